@@ -1,0 +1,19 @@
+# The two commands of the README: `make test` and `make run`. Both install what is missing first.
+JOBS ?= $(shell nproc)
+GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+
+.PHONY: test run installer
+
+installer:
+	@bash outils/installer.sh
+
+test: installer
+	cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+	  -DBRASTO_SANITIZE=ON -DBRASTO_TESTS=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+run: installer
+	cmake -S . -B build/release $(GENERATEUR) -DCMAKE_BUILD_TYPE=Release -DBRASTO_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+	@echo "Brasto n’a pas encore d’écran à montrer : l’application s’ouvrira ici dès que son moteur d’interface sera en place."

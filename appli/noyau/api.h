@@ -1,0 +1,86 @@
+// The one way the device talks to the server API: JSON calls (relay box first, then the
+// server), file uploads and downloads, the realtime channel's address, and the online flag.
+#pragma once
+
+#include "noyau/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QNetworkAccessManager;
+class QSslError;
+
+// The relay box on the venue network: its base URL and the SHA-256 fingerprint of its certificate.
+struct Boitier {
+    std::string adresse;
+    std::string empreinte;
+    bool operator==(const Boitier&) const = default;
+};
+
+// SHA-256 of the DER bytes, 32 upper-case hexadecimal pairs joined by ":".
+std::string empreinteCertificat(const QByteArray& der);
+
+class Api : public QObject {
+    Q_OBJECT
+public:
+    // `urlBase`: the server API root without "/v1". `client`: replaces the default HTTP client
+    // (not owned). `racines`: extra certificate authorities trusted for the server (test and demo
+    // builds only; a production build passes none).
+    explicit Api(std::string urlBase, QNetworkAccessManager* client = nullptr,
+                 QList<QSslCertificate> racines = {}, QObject* parent = nullptr);
+    ~Api() override;
+
+    // One JSON call; gives the decoded answer, or a null Json for an empty or non-JSON answer.
+    // Throws ErreurApi.
+    QCoro::Task<Json> appeler(std::string methode, std::string chemin, std::optional<Json> corps = std::nullopt);
+    QCoro::Task<Json> lire(std::string chemin);
+    QCoro::Task<Json> ecrire(std::string chemin, std::optional<Json> corps = std::nullopt);
+
+    // Multipart upload of one file to the server (never the relay box); gives the answer's object.
+    QCoro::Task<Json> envoyerFichier(std::string chemin, std::string champ, QByteArray octets,
+                                     std::string nomFichier,
+                                     std::optional<std::chrono::milliseconds> attente = std::nullopt,
+                                     std::optional<std::string> echec = std::nullopt);
+    QCoro::Task<Json> envoyerPhoto(std::string chemin, QByteArray octets, std::string nomFichier);
+    QCoro::Task<QByteArray> telecharger(std::string chemin);
+
+    // Address of the realtime channel ("wss" for an https base, else "ws").
+    QUrl tempsReel() const;
+
+    void poserBoitier(std::optional<Boitier> boitier);
+    const std::optional<Boitier>& boitier() const { return m_boitier; }
+    // Whether a certificate that ordinary validation refused is the relay box's own.
+    bool certificatDuBoitier(const QSslCertificate& certificat) const;
+
+    void poserJetonAppareil(std::optional<std::string> jeton) { m_jetonAppareil = std::move(jeton); }
+    void poserJetonMembre(std::optional<std::string> jeton) { m_jetonMembre = std::move(jeton); }
+    const std::optional<std::string>& jetonAppareil() const { return m_jetonAppareil; }
+    const std::optional<std::string>& jetonMembre() const { return m_jetonMembre; }
+
+    const std::string& urlBase() const { return m_urlBase; }
+    bool enLigne() const { return m_enLigne; }
+
+signals:
+    // Emitted only when the online flag changes.
+    void enLigneChange(bool enLigne);
+
+private:
+    struct Prive;
+    void poserEnLigne(bool valeur);
+
+    std::string m_urlBase;
+    std::optional<Boitier> m_boitier;
+    std::optional<std::string> m_jetonAppareil;
+    std::optional<std::string> m_jetonMembre;
+    bool m_enLigne = true;
+    std::unique_ptr<Prive> d;
+};

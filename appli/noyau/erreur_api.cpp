@@ -1,0 +1,14 @@
+#include "noyau/erreur_api.h"
+
+ErreurApi::ErreurApi(int statut_, std::string code_, std::string message_, Json details_)
+    : statut(statut_), code(std::move(code_)), message(std::move(message_)), details(std::move(details_)) {
+    m_texte = texte();
+}
+
+std::string ErreurApi::texte() const {
+    return "ErreurApi(" + std::to_string(statut) + ", " + code + ", " + message + ")";
+}
+
+ErreurApi ErreurApi::reseau() {
+    return ErreurApi(0, "reseau", "Connexion impossible. Vérifiez votre réseau et réessayez.");
+}

@@ -1,0 +1,29 @@
+// The failure of a server API call: HTTP status (0 when no answer came), machine code,
+// French message shown to staff as it stands, and the server's extra details.
+#pragma once
+
+#include "noyau/json.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+class ErreurApi : public std::exception {
+public:
+    ErreurApi(int statut, std::string code, std::string message, Json details = Json::object());
+
+    int statut;
+    std::string code;
+    std::string message;
+    Json details;
+
+    // "ErreurApi(<statut>, <code>, <message>)"
+    std::string texte() const;
+    const char* what() const noexcept override { return m_texte.c_str(); }
+
+    // The failure of a call that got no answer (time-out, socket, TLS, HTTP client).
+    static ErreurApi reseau();
+
+private:
+    std::string m_texte;
+};
