@@ -4,7 +4,6 @@
 
 #include "noyau/json.h"
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 

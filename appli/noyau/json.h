@@ -1,6 +1,6 @@
 // JSON values as the server sends them: key order kept, integers told apart from reals.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
