@@ -1,0 +1,30 @@
+#include "moteur/plateforme/stockage_memoire.h"
+
+#include <stdexcept>
+
+namespace moteur {
+
+void StockageMemoire::verifier() const {
+    if (m_echec) throw std::runtime_error("Stockage sécurisé indisponible.");
+}
+
+QCoro::Task<std::optional<std::string>> StockageMemoire::lire(std::string cle) {
+    verifier();
+    const auto it = m_valeurs.find(cle);
+    if (it == m_valeurs.end()) co_return std::nullopt;
+    co_return it->second;
+}
+
+QCoro::Task<> StockageMemoire::ecrire(std::string cle, std::string valeur) {
+    verifier();
+    m_valeurs[std::move(cle)] = std::move(valeur);
+    co_return;
+}
+
+QCoro::Task<> StockageMemoire::effacer(std::string cle) {
+    verifier();
+    m_valeurs.erase(cle);
+    co_return;
+}
+
+} // namespace moteur
