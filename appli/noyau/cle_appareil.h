@@ -8,8 +8,11 @@
 
 class CleAppareil {
 public:
+    // A new key pair from the system's cryptographically secure random source.
     static CleAppareil creer();
-    // Throws std::invalid_argument for a text that is not hexadecimal.
+    // The key pair of a private scalar written in hexadecimal, either letter case. Throws
+    // std::invalid_argument for an empty or non-hexadecimal text, and for a scalar of 0 or not below
+    // the group order.
     static CleAppareil depuisHex(std::string_view texte);
 
     // The private scalar, 64 lower-case hexadecimal digits.
