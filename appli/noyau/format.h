@@ -1,0 +1,42 @@
+// How amounts, times and dates are written for staff: francs CFA with French digit grouping, and
+// times in Benin time (UTC+1, no daylight saving) whatever the device's own time zone.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace format {
+
+using Instant = std::chrono::system_clock::time_point;
+
+// The application clock ("now" of `depuis` and of every screen); replaceable, the system clock by
+// default.
+extern std::function<Instant()> horloge;
+
+// "1 500 F" with U+202F between groups of three digits, "−25 000 F" with U+2212 when negative;
+// "—" (U+2014) for no amount.
+std::string montant(std::optional<int64_t> valeur);
+
+// The instant moved one hour later, so that its UTC calendar fields read Benin wall time.
+Instant heureBenin(Instant instant);
+
+// An ISO 8601 date-time: "YYYY-MM-DD", optionally followed by "T" (or a space) and "HH:MM[:SS[.f]]",
+// then "Z" or an offset ±HH[:MM] / ±HHMM; a text without a zone is read in the device's local time.
+// Throws std::invalid_argument for any other text.
+Instant lireInstant(std::string_view iso);
+
+// "HH:MM" in Benin time; "" for no text or an empty text.
+std::string heure(std::optional<std::string_view> iso);
+// "1 janvier 2025" in Benin time; "" for no text or an empty text.
+std::string date(std::optional<std::string_view> iso);
+// Elapsed time in words: "à l’instant", "7 min", "1 h 05"; "" for no text or an empty text.
+// `maintenant` defaults to `horloge()`.
+std::string depuis(std::optional<std::string_view> iso, std::optional<Instant> maintenant = std::nullopt);
+// Upper-case first characters of the first two words (split on white space): "Awa Béa Kora" gives "AB".
+std::string initiales(std::string_view nom);
+
+} // namespace format
