@@ -157,24 +157,39 @@ Instant lireInstant(std::string_view iso) {
     return time_point_cast<Instant::duration>(sys_days(jour) + temps + fraction - decalage);
 }
 
+namespace {
+// A server date that cannot be read is shown as nothing rather than breaking the screen that shows it.
+std::optional<Instant> lireOuRien(std::optional<std::string_view> iso) {
+    if (!iso || iso->empty()) return std::nullopt;
+    try {
+        return lireInstant(*iso);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
 std::string heure(std::optional<std::string_view> iso) {
-    if (!iso || iso->empty()) return "";
-    const Instant benin = heureBenin(lireInstant(*iso));
+    const auto instant = lireOuRien(iso);
+    if (!instant) return "";
+    const Instant benin = heureBenin(*instant);
     const hh_mm_ss<Instant::duration> temps(benin - floor<days>(benin));
     return deuxChiffres(temps.hours().count()) + ":" + deuxChiffres(temps.minutes().count());
 }
 
 std::string date(std::optional<std::string_view> iso) {
-    if (!iso || iso->empty()) return "";
-    const year_month_day jour{floor<days>(heureBenin(lireInstant(*iso)))};
+    const auto instant = lireOuRien(iso);
+    if (!instant) return "";
+    const year_month_day jour{floor<days>(heureBenin(*instant))};
     return std::to_string(static_cast<unsigned>(jour.day())) + " " +
            std::string(mois[static_cast<unsigned>(jour.month()) - 1]) + " " +
            std::to_string(static_cast<int>(jour.year()));
 }
 
 std::string depuis(std::optional<std::string_view> iso, std::optional<Instant> maintenant) {
-    if (!iso || iso->empty()) return "";
-    const Instant instant = lireInstant(*iso);
+    const auto lu = lireOuRien(iso);
+    if (!lu) return "";
+    const Instant instant = *lu;
     const Instant now = maintenant ? *maintenant : horloge();
     const double m = static_cast<double>(duration_cast<milliseconds>(now - instant).count()) / 60000.0;
     const long long minutesEcoulees = m < 0 ? 0 : std::llround(m);

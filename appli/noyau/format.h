@@ -29,11 +29,12 @@ Instant heureBenin(Instant instant);
 // Throws std::invalid_argument for any other text.
 Instant lireInstant(std::string_view iso);
 
-// "HH:MM" in Benin time; "" for no text or an empty text.
+// heure, date and depuis give "" for no text, an empty text or a text that is not a date.
+// "HH:MM" in Benin time.
 std::string heure(std::optional<std::string_view> iso);
-// "1 janvier 2025" in Benin time; "" for no text or an empty text.
+// "1 janvier 2025" in Benin time.
 std::string date(std::optional<std::string_view> iso);
-// Elapsed time in words: "à l’instant", "7 min", "1 h 05"; "" for no text or an empty text.
+// Elapsed time in words: "à l’instant", "7 min", "1 h 05".
 // `maintenant` defaults to `horloge()`.
 std::string depuis(std::optional<std::string_view> iso, std::optional<Instant> maintenant = std::nullopt);
 // Upper-case first characters of the first two words (split on white space): "Awa Béa Kora" gives "AB".

@@ -104,7 +104,9 @@ TEST(Format, TexteQuiNEstPasUneDate) {
                             "2024-01-01T10:00:00.Z", "2024-1-01", "2024-01-01T10:00:00+1"}) {
         SCOPED_TRACE(iso);
         EXPECT_THROW(format::lireInstant(iso), std::invalid_argument);
-        EXPECT_THROW(format::heure(iso), std::invalid_argument);
+        EXPECT_EQ(format::heure(iso), "");
+        EXPECT_EQ(format::date(iso), "");
+        EXPECT_EQ(format::depuis(iso), "");
     }
 }
 
