@@ -1,0 +1,576 @@
+#include "moteur/texte/paragraphe.h"
+
+#include "moteur/texte/ombre_floue.h"
+#include "moteur/texte/polices.h"
+
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace moteur {
+
+namespace {
+
+constexpr QChar points(0x2026); // the ellipsis
+// The width given to Qt for a line that never wraps.
+constexpr double sansLimite = 1e6;
+
+// A run of the shown text with everything its painting and its line boxes need.
+struct RunResolu {
+    int debut = 0;
+    int fin = 0;
+    StyleResolu style;
+    BoiteLigne boite;
+    const FacePolice* face = nullptr;
+};
+
+bool estSeparateur(QChar c) { return c == QChar::LineSeparator || c == QChar::ParagraphSeparator; }
+
+// Spaces that hang at the end of a line; the no-break ones are content.
+bool estEspaceFinal(QChar c) {
+    return c.isSpace() && c != QChar(0x00A0) && c != QChar(0x202F) && c != QChar(0x2007);
+}
+
+RunResolu resoudreRun(int debut, int fin, const StyleTexte& style) {
+    RunResolu r;
+    r.debut = debut;
+    r.fin = fin;
+    r.style = resoudre(style);
+    r.face = &Polices::face(r.style.famille, r.style.graisse);
+    r.boite = boiteLigne(r.style.famille, r.style.graisse, r.style.taille, r.style.hauteur, r.style.interligneEgal);
+    return r;
+}
+
+QTextCharFormat formatPour(const StyleResolu& s, bool secours) {
+    QFont police = secours ? Polices::police(Polices::familleSecours(), 400, s.taille)
+                           : Polices::police(s.famille, s.graisse, s.taille);
+    if (s.espacement != 0) police.setLetterSpacing(QFont::AbsoluteSpacing, s.espacement);
+    QTextCharFormat f;
+    f.setFont(police, QTextCharFormat::FontPropertiesAll);
+    f.setForeground(s.couleur);
+    return f;
+}
+
+// The formats of the runs. Each character the run's face lacks and the fallback face has is drawn
+// with the fallback (a combining mark stays with its base); nothing else is ever used, so the
+// platform's own fonts never enter the text.
+QList<QTextLayout::FormatRange> formatsPour(const QString& texte, const std::vector<RunResolu>& runs) {
+    QList<QTextLayout::FormatRange> formats;
+    const FacePolice& secours = Polices::face(Polices::familleSecours(), 400);
+    for (const RunResolu& run : runs) {
+        QTextCharFormat principal;
+        QTextCharFormat deSecours;
+        bool principalPret = false;
+        bool secoursPret = false;
+        auto ajouter = [&](int debut, int fin, bool enSecours) {
+            QTextCharFormat& f = enSecours ? deSecours : principal;
+            bool& pret = enSecours ? secoursPret : principalPret;
+            if (!pret) {
+                f = formatPour(run.style, enSecours);
+                pret = true;
+            }
+            formats.append({debut, fin - debut, f});
+        };
+        int debutPlage = run.debut;
+        bool enSecours = false;
+        for (int i = run.debut; i < run.fin;) {
+            char32_t c = texte.at(i).unicode();
+            int n = 1;
+            if (QChar::isHighSurrogate(c) && i + 1 < run.fin && texte.at(i + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(texte.at(i), texte.at(i + 1));
+                n = 2;
+            }
+            bool s = enSecours;
+            const auto categorie = QChar::category(c);
+            const bool suit = categorie == QChar::Mark_NonSpacing || categorie == QChar::Mark_SpacingCombining ||
+                              categorie == QChar::Mark_Enclosing || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+                              estSeparateur(QChar(c));
+            if (!suit) s = !run.face->couvre(c) && secours.couvre(c);
+            if (s != enSecours && i > debutPlage) {
+                ajouter(debutPlage, i, enSecours);
+                debutPlage = i;
+            }
+            enSecours = s;
+            i += n;
+        }
+        if (run.fin > debutPlage) ajouter(debutPlage, run.fin, enSecours);
+    }
+    return formats;
+}
+
+} // namespace
+
+struct Paragraphe::Donnees {
+    QString texteQt;                // plain text, "\n" turned into U+2028 (same offsets)
+    std::vector<RunResolu> runs;    // runs of the whole text
+    RunResolu racine;               // style of the root span: metrics of an empty text
+    std::optional<BoiteLigne> strut;
+    bool strutForce = false;
+
+    // The last layout.
+    double largeurMax = -1;
+    double largeurMin = -1;
+    QString texteAffiche;           // texteQt, or its start followed by an ellipsis
+    int coupure = -1;               // where the ellipsis starts, -1 without one
+    std::vector<RunResolu> runsAffiches;
+    std::unique_ptr<QTextLayout> mise;
+    std::vector<MetriqueLigne> lignes;
+    double largeur = 0;
+    double hauteur = 0;
+    double plusLongue = 0;
+    bool coupureDouce = false;      // some line was broken by the width
+    bool reste = false;             // text was left past the last allowed line
+    bool depasse = false;
+    bool deborde = false;
+
+    mutable std::optional<double> intrinsequeMin;
+    mutable std::optional<double> intrinsequeMax;
+
+    QTextOption optionTexte(const OptionsParagraphe& o, bool retour) const {
+        QTextOption t;
+        t.setWrapMode(retour ? QTextOption::WordWrap : QTextOption::NoWrap);
+        t.setUseDesignMetrics(true);
+        t.setFlags(QTextOption::IncludeTrailingSpaces);
+        t.setTextDirection(o.direction == DirectionTexte::droiteGauche ? Qt::RightToLeft : Qt::LeftToRight);
+        t.setAlignment(o.alignement == AlignementTexte::justifie ? Qt::AlignJustify | Qt::AlignAbsolute
+                                                                  : Qt::AlignLeft | Qt::AlignAbsolute);
+        return t;
+    }
+
+    std::unique_ptr<QTextLayout> nouvelle(const QString& texte, const std::vector<RunResolu>& rs,
+                                          const QTextOption& option) const {
+        const StyleResolu& s = rs.empty() ? racine.style : rs.front().style;
+        auto l = std::make_unique<QTextLayout>(texte, Polices::police(s.famille, s.graisse, s.taille));
+        l->setCacheEnabled(true);
+        l->setTextOption(option);
+        l->setFormats(formatsPour(texte, rs));
+        return l;
+    }
+};
+
+namespace {
+
+struct Pose {
+    int lignes = 0;
+    bool douce = false;
+    bool reste = false;
+};
+
+// Creates at most `max` lines of `largeurCoupure`.
+Pose poser(QTextLayout& l, double largeurCoupure, int max) {
+    Pose p;
+    const QString& t = l.text();
+    const int n = int(t.size());
+    int fin = 0;
+    l.beginLayout();
+    while (true) {
+        if (p.lignes == max) {
+            p.reste = fin < n || (fin > 0 && estSeparateur(t.at(fin - 1)));
+            break;
+        }
+        QTextLine ligne = l.createLine();
+        if (!ligne.isValid()) break;
+        ligne.setLineWidth(largeurCoupure);
+        ++p.lignes;
+        fin = ligne.textStart() + ligne.textLength();
+        if (fin < n && (fin == 0 || !estSeparateur(t.at(fin - 1)))) p.douce = true;
+    }
+    l.endLayout();
+    return p;
+}
+
+// End of a line without its line separator.
+int finSansSeparateur(const QTextLine& ligne, const QString& t) {
+    const int debut = ligne.textStart();
+    int fin = debut + ligne.textLength();
+    if (fin > debut && estSeparateur(t.at(fin - 1))) --fin;
+    return fin;
+}
+
+// End of a line without its hanging spaces.
+int finVisible(const QTextLine& ligne, const QString& t) {
+    const int debut = ligne.textStart();
+    int fin = finSansSeparateur(ligne, t);
+    while (fin > debut && estEspaceFinal(t.at(fin - 1))) --fin;
+    return fin;
+}
+
+double largeurVisible(const QTextLine& ligne, const QString& t) {
+    const int fin = finSansSeparateur(ligne, t);
+    const int visible = finVisible(ligne, t);
+    const double pendante = visible < fin ? std::abs(ligne.cursorToX(fin) - ligne.cursorToX(visible)) : 0.0;
+    return std::max(0.0, ligne.naturalTextWidth() - pendante);
+}
+
+double plusLargeLigne(QTextLayout& l, double largeurCoupure) {
+    poser(l, largeurCoupure, std::numeric_limits<int>::max());
+    double w = 0;
+    for (int i = 0; i < l.lineCount(); ++i) w = std::max(w, largeurVisible(l.lineAt(i), l.text()));
+    return w;
+}
+
+} // namespace
+
+Paragraphe::Paragraphe(SpanTexte texte, OptionsParagraphe options, StyleTexte base)
+    : m_texte(std::move(texte)), m_options(std::move(options)), m_base(std::move(base)),
+      d(std::make_unique<Donnees>()) {
+    m_plat = m_texte.textePlat();
+    d->texteQt = m_plat;
+    d->texteQt.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    for (const RunTexte& r : aplatir(m_texte, m_base)) d->runs.push_back(resoudreRun(r.debut, r.fin, r.style));
+    d->racine = resoudreRun(0, 0, m_base.fusionner(m_texte.style));
+    if (m_options.strut) {
+        const Strut& s = *m_options.strut;
+        const StyleResolu& r = d->racine.style;
+        const QString famille = Polices::resoudre(s.famille.value_or(r.famille));
+        const int taille = s.taille ? std::max(1, int(std::lround(*s.taille))) : r.taille;
+        d->strut = boiteLigne(famille, s.graisse.value_or(r.graisse), taille,
+                              s.hauteur && *s.hauteur > 0 ? s.hauteur : std::nullopt, s.interligneEgal);
+        d->strutForce = s.forcer;
+    }
+}
+
+Paragraphe::~Paragraphe() = default;
+Paragraphe::Paragraphe(Paragraphe&&) noexcept = default;
+Paragraphe& Paragraphe::operator=(Paragraphe&&) noexcept = default;
+
+void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
+    if (!(largeurMax >= 0)) largeurMax = 0; // NaN too
+    if (!(largeurMin >= 0) || std::isinf(largeurMin)) largeurMin = 0;
+    if (m_misEnPage && largeurMax == d->largeurMax && largeurMin == d->largeurMin) return;
+
+    const bool borne = !std::isinf(largeurMax);
+    const bool ellipse = m_options.debordement == Debordement::ellipse;
+    const bool retour = borne && (m_options.retourLigne || ellipse);
+    const double coupure = retour ? largeurMax : sansLimite;
+    const int max = m_options.lignesMax ? std::max(1, *m_options.lignesMax)
+                    : ellipse           ? 1
+                                        : std::numeric_limits<int>::max();
+
+    // Lines that fit unbroken fit as well in any wider box: only their alignment changes.
+    const bool memesLignes = m_misEnPage && !d->coupureDouce && !d->reste && d->coupure < 0 &&
+                             largeurMin == d->largeurMin && largeurMax >= d->plusLongue &&
+                             retour == (!std::isinf(d->largeurMax) && (m_options.retourLigne || ellipse));
+    d->largeurMax = largeurMax;
+    d->largeurMin = largeurMin;
+    m_misEnPage = true;
+    const QTextOption option = d->optionTexte(m_options, retour);
+
+    if (!memesLignes) {
+        ++m_nombreMisesEnPage;
+        d->texteAffiche = d->texteQt;
+        d->runsAffiches = d->runs;
+        d->coupure = -1;
+        d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
+        Pose pose = poser(*d->mise, coupure, max);
+        d->reste = pose.reste;
+        d->coupureDouce = pose.douce;
+
+        // The ellipsis replaces the end of the last line when text was left or the line overflows.
+        const int nLignes = d->mise->lineCount();
+        bool ellipser = false;
+        if (ellipse && nLignes > 0) {
+            const QTextLine derniere = d->mise->lineAt(nLignes - 1);
+            ellipser = pose.reste || (borne && largeurVisible(derniere, d->texteAffiche) > largeurMax + 1e-6);
+        }
+        if (ellipser) {
+            const QTextLine derniere = d->mise->lineAt(nLignes - 1);
+            const int debutLigne = derniere.textStart();
+            const QString complet = d->texteQt;
+            const std::unique_ptr<QTextLayout> origine = std::move(d->mise);
+            const QTextLine ligne = origine->lineAt(nLignes - 1);
+            auto runA = [&](int k) -> const RunResolu& {
+                for (const RunResolu& r : d->runs)
+                    if (k >= r.debut && k < r.fin) return r;
+                return d->runs.empty() ? d->racine : d->runs.back();
+            };
+            // The first guess: the widest start of the line that leaves room for the ellipsis.
+            int k = finSansSeparateur(ligne, complet);
+            const RunResolu& styleFin = runA(std::max(debutLigne, k - 1));
+            QTextLayout mesure(QString(points), Polices::police(styleFin.style.famille, styleFin.style.graisse,
+                                                                  styleFin.style.taille));
+            mesure.setTextOption(option);
+            mesure.setFormats(formatsPour(QString(points), {RunResolu{0, 1, styleFin.style, {}, styleFin.face}}));
+            const double place = (borne ? largeurMax : sansLimite) - plusLargeLigne(mesure, sansLimite);
+            const double x0 = ligne.cursorToX(debutLigne);
+            while (k > debutLigne && std::abs(ligne.cursorToX(k) - x0) > place + 1e-6)
+                k = origine->previousCursorPosition(k);
+            for (int essai = 0; essai < 64; ++essai) {
+                int fin = k;
+                while (fin > debutLigne && estEspaceFinal(complet.at(fin - 1))) --fin;
+                d->coupure = fin;
+                d->texteAffiche = complet.left(fin) + points;
+                d->runsAffiches.clear();
+                for (const RunResolu& r : d->runs) {
+                    if (r.debut >= fin) break;
+                    RunResolu coupe = r;
+                    coupe.fin = std::min(r.fin, fin);
+                    d->runsAffiches.push_back(coupe);
+                }
+                RunResolu pointe = runA(fin > 0 ? fin - 1 : 0);
+                pointe.debut = fin;
+                pointe.fin = fin + 1;
+                d->runsAffiches.push_back(pointe);
+                d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
+                pose = poser(*d->mise, coupure, max);
+                const int n = d->mise->lineCount();
+                const bool tient = !pose.reste && n <= max &&
+                                   (!borne || n == 0 ||
+                                    largeurVisible(d->mise->lineAt(n - 1), d->texteAffiche) <= largeurMax + 1e-6);
+                if (tient || k <= debutLigne) break;
+                k = origine->previousCursorPosition(k);
+            }
+            d->coupureDouce = pose.douce;
+        }
+        d->depasse = d->reste || d->coupure >= 0;
+
+        // Line boxes, stacked from the top.
+        const QString& t = d->texteAffiche;
+        d->lignes.clear();
+        double haut = 0;
+        d->plusLongue = 0;
+        for (int i = 0; i < d->mise->lineCount(); ++i) {
+            QTextLine ligne = d->mise->lineAt(i);
+            MetriqueLigne m;
+            m.numero = i;
+            m.debut = ligne.textStart();
+            m.fin = m.debut + ligne.textLength();
+            m.finDure = m.fin >= t.size() || estSeparateur(t.at(m.fin - 1));
+            BoiteLigne b;
+            bool trouve = false;
+            const int finRuns = std::max(m.fin, m.debut + 1);
+            for (const RunResolu& r : d->runsAffiches) {
+                if (r.fin <= m.debut) continue;
+                if (r.debut >= finRuns) break;
+                b.montee = trouve ? std::max(b.montee, r.boite.montee) : r.boite.montee;
+                b.descente = trouve ? std::max(b.descente, r.boite.descente) : r.boite.descente;
+                trouve = true;
+            }
+            if (!trouve) b = d->runsAffiches.empty() ? d->racine.boite : d->runsAffiches.back().boite;
+            if (d->strut) {
+                if (d->strutForce) {
+                    b = *d->strut;
+                } else {
+                    b.montee = std::max(b.montee, d->strut->montee);
+                    b.descente = std::max(b.descente, d->strut->descente);
+                }
+            }
+            m.montee = b.montee;
+            m.descente = b.descente;
+            m.hauteur = b.montee + b.descente;
+            m.haut = haut;
+            m.ligneDeBase = haut + b.montee;
+            m.largeur = largeurVisible(ligne, t);
+            haut += m.hauteur;
+            d->plusLongue = std::max(d->plusLongue, m.largeur);
+            d->lignes.push_back(m);
+        }
+        d->hauteur = haut;
+        if (!d->coupureDouce && !d->reste && d->coupure < 0) d->intrinsequeMax = d->plusLongue;
+    }
+
+    // The paragraph's width, then each line placed in it.
+    double w;
+    if (d->coupureDouce) w = largeurMax;
+    else if (!d->reste && d->coupure < 0) w = d->plusLongue;
+    else w = largeurIntrinsequeMax();
+    d->largeur = std::max(largeurMin, std::min(w, largeurMax));
+
+    const bool rtl = m_options.direction == DirectionTexte::droiteGauche;
+    double fraction = 0;
+    switch (m_options.alignement) {
+    case AlignementTexte::gauche: fraction = 0; break;
+    case AlignementTexte::droite: fraction = 1; break;
+    case AlignementTexte::centre: fraction = 0.5; break;
+    case AlignementTexte::justifie:
+    case AlignementTexte::debut: fraction = rtl ? 1 : 0; break;
+    case AlignementTexte::fin: fraction = rtl ? 0 : 1; break;
+    }
+    d->deborde = d->depasse;
+    for (MetriqueLigne& m : d->lignes) {
+        QTextLine ligne = d->mise->lineAt(m.numero);
+        const bool etiree = m_options.alignement == AlignementTexte::justifie && !m.finDure;
+        const double libre = d->largeur - m.largeur;
+        double x;
+        if (etiree) x = 0;
+        else if (libre < 0) x = rtl ? libre : 0; // an overflowing line stays at its start
+        else x = libre * fraction;
+        if (etiree) m.largeur = std::max(m.largeur, std::min(coupure, d->largeur));
+        m.gauche = x;
+        ligne.setPosition(QPointF(x, m.ligneDeBase - ligne.ascent()));
+        if (m.largeur > d->largeur + 1e-6) d->deborde = true;
+    }
+}
+
+double Paragraphe::largeur() const { return m_misEnPage ? d->largeur : 0; }
+double Paragraphe::hauteur() const { return m_misEnPage ? d->hauteur : 0; }
+double Paragraphe::ligneLaPlusLongue() const { return m_misEnPage ? d->plusLongue : 0; }
+int Paragraphe::nombreLignes() const { return m_misEnPage ? int(d->lignes.size()) : 0; }
+const std::vector<MetriqueLigne>& Paragraphe::lignes() const { return d->lignes; }
+bool Paragraphe::aDepasseLignesMax() const { return m_misEnPage && d->depasse; }
+bool Paragraphe::deborde() const { return m_misEnPage && d->deborde; }
+
+std::optional<int> Paragraphe::coupureEllipse() const {
+    if (!m_misEnPage || d->coupure < 0) return std::nullopt;
+    return d->coupure;
+}
+
+double Paragraphe::premiereLigneDeBase() const {
+    return m_misEnPage && !d->lignes.empty() ? d->lignes.front().ligneDeBase : 0;
+}
+
+double Paragraphe::derniereLigneDeBase() const {
+    return m_misEnPage && !d->lignes.empty() ? d->lignes.back().ligneDeBase : 0;
+}
+
+double Paragraphe::largeurIntrinsequeMin() const {
+    if (!d->intrinsequeMin) {
+        auto l = d->nouvelle(d->texteQt, d->runs, d->optionTexte(m_options, true));
+        d->intrinsequeMin = plusLargeLigne(*l, 0);
+    }
+    return *d->intrinsequeMin;
+}
+
+double Paragraphe::largeurIntrinsequeMax() const {
+    if (!d->intrinsequeMax) {
+        auto l = d->nouvelle(d->texteQt, d->runs, d->optionTexte(m_options, false));
+        d->intrinsequeMax = plusLargeLigne(*l, sansLimite);
+    }
+    return *d->intrinsequeMax;
+}
+
+namespace {
+
+// Offset of a position of the shown text that lies in it and before the ellipsis.
+int borner(int decalage, int longueur, int coupure) {
+    return std::clamp(decalage, 0, coupure >= 0 ? coupure : longueur);
+}
+
+} // namespace
+
+std::vector<QRectF> Paragraphe::boitesSelection(int debut, int fin) const {
+    std::vector<QRectF> boites;
+    if (!m_misEnPage) return boites;
+    const QString& t = d->texteAffiche;
+    debut = borner(debut, int(t.size()), d->coupure);
+    fin = borner(fin, int(t.size()), d->coupure);
+    if (debut > fin) std::swap(debut, fin);
+    for (const MetriqueLigne& m : d->lignes) {
+        const QTextLine ligne = d->mise->lineAt(m.numero);
+        const int a = std::max(debut, m.debut);
+        const int b = std::min(fin, finSansSeparateur(ligne, t));
+        if (a >= b) continue;
+        const double x1 = ligne.cursorToX(a);
+        const double x2 = ligne.cursorToX(b);
+        boites.emplace_back(std::min(x1, x2), m.haut, std::abs(x2 - x1), m.hauteur);
+    }
+    return boites;
+}
+
+QRectF Paragraphe::curseur(PositionTexte position) const {
+    if (!m_misEnPage || d->lignes.empty()) return {};
+    const QString& t = d->texteAffiche;
+    const int k = borner(position.decalage, int(t.size()), d->coupure);
+    const MetriqueLigne* choisie = &d->lignes.back();
+    for (const MetriqueLigne& m : d->lignes) {
+        const bool finDouce = !m.finDure && k == m.fin;
+        if (finDouce && position.affinite == Affinite::amont) {
+            choisie = &m;
+            break;
+        }
+        if (k >= m.debut && k < m.fin) {
+            choisie = &m;
+            break;
+        }
+    }
+    const QTextLine ligne = d->mise->lineAt(choisie->numero);
+    return {ligne.cursorToX(k), choisie->haut, 0, choisie->hauteur};
+}
+
+PositionTexte Paragraphe::positionPour(QPointF point) const {
+    if (!m_misEnPage || d->lignes.empty()) return {};
+    const QString& t = d->texteAffiche;
+    const MetriqueLigne* choisie = &d->lignes.back();
+    for (const MetriqueLigne& m : d->lignes) {
+        if (point.y() < m.haut + m.hauteur) {
+            choisie = &m;
+            break;
+        }
+    }
+    const QTextLine ligne = d->mise->lineAt(choisie->numero);
+    const int fin = finSansSeparateur(ligne, t);
+    const double xDebut = ligne.cursorToX(choisie->debut);
+    const double xFin = ligne.cursorToX(fin);
+    int k;
+    // Qt keeps a point past the end of a broken line before its last space; the end is wanted.
+    if ((xFin >= xDebut && point.x() >= xFin) || (xFin < xDebut && point.x() <= xFin)) k = fin;
+    else k = ligne.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+    k = borner(k, int(t.size()), d->coupure);
+    const bool finDouce = !choisie->finDure && k == choisie->fin;
+    return {k, finDouce ? Affinite::amont : Affinite::aval};
+}
+
+PlageTexte Paragraphe::limitesMot(int decalage) const {
+    const int n = int(m_plat.size());
+    if (n == 0) return {0, 0};
+    const int k = std::clamp(decalage, 0, n);
+    QTextBoundaryFinder mots(QTextBoundaryFinder::Word, m_plat);
+    if (k == n) {
+        mots.setPosition(n);
+        const int debut = mots.toPreviousBoundary();
+        return {std::max(0, debut), n};
+    }
+    mots.setPosition(k);
+    int debut = k;
+    if (!mots.isAtBoundary()) debut = std::max(0, int(mots.toPreviousBoundary()));
+    mots.setPosition(k);
+    const int fin = int(mots.toNextBoundary());
+    return {debut, fin < 0 ? n : fin};
+}
+
+void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
+    if (!m_misEnPage || !d->mise) return;
+    peintre.save();
+    if (m_options.debordement == Debordement::coupe && d->deborde)
+        peintre.setClipRect(QRectF(origine, QSizeF(d->largeur, d->hauteur)), Qt::IntersectClip);
+
+    for (const RunResolu& r : d->runsAffiches) {
+        if (r.style.ombres.empty()) continue;
+        const QList<QGlyphRun> glyphes = d->mise->glyphRuns(r.debut, r.fin - r.debut);
+        for (const OmbreTexte& o : r.style.ombres) peindreOmbre(peintre, origine + o.decalage, glyphes, o);
+    }
+
+    const QString& t = d->texteAffiche;
+    auto decorer = [&](Decoration laquelle) {
+        for (const MetriqueLigne& m : d->lignes) {
+            const QTextLine ligne = d->mise->lineAt(m.numero);
+            const int fin = finVisible(ligne, t);
+            for (const RunResolu& r : d->runsAffiches) {
+                if (!contient(r.style.decoration, laquelle)) continue;
+                const int a = std::max(m.debut, r.debut);
+                const int b = std::min(fin, r.fin);
+                if (a >= b) continue;
+                const double x1 = ligne.cursorToX(a);
+                const double x2 = ligne.cursorToX(b);
+                const MetriquesPolice& mp = r.face->metriques();
+                const double taille = r.style.taille;
+                const bool dessous = laquelle == Decoration::soulignee;
+                const double epaisseur =
+                    (dessous ? mp.epaisseurSoulignement : mp.epaisseurBarre) * taille * r.style.epaisseurDecoration;
+                const double haut = dessous ? m.ligneDeBase + mp.soulignement * taille : m.ligneDeBase - mp.barre * taille;
+                peintre.fillRect(QRectF(origine.x() + std::min(x1, x2), origine.y() + haut, std::abs(x2 - x1), epaisseur),
+                                 r.style.couleurDecoration);
+            }
+        }
+    };
+    decorer(Decoration::soulignee);
+    d->mise->draw(&peintre, origine);
+    decorer(Decoration::barree);
+    peintre.restore();
+}
+
+} // namespace moteur
