@@ -134,10 +134,11 @@ struct Paragraphe::Donnees {
         QTextOption t;
         t.setWrapMode(retour ? QTextOption::WordWrap : QTextOption::NoWrap);
         t.setUseDesignMetrics(true);
-        t.setFlags(QTextOption::IncludeTrailingSpaces);
         t.setTextDirection(o.direction == DirectionTexte::droiteGauche ? Qt::RightToLeft : Qt::LeftToRight);
-        t.setAlignment(o.alignement == AlignementTexte::justifie ? Qt::AlignJustify | Qt::AlignAbsolute
-                                                                  : Qt::AlignLeft | Qt::AlignAbsolute);
+        // Qt justifies only under a plain AlignJustify, and then places the last line of a
+        // right-to-left paragraph itself: such a paragraph is aligned to its start instead.
+        const bool justifie = o.alignement == AlignementTexte::justifie && o.direction == DirectionTexte::gaucheDroite;
+        t.setAlignment(justifie ? Qt::AlignJustify : Qt::AlignLeft | Qt::AlignAbsolute);
         return t;
     }
 
@@ -160,9 +161,13 @@ struct Pose {
     bool reste = false;
 };
 
-// Creates at most `max` lines of `largeurCoupure`.
+// Creates at most `max` lines of `largeurCoupure`, in the layout's own wrap mode, then leaves the
+// layout in no-wrap mode: the lines stay, and carets past the width are measured, not stopped.
 Pose poser(QTextLayout& l, double largeurCoupure, int max) {
     Pose p;
+    QTextOption option = l.textOption();
+    option.setWrapMode(largeurCoupure < sansLimite ? QTextOption::WordWrap : QTextOption::NoWrap);
+    l.setTextOption(option);
     const QString& t = l.text();
     const int n = int(t.size());
     int fin = 0;
@@ -180,6 +185,8 @@ Pose poser(QTextLayout& l, double largeurCoupure, int max) {
         if (fin < n && (fin == 0 || !estSeparateur(t.at(fin - 1)))) p.douce = true;
     }
     l.endLayout();
+    option.setWrapMode(QTextOption::NoWrap);
+    l.setTextOption(option);
     return p;
 }
 
@@ -199,11 +206,10 @@ int finVisible(const QTextLine& ligne, const QString& t) {
     return fin;
 }
 
+// Width of a line's text without its hanging spaces. Valid once `poser` has put the layout in
+// no-wrap mode, where Qt's carets are no longer stopped at the line's width.
 double largeurVisible(const QTextLine& ligne, const QString& t) {
-    const int fin = finSansSeparateur(ligne, t);
-    const int visible = finVisible(ligne, t);
-    const double pendante = visible < fin ? std::abs(ligne.cursorToX(fin) - ligne.cursorToX(visible)) : 0.0;
-    return std::max(0.0, ligne.naturalTextWidth() - pendante);
+    return std::abs(ligne.cursorToX(finVisible(ligne, t)) - ligne.cursorToX(ligne.textStart()));
 }
 
 double plusLargeLigne(QTextLayout& l, double largeurCoupure) {
@@ -291,10 +297,11 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
             // The first guess: the widest start of the line that leaves room for the ellipsis.
             int k = finSansSeparateur(ligne, complet);
             const RunResolu& styleFin = runA(std::max(debutLigne, k - 1));
+            const std::vector<RunResolu> runPoints{RunResolu{0, 1, styleFin.style, {}, styleFin.face}};
             QTextLayout mesure(QString(points), Polices::police(styleFin.style.famille, styleFin.style.graisse,
                                                                   styleFin.style.taille));
             mesure.setTextOption(option);
-            mesure.setFormats(formatsPour(QString(points), {RunResolu{0, 1, styleFin.style, {}, styleFin.face}}));
+            mesure.setFormats(formatsPour(QString(points), runPoints));
             const double place = (borne ? largeurMax : sansLimite) - plusLargeLigne(mesure, sansLimite);
             const double x0 = ligne.cursorToX(debutLigne);
             while (k > debutLigne && std::abs(ligne.cursorToX(k) - x0) > place + 1e-6)
@@ -390,10 +397,10 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
     case AlignementTexte::debut: fraction = rtl ? 1 : 0; break;
     case AlignementTexte::fin: fraction = rtl ? 0 : 1; break;
     }
-    d->deborde = d->depasse;
+    d->deborde = d->reste && d->coupure < 0;
     for (MetriqueLigne& m : d->lignes) {
         QTextLine ligne = d->mise->lineAt(m.numero);
-        const bool etiree = m_options.alignement == AlignementTexte::justifie && !m.finDure;
+        const bool etiree = m_options.alignement == AlignementTexte::justifie && !rtl && !m.finDure;
         const double libre = d->largeur - m.largeur;
         double x;
         if (etiree) x = 0;
