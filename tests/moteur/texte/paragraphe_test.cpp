@@ -113,7 +113,7 @@ TEST_F(Texte, StrutEtTaillesMelangees) {
 TEST_F(Texte, JamaisDeCoupureAuxEspacesInsecables) {
     for (const QChar insecable : {QChar(0x202F), QChar(0x00A0)}) {
         SCOPED_TRACE(QString::number(insecable.unicode(), 16).toStdString());
-        const QString montant = QString("1%1500%1000%1F").arg(insecable);
+        const QString montant = QString("1") + insecable + "500" + insecable + "000" + insecable + "F";
         const QString texte = "Reste " + montant + " pour la table";
         const double largeurMontant = largeurSeule(montant);
         Paragraphe p(SpanTexte(texte, corps()));
