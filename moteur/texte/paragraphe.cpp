@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace moteur {
 
@@ -45,7 +47,7 @@ RunResolu resoudreRun(int debut, int fin, const StyleTexte& style) {
     return r;
 }
 
-QTextCharFormat formatPour(const StyleResolu& s, bool secours) {
+QTextCharFormat creerFormat(const StyleResolu& s, bool secours) {
     QFont police = secours ? Polices::police(Polices::familleSecours(), 400, s.taille)
                            : Polices::police(s.famille, s.graisse, s.taille);
     if (s.espacement != 0) police.setLetterSpacing(QFont::AbsoluteSpacing, s.espacement);
@@ -53,6 +55,17 @@ QTextCharFormat formatPour(const StyleResolu& s, bool secours) {
     f.setFont(police, QTextCharFormat::FontPropertiesAll);
     f.setForeground(s.couleur);
     return f;
+}
+
+// Formats are shared by every paragraph of the same font, size, spacing and colour (UI thread only).
+QTextCharFormat formatPour(const StyleResolu& s, bool secours) {
+    using Cle = std::tuple<QString, int, int, double, QRgb, bool>;
+    static std::map<Cle, QTextCharFormat> cache;
+    const Cle cle{s.famille, s.graisse, s.taille, s.espacement, s.couleur.rgba(), secours};
+    const auto it = cache.find(cle);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 1024) cache.clear();
+    return cache.emplace(cle, creerFormat(s, secours)).first->second;
 }
 
 // The formats of the runs. Each character the run's face lacks and the fallback face has is drawn
@@ -268,10 +281,13 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
 
     if (!memesLignes) {
         ++m_nombreMisesEnPage;
-        d->texteAffiche = d->texteQt;
-        d->runsAffiches = d->runs;
-        d->coupure = -1;
-        d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
+        // The layout of the whole text is kept between widths: Qt then reuses its shaping.
+        if (!d->mise || d->coupure >= 0) {
+            d->texteAffiche = d->texteQt;
+            d->runsAffiches = d->runs;
+            d->coupure = -1;
+            d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
+        }
         Pose pose = poser(*d->mise, coupure, max);
         d->reste = pose.reste;
         d->coupureDouce = pose.douce;
@@ -435,19 +451,41 @@ double Paragraphe::derniereLigneDeBase() const {
 }
 
 double Paragraphe::largeurIntrinsequeMin() const {
-    if (!d->intrinsequeMin) {
-        auto l = d->nouvelle(d->texteQt, d->runs, d->optionTexte(m_options, true));
-        d->intrinsequeMin = plusLargeLigne(*l, 0);
-    }
+    if (!d->intrinsequeMin) mesurerIntrinseques();
     return *d->intrinsequeMin;
 }
 
 double Paragraphe::largeurIntrinsequeMax() const {
-    if (!d->intrinsequeMax) {
-        auto l = d->nouvelle(d->texteQt, d->runs, d->optionTexte(m_options, false));
-        d->intrinsequeMax = plusLargeLigne(*l, sansLimite);
-    }
+    if (!d->intrinsequeMax) mesurerIntrinseques();
     return *d->intrinsequeMax;
+}
+
+// Both widths from one unbroken layout: its widest line, and its widest piece between two break
+// opportunities (the same rules as the layout's own breaking: none at U+00A0 or U+202F).
+void Paragraphe::mesurerIntrinseques() const {
+    const QString& t = d->texteQt;
+    auto l = d->nouvelle(t, d->runs, d->optionTexte(m_options, false));
+    poser(*l, sansLimite, std::numeric_limits<int>::max());
+    double max = 0;
+    double min = 0;
+    QTextBoundaryFinder coupures(QTextBoundaryFinder::Line, t);
+    for (int i = 0; i < l->lineCount(); ++i) {
+        const QTextLine ligne = l->lineAt(i);
+        max = std::max(max, largeurVisible(ligne, t));
+        const int fin = finSansSeparateur(ligne, t);
+        int debut = ligne.textStart();
+        coupures.setPosition(debut);
+        while (debut < fin) {
+            int suite = int(coupures.toNextBoundary());
+            if (suite < 0 || suite > fin) suite = fin;
+            int visible = suite;
+            while (visible > debut && estEspaceFinal(t.at(visible - 1))) --visible;
+            min = std::max(min, std::abs(ligne.cursorToX(visible) - ligne.cursorToX(debut)));
+            debut = suite;
+        }
+    }
+    d->intrinsequeMin = min;
+    d->intrinsequeMax = max;
 }
 
 namespace {

@@ -118,6 +118,8 @@ public:
     void peindre(QPainter& peintre, QPointF origine) const;
 
 private:
+    void mesurerIntrinseques() const;
+
     struct Donnees;
     SpanTexte m_texte;
     OptionsParagraphe m_options;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -15,6 +16,7 @@ namespace {
 struct Registre {
     std::set<QString> fichiers;             // canonical paths already registered
     std::map<QString, QString> familles;    // key (lower case, no spaces) -> family name
+    QHash<QString, QString> resolues;       // names already asked for
     std::map<std::pair<QString, int>, FacePolice> faces; // never erased: references stay valid
 };
 
@@ -96,6 +98,7 @@ bool Polices::enregistrer(const QString& dossier) {
         }
     }
     if (une) {
+        r.resolues.clear();
         // Faces looked up before this registration may have resolved to another font.
         for (auto& [cleFace, face] : r.faces)
             face.charger(QRawFont::fromFont(police(cleFace.first, cleFace.second, 64)));
@@ -108,9 +111,13 @@ QString Polices::dossierConstruction() { return QStringLiteral(MOTEUR_POLICES_CO
 QString Polices::familleSecours() { return QStringLiteral("DejaVu Sans"); }
 
 QString Polices::resoudre(const QString& famille) {
-    const auto& familles = registre().familles;
-    const auto it = familles.find(cle(famille));
-    return it == familles.end() ? famille : it->second;
+    Registre& r = registre();
+    const auto deja = r.resolues.constFind(famille);
+    if (deja != r.resolues.constEnd()) return *deja;
+    const auto it = r.familles.find(cle(famille));
+    const QString resolue = it == r.familles.end() ? famille : it->second;
+    r.resolues.insert(famille, resolue);
+    return resolue;
 }
 
 QFont Polices::police(const QString& famille, int graisse, int taillePixels) {
