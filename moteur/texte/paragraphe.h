@@ -66,6 +66,10 @@ struct MetriqueLigne {
     double largeur = 0;     // width of its text, trailing spaces left out
 };
 
+// Lines break at the opportunities of Unicode line breaking and never inside an unbreakable piece:
+// a piece wider than the paragraph overflows it (and is clipped or ellipsized). The width is
+// clamp(max intrinsic width, largeurMin, largeurMax), or largeurMax once a line had to wrap; lines
+// are aligned in it. A moved-from paragraph may only be assigned to or destroyed. UI thread only.
 class Paragraphe {
 public:
     // `base` is the style under the root span's own (the ambient default text style).
@@ -90,6 +94,9 @@ public:
     double hauteur() const;            // sum of the line heights
     QSizeF taille() const { return {largeur(), hauteur()}; }
     double ligneLaPlusLongue() const;  // widest line, trailing spaces left out
+    // Distance from the paragraph's top to the first (last) line's alphabetic baseline: the line's
+    // top plus its ascent, the largest of its runs' and the strut's (see boiteLigne): Figtree 16/24
+    // with even leading gives 17, as a browser does.
     double premiereLigneDeBase() const;
     double derniereLigneDeBase() const;
     int nombreLignes() const;

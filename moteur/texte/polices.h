@@ -37,6 +37,7 @@ private:
     mutable std::vector<unsigned char> m_couverture; // below U+3000: 0 unknown, 1 no, 2 yes
 };
 
+// A process-wide registry, used from the UI thread only.
 class Polices {
 public:
     // Registers every .ttf and .otf file of `dossier` (idempotent). Returns false when the folder
