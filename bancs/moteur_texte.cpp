@@ -15,14 +15,17 @@ namespace {
 
 const QString phrases[] = {
     QString::fromUtf8("Poulet braisé, alloco et sauce arachide"),
-    QString::fromUtf8("Le serveur apporte l’addition de la table 12 : deux cafés, un croissant au beurre et une "
-                      "bouteille d’eau minérale, soit 4\u202F500 F à régler en espèces ou par mobile money."),
+    QString::fromUtf8(
+        "Le serveur apporte l’addition de la table 12 : deux cafés, un croissant au beurre et une "
+        "bouteille d’eau minérale, soit 4\u202F500 F à régler en espèces ou par mobile money."),
     QString::fromUtf8("Total à payer : 12\u202F750 F"),
-    QString::fromUtf8("Commande envoyée en cuisine il y a 7 min — table Terrasse 3, quatre couverts, sans piment "
-                      "pour l’enfant, la sauce à part."),
+    QString::fromUtf8(
+        "Commande envoyée en cuisine il y a 7 min — table Terrasse 3, quatre couverts, sans piment "
+        "pour l’enfant, la sauce à part."),
     QString::fromUtf8("Encaisser"),
-    QString::fromUtf8("Ardoise de M. Houngbédji : 25\u202F000 F dus depuis le 3 décembre 2024, dernier versement "
-                      "de 5\u202F000 F en espèces."),
+    QString::fromUtf8(
+        "Ardoise de M. Houngbédji : 25\u202F000 F dus depuis le 3 décembre 2024, dernier versement "
+        "de 5\u202F000 F en espèces."),
 };
 
 StyleTexte style(double taille, double hauteurLigne, int graisse) {
@@ -54,7 +57,8 @@ std::vector<Paragraphe> paragraphes(int n) {
 void construireEtMettreEnPage(benchmark::State& etat) {
     for (auto _ : etat) {
         std::vector<Paragraphe> v = paragraphes(1000);
-        for (Paragraphe& p : v) p.mettreEnPage(320);
+        for (Paragraphe& p : v)
+            p.mettreEnPage(320);
         benchmark::DoNotOptimize(v.back().hauteur());
     }
 }
@@ -62,9 +66,11 @@ BENCHMARK(construireEtMettreEnPage)->Unit(benchmark::kMillisecond);
 
 void memeLargeur(benchmark::State& etat) {
     std::vector<Paragraphe> v = paragraphes(1000);
-    for (Paragraphe& p : v) p.mettreEnPage(320);
+    for (Paragraphe& p : v)
+        p.mettreEnPage(320);
     for (auto _ : etat) {
-        for (Paragraphe& p : v) p.mettreEnPage(320);
+        for (Paragraphe& p : v)
+            p.mettreEnPage(320);
         benchmark::DoNotOptimize(v.back().hauteur());
     }
 }
@@ -75,7 +81,8 @@ void autreLargeur(benchmark::State& etat) {
     double largeur = 320;
     for (auto _ : etat) {
         largeur = largeur == 320 ? 280 : 320;
-        for (Paragraphe& p : v) p.mettreEnPage(largeur);
+        for (Paragraphe& p : v)
+            p.mettreEnPage(largeur);
         benchmark::DoNotOptimize(v.back().hauteur());
     }
 }
@@ -87,7 +94,8 @@ void largeursIntrinseques(benchmark::State& etat) {
         std::vector<Paragraphe> v = paragraphes(1000);
         etat.ResumeTiming();
         double somme = 0;
-        for (Paragraphe& p : v) somme += p.largeurIntrinsequeMin() + p.largeurIntrinsequeMax();
+        for (Paragraphe& p : v)
+            somme += p.largeurIntrinsequeMin() + p.largeurIntrinsequeMax();
         benchmark::DoNotOptimize(somme);
     }
 }
@@ -95,14 +103,16 @@ BENCHMARK(largeursIntrinseques)->Unit(benchmark::kMillisecond);
 
 void peindre(benchmark::State& etat) {
     std::vector<Paragraphe> v = paragraphes(1000);
-    for (Paragraphe& p : v) p.mettreEnPage(320);
+    for (Paragraphe& p : v)
+        p.mettreEnPage(320);
     QImage image(int(360 * 1.5), int(800 * 1.5), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1.5);
     for (auto _ : etat) {
         image.fill(Qt::white);
         QPainter peintre(&image);
         peintre.setRenderHint(QPainter::Antialiasing);
-        for (size_t i = 0; i < v.size(); ++i) v[i].peindre(peintre, QPointF(20, double(i % 10) * 80));
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i].peindre(peintre, QPointF(20, double(i % 10) * 80));
     }
 }
 BENCHMARK(peindre)->Unit(benchmark::kMillisecond);

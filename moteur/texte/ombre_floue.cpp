@@ -18,7 +18,8 @@ std::vector<float> noyau(double sigma) {
         n[i + rayon] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
         somme += n[i + rayon];
     }
-    for (float& v : n) v = float(v / somme);
+    for (float& v : n)
+        v = float(v / somme);
     return n;
 }
 
@@ -36,9 +37,11 @@ void flouter(QImage& image, double sigma) {
             for (int k = -rayon; k <= rayon; ++k) {
                 const int xx = x + k;
                 if (xx < 0 || xx >= w) continue;
-                for (int c = 0; c < 4; ++c) acc[c] += n[k + rayon] * ligne[xx * 4 + c];
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += n[k + rayon] * ligne[xx * 4 + c];
             }
-            for (int c = 0; c < 4; ++c) tampon[(size_t(y) * w + x) * 4 + c] = acc[c];
+            for (int c = 0; c < 4; ++c)
+                tampon[(size_t(y) * w + x) * 4 + c] = acc[c];
         }
     }
     for (int y = 0; y < h; ++y) {
@@ -48,26 +51,31 @@ void flouter(QImage& image, double sigma) {
             for (int k = -rayon; k <= rayon; ++k) {
                 const int yy = y + k;
                 if (yy < 0 || yy >= h) continue;
-                for (int c = 0; c < 4; ++c) acc[c] += n[k + rayon] * tampon[(size_t(yy) * w + x) * 4 + c];
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += n[k + rayon] * tampon[(size_t(yy) * w + x) * 4 + c];
             }
-            for (int c = 0; c < 4; ++c) ligne[x * 4 + c] = uchar(std::clamp(std::lround(acc[c]), 0L, 255L));
+            for (int c = 0; c < 4; ++c)
+                ligne[x * 4 + c] = uchar(std::clamp(std::lround(acc[c]), 0L, 255L));
         }
     }
 }
 
 } // namespace
 
-void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& glyphes, const OmbreTexte& ombre) {
+void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& glyphes,
+                  const OmbreTexte& ombre) {
     if (glyphes.isEmpty() || ombre.couleur.alpha() == 0) return;
     if (ombre.flou <= 0) {
         peintre.save();
         peintre.setPen(ombre.couleur);
-        for (const QGlyphRun& g : glyphes) peintre.drawGlyphRun(origine, g);
+        for (const QGlyphRun& g : glyphes)
+            peintre.drawGlyphRun(origine, g);
         peintre.restore();
         return;
     }
     QRectF zone;
-    for (const QGlyphRun& g : glyphes) zone |= g.boundingRect();
+    for (const QGlyphRun& g : glyphes)
+        zone |= g.boundingRect();
     if (zone.isEmpty()) return;
     const QTransform t = peintre.deviceTransform();
     const double echelle = std::max(1e-3, std::sqrt(std::abs(t.determinant())));
@@ -84,11 +92,12 @@ void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& gl
         p.scale(echelle, echelle);
         p.translate(-zone.topLeft());
         p.setPen(ombre.couleur);
-        for (const QGlyphRun& g : glyphes) p.drawGlyphRun(QPointF(0, 0), g);
+        for (const QGlyphRun& g : glyphes)
+            p.drawGlyphRun(QPointF(0, 0), g);
     }
     flouter(image, sigma * echelle);
-    peintre.drawImage(QRectF(origine + zone.topLeft(), QSizeF(taille.width() / echelle, taille.height() / echelle)),
-                      image);
+    peintre.drawImage(
+        QRectF(origine + zone.topLeft(), QSizeF(taille.width() / echelle, taille.height() / echelle)), image);
 }
 
 } // namespace moteur

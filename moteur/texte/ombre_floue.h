@@ -14,6 +14,7 @@ namespace moteur {
 
 // Draws `glyphes` (positions relative to `origine`) as the shadow `ombre`; `origine` already holds
 // the shadow's offset.
-void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& glyphes, const OmbreTexte& ombre);
+void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& glyphes,
+                  const OmbreTexte& ombre);
 
 } // namespace moteur

@@ -1,5 +1,6 @@
 #include "moteur/texte/paragraphe.h"
 
+#include "moteur/texte/formats_texte.h"
 #include "moteur/texte/ombre_floue.h"
 #include "moteur/texte/polices.h"
 
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <tuple>
 
 namespace moteur {
 
@@ -21,122 +20,28 @@ constexpr QChar points(0x2026); // the ellipsis
 // The width given to Qt for a line that never wraps.
 constexpr double sansLimite = 1e6;
 
-// A run of the shown text with everything its painting and its line boxes need.
-struct RunResolu {
-    int debut = 0;
-    int fin = 0;
-    StyleResolu style;
-    BoiteLigne boite;
-    const FacePolice* face = nullptr;
-};
-
-bool estSeparateur(QChar c) { return c == QChar::LineSeparator || c == QChar::ParagraphSeparator; }
-
-// Spaces that hang at the end of a line; the no-break ones are content.
-bool estEspaceFinal(QChar c) {
-    return c.isSpace() && c != QChar(0x00A0) && c != QChar(0x202F) && c != QChar(0x2007);
-}
-
-RunResolu resoudreRun(int debut, int fin, const StyleTexte& style) {
-    RunResolu r;
-    r.debut = debut;
-    r.fin = fin;
-    r.style = resoudre(style);
-    r.face = &Polices::face(r.style.famille, r.style.graisse);
-    r.boite = boiteLigne(r.style.famille, r.style.graisse, r.style.taille, r.style.hauteur, r.style.interligneEgal);
-    return r;
-}
-
-QTextCharFormat creerFormat(const StyleResolu& s, bool secours) {
-    QFont police = secours ? Polices::police(Polices::familleSecours(), 400, s.taille)
-                           : Polices::police(s.famille, s.graisse, s.taille);
-    if (s.espacement != 0) police.setLetterSpacing(QFont::AbsoluteSpacing, s.espacement);
-    QTextCharFormat f;
-    f.setFont(police, QTextCharFormat::FontPropertiesAll);
-    f.setForeground(s.couleur);
-    return f;
-}
-
-// Formats are shared by every paragraph of the same font, size, spacing and colour (UI thread only).
-QTextCharFormat formatPour(const StyleResolu& s, bool secours) {
-    using Cle = std::tuple<QString, int, int, double, QRgb, bool>;
-    static std::map<Cle, QTextCharFormat> cache;
-    const Cle cle{s.famille, s.graisse, s.taille, s.espacement, s.couleur.rgba(), secours};
-    const auto it = cache.find(cle);
-    if (it != cache.end()) return it->second;
-    if (cache.size() > 1024) cache.clear();
-    return cache.emplace(cle, creerFormat(s, secours)).first->second;
-}
-
-// The formats of the runs. Each character the run's face lacks and the fallback face has is drawn
-// with the fallback (a combining mark stays with its base); nothing else is ever used, so the
-// platform's own fonts never enter the text.
-QList<QTextLayout::FormatRange> formatsPour(const QString& texte, const std::vector<RunResolu>& runs) {
-    QList<QTextLayout::FormatRange> formats;
-    const FacePolice& secours = Polices::face(Polices::familleSecours(), 400);
-    for (const RunResolu& run : runs) {
-        QTextCharFormat principal;
-        QTextCharFormat deSecours;
-        bool principalPret = false;
-        bool secoursPret = false;
-        auto ajouter = [&](int debut, int fin, bool enSecours) {
-            QTextCharFormat& f = enSecours ? deSecours : principal;
-            bool& pret = enSecours ? secoursPret : principalPret;
-            if (!pret) {
-                f = formatPour(run.style, enSecours);
-                pret = true;
-            }
-            formats.append({debut, fin - debut, f});
-        };
-        int debutPlage = run.debut;
-        bool enSecours = false;
-        for (int i = run.debut; i < run.fin;) {
-            char32_t c = texte.at(i).unicode();
-            int n = 1;
-            if (QChar::isHighSurrogate(c) && i + 1 < run.fin && texte.at(i + 1).isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(texte.at(i), texte.at(i + 1));
-                n = 2;
-            }
-            bool s = enSecours;
-            const auto categorie = QChar::category(c);
-            const bool suit = categorie == QChar::Mark_NonSpacing || categorie == QChar::Mark_SpacingCombining ||
-                              categorie == QChar::Mark_Enclosing || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
-                              estSeparateur(QChar(c));
-            if (!suit) s = !run.face->couvre(c) && secours.couvre(c);
-            if (s != enSecours && i > debutPlage) {
-                ajouter(debutPlage, i, enSecours);
-                debutPlage = i;
-            }
-            enSecours = s;
-            i += n;
-        }
-        if (run.fin > debutPlage) ajouter(debutPlage, run.fin, enSecours);
-    }
-    return formats;
-}
-
 } // namespace
 
 struct Paragraphe::Donnees {
-    QString texteQt;                // plain text, "\n" turned into U+2028 (same offsets)
-    std::vector<RunResolu> runs;    // runs of the whole text
-    RunResolu racine;               // style of the root span: metrics of an empty text
+    QString texteQt;             // plain text, "\n" turned into U+2028 (same offsets)
+    std::vector<RunResolu> runs; // runs of the whole text
+    RunResolu racine;            // style of the root span: metrics of an empty text
     std::optional<BoiteLigne> strut;
     bool strutForce = false;
 
     // The last layout.
     double largeurMax = -1;
     double largeurMin = -1;
-    QString texteAffiche;           // texteQt, or its start followed by an ellipsis
-    int coupure = -1;               // where the ellipsis starts, -1 without one
+    QString texteAffiche; // texteQt, or its start followed by an ellipsis
+    int coupure = -1;     // where the ellipsis starts, -1 without one
     std::vector<RunResolu> runsAffiches;
     std::unique_ptr<QTextLayout> mise;
     std::vector<MetriqueLigne> lignes;
     double largeur = 0;
     double hauteur = 0;
     double plusLongue = 0;
-    bool coupureDouce = false;      // some line was broken by the width
-    bool reste = false;             // text was left past the last allowed line
+    bool coupureDouce = false; // some line was broken by the width
+    bool reste = false;        // text was left past the last allowed line
     bool depasse = false;
     bool deborde = false;
 
@@ -150,7 +55,8 @@ struct Paragraphe::Donnees {
         t.setTextDirection(o.direction == DirectionTexte::droiteGauche ? Qt::RightToLeft : Qt::LeftToRight);
         // Qt justifies only under a plain AlignJustify, and then places the last line of a
         // right-to-left paragraph itself: such a paragraph is aligned to its start instead.
-        const bool justifie = o.alignement == AlignementTexte::justifie && o.direction == DirectionTexte::gaucheDroite;
+        const bool justifie =
+            o.alignement == AlignementTexte::justifie && o.direction == DirectionTexte::gaucheDroite;
         t.setAlignment(justifie ? Qt::AlignJustify : Qt::AlignLeft | Qt::AlignAbsolute);
         return t;
     }
@@ -215,7 +121,8 @@ int finSansSeparateur(const QTextLine& ligne, const QString& t) {
 int finVisible(const QTextLine& ligne, const QString& t) {
     const int debut = ligne.textStart();
     int fin = finSansSeparateur(ligne, t);
-    while (fin > debut && estEspaceFinal(t.at(fin - 1))) --fin;
+    while (fin > debut && estEspaceFinal(t.at(fin - 1)))
+        --fin;
     return fin;
 }
 
@@ -228,7 +135,8 @@ double largeurVisible(const QTextLine& ligne, const QString& t) {
 double plusLargeLigne(QTextLayout& l, double largeurCoupure) {
     poser(l, largeurCoupure, std::numeric_limits<int>::max());
     double w = 0;
-    for (int i = 0; i < l.lineCount(); ++i) w = std::max(w, largeurVisible(l.lineAt(i), l.text()));
+    for (int i = 0; i < l.lineCount(); ++i)
+        w = std::max(w, largeurVisible(l.lineAt(i), l.text()));
     return w;
 }
 
@@ -240,7 +148,8 @@ Paragraphe::Paragraphe(SpanTexte texte, OptionsParagraphe options, StyleTexte ba
     m_plat = m_texte.textePlat();
     d->texteQt = m_plat;
     d->texteQt.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    for (const RunTexte& r : aplatir(m_texte, m_base)) d->runs.push_back(resoudreRun(r.debut, r.fin, r.style));
+    for (const RunTexte& r : aplatir(m_texte, m_base))
+        d->runs.push_back(resoudreRun(r.debut, r.fin, r.style));
     d->racine = resoudreRun(0, 0, m_base.fusionner(m_texte.style));
     if (m_options.strut) {
         const Strut& s = *m_options.strut;
@@ -314,8 +223,9 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
             int k = finSansSeparateur(ligne, complet);
             const RunResolu& styleFin = runA(std::max(debutLigne, k - 1));
             const std::vector<RunResolu> runPoints{RunResolu{0, 1, styleFin.style, {}, styleFin.face}};
-            QTextLayout mesure(QString(points), Polices::police(styleFin.style.famille, styleFin.style.graisse,
-                                                                  styleFin.style.taille));
+            QTextLayout mesure(
+                QString(points),
+                Polices::police(styleFin.style.famille, styleFin.style.graisse, styleFin.style.taille));
             mesure.setTextOption(option);
             mesure.setFormats(formatsPour(QString(points), runPoints));
             const double place = (borne ? largeurMax : sansLimite) - plusLargeLigne(mesure, sansLimite);
@@ -324,7 +234,8 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
                 k = origine->previousCursorPosition(k);
             for (int essai = 0; essai < 64; ++essai) {
                 int fin = k;
-                while (fin > debutLigne && estEspaceFinal(complet.at(fin - 1))) --fin;
+                while (fin > debutLigne && estEspaceFinal(complet.at(fin - 1)))
+                    --fin;
                 d->coupure = fin;
                 d->texteAffiche = complet.left(fin) + points;
                 d->runsAffiches.clear();
@@ -341,9 +252,10 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
                 d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
                 pose = poser(*d->mise, coupure, max);
                 const int n = d->mise->lineCount();
-                const bool tient = !pose.reste && n <= max &&
-                                   (!borne || n == 0 ||
-                                    largeurVisible(d->mise->lineAt(n - 1), d->texteAffiche) <= largeurMax + 1e-6);
+                const bool tient =
+                    !pose.reste && n <= max &&
+                    (!borne || n == 0 ||
+                     largeurVisible(d->mise->lineAt(n - 1), d->texteAffiche) <= largeurMax + 1e-6);
                 if (tient || k <= debutLigne) break;
                 k = origine->previousCursorPosition(k);
             }
@@ -398,20 +310,33 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
 
     // The paragraph's width, then each line placed in it.
     double w;
-    if (d->coupureDouce) w = largeurMax;
-    else if (!d->reste && d->coupure < 0) w = d->plusLongue;
-    else w = largeurIntrinsequeMax();
+    if (d->coupureDouce)
+        w = largeurMax;
+    else if (!d->reste && d->coupure < 0)
+        w = d->plusLongue;
+    else
+        w = largeurIntrinsequeMax();
     d->largeur = std::max(largeurMin, std::min(w, largeurMax));
 
     const bool rtl = m_options.direction == DirectionTexte::droiteGauche;
     double fraction = 0;
     switch (m_options.alignement) {
-    case AlignementTexte::gauche: fraction = 0; break;
-    case AlignementTexte::droite: fraction = 1; break;
-    case AlignementTexte::centre: fraction = 0.5; break;
+    case AlignementTexte::gauche:
+        fraction = 0;
+        break;
+    case AlignementTexte::droite:
+        fraction = 1;
+        break;
+    case AlignementTexte::centre:
+        fraction = 0.5;
+        break;
     case AlignementTexte::justifie:
-    case AlignementTexte::debut: fraction = rtl ? 1 : 0; break;
-    case AlignementTexte::fin: fraction = rtl ? 0 : 1; break;
+    case AlignementTexte::debut:
+        fraction = rtl ? 1 : 0;
+        break;
+    case AlignementTexte::fin:
+        fraction = rtl ? 0 : 1;
+        break;
     }
     d->deborde = d->reste && d->coupure < 0;
     for (MetriqueLigne& m : d->lignes) {
@@ -419,9 +344,12 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
         const bool etiree = m_options.alignement == AlignementTexte::justifie && !rtl && !m.finDure;
         const double libre = d->largeur - m.largeur;
         double x;
-        if (etiree) x = 0;
-        else if (libre < 0) x = rtl ? libre : 0; // an overflowing line stays at its start
-        else x = libre * fraction;
+        if (etiree)
+            x = 0;
+        else if (libre < 0)
+            x = rtl ? libre : 0; // an overflowing line stays at its start
+        else
+            x = libre * fraction;
         if (etiree) m.largeur = std::max(m.largeur, std::min(coupure, d->largeur));
         m.gauche = x;
         ligne.setPosition(QPointF(x, m.ligneDeBase - ligne.ascent()));
@@ -429,13 +357,27 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
     }
 }
 
-double Paragraphe::largeur() const { return m_misEnPage ? d->largeur : 0; }
-double Paragraphe::hauteur() const { return m_misEnPage ? d->hauteur : 0; }
-double Paragraphe::ligneLaPlusLongue() const { return m_misEnPage ? d->plusLongue : 0; }
-int Paragraphe::nombreLignes() const { return m_misEnPage ? int(d->lignes.size()) : 0; }
-const std::vector<MetriqueLigne>& Paragraphe::lignes() const { return d->lignes; }
-bool Paragraphe::aDepasseLignesMax() const { return m_misEnPage && d->depasse; }
-bool Paragraphe::deborde() const { return m_misEnPage && d->deborde; }
+double Paragraphe::largeur() const {
+    return m_misEnPage ? d->largeur : 0;
+}
+double Paragraphe::hauteur() const {
+    return m_misEnPage ? d->hauteur : 0;
+}
+double Paragraphe::ligneLaPlusLongue() const {
+    return m_misEnPage ? d->plusLongue : 0;
+}
+int Paragraphe::nombreLignes() const {
+    return m_misEnPage ? int(d->lignes.size()) : 0;
+}
+const std::vector<MetriqueLigne>& Paragraphe::lignes() const {
+    return d->lignes;
+}
+bool Paragraphe::aDepasseLignesMax() const {
+    return m_misEnPage && d->depasse;
+}
+bool Paragraphe::deborde() const {
+    return m_misEnPage && d->deborde;
+}
 
 std::optional<int> Paragraphe::coupureEllipse() const {
     if (!m_misEnPage || d->coupure < 0) return std::nullopt;
@@ -479,7 +421,8 @@ void Paragraphe::mesurerIntrinseques() const {
             int suite = int(coupures.toNextBoundary());
             if (suite < 0 || suite > fin) suite = fin;
             int visible = suite;
-            while (visible > debut && estEspaceFinal(t.at(visible - 1))) --visible;
+            while (visible > debut && estEspaceFinal(t.at(visible - 1)))
+                --visible;
             min = std::max(min, std::abs(ligne.cursorToX(visible) - ligne.cursorToX(debut)));
             debut = suite;
         }
@@ -552,8 +495,10 @@ PositionTexte Paragraphe::positionPour(QPointF point) const {
     const double xFin = ligne.cursorToX(fin);
     int k;
     // Qt keeps a point past the end of a broken line before its last space; the end is wanted.
-    if ((xFin >= xDebut && point.x() >= xFin) || (xFin < xDebut && point.x() <= xFin)) k = fin;
-    else k = ligne.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+    if ((xFin >= xDebut && point.x() >= xFin) || (xFin < xDebut && point.x() <= xFin))
+        k = fin;
+    else
+        k = ligne.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
     k = borner(k, int(t.size()), d->coupure);
     const bool finDouce = !choisie->finDure && k == choisie->fin;
     return {k, finDouce ? Affinite::amont : Affinite::aval};
@@ -586,7 +531,8 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
     for (const RunResolu& r : d->runsAffiches) {
         if (r.style.ombres.empty()) continue;
         const QList<QGlyphRun> glyphes = d->mise->glyphRuns(r.debut, r.fin - r.debut);
-        for (const OmbreTexte& o : r.style.ombres) peindreOmbre(peintre, origine + o.decalage, glyphes, o);
+        for (const OmbreTexte& o : r.style.ombres)
+            peindreOmbre(peintre, origine + o.decalage, glyphes, o);
     }
 
     const QString& t = d->texteAffiche;
@@ -604,11 +550,13 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
                 const MetriquesPolice& mp = r.face->metriques();
                 const double taille = r.style.taille;
                 const bool dessous = laquelle == Decoration::soulignee;
-                const double epaisseur =
-                    (dessous ? mp.epaisseurSoulignement : mp.epaisseurBarre) * taille * r.style.epaisseurDecoration;
-                const double haut = dessous ? m.ligneDeBase + mp.soulignement * taille : m.ligneDeBase - mp.barre * taille;
-                peintre.fillRect(QRectF(origine.x() + std::min(x1, x2), origine.y() + haut, std::abs(x2 - x1), epaisseur),
-                                 r.style.couleurDecoration);
+                const double epaisseur = (dessous ? mp.epaisseurSoulignement : mp.epaisseurBarre) * taille *
+                                         r.style.epaisseurDecoration;
+                const double haut =
+                    dessous ? m.ligneDeBase + mp.soulignement * taille : m.ligneDeBase - mp.barre * taille;
+                peintre.fillRect(
+                    QRectF(origine.x() + std::min(x1, x2), origine.y() + haut, std::abs(x2 - x1), epaisseur),
+                    r.style.couleurDecoration);
             }
         }
     };

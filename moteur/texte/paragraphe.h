@@ -90,10 +90,11 @@ public:
     int nombreMisesEnPage() const { return m_nombreMisesEnPage; }
 
     // Measures of the last layout.
-    double largeur() const;            // clamp(max intrinsic width, largeurMin, largeurMax), or largeurMax once lines wrapped
-    double hauteur() const;            // sum of the line heights
+    double
+    largeur() const; // clamp(max intrinsic width, largeurMin, largeurMax), or largeurMax once lines wrapped
+    double hauteur() const; // sum of the line heights
     QSizeF taille() const { return {largeur(), hauteur()}; }
-    double ligneLaPlusLongue() const;  // widest line, trailing spaces left out
+    double ligneLaPlusLongue() const; // widest line, trailing spaces left out
     // Distance from the paragraph's top to the first (last) line's alphabetic baseline: the line's
     // top plus its ascent, the largest of its runs' and the strut's (see boiteLigne): Figtree 16/24
     // with even leading gives 17, as a browser does.
@@ -101,8 +102,8 @@ public:
     double derniereLigneDeBase() const;
     int nombreLignes() const;
     const std::vector<MetriqueLigne>& lignes() const;
-    bool aDepasseLignesMax() const;    // text was dropped or ellipsized past the last allowed line
-    bool deborde() const;              // some text lies outside the paragraph's box
+    bool aDepasseLignesMax() const; // text was dropped or ellipsized past the last allowed line
+    bool deborde() const;           // some text lies outside the paragraph's box
     // Offset of the plain text from which an ellipsis replaces the rest; none without one.
     std::optional<int> coupureEllipse() const;
 

@@ -14,9 +14,9 @@ namespace moteur {
 namespace {
 
 struct Registre {
-    std::set<QString> fichiers;             // canonical paths already registered
-    std::map<QString, QString> familles;    // key (lower case, no spaces) -> family name
-    QHash<QString, QString> resolues;       // names already asked for
+    std::set<QString> fichiers;                          // canonical paths already registered
+    std::map<QString, QString> familles;                 // key (lower case, no spaces) -> family name
+    QHash<QString, QString> resolues;                    // names already asked for
     std::map<std::pair<QString, int>, FacePolice> faces; // never erased: references stay valid
 };
 
@@ -79,8 +79,8 @@ MetriquesPolice lireMetriques(const QRawFont& face) {
 
 bool Polices::enregistrer(const QString& dossier) {
     Registre& r = registre();
-    const QFileInfoList fichiers =
-        QDir(dossier).entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+    const QFileInfoList fichiers = QDir(dossier).entryInfoList(
+        {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
     bool une = false;
     for (const QFileInfo& fichier : fichiers) {
         const QString chemin = fichier.canonicalFilePath();
@@ -106,9 +106,13 @@ bool Polices::enregistrer(const QString& dossier) {
     return une;
 }
 
-QString Polices::dossierConstruction() { return QStringLiteral(MOTEUR_POLICES_CONSTRUCTION); }
+QString Polices::dossierConstruction() {
+    return QStringLiteral(MOTEUR_POLICES_CONSTRUCTION);
+}
 
-QString Polices::familleSecours() { return QStringLiteral("DejaVu Sans"); }
+QString Polices::familleSecours() {
+    return QStringLiteral("DejaVu Sans");
+}
 
 QString Polices::resoudre(const QString& famille) {
     Registre& r = registre();

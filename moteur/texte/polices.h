@@ -14,11 +14,11 @@ namespace moteur {
 // font's own tables (OS/2 typographic values when the font asks for them, else hhea), never from the
 // platform, whose choice differs between systems.
 struct MetriquesPolice {
-    double montee = 0.8;   // ascent, above the baseline
-    double descente = 0.2; // descent, below the baseline
-    double soulignement = 0.1;        // top of the underline, below the baseline
+    double montee = 0.8;       // ascent, above the baseline
+    double descente = 0.2;     // descent, below the baseline
+    double soulignement = 0.1; // top of the underline, below the baseline
     double epaisseurSoulignement = 0.05;
-    double barre = 0.3;               // top of the strike-through bar, above the baseline
+    double barre = 0.3; // top of the strike-through bar, above the baseline
     double epaisseurBarre = 0.05;
 };
 

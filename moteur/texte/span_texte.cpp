@@ -6,16 +6,19 @@ namespace {
 
 void ajouterTexte(const SpanTexte& span, QString& dans) {
     dans += span.texte;
-    for (const SpanTexte& enfant : span.enfants) ajouterTexte(enfant, dans);
+    for (const SpanTexte& enfant : span.enfants)
+        ajouterTexte(enfant, dans);
 }
 
-void ajouterRuns(const SpanTexte& span, const StyleTexte& parent, int& position, std::vector<RunTexte>& runs) {
+void ajouterRuns(const SpanTexte& span, const StyleTexte& parent, int& position,
+                 std::vector<RunTexte>& runs) {
     const StyleTexte style = parent.fusionner(span.style);
     if (!span.texte.isEmpty()) {
         runs.push_back({position, position + int(span.texte.size()), style});
         position += int(span.texte.size());
     }
-    for (const SpanTexte& enfant : span.enfants) ajouterRuns(enfant, style, position, runs);
+    for (const SpanTexte& enfant : span.enfants)
+        ajouterRuns(enfant, style, position, runs);
 }
 
 } // namespace

@@ -13,8 +13,12 @@ namespace moteur {
 
 // Lines drawn with the text; a combination of flags.
 enum class Decoration : unsigned { aucune = 0, soulignee = 1, barree = 2 };
-constexpr Decoration operator|(Decoration a, Decoration b) { return Decoration(unsigned(a) | unsigned(b)); }
-constexpr bool contient(Decoration tout, Decoration une) { return (unsigned(tout) & unsigned(une)) != 0; }
+constexpr Decoration operator|(Decoration a, Decoration b) {
+    return Decoration(unsigned(a) | unsigned(b));
+}
+constexpr bool contient(Decoration tout, Decoration une) {
+    return (unsigned(tout) & unsigned(une)) != 0;
+}
 
 // A shadow of the glyphs. `flou` is the blur value of the design tokens: the Gaussian deviation is
 // 0.57735 × flou + 0.5 pixels; 0 draws a hard shadow.
@@ -26,13 +30,13 @@ struct OmbreTexte {
 };
 
 struct StyleTexte {
-    std::optional<QString> famille;      // "Figtree", "BowlbyOne"… (see Polices::resoudre)
-    std::optional<double> taille;        // font size in logical pixels (drawn at whole pixels)
-    std::optional<int> graisse;          // 400, 600, 800…
+    std::optional<QString> famille; // "Figtree", "BowlbyOne"… (see Polices::resoudre)
+    std::optional<double> taille;   // font size in logical pixels (drawn at whole pixels)
+    std::optional<int> graisse;     // 400, 600, 800…
     std::optional<QColor> couleur;
-    std::optional<double> espacement;    // letter spacing in pixels, added after every character
-    std::optional<double> hauteur;       // line height as a factor of the size
-    std::optional<bool> interligneEgal;  // leading split evenly above and below (else in proportion)
+    std::optional<double> espacement;   // letter spacing in pixels, added after every character
+    std::optional<double> hauteur;      // line height as a factor of the size
+    std::optional<bool> interligneEgal; // leading split evenly above and below (else in proportion)
     std::optional<Decoration> decoration;
     std::optional<QColor> couleurDecoration;   // default: the text colour
     std::optional<double> epaisseurDecoration; // factor of the font's own line thickness, default 1
@@ -46,8 +50,8 @@ struct StyleTexte {
 
 // A style with every field decided.
 struct StyleResolu {
-    QString famille;     // registered family name
-    int taille = 14;     // whole pixels
+    QString famille; // registered family name
+    int taille = 14; // whole pixels
     int graisse = 400;
     QColor couleur;
     double espacement = 0;

@@ -23,7 +23,9 @@ StyleTexte style(const char* famille, double taille, std::optional<double> haute
     return s;
 }
 
-StyleTexte corps() { return style("Figtree", 16, 24); }
+StyleTexte corps() {
+    return style("Figtree", 16, 24);
+}
 
 // The baseline a browser puts a text on: font ascent and descent rounded to whole pixels, the
 // leading split with the top half floored (metrics of the fonts' own tables, in em).
@@ -62,7 +64,8 @@ TEST_F(Texte, LignesDeBaseCommeLeNavigateur) {
     // The example everyone checks by hand: Figtree 16/24 sits 17 px below the top of its line.
     EXPECT_EQ(baseNavigateur("Figtree", 16, 24), 17);
     for (const Cas& c : cas) {
-        SCOPED_TRACE(std::string(c.famille) + " " + std::to_string(c.taille) + "/" + std::to_string(c.hauteurLigne));
+        SCOPED_TRACE(std::string(c.famille) + " " + std::to_string(c.taille) + "/" +
+                     std::to_string(c.hauteurLigne));
         // Three lines: each is exactly one line height, each baseline at the same place in its line.
         Paragraphe p(SpanTexte("Un\nDeux\nTrois", style(c.famille, c.taille, c.hauteurLigne, c.graisse)));
         p.mettreEnPage(1000);
@@ -101,7 +104,9 @@ TEST_F(Texte, StrutEtTaillesMelangees) {
     EXPECT_DOUBLE_EQ(force.premiereLigneDeBase(), baseNavigateur("Figtree", 14, 20));
 
     // Spans of two sizes on one line: the highest ascent over the deepest descent.
-    SpanTexte riche("", corps(), {SpanTexte("12", style("BowlbyOne", 30, 36)), SpanTexte(" kg", style("Figtree", 14, 20))});
+    SpanTexte riche(
+        "", corps(),
+        {SpanTexte("12", style("BowlbyOne", 30, 36)), SpanTexte(" kg", style("Figtree", 14, 20))});
     Paragraphe melange(riche);
     melange.mettreEnPage(infini);
     const double grand = baseNavigateur("BowlbyOne", 30, 36);
@@ -173,8 +178,9 @@ TEST_F(Texte, LignesMaxAvecEllipseOuCoupe) {
             EXPECT_FALSE(p.deborde());
             const QString tenu = texte.mid(p.lignes().back().debut, coupure - p.lignes().back().debut);
             const int motSuivant = int(texte.indexOf(' ', coupure + 1));
-            EXPECT_GT(largeurSeule(texte.mid(p.lignes().back().debut, motSuivant - p.lignes().back().debut) + "…"),
-                      largeur - 1);
+            EXPECT_GT(
+                largeurSeule(texte.mid(p.lignes().back().debut, motSuivant - p.lignes().back().debut) + "…"),
+                largeur - 1);
             EXPECT_NEAR(p.lignes().back().largeur, largeurSeule(tenu + "…"), 0.01);
             // Positions past the ellipsis stay before it.
             EXPECT_EQ(p.positionPour(QPointF(largeur, p.hauteur() - 1)).decalage, coupure);
@@ -200,7 +206,8 @@ TEST_F(Texte, LargeursIntrinsequesEtEspacement) {
     p.mettreEnPage(infini);
     EXPECT_EQ(p.nombreLignes(), 1);
     EXPECT_NEAR(p.largeurIntrinsequeMax(), p.ligneLaPlusLongue(), 1e-9);
-    EXPECT_NEAR(p.largeurIntrinsequeMax(), largeurSeule("Un plat incontournable") + largeurSeule(" du midi"), 0.1);
+    EXPECT_NEAR(p.largeurIntrinsequeMax(), largeurSeule("Un plat incontournable") + largeurSeule(" du midi"),
+                0.1);
     // Lines broken by hand: the widest of them.
     EXPECT_NEAR(Paragraphe(SpanTexte("Entrée\nPlat du jour", corps())).largeurIntrinsequeMax(),
                 largeurSeule("Plat du jour"), 0.01);
@@ -236,7 +243,8 @@ TEST_F(Texte, LargeurAlignementEtCache) {
         p.mettreEnPage(300, 300); // a tight width
         EXPECT_DOUBLE_EQ(p.largeur(), 300);
         EXPECT_NEAR(p.lignes()[0].gauche, (300 - w) * c.fraction, 0.01);
-        EXPECT_NEAR(p.curseur({0}).left(), p.lignes()[0].gauche, 0.01); // a word of Latin letters runs left to right
+        EXPECT_NEAR(p.curseur({0}).left(), p.lignes()[0].gauche,
+                    0.01); // a word of Latin letters runs left to right
     }
 
     // A loose width: the paragraph is as wide as its text; once lines wrap, as wide as allowed.
@@ -262,7 +270,8 @@ TEST_F(Texte, LargeurAlignementEtCache) {
     EXPECT_NEAR(justifie.curseur({premiere.fin - 1}).left(), 200, 0.01); // before its hanging space
     EXPECT_DOUBLE_EQ(premiere.largeur, 200);
     EXPECT_LT(justifie.lignes().back().largeur, 190);
-    EXPECT_NEAR(justifie.curseur({int(justifie.textePlat().size())}).left(), justifie.lignes().back().largeur, 0.01);
+    EXPECT_NEAR(justifie.curseur({int(justifie.textePlat().size())}).left(), justifie.lignes().back().largeur,
+                0.01);
 }
 
 TEST_F(Texte, SelectionCurseurEtPositionsSurDeuxLignes) {

@@ -35,8 +35,12 @@ QRect boite(const QImage& image, const std::function<bool(QRgb)>& garder) {
     return b;
 }
 
-bool encre(QRgb p) { return qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110; }
-bool rouge(QRgb p) { return qRed(p) - qGreen(p) > 60 && qRed(p) - qBlue(p) > 60; }
+bool encre(QRgb p) {
+    return qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110;
+}
+bool rouge(QRgb p) {
+    return qRed(p) - qGreen(p) > 60 && qRed(p) - qBlue(p) > 60;
+}
 
 QImage peindre(const Paragraphe& p, QPointF origine) {
     QImage image(int(200 * r), int(60 * r), QImage::Format_ARGB32_Premultiplied);
@@ -78,22 +82,30 @@ TEST_F(Peinture, GlyphesDecorationsEtOmbresAuBonEndroitEnR15) {
              // A bar from 1.6 px to 2.4 px under the baseline, along the whole text.
              EXPECT_NEAR(t.bottom() + 1, (base + 2.4) * r, 1.0);
              const int y = int((base + 2.0) * r);
-             for (int x = t.left() + 2; x < t.right() - 1; ++x) EXPECT_TRUE(encre(image.pixel(x, y))) << x;
+             for (int x = t.left() + 2; x < t.right() - 1; ++x)
+                 EXPECT_TRUE(encre(image.pixel(x, y))) << x;
          }},
         {"barree", [](StyleTexte& s) { s.decoration = Decoration::barree; },
          [&](const QImage& image, const QRect& t, double) {
              EXPECT_NEAR(t.bottom() + 1, base * r, 1.0);
              const int y = int((base - 4.4) * r); // middle of the bar, 4.8 to 4.0 px above the baseline
-             for (int x = t.left() + 2; x < t.right() - 1; ++x) EXPECT_TRUE(encre(image.pixel(x, y))) << x;
+             for (int x = t.left() + 2; x < t.right() - 1; ++x)
+                 EXPECT_TRUE(encre(image.pixel(x, y))) << x;
          }},
-        {"ombre", [](StyleTexte& s) { s.ombres = std::vector<OmbreTexte>{{QColor(Qt::red), QPointF(3, 3), 0}}; },
+        {"ombre",
+         [](StyleTexte& s) {
+             s.ombres = std::vector<OmbreTexte>{{QColor(Qt::red), QPointF(3, 3), 0}};
+         },
          [&](const QImage& image, const QRect& t, double) {
              const QRect o = boite(image, rouge);
              ASSERT_FALSE(o.isEmpty());
              EXPECT_NEAR(o.right() - t.right(), 3 * r, 1.0);
              EXPECT_NEAR(o.bottom() - t.bottom(), 3 * r, 1.0);
          }},
-        {"ombre floue", [](StyleTexte& s) { s.ombres = std::vector<OmbreTexte>{{QColor(Qt::red), QPointF(0, 0), 6}}; },
+        {"ombre floue",
+         [](StyleTexte& s) {
+             s.ombres = std::vector<OmbreTexte>{{QColor(Qt::red), QPointF(0, 0), 6}};
+         },
          [&](const QImage& image, const QRect& t, double) {
              // The blur (deviation 0.57735 × 6 + 0.5 ≈ 4 px) spreads the shadow well past the glyphs.
              const QRect o = boite(image, [](QRgb p) { return qGreen(p) < 250 && qRed(p) > qGreen(p); });
@@ -135,10 +147,11 @@ TEST_F(Peinture, LesEspacesFinesViennentDeLaPoliceDeSecours) {
     ASSERT_TRUE(secours.couvre(0x202F));
     ASSERT_EQ(secours.brute().familyName(), "DejaVu Sans");
     QRawFont dejavu = QRawFont::fromFont(Polices::police(Polices::familleSecours(), 400, 16));
-    const double attendue =
-        dejavu.advancesForGlyphIndexes(dejavu.glyphIndexesForString(QString(QChar(0x202F))), QRawFont::UseDesignMetrics)
-            .value(0)
-            .x();
+    const double attendue = dejavu
+                                .advancesForGlyphIndexes(dejavu.glyphIndexesForString(QString(QChar(0x202F))),
+                                                         QRawFont::UseDesignMetrics)
+                                .value(0)
+                                .x();
     ASSERT_GT(attendue, 1);
 
     struct Cas {
@@ -150,7 +163,8 @@ TEST_F(Peinture, LesEspacesFinesViennentDeLaPoliceDeSecours) {
         EXPECT_FALSE(Polices::face(c.famille, c.graisse).couvre(0x202F));
         StyleTexte s = corps(c.graisse);
         s.famille = QString(c.famille);
-        const double avec = Paragraphe(SpanTexte(QString("1") + QChar(0x202F) + "500", s)).largeurIntrinsequeMax();
+        const double avec =
+            Paragraphe(SpanTexte(QString("1") + QChar(0x202F) + "500", s)).largeurIntrinsequeMax();
         const double sans = Paragraphe(SpanTexte("1500", s)).largeurIntrinsequeMax();
         EXPECT_NEAR(avec - sans, attendue, 0.05);
     }

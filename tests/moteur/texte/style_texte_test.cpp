@@ -16,7 +16,8 @@ TEST(StyleTexte, LesEnfantsHeritentCeQuIlsNeFixentPas) {
     petit.taille = 12;
 
     // "Total : " (parent) → "1 500" (bold, blue) → " F" (small, still bold and blue).
-    const SpanTexte racine("Total : ", parent, {SpanTexte("1 500", enfant, {SpanTexte(" F", petit)}), SpanTexte("")});
+    const SpanTexte racine("Total : ", parent,
+                           {SpanTexte("1 500", enfant, {SpanTexte(" F", petit)}), SpanTexte("")});
     EXPECT_EQ(racine.textePlat(), "Total : 1 500 F");
     StyleTexte base;
     base.famille = QString("Figtree");

@@ -1,0 +1,89 @@
+#include "moteur/texte/formats_texte.h"
+
+#include <map>
+#include <tuple>
+
+namespace moteur {
+
+namespace {
+
+QTextCharFormat creerFormat(const StyleResolu& s, bool secours) {
+    QFont police = secours ? Polices::police(Polices::familleSecours(), 400, s.taille)
+                           : Polices::police(s.famille, s.graisse, s.taille);
+    if (s.espacement != 0) police.setLetterSpacing(QFont::AbsoluteSpacing, s.espacement);
+    QTextCharFormat f;
+    f.setFont(police, QTextCharFormat::FontPropertiesAll);
+    f.setForeground(s.couleur);
+    return f;
+}
+
+// Formats are shared by every paragraph of the same font, size, spacing and colour (UI thread only).
+QTextCharFormat formatPour(const StyleResolu& s, bool secours) {
+    using Cle = std::tuple<QString, int, int, double, QRgb, bool>;
+    static std::map<Cle, QTextCharFormat> cache;
+    const Cle cle{s.famille, s.graisse, s.taille, s.espacement, s.couleur.rgba(), secours};
+    const auto it = cache.find(cle);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 1024) cache.clear();
+    return cache.emplace(cle, creerFormat(s, secours)).first->second;
+}
+
+} // namespace
+
+RunResolu resoudreRun(int debut, int fin, const StyleTexte& style) {
+    RunResolu r;
+    r.debut = debut;
+    r.fin = fin;
+    r.style = resoudre(style);
+    r.face = &Polices::face(r.style.famille, r.style.graisse);
+    r.boite =
+        boiteLigne(r.style.famille, r.style.graisse, r.style.taille, r.style.hauteur, r.style.interligneEgal);
+    return r;
+}
+
+QList<QTextLayout::FormatRange> formatsPour(const QString& texte, const std::vector<RunResolu>& runs) {
+    QList<QTextLayout::FormatRange> formats;
+    const FacePolice& secours = Polices::face(Polices::familleSecours(), 400);
+    for (const RunResolu& run : runs) {
+        QTextCharFormat principal;
+        QTextCharFormat deSecours;
+        bool principalPret = false;
+        bool secoursPret = false;
+        auto ajouter = [&](int debut, int fin, bool enSecours) {
+            QTextCharFormat& f = enSecours ? deSecours : principal;
+            bool& pret = enSecours ? secoursPret : principalPret;
+            if (!pret) {
+                f = formatPour(run.style, enSecours);
+                pret = true;
+            }
+            formats.append({debut, fin - debut, f});
+        };
+        int debutPlage = run.debut;
+        bool enSecours = false;
+        for (int i = run.debut; i < run.fin;) {
+            char32_t c = texte.at(i).unicode();
+            int n = 1;
+            if (QChar::isHighSurrogate(c) && i + 1 < run.fin && texte.at(i + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(texte.at(i), texte.at(i + 1));
+                n = 2;
+            }
+            bool s = enSecours;
+            const auto categorie = QChar::category(c);
+            const bool suit = categorie == QChar::Mark_NonSpacing ||
+                              categorie == QChar::Mark_SpacingCombining ||
+                              categorie == QChar::Mark_Enclosing || c == 0x200D ||
+                              (c >= 0xFE00 && c <= 0xFE0F) || c == 0x2028 || c == 0x2029;
+            if (!suit) s = !run.face->couvre(c) && secours.couvre(c);
+            if (s != enSecours && i > debutPlage) {
+                ajouter(debutPlage, i, enSecours);
+                debutPlage = i;
+            }
+            enSecours = s;
+            i += n;
+        }
+        if (run.fin > debutPlage) ajouter(debutPlage, run.fin, enSecours);
+    }
+    return formats;
+}
+
+} // namespace moteur
