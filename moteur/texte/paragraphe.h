@@ -89,10 +89,10 @@ public:
     // Number of real layouts done (a repeated request does not count): lets callers prove caching.
     int nombreMisesEnPage() const { return m_nombreMisesEnPage; }
 
-    // Measures of the last layout.
-    double
-    largeur() const; // clamp(max intrinsic width, largeurMin, largeurMax), or largeurMax once lines wrapped
-    double hauteur() const; // sum of the line heights
+    // Measures of the last layout. The width is clamp(max intrinsic width, largeurMin, largeurMax),
+    // or largeurMax once lines wrapped; the height is the sum of the line heights.
+    double largeur() const;
+    double hauteur() const;
     QSizeF taille() const { return {largeur(), hauteur()}; }
     double ligneLaPlusLongue() const; // widest line, trailing spaces left out
     // Distance from the paragraph's top to the first (last) line's alphabetic baseline: the line's
