@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,18 +30,35 @@ struct Boitier {
 // SHA-256 of the DER bytes, 32 upper-case hexadecimal pairs joined by ":".
 std::string empreinteCertificat(const QByteArray& der);
 
+// The server API root of this build (the BRASTO_URL_SERVEUR build setting).
+std::string urlServeurParDefaut();
+
 class Api : public QObject {
     Q_OBJECT
 public:
+    // How long a call may wait, each limit applying on its own to one step, and how many bytes an
+    // answer's body may hold. A peer that stops answering costs exactly these limits.
+    struct Limites {
+        std::chrono::milliseconds connexionBoitier{3000};
+        std::chrono::milliseconds boitier{5000};       // head, then body, of a relay-box answer
+        std::chrono::milliseconds serveur{12000};      // head, then body, of a server answer
+        std::chrono::milliseconds teteEnvoi{12000};    // uploads, unless the caller gives its own
+        std::chrono::milliseconds corpsEnvoi{60000};
+        std::chrono::milliseconds teteTelechargement{12000};
+        std::chrono::milliseconds corpsTelechargement{60000};
+        std::int64_t tailleJson = 8 * 1024 * 1024;     // body of a JSON or upload answer
+        std::int64_t tailleFichier = 64 * 1024 * 1024; // body of a download
+    };
+
     // `urlBase`: the server API root without "/v1". `client`: replaces the default HTTP client
     // (not owned). `racines`: extra certificate authorities trusted for the server (test and demo
-    // builds only; a production build passes none).
-    explicit Api(std::string urlBase, QNetworkAccessManager* client = nullptr,
+    // builds only; a production build passes none); the relay box is never checked against them.
+    explicit Api(std::string urlBase = urlServeurParDefaut(), QNetworkAccessManager* client = nullptr,
                  QList<QSslCertificate> racines = {}, QObject* parent = nullptr);
     ~Api() override;
 
     // One JSON call; gives the decoded answer, or a null Json for an empty or non-JSON answer.
-    // Throws ErreurApi.
+    // `chemin` is appended to the base: it can never lead to another host. Throws ErreurApi.
     QCoro::Task<Json> appeler(std::string methode, std::string chemin, std::optional<Json> corps = std::nullopt);
     QCoro::Task<Json> lire(std::string chemin);
     QCoro::Task<Json> ecrire(std::string chemin, std::optional<Json> corps = std::nullopt);
@@ -56,6 +74,8 @@ public:
     // Address of the realtime channel ("wss" for an https base, else "ws").
     QUrl tempsReel() const;
 
+    // A box whose address is not "https" counts as no box: tokens never cross the venue network
+    // in clear.
     void poserBoitier(std::optional<Boitier> boitier);
     const std::optional<Boitier>& boitier() const { return m_boitier; }
     // Whether a certificate that ordinary validation refused is the relay box's own.
@@ -65,6 +85,9 @@ public:
     void poserJetonMembre(std::optional<std::string> jeton) { m_jetonMembre = std::move(jeton); }
     const std::optional<std::string>& jetonAppareil() const { return m_jetonAppareil; }
     const std::optional<std::string>& jetonMembre() const { return m_jetonMembre; }
+
+    void poserLimites(const Limites& limites) { m_limites = limites; }
+    const Limites& limites() const { return m_limites; }
 
     const std::string& urlBase() const { return m_urlBase; }
     bool enLigne() const { return m_enLigne; }
@@ -81,6 +104,7 @@ private:
     std::optional<Boitier> m_boitier;
     std::optional<std::string> m_jetonAppareil;
     std::optional<std::string> m_jetonMembre;
+    Limites m_limites;
     bool m_enLigne = true;
     std::unique_ptr<Prive> d;
 };

@@ -1,0 +1,451 @@
+#include "noyau/api.h"
+
+#include "noyau/erreur_api.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QTimer>
+
+#include <coroutine>
+#include <functional>
+#include <stdexcept>
+
+#ifndef BRASTO_URL_SERVEUR
+#error "BRASTO_URL_SERVEUR is set by the build"
+#endif
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+namespace {
+
+const char* const kVersionAppli = "1.0.0";
+const char* const kEchecJson = "Une erreur est survenue.";
+const char* const kEchecFichier = "Le fichier n’a pas pu être envoyé.";
+const char* const kEchecPhoto = "La photo n’a pas pu être envoyée.";
+const char* const kEchecTelechargement = "Le fichier n’a pas pu être préparé.";
+
+// Waits, without blocking the event loop, until `pret` holds, the reply ends or disappears, or the
+// limit passes; gives false only when the limit passed first. The coroutine is always resumed from
+// the event loop, never from inside a signal of the reply (which may be in its destructor).
+class AttenteReponse {
+public:
+    AttenteReponse(QNetworkReply* reponse, milliseconds limite, std::function<bool()> pret)
+        : e(std::make_shared<Etat>()) {
+        e->reponse = reponse;
+        e->limite = limite;
+        e->pret = std::move(pret);
+    }
+
+    bool await_ready() const { return e->termine(); }
+
+    void await_suspend(std::coroutine_handle<> suite) {
+        Etat* etat = e.get();
+        etat->suite = suite;
+        QTimer* minuteur = &etat->minuteur;
+        const auto verifier = [etat] {
+            if (etat->termine()) etat->reveiller(false);
+        };
+        QNetworkReply* r = etat->reponse.data();
+        QObject::connect(r, &QNetworkReply::metaDataChanged, minuteur, verifier);
+        QObject::connect(r, &QNetworkReply::readyRead, minuteur, verifier);
+        QObject::connect(r, &QNetworkReply::encrypted, minuteur, verifier);
+        QObject::connect(r, &QNetworkReply::requestSent, minuteur, verifier);
+        QObject::connect(r, &QNetworkReply::finished, minuteur, [etat] { etat->reveiller(false); });
+        QObject::connect(r, &QObject::destroyed, minuteur, [etat] { etat->reveiller(false); });
+        QObject::connect(minuteur, &QTimer::timeout, minuteur, [etat] { etat->reveiller(true); });
+        minuteur->setSingleShot(true);
+        minuteur->setTimerType(Qt::PreciseTimer);
+        minuteur->start(std::max(etat->limite, milliseconds(0)));
+    }
+
+    bool await_resume() const { return !e->expire; }
+
+private:
+    struct Etat {
+        QPointer<QNetworkReply> reponse;
+        milliseconds limite{0};
+        std::function<bool()> pret;
+        QTimer minuteur;
+        std::coroutine_handle<> suite;
+        bool fait = false;
+        bool expire = false;
+
+        bool termine() const { return !reponse || reponse->isFinished() || pret(); }
+        void reveiller(bool parLimite) {
+            if (fait) return;
+            fait = true;
+            expire = parLimite;
+            minuteur.stop();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [s = suite] { s.resume(); }, Qt::QueuedConnection);
+        }
+    };
+    std::shared_ptr<Etat> e;
+};
+
+// What one request may cost: the connection (relay box only), the head, then the body, each on
+// its own, and the most bytes kept of the body.
+struct Etapes {
+    std::optional<milliseconds> connexion;
+    milliseconds tete;
+    milliseconds corps;
+    std::int64_t maximum;
+};
+
+struct Reponse {
+    int statut = 0;
+    QByteArray typeContenu;
+    QByteArray corps;
+};
+
+// The body is read as it arrives so that its size is capped while it downloads.
+struct Echange {
+    QByteArray corps;
+    std::int64_t maximum = 0;
+    bool connecte = false;
+    bool tropGros = false;
+
+    void lire(QNetworkReply* r) {
+        if (!r->isOpen()) return;
+        if (tropGros) {
+            r->readAll();
+            return;
+        }
+        corps += r->readAll();
+        if (corps.size() > maximum) refuser(r);
+    }
+    void refuser(QNetworkReply* r) {
+        tropGros = true;
+        corps.clear();
+        r->abort();
+    }
+};
+
+// Errors that Qt derives from an HTTP status: the answer came, its status tells the rest.
+bool erreurDeStatut(QNetworkReply::NetworkError e) {
+    return e == QNetworkReply::NoError ||
+           (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+           e == QNetworkReply::ProtocolInvalidOperationError ||
+           (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+bool teteRecue(QNetworkReply* r) {
+    return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+// Sends one request and waits for its answer step by step. Throws ErreurApi::reseau() when no
+// complete answer came.
+QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRequest requete, QByteArray verbe,
+                              std::optional<QByteArray> corps, std::unique_ptr<QHttpMultiPart> multipart,
+                              Etapes etapes) {
+    if (!client) throw ErreurApi::reseau();
+    QNetworkReply* brut = nullptr;
+    if (multipart) {
+        brut = client->post(requete, multipart.get());
+        multipart.release()->setParent(brut);
+    } else if (corps) {
+        brut = client->sendCustomRequest(requete, verbe, *corps);
+    } else {
+        brut = client->sendCustomRequest(requete, verbe);
+    }
+    QPointer<QNetworkReply> r(brut);
+    struct Rangement {
+        QPointer<QNetworkReply> r;
+        ~Rangement() {
+            if (!r) return;
+            if (!r->isFinished()) r->abort();
+            r->deleteLater();
+        }
+    } rangement{r};
+
+    auto echange = std::make_shared<Echange>();
+    echange->maximum = etapes.maximum;
+    const auto connecte = [echange] { echange->connecte = true; };
+    QObject::connect(brut, &QNetworkReply::encrypted, brut, connecte);
+    QObject::connect(brut, &QNetworkReply::requestSent, brut, connecte);
+    QObject::connect(brut, &QNetworkReply::metaDataChanged, brut, [echange, brut] {
+        echange->connecte = true;
+        const QVariant longueur = brut->header(QNetworkRequest::ContentLengthHeader);
+        if (longueur.isValid() && longueur.toLongLong() > echange->maximum && !echange->tropGros)
+            echange->refuser(brut);
+    });
+    QObject::connect(brut, &QNetworkReply::readyRead, brut, [echange, brut] { echange->lire(brut); });
+
+    QElapsedTimer chrono;
+    chrono.start();
+    if (etapes.connexion) {
+        AttenteReponse connexion(brut, std::min(*etapes.connexion, etapes.tete), [echange, r] {
+            return echange->connecte || teteRecue(r);
+        });
+        const bool a = co_await connexion;
+        if (!a || !r) throw ErreurApi::reseau();
+    }
+    const milliseconds resteTete = etapes.tete - milliseconds(chrono.elapsed());
+    AttenteReponse attenteTete(brut, resteTete, [r] { return teteRecue(r); });
+    const bool tete = co_await attenteTete;
+    if (!tete || !r) throw ErreurApi::reseau();
+    AttenteReponse attenteCorps(brut, etapes.corps, [] { return false; });
+    const bool fini = co_await attenteCorps;
+    if (!fini || !r) throw ErreurApi::reseau();
+
+    echange->lire(r);
+    if (echange->tropGros || !erreurDeStatut(r->error()) || !teteRecue(r)) throw ErreurApi::reseau();
+    Reponse reponse;
+    reponse.statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reponse.typeContenu = r->rawHeader("Content-Type");
+    reponse.corps = std::move(echange->corps);
+    co_return reponse;
+}
+
+Json decoder(const QByteArray& octets) {
+    Json valeur = Json::parse(octets.begin(), octets.end(), nullptr, false);
+    if (valeur.is_discarded()) return nullptr;
+    return valeur;
+}
+
+std::string texteOu(const Json& objet, const char* cle, std::string defaut) {
+    const auto it = objet.find(cle);
+    if (it != objet.end() && it->is_string()) return it->get<std::string>();
+    return defaut;
+}
+
+[[noreturn]] void leverErreur(int statut, const Json& valeur, const std::string& echec, bool avecDetails) {
+    const Json objet = valeur.is_object() ? valeur : Json::object();
+    Json details = Json::object();
+    if (avecDetails) {
+        const auto it = objet.find("details");
+        if (it != objet.end() && it->is_object()) details = *it;
+    }
+    throw ErreurApi(statut, texteOu(objet, "code", "erreur"), texteOu(objet, "message", echec), std::move(details));
+}
+
+// The value of a JSON call's answer, or its ErreurApi.
+Json interpreterJson(const Reponse& reponse) {
+    Json valeur;
+    if (reponse.statut != 204 && !reponse.corps.isEmpty() &&
+        reponse.typeContenu.toLower().contains("application/json"))
+        valeur = decoder(reponse.corps);
+    if (reponse.statut < 400) return valeur;
+    leverErreur(reponse.statut, valeur, kEchecJson, true);
+}
+
+std::string sansBarreFinale(std::string base) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
+}
+
+// base + "/v1" + chemin. The path is text appended to the base, never a URL of its own: whatever
+// it holds, the request stays on the base's scheme, host and port, below its "/v1".
+QUrl urlApi(const std::string& base, const std::string& chemin) {
+    const std::string racine = sansBarreFinale(base);
+    const QUrl origine(QString::fromStdString(racine));
+    const QUrl url(QString::fromStdString(racine + "/v1" + chemin));
+    const QString prefixe = origine.path() + QStringLiteral("/v1/");
+    if (!origine.isValid() || !url.isValid() || url.scheme() != origine.scheme() || url.host() != origine.host() ||
+        url.port() != origine.port() || url.userInfo() != origine.userInfo() ||
+        !url.adjusted(QUrl::NormalizePathSegments).path().startsWith(prefixe))
+        throw std::invalid_argument("Chemin d’API invalide.");
+    return url;
+}
+
+// Multipart names are quoted: a quote or a line break in them could forge headers of the part.
+QByteArray nomMultipart(const std::string& nom) {
+    QByteArray sortie;
+    for (const char c : nom) {
+        if (c == '"') sortie += "%22";
+        else if (c == '\r') sortie += "%0D";
+        else if (c == '\n') sortie += "%0A";
+        else sortie += c;
+    }
+    return sortie;
+}
+
+std::string avecBarre(std::string chemin) {
+    if (chemin.empty() || chemin.front() != '/') chemin.insert(0, "/");
+    return chemin;
+}
+
+} // namespace
+
+std::string empreinteCertificat(const QByteArray& der) {
+    return QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper().toStdString();
+}
+
+std::string urlServeurParDefaut() { return BRASTO_URL_SERVEUR; }
+
+struct Api::Prive {
+    QPointer<QNetworkAccessManager> client;
+    // The relay box's own client, pinned to its fingerprint; replaced with the box.
+    QNetworkAccessManager* relais = nullptr;
+    // Trust for server requests when extra roots were given.
+    std::optional<QSslConfiguration> tls;
+
+    QNetworkRequest requete(const Api& api, const QUrl& url, const char* accepte, bool avecCorps, bool serveur) const {
+        QNetworkRequest r(url);
+        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+        r.setRawHeader("Accept", accepte);
+        if (avecCorps) r.setRawHeader("Content-Type", "application/json");
+        if (api.m_jetonAppareil) r.setRawHeader("Authorization", QByteArray("Bearer ") + api.m_jetonAppareil->c_str());
+        if (api.m_jetonMembre) r.setRawHeader("X-Jeton-Membre", QByteArray::fromStdString(*api.m_jetonMembre));
+        r.setRawHeader("X-BX-Appli", kVersionAppli);
+        if (serveur && tls) r.setSslConfiguration(*tls);
+        return r;
+    }
+};
+
+Api::Api(std::string urlBase, QNetworkAccessManager* client, QList<QSslCertificate> racines, QObject* parent)
+    : QObject(parent), m_urlBase(std::move(urlBase)), d(std::make_unique<Prive>()) {
+    d->client = client ? client : new QNetworkAccessManager(this);
+    if (!racines.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        // Reading the system's roots is slow: once per process.
+        static const QList<QSslCertificate> systeme = QSslConfiguration::systemCaCertificates();
+        tls.setCaCertificates(systeme + racines);
+        d->tls = tls;
+    }
+}
+
+Api::~Api() = default;
+
+void Api::poserEnLigne(bool valeur) {
+    if (valeur == m_enLigne) return;
+    m_enLigne = valeur;
+    emit enLigneChange(valeur);
+}
+
+void Api::poserBoitier(std::optional<Boitier> boitier) {
+    if (boitier && QUrl(QString::fromStdString(boitier->adresse)).scheme() != QLatin1String("https")) boitier.reset();
+    if (boitier == m_boitier) return;
+    if (d->relais) {
+        // Calls under way on the old box end now (and go on to the server).
+        for (QNetworkReply* reponse : d->relais->findChildren<QNetworkReply*>()) reponse->abort();
+        d->relais->deleteLater();
+        d->relais = nullptr;
+    }
+    m_boitier = std::move(boitier);
+    if (!m_boitier) return;
+    d->relais = new QNetworkAccessManager(this);
+    connect(d->relais, &QNetworkAccessManager::sslErrors, d->relais,
+            [empreinte = m_boitier->empreinte](QNetworkReply* reponse, const QList<QSslError>& erreurs) {
+                const QSslCertificate certificat = reponse->sslConfiguration().peerCertificate();
+                if (!certificat.isNull() && empreinteCertificat(certificat.toDer()) == empreinte)
+                    reponse->ignoreSslErrors(erreurs);
+            });
+}
+
+bool Api::certificatDuBoitier(const QSslCertificate& certificat) const {
+    return m_boitier && !certificat.isNull() && empreinteCertificat(certificat.toDer()) == m_boitier->empreinte;
+}
+
+QUrl Api::tempsReel() const {
+    QUrl url(QString::fromStdString(m_boitier ? m_boitier->adresse : m_urlBase));
+    const bool sur = url.scheme() == QLatin1String("https");
+    url.setPath(QStringLiteral("/v1/temps-reel/equipe"));
+    url.setScheme(sur ? QStringLiteral("wss") : QStringLiteral("ws"));
+    return url;
+}
+
+QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::optional<Json> corps) {
+    chemin = avecBarre(std::move(chemin));
+    const QByteArray verbe = QByteArray::fromStdString(methode);
+    std::optional<QByteArray> octets;
+    if (corps) octets = QByteArray::fromStdString(corps->dump());
+    QPointer<Api> garde(this);
+
+    if (d->relais && m_boitier) {
+        const QNetworkRequest requete =
+            d->requete(*this, urlApi(m_boitier->adresse, chemin), "application/json", corps.has_value(), false);
+        const Etapes etapes{m_limites.connexionBoitier, m_limites.boitier, m_limites.boitier, m_limites.tailleJson};
+        bool sansReponse = false;
+        Json valeur;
+        try {
+            QPointer<QNetworkAccessManager> relais(d->relais);
+            const Reponse reponse = co_await echanger(std::move(relais), requete, verbe, octets, std::unique_ptr<QHttpMultiPart>(), etapes);
+            valeur = interpreterJson(reponse);
+        } catch (const ErreurApi& e) {
+            if (e.statut != 0) throw;
+            sansReponse = true;
+        }
+        if (!sansReponse) {
+            if (garde) poserEnLigne(true);
+            co_return valeur;
+        }
+        if (!garde) throw ErreurApi::reseau();
+    }
+
+    const QNetworkRequest requete = d->requete(*this, urlApi(m_urlBase, chemin), "application/json", corps.has_value(), true);
+    const Etapes etapes{std::nullopt, m_limites.serveur, m_limites.serveur, m_limites.tailleJson};
+    Reponse reponse;
+    try {
+        QPointer<QNetworkAccessManager> client(d->client);
+        reponse = co_await echanger(std::move(client), requete, verbe, octets, std::unique_ptr<QHttpMultiPart>(), etapes);
+    } catch (const ErreurApi&) {
+        if (garde) poserEnLigne(false);
+        throw;
+    }
+    if (garde) poserEnLigne(true);
+    co_return interpreterJson(reponse);
+}
+
+QCoro::Task<Json> Api::lire(std::string chemin) { return appeler("GET", std::move(chemin)); }
+
+QCoro::Task<Json> Api::ecrire(std::string chemin, std::optional<Json> corps) {
+    return appeler("POST", std::move(chemin), std::move(corps));
+}
+
+QCoro::Task<Json> Api::envoyerFichier(std::string chemin, std::string champ, QByteArray octets, std::string nomFichier,
+                                      std::optional<milliseconds> attente, std::optional<std::string> echec) {
+    const std::string texteEchec = echec.value_or(kEchecFichier);
+    const QNetworkRequest requete = d->requete(*this, urlApi(m_urlBase, avecBarre(std::move(chemin))), "application/json",
+                                               false, true);
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QHttpPart partie;
+    partie.setRawHeader("Content-Disposition", "form-data; name=\"" + nomMultipart(champ) + "\"; filename=\"" +
+                                                   nomMultipart(nomFichier.empty() ? "fichier" : nomFichier) + "\"");
+    partie.setRawHeader("Content-Type", "application/octet-stream");
+    partie.setBody(octets);
+    multipart->append(partie);
+    const Etapes etapes{std::nullopt, attente.value_or(m_limites.teteEnvoi), attente.value_or(m_limites.corpsEnvoi),
+                        m_limites.tailleJson};
+
+    QPointer<QNetworkAccessManager> client(d->client);
+    const QByteArray verbe("POST");
+    const std::optional<QByteArray> sansCorps;
+    const Reponse reponse = co_await echanger(std::move(client), requete, verbe, sansCorps, std::move(multipart), etapes);
+    const Json valeur = decoder(reponse.corps);
+    if (reponse.statut < 400 && valeur.is_object()) co_return valeur;
+    leverErreur(reponse.statut, valeur, texteEchec, false);
+}
+
+QCoro::Task<Json> Api::envoyerPhoto(std::string chemin, QByteArray octets, std::string nomFichier) {
+    std::string champ = "photo";
+    std::string nom = nomFichier.empty() ? "photo.jpg" : nomFichier;
+    std::optional<milliseconds> attente;
+    std::optional<std::string> echec = kEchecPhoto;
+    Json reponse = co_await envoyerFichier(std::move(chemin), std::move(champ), std::move(octets), std::move(nom),
+                                           std::move(attente), std::move(echec));
+    const auto url = reponse.find("url");
+    if (url == reponse.end() || !url->is_string()) throw ErreurApi(200, "erreur", kEchecPhoto);
+    co_return reponse;
+}
+
+QCoro::Task<QByteArray> Api::telecharger(std::string chemin) {
+    const QNetworkRequest requete = d->requete(*this, urlApi(m_urlBase, avecBarre(std::move(chemin))), "*/*", false, true);
+    const Etapes etapes{std::nullopt, m_limites.teteTelechargement, m_limites.corpsTelechargement,
+                        m_limites.tailleFichier};
+    QPointer<QNetworkAccessManager> client(d->client);
+    const QByteArray verbe("GET");
+    const std::optional<QByteArray> sansCorps;
+    Reponse reponse = co_await echanger(std::move(client), requete, verbe, sansCorps, std::unique_ptr<QHttpMultiPart>(), etapes);
+    if (reponse.statut < 400) co_return std::move(reponse.corps);
+    leverErreur(reponse.statut, decoder(reponse.corps), kEchecTelechargement, false);
+}
