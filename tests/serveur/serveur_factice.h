@@ -1,0 +1,140 @@
+// The fake venue server of the tests and of the demo: the server API over HTTPS on 127.0.0.1
+// (certificate of a test authority made at run time), a relay box on a second port with its own
+// self-signed certificate, the realtime WebSocket, and answers that a test can script per path.
+#pragma once
+
+#include "noyau/api.h"
+#include "noyau/json.h"
+#include "serveur/ecoute_https.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslSocket>
+#include <QSslCertificate>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWebSocket;
+class QWebSocketServer;
+
+namespace essai {
+
+enum class Cote { Serveur, Relais };
+
+// The answer scripted for one method and path. Without `statut` the venue answers as usual, and
+// the delays and the failure still apply.
+struct Script {
+    std::optional<int> statut;
+    QByteArray typeContenu = "application/json; charset=utf-8";
+    QByteArray corps;
+    std::chrono::milliseconds delaiTete{0};
+    std::chrono::milliseconds delaiCorps{0};
+    Panne panne = Panne::Aucune;
+    int fois = -1;  // how many requests it serves; -1: every one
+
+    static Script json(int statut, const Json& valeur);
+    static Script erreur(int statut, std::string code, std::string message);
+    static Script brut(int statut, QByteArray typeContenu, QByteArray corps);
+    static Script avecPanne(Panne panne);
+    Script& retarderTete(std::chrono::milliseconds delai);
+    Script& retarderCorps(std::chrono::milliseconds delai);
+    Script& seulement(int nombre);
+};
+
+class ServeurFactice : public QObject {
+    Q_OBJECT
+public:
+    // Listens at once on 127.0.0.1: the server on `port`, the relay box on `portRelais`
+    // (0: any free port). Throws std::runtime_error when a port cannot be taken.
+    explicit ServeurFactice(quint16 port = 0, quint16 portRelais = 0, QObject* parent = nullptr);
+    ~ServeurFactice() override;
+
+    // "https://127.0.0.1:<port>": the base URL to give Api.
+    std::string url(Cote cote = Cote::Serveur) const;
+    quint16 port(Cote cote = Cote::Serveur) const;
+    // The test certificate authority: Api's `racines`.
+    QList<QSslCertificate> racines() const;
+    // The relay box as the venue configuration gives it (https address and fingerprint).
+    Boitier boitier() const;
+    // A listener stops (every open connection dropped) and starts again on the same port.
+    void arreter(Cote cote);
+    void demarrer(Cote cote);
+
+    // Scripts are matched on the method and the path without its query; the latest one wins.
+    void scripter(std::string methode, std::string chemin, Script script, Cote cote = Cote::Serveur);
+    void effacerScripts();
+
+    // Every request received, in order, WebSocket openings included.
+    const std::vector<RequeteHttp>& requetes() const { return m_requetes; }
+    std::vector<RequeteHttp> requetes(const std::string& methode, const std::string& chemin,
+                                      Cote cote = Cote::Serveur) const;
+    void oublierRequetes() { m_requetes.clear(); }
+
+    // The venue. The configuration holds "etablissement", "autorite", "adresse_relais" and
+    // "empreinte_certificat_relais"; a test may change it.
+    Json& configuration() { return m_configuration; }
+    // A 6-digit code that pairs one device of that type.
+    void ajouterCodeLiaison(std::string code, std::string type = "caisse");
+    // A device already paired (no pairing request): gives its token. `clePubliqueSpki` is the
+    // base64 SPKI that its operations are checked against.
+    std::string ajouterAppareil(std::string id, std::string type, std::string clePubliqueSpki);
+    // `membre` holds "id", "nom_affiche" and "role"; `droits` is given at sign-in.
+    void ajouterMembre(Json membre, std::string pin, Json droits = Json::object());
+    // The result of every later operation of that type (merged over {"id", "resultat": "acceptee"}).
+    void scripterOperation(std::string type, Json resultat);
+    // The operations applied once each, in order (a replay applies nothing).
+    const std::vector<Json>& operationsAppliquees() const { return m_appliquees; }
+    // Forgets every member token: the next call with one gets 401.
+    void expirerMembres() { m_jetonsMembres.clear(); }
+
+    // Realtime channel: open clients, and a message pushed to all of them.
+    int clientsTempsReel() const;
+    void pousser(const Json& message);
+
+private:
+    struct Appareil;
+    ReponseHttp traiter(const RequeteHttp& requete);
+    ReponseHttp repondre(const RequeteHttp& requete);
+    std::optional<ReponseHttp> monter(const RequeteHttp& requete, QSslSocket* socket);
+    ReponseHttp lier(const RequeteHttp& requete);
+    ReponseHttp connecter(const RequeteHttp& requete);
+    ReponseHttp operations(const RequeteHttp& requete, const Appareil& appareil);
+    const Appareil* appareilDe(const RequeteHttp& requete) const;
+    EcouteHttps& ecoute(Cote cote) const { return cote == Cote::Serveur ? *m_serveur : *m_relais; }
+
+    struct CleScript {
+        std::string ecoute, methode, chemin;
+        auto operator<=>(const CleScript&) const = default;
+    };
+    struct Membre {
+        Json objet;
+        std::string pin;
+        Json droits;
+        int echecs = 0;
+    };
+
+    EcouteHttps* m_serveur = nullptr;
+    EcouteHttps* m_relais = nullptr;
+    QWebSocketServer* m_websockets = nullptr;
+    QList<QWebSocket*> m_clients;
+    std::vector<std::pair<std::string, QPointer<QSslSocket>>> m_socketsTempsReel;
+    std::map<CleScript, Script> m_scripts;
+    std::vector<RequeteHttp> m_requetes;
+    Json m_configuration;
+    std::map<std::string, std::string> m_codesLiaison;  // code -> device type
+    std::map<std::string, std::unique_ptr<Appareil>> m_appareils;  // token -> device
+    std::vector<Membre> m_membres;
+    std::map<std::string, std::string> m_jetonsMembres;  // token -> member id
+    std::map<std::string, Json> m_resultatsScriptes;  // operation type -> result
+    std::map<std::string, Json> m_resultats;          // operation id -> result given
+    std::vector<Json> m_appliquees;
+    int m_compteur = 0;
+};
+
+} // namespace essai
