@@ -1,0 +1,490 @@
+#include "noyau/api.h"
+#include "noyau/erreur_api.h"
+
+#include "commun/attendre.h"
+#include "serveur/certificats.h"
+#include "serveur/serveur_factice.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using essai::Cote;
+using essai::Panne;
+using essai::Script;
+
+namespace {
+
+const std::string kReseau = "Connexion impossible. Vérifiez votre réseau et réessayez.";
+
+// Short limits, so that a peer that hangs costs a fraction of a second.
+Api::Limites limitesCourtes() {
+    Api::Limites l;
+    l.connexionBoitier = 100ms;
+    l.boitier = 400ms;
+    l.serveur = 400ms;
+    l.teteEnvoi = 400ms;
+    l.corpsEnvoi = 400ms;
+    l.teteTelechargement = 400ms;
+    l.corpsTelechargement = 400ms;
+    return l;
+}
+
+template <typename T> ErreurApi erreurDe(QCoro::Task<T>&& tache) {
+    try {
+        essai::attendre(std::move(tache));
+    } catch (const ErreurApi& e) {
+        return e;
+    }
+    ADD_FAILURE() << "aucune ErreurApi";
+    return ErreurApi(-1, "", "");
+}
+
+int indexEntete(const essai::RequeteHttp& r, const QByteArray& nom) {
+    for (int i = 0; i < r.entetes.size(); ++i)
+        if (r.entetes[i].first.compare(nom, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+class ApiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        api = std::make_unique<Api>(serveur.url(), nullptr, serveur.racines());
+        api->poserLimites(limitesCourtes());
+        jeton = serveur.ajouterAppareil("app-1", "caisse", "");
+        api->poserJetonAppareil(jeton);
+    }
+
+    qint64 dureeEchec(QCoro::Task<Json>&& tache) {
+        QElapsedTimer chrono;
+        chrono.start();
+        const ErreurApi e = erreurDe(std::move(tache));
+        EXPECT_EQ(e.statut, 0);
+        return chrono.elapsed();
+    }
+
+    essai::ServeurFactice serveur;
+    std::unique_ptr<Api> api;
+    std::string jeton;
+};
+
+TEST_F(ApiTest, CheminEtEntetesDansLOrdre) {
+    api->poserJetonMembre("jeton-membre");
+    serveur.scripter("GET", "/v1/appareils/configuration", Script::json(200, {{"ok", true}}));
+    serveur.scripter("POST", "/v1/essai", Script::json(200, Json::object()));
+
+    EXPECT_EQ(essai::attendre(api->lire("appareils/configuration")), (Json{{"ok", true}}));
+    essai::attendre(api->ecrire("/essai", Json{{"texte", "é"}, {"n", 2}}));
+    essai::attendre(api->ecrire("/essai"));
+
+    const auto lecture = serveur.requetes("GET", "/v1/appareils/configuration");
+    ASSERT_EQ(lecture.size(), 1u);
+    const auto& r = lecture[0];
+    EXPECT_EQ(r.entete("Accept"), "application/json");
+    EXPECT_FALSE(r.aEntete("Content-Type"));
+    EXPECT_EQ(r.entete("Authorization"), QByteArray("Bearer ") + jeton.c_str());
+    EXPECT_EQ(r.entete("X-Jeton-Membre"), "jeton-membre");
+    EXPECT_EQ(r.entete("X-BX-Appli"), "1.0.0");
+    EXPECT_LT(indexEntete(r, "Accept"), indexEntete(r, "Authorization"));
+    EXPECT_LT(indexEntete(r, "Authorization"), indexEntete(r, "X-Jeton-Membre"));
+    EXPECT_LT(indexEntete(r, "X-Jeton-Membre"), indexEntete(r, "X-BX-Appli"));
+
+    const auto ecritures = serveur.requetes("POST", "/v1/essai");
+    ASSERT_EQ(ecritures.size(), 2u);
+    EXPECT_EQ(ecritures[0].entete("Content-Type"), "application/json");
+    EXPECT_LT(indexEntete(ecritures[0], "Accept"), indexEntete(ecritures[0], "Content-Type"));
+    EXPECT_LT(indexEntete(ecritures[0], "Content-Type"), indexEntete(ecritures[0], "Authorization"));
+    EXPECT_EQ(ecritures[0].json(), (Json{{"texte", "é"}, {"n", 2}}));
+    EXPECT_FALSE(ecritures[1].aEntete("Content-Type"));
+    EXPECT_TRUE(ecritures[1].corps.isEmpty());
+
+    api->poserJetonAppareil(std::nullopt);
+    api->poserJetonMembre(std::nullopt);
+    essai::attendre(api->lire("/appareils/configuration"));
+    const auto sans = serveur.requetes("GET", "/v1/appareils/configuration").back();
+    EXPECT_FALSE(sans.aEntete("Authorization"));
+    EXPECT_FALSE(sans.aEntete("X-Jeton-Membre"));
+}
+
+TEST_F(ApiTest, ReponsesDuServeur) {
+    struct Cas {
+        const char* nom;
+        Script script;
+        std::optional<Json> valeur;  // absent: an ErreurApi is expected
+        int statut = 0;
+        const char* code = "";
+        const char* message = "";
+        Json details = Json::object();
+    };
+    const Json detailsServeur{{"champ", "montant"}};
+    const std::vector<Cas> cas = {
+        {"204", Script::brut(204, "", ""), Json()},
+        {"texte", Script::brut(200, "text/plain", "bonjour"), Json()},
+        {"json", Script::brut(200, "Application/JSON; charset=utf-8", R"({"a":[1,2.5]})"), Json{{"a", {1, 2.5}}}},
+        {"json vide", Script::brut(200, "application/json", ""), Json()},
+        {"json illisible", Script::brut(200, "application/json", "{\"a\": [1,"), Json()},
+        {"422", Script::erreur(422, "montant_invalide", "Montant invalide."), std::nullopt, 422, "montant_invalide",
+         "Montant invalide."},
+        {"422 détails", Script::json(422, {{"code", "c"}, {"message", "m"}, {"details", detailsServeur}}),
+         std::nullopt, 422, "c", "m", detailsServeur},
+        {"500 html", Script::brut(500, "text/html", "<html>panne</html>"), std::nullopt, 500, "erreur",
+         "Une erreur est survenue."},
+        {"404 liste", Script::json(404, Json::array({1})), std::nullopt, 404, "erreur", "Une erreur est survenue."},
+        {"401", Script::erreur(401, "appareil_inconnu", "Inconnu."), std::nullopt, 401, "appareil_inconnu",
+         "Inconnu."},
+    };
+    std::vector<bool> changements;
+    QObject::connect(api.get(), &Api::enLigneChange, [&](bool v) { changements.push_back(v); });
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        serveur.scripter("GET", "/v1/cas", c.script);
+        if (c.valeur) {
+            EXPECT_EQ(essai::attendre(api->lire("/cas")), *c.valeur);
+        } else {
+            const ErreurApi e = erreurDe(api->lire("/cas"));
+            EXPECT_EQ(e.statut, c.statut);
+            EXPECT_EQ(e.code, c.code);
+            EXPECT_EQ(e.message, c.message);
+            EXPECT_EQ(e.details, c.details);
+        }
+        EXPECT_TRUE(api->enLigne());
+    }
+    EXPECT_TRUE(changements.empty());
+}
+
+TEST_F(ApiTest, SansReponseLeDrapeauEnLigneTombe) {
+    std::vector<bool> changements;
+    QObject::connect(api.get(), &Api::enLigneChange, [&](bool v) { changements.push_back(v); });
+    serveur.arreter(Cote::Serveur);
+    for (int i = 0; i < 2; ++i) {
+        const ErreurApi e = erreurDe(api->lire("/equipe/membres"));
+        EXPECT_EQ(e.texte(), "ErreurApi(0, reseau, " + kReseau + ")");
+        EXPECT_TRUE(e.details.empty());
+        EXPECT_FALSE(api->enLigne());
+    }
+    EXPECT_EQ(changements, std::vector<bool>{false});
+
+    serveur.demarrer(Cote::Serveur);
+    serveur.scripter("GET", "/v1/refus", Script::erreur(403, "interdit", "Interdit."));
+    EXPECT_EQ(erreurDe(api->lire("/refus")).statut, 403);
+    EXPECT_TRUE(api->enLigne());
+    EXPECT_EQ(changements, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ApiTest, LimitesDeTeteEtDeCorpsSepareesEtTenues) {
+    // Each step has its own limit: 250 ms before the head then 250 ms before the body pass, although
+    // the whole answer takes longer than one limit.
+    serveur.scripter("GET", "/v1/lent", Script::json(200, {{"ok", 1}}).retarderTete(250ms).retarderCorps(250ms));
+    EXPECT_EQ(essai::attendre(api->lire("/lent")), (Json{{"ok", 1}}));
+
+    struct Cas {
+        const char* nom;
+        Script script;
+        qint64 auMoins;
+        qint64 auPlus;
+    };
+    const std::vector<Cas> cas = {
+        {"tête suspendue", Script::avecPanne(Panne::Suspendre), 400, 700},
+        {"tête trop lente", Script::json(200, Json::object()).retarderTete(900ms), 400, 700},
+        {"corps trop lent", Script::json(200, Json::object()).retarderCorps(900ms), 400, 750},
+        {"corps suspendu", Script::avecPanne(Panne::SuspendreDansCorps), 400, 750},
+        {"coupé avant la tête", Script::avecPanne(Panne::CouperAvantTete), 0, 350},
+        {"coupé dans le corps", Script::avecPanne(Panne::CouperDansCorps), 0, 350},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        serveur.scripter("GET", "/v1/panne", c.script);
+        const qint64 duree = dureeEchec(api->lire("/panne"));
+        EXPECT_GE(duree, c.auMoins);
+        EXPECT_LT(duree, c.auPlus);
+        EXPECT_FALSE(api->enLigne());
+    }
+}
+
+TEST_F(ApiTest, CorpsTropGrosRefuse) {
+    Api::Limites l = limitesCourtes();
+    l.tailleJson = 1000;
+    l.tailleFichier = 2000;
+    api->poserLimites(l);
+    serveur.scripter("GET", "/v1/gros", Script::json(200, Json{{"t", std::string(1500, 'x')}}));
+    serveur.scripter("GET", "/v1/fichier", Script::brut(200, "application/pdf", QByteArray(1500, 'p')));
+    serveur.scripter("GET", "/v1/fichier-gros", Script::brut(200, "application/pdf", QByteArray(2500, 'p')));
+
+    EXPECT_EQ(erreurDe(api->lire("/gros")).statut, 0);
+    EXPECT_EQ(essai::attendre(api->telecharger("/fichier")).size(), 1500);
+    EXPECT_EQ(erreurDe(api->telecharger("/fichier-gros")).statut, 0);
+}
+
+TEST_F(ApiTest, LeCheminNeChangeJamaisLHote) {
+    serveur.scripter("GET", "/v1//127.0.0.2/x", Script::json(200, {{"ici", true}}));
+    serveur.scripter("GET", "/v1/@127.0.0.2/x", Script::json(200, {{"ici", true}}));
+    EXPECT_EQ(essai::attendre(api->lire("//127.0.0.2/x")), (Json{{"ici", true}}));
+    EXPECT_EQ(essai::attendre(api->lire("@127.0.0.2/x")), (Json{{"ici", true}}));
+    EXPECT_THROW(essai::attendre(api->lire("/../../admin")), std::invalid_argument);
+    EXPECT_TRUE(api->enLigne());
+}
+
+TEST_F(ApiTest, BoitierJoignableEtBoitierQuiRepondUneErreur) {
+    api->poserBoitier(serveur.boitier());
+    serveur.scripter("GET", "/v1/refus", Script::erreur(401, "jeton", "Refusé par le boîtier."), Cote::Relais);
+
+    EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+    EXPECT_EQ(serveur.requetes("GET", "/v1/equipe/membres", Cote::Relais).size(), 1u);
+
+    const ErreurApi e = erreurDe(api->lire("/refus"));
+    EXPECT_EQ(e.statut, 401);
+    EXPECT_EQ(e.message, "Refusé par le boîtier.");
+    EXPECT_TRUE(api->enLigne());
+    EXPECT_TRUE(serveur.requetes("GET", "/v1/equipe/membres", Cote::Serveur).empty());
+    EXPECT_TRUE(serveur.requetes("GET", "/v1/refus", Cote::Serveur).empty());
+}
+
+TEST_F(ApiTest, BoitierSansReponseLeServeurPrendLeRelais) {
+    // A listener that accepts connections and never starts TLS: only the connection limit ends it.
+    QTcpServer muet;
+    ASSERT_TRUE(muet.listen(QHostAddress::LocalHost));
+    const Boitier boitierMuet{"https://127.0.0.1:" + std::to_string(muet.serverPort()), serveur.boitier().empreinte};
+    Boitier autreEmpreinte = serveur.boitier();
+    autreEmpreinte.empreinte = empreinteCertificat(essai::certificats().serveur.certificat.toDer());
+    Boitier minuscules = serveur.boitier();
+    minuscules.empreinte = QByteArray::fromStdString(minuscules.empreinte).toLower().toStdString();
+
+    struct Cas {
+        const char* nom;
+        Boitier boitier;
+        std::function<void()> preparer;
+        qint64 auMoins;
+        qint64 auPlus;
+    };
+    const std::vector<Cas> cas = {
+        {"arrêté", serveur.boitier(), [&] { serveur.arreter(Cote::Relais); }, 0, 350},
+        {"suspendu", serveur.boitier(),
+         [&] { serveur.scripter("GET", "/v1/equipe/membres", Script::avecPanne(Panne::Suspendre), Cote::Relais); },
+         400, 800},
+        {"connexion sans fin", boitierMuet, [] {}, 100, 390},
+        {"autre empreinte", autreEmpreinte, [] {}, 0, 350},
+        {"empreinte en minuscules", minuscules, [] {}, 0, 350},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        serveur.demarrer(Cote::Relais);
+        serveur.effacerScripts();
+        serveur.oublierRequetes();
+        c.preparer();
+        api->poserBoitier(c.boitier);
+        QElapsedTimer chrono;
+        chrono.start();
+        EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+        EXPECT_GE(chrono.elapsed(), c.auMoins);
+        EXPECT_LT(chrono.elapsed(), c.auPlus);
+        EXPECT_EQ(serveur.requetes("GET", "/v1/equipe/membres", Cote::Serveur).size(), 1u);
+        EXPECT_TRUE(api->enLigne());
+    }
+}
+
+TEST_F(ApiTest, BoitierEtServeurMuetsStatutZero) {
+    api->poserBoitier(serveur.boitier());
+    serveur.arreter(Cote::Relais);
+    serveur.arreter(Cote::Serveur);
+    const ErreurApi e = erreurDe(api->lire("/equipe/membres"));
+    EXPECT_EQ(e.statut, 0);
+    EXPECT_EQ(e.code, "reseau");
+    EXPECT_FALSE(api->enLigne());
+}
+
+TEST_F(ApiTest, PoserLeMemeBoitierGardeSonClient) {
+    // A call under way on the relay box survives setting the same box again, and is cut (so it
+    // falls through to the server) when the box changes.
+    serveur.scripter("GET", "/v1/equipe/membres", Script().retarderTete(200ms), Cote::Relais);
+    api->poserBoitier(serveur.boitier());
+    auto enCours = api->lire("/equipe/membres");
+    QTimer::singleShot(50ms, [&] { api->poserBoitier(serveur.boitier()); });
+    essai::attendre(std::move(enCours));
+    EXPECT_TRUE(serveur.requetes("GET", "/v1/equipe/membres", Cote::Serveur).empty());
+
+    auto coupe = api->lire("/equipe/membres");
+    QTimer::singleShot(50ms, [&] { api->poserBoitier(Boitier{serveur.url(Cote::Relais), "AA:BB"}); });
+    essai::attendre(std::move(coupe));
+    EXPECT_EQ(serveur.requetes("GET", "/v1/equipe/membres", Cote::Serveur).size(), 1u);
+}
+
+TEST_F(ApiTest, BoitierHorsHttpsIgnore) {
+    api->poserBoitier(Boitier{"http://127.0.0.1:" + std::to_string(serveur.port(Cote::Relais)), "AA"});
+    EXPECT_FALSE(api->boitier().has_value());
+    EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+    EXPECT_TRUE(serveur.requetes("GET", "/v1/equipe/membres", Cote::Relais).empty());
+    EXPECT_EQ(api->tempsReel().scheme(), "wss");
+    EXPECT_EQ(api->tempsReel().port(), serveur.port());
+}
+
+TEST_F(ApiTest, EmpreinteEtCertificatDuBoitier) {
+    const QSslCertificate relais = essai::certificats().relais.certificat;
+    const std::string empreinte = empreinteCertificat(relais.toDer());
+    EXPECT_EQ(empreinte.size(), 95u);
+    EXPECT_EQ(empreinte, relais.digest(QCryptographicHash::Sha256).toHex(':').toUpper().toStdString());
+
+    EXPECT_FALSE(api->certificatDuBoitier(relais));
+    api->poserBoitier(serveur.boitier());
+    EXPECT_TRUE(api->certificatDuBoitier(relais));
+    EXPECT_FALSE(api->certificatDuBoitier(essai::certificats().serveur.certificat));
+    EXPECT_FALSE(api->certificatDuBoitier(QSslCertificate()));
+}
+
+TEST(ApiTempsReel, Adresses) {
+    struct Cas {
+        std::string base;
+        std::optional<Boitier> boitier;
+        const char* attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"https://api.brasto.bj", std::nullopt, "wss://api.brasto.bj/v1/temps-reel/equipe"},
+        {"https://h.bj:8443/racine?site=2", std::nullopt, "wss://h.bj:8443/v1/temps-reel/equipe?site=2"},
+        {"http://127.0.0.1:8080", std::nullopt, "ws://127.0.0.1:8080/v1/temps-reel/equipe"},
+        {"https://api.brasto.bj", Boitier{"https://192.168.1.5:9443", "AA"}, "wss://192.168.1.5:9443/v1/temps-reel/equipe"},
+    };
+    for (const Cas& c : cas) {
+        Api api(c.base);
+        api.poserBoitier(c.boitier);
+        EXPECT_EQ(api.tempsReel().toString().toStdString(), c.attendu);
+    }
+    EXPECT_EQ(Api().urlBase(), urlServeurParDefaut());
+}
+
+TEST_F(ApiTest, CanalTempsReelDuServeurFactice) {
+    api->poserJetonMembre(std::nullopt);
+    QWebSocket canal;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(serveur.racines());
+    canal.setSslConfiguration(tls);
+    QStringList recus;
+    QObject::connect(&canal, &QWebSocket::textMessageReceived, [&](const QString& m) { recus << m; });
+    QNetworkRequest requete(api->tempsReel());
+    requete.setRawHeader("Authorization", QByteArray("Bearer ") + jeton.c_str());
+    canal.open(requete);
+    ASSERT_TRUE(essai::attendreQue([&] { return recus.size() == 1; }));
+    EXPECT_EQ(Json::parse(recus[0].toStdString()), (Json{{"evenement", "connecte"}}));
+    EXPECT_EQ(serveur.clientsTempsReel(), 1);
+
+    serveur.pousser({{"evenement", "commande"}});
+    ASSERT_TRUE(essai::attendreQue([&] { return recus.size() == 2; }));
+    EXPECT_EQ(Json::parse(recus[1].toStdString()), (Json{{"evenement", "commande"}}));
+
+    serveur.arreter(Cote::Serveur);
+    EXPECT_TRUE(essai::attendreQue([&] { return canal.state() == QAbstractSocket::UnconnectedState; }));
+
+    // Without a known device token the opening is refused.
+    serveur.demarrer(Cote::Serveur);
+    QWebSocket intrus;
+    intrus.setSslConfiguration(tls);
+    bool ferme = false;
+    QObject::connect(&intrus, &QWebSocket::disconnected, [&] { ferme = true; });
+    QObject::connect(&intrus, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), [&] { ferme = true; });
+    intrus.open(QNetworkRequest(api->tempsReel()));
+    EXPECT_TRUE(essai::attendreQue([&] { return ferme; }));
+    EXPECT_EQ(serveur.clientsTempsReel(), 0);
+}
+
+TEST_F(ApiTest, EnvoiDeFichierEtDePhoto) {
+    api->poserBoitier(serveur.boitier());
+    serveur.scripter("POST", "/v1/plats/p1/photo", Script::json(201, {{"url", "https://cdn/p1.jpg"}}));
+    const Json photo = essai::attendre(api->envoyerPhoto("plats/p1/photo", QByteArray("\xff\xd8jpeg", 6), ""));
+    EXPECT_EQ(photo["url"], "https://cdn/p1.jpg");
+    const auto envois = serveur.requetes("POST", "/v1/plats/p1/photo");
+    ASSERT_EQ(envois.size(), 1u);
+    const auto& r = envois[0];
+    EXPECT_TRUE(r.entete("Content-Type").startsWith("multipart/form-data; boundary="));
+    EXPECT_EQ(r.entete("Accept"), "application/json");
+    EXPECT_EQ(r.entete("X-BX-Appli"), "1.0.0");
+    EXPECT_TRUE(r.corps.contains("Content-Disposition: form-data; name=\"photo\"; filename=\"photo.jpg\""));
+    EXPECT_TRUE(r.corps.contains(QByteArray("\xff\xd8jpeg", 6)));
+    EXPECT_TRUE(serveur.requetes("POST", "/v1/plats/p1/photo", Cote::Relais).empty());
+
+    // A quote or a line break in the file name cannot forge headers of the part.
+    serveur.scripter("POST", "/v1/import", Script::json(200, {{"lignes", 3}}));
+    EXPECT_EQ(essai::attendre(api->envoyerFichier("/import", "fichier", "a;b", "carte\"\r\nX: y.csv"))["lignes"], 3);
+    EXPECT_TRUE(serveur.requetes("POST", "/v1/import").back().corps.contains(
+        "name=\"fichier\"; filename=\"carte%22%0D%0AX: y.csv\""));
+
+    struct Cas {
+        const char* nom;
+        Script script;
+        bool photo;
+        int statut;
+        const char* code;
+        const char* message;
+    };
+    const std::vector<Cas> cas = {
+        {"photo sans url", Script::json(200, {{"id", 1}}), true, 200, "erreur", "La photo n’a pas pu être envoyée."},
+        {"photo 413 html", Script::brut(413, "text/html", "<h1>trop</h1>"), true, 413, "erreur",
+         "La photo n’a pas pu être envoyée."},
+        {"fichier liste", Script::json(200, Json::array()), false, 200, "erreur", "Le fichier n’a pas pu être envoyé."},
+        {"fichier 422", Script::json(422, {{"code", "format"}, {"message", "Format inconnu."}, {"details", {{"a", 1}}}}),
+         false, 422, "format", "Format inconnu."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        serveur.scripter("POST", "/v1/envoi", c.script);
+        const ErreurApi e = c.photo ? erreurDe(api->envoyerPhoto("/envoi", "x", "a.png"))
+                                    : erreurDe(api->envoyerFichier("/envoi", "fichier", "x", "a.csv"));
+        EXPECT_EQ(e.statut, c.statut);
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(e.message, c.message);
+        EXPECT_TRUE(e.details.empty());
+    }
+    serveur.scripter("POST", "/v1/envoi", Script::brut(500, "text/html", "<p>non</p>"));
+    EXPECT_EQ(erreurDe(api->envoyerFichier("/envoi", "f", "x", "a", std::nullopt, "Échec maison.")).message,
+              "Échec maison.");
+
+    // The caller's own limit replaces both upload limits.
+    serveur.scripter("POST", "/v1/envoi", Script::json(200, {{"ok", 1}}).retarderTete(300ms));
+    EXPECT_EQ(erreurDe(api->envoyerFichier("/envoi", "f", "x", "a", 150ms)).statut, 0);
+    EXPECT_EQ(essai::attendre(api->envoyerFichier("/envoi", "f", "x", "a", 600ms))["ok"], 1);
+    EXPECT_TRUE(api->enLigne());
+}
+
+TEST_F(ApiTest, Telechargement) {
+    api->poserBoitier(serveur.boitier());
+    const QByteArray pdf("%PDF-1.4\x00\x01\xff", 11);
+    serveur.scripter("GET", "/v1/factures/f1.pdf", Script::brut(200, "application/pdf", pdf));
+    EXPECT_EQ(essai::attendre(api->telecharger("factures/f1.pdf")), pdf);
+    const auto r = serveur.requetes("GET", "/v1/factures/f1.pdf");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].entete("Accept"), "*/*");
+    EXPECT_TRUE(serveur.requetes("GET", "/v1/factures/f1.pdf", Cote::Relais).empty());
+
+    struct Cas {
+        Script script;
+        int statut;
+        const char* code;
+        const char* message;
+    };
+    const std::vector<Cas> cas = {
+        {Script::brut(404, "text/plain", R"({"code":"absente","message":"Facture absente."})"), 404, "absente",
+         "Facture absente."},
+        {Script::brut(500, "text/html", "<p>non</p>"), 500, "erreur", "Le fichier n’a pas pu être préparé."},
+    };
+    for (const Cas& c : cas) {
+        serveur.scripter("GET", "/v1/export", c.script);
+        const ErreurApi e = erreurDe(api->telecharger("/export"));
+        EXPECT_EQ(e.statut, c.statut);
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(e.message, c.message);
+    }
+
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(erreurDe(api->telecharger("/export")).message, kReseau);
+    EXPECT_TRUE(api->enLigne());  // downloads leave the flag alone
+}
+
+TEST_F(ApiTest, ApiDetruitePendantUnAppel) {
+    serveur.scripter("GET", "/v1/long", Script::avecPanne(Panne::Suspendre));
+    auto appel = api->lire("/long");
+    QTimer::singleShot(50ms, [&] { api.reset(); });
+    EXPECT_EQ(erreurDe(std::move(appel)).statut, 0);
+}
+
+} // namespace
