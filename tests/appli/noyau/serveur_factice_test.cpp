@@ -2,6 +2,7 @@
 // operations (a high s included), de-duplication by id, and member sign-in.
 #include "noyau/api.h"
 #include "noyau/canonique.h"
+#include "noyau/cle_appareil.h"
 #include "noyau/erreur_api.h"
 
 #include "commun/attendre.h"
@@ -139,6 +140,17 @@ TEST_F(ServeurFacticeTest, SignatureVerifieeEtSHautAccepte) {
 
     ASSERT_EQ(serveur.operationsAppliquees().size(), 2u);
     EXPECT_EQ(serveur.operationsAppliquees()[1]["id"], "op-haut");
+}
+
+TEST_F(ServeurFacticeTest, LaCleDeLAppareilSigneCommeLeServeurLAttend) {
+    const CleAppareil cleAppareil = CleAppareil::creer();
+    const Json reponse =
+        essai::attendre(api.ecrire("/appareils/lier", demandeLiaison("482913", cleAppareil.publiqueSpki())));
+    api.poserJetonAppareil(reponse["jeton_appareil"].get<std::string>());
+    appareil = reponse["appareil"]["id"].get<std::string>();
+    Json op = enveloppe("op-appareil", "commande.envoyer", {{"lignes", Json::array({{{"plat", "p1"}, {"qte", 2}}})}});
+    op["signature"] = cleAppareil.signer(canonique::octetsCanoniques(op));
+    EXPECT_EQ(envoyer(op)["resultat"], "acceptee");
 }
 
 TEST_F(ServeurFacticeTest, RejouerUneOperationDonneLeMemeResultatUneSeuleFois) {
