@@ -144,9 +144,9 @@ bool teteRecue(QNetworkReply* r) {
 
 // Sends one request and waits for its answer step by step. Throws ErreurApi::reseau() when no
 // complete answer came.
-QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRequest requete, QByteArray verbe,
-                              std::optional<QByteArray> corps, std::unique_ptr<QHttpMultiPart> multipart,
-                              Etapes etapes) {
+QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRequest requete,
+                              QByteArray verbe, std::optional<QByteArray> corps,
+                              std::unique_ptr<QHttpMultiPart> multipart, Etapes etapes) {
     if (!client) throw ErreurApi::reseau();
     QNetworkReply* brut = nullptr;
     if (multipart) {
@@ -183,9 +183,8 @@ QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRe
     QElapsedTimer chrono;
     chrono.start();
     if (etapes.connexion) {
-        AttenteReponse connexion(brut, std::min(*etapes.connexion, etapes.tete), [echange, r] {
-            return echange->connecte || teteRecue(r);
-        });
+        AttenteReponse connexion(brut, std::min(*etapes.connexion, etapes.tete),
+                                 [echange, r] { return echange->connecte || teteRecue(r); });
         const bool a = co_await connexion;
         if (!a || !r) throw ErreurApi::reseau();
     }
@@ -225,7 +224,8 @@ std::string texteOu(const Json& objet, const char* cle, std::string defaut) {
         const auto it = objet.find("details");
         if (it != objet.end() && it->is_object()) details = *it;
     }
-    throw ErreurApi(statut, texteOu(objet, "code", "erreur"), texteOu(objet, "message", echec), std::move(details));
+    throw ErreurApi(statut, texteOu(objet, "code", "erreur"), texteOu(objet, "message", echec),
+                    std::move(details));
 }
 
 // The value of a JSON call's answer, or its ErreurApi.
@@ -239,7 +239,8 @@ Json interpreterJson(const Reponse& reponse) {
 }
 
 std::string sansBarreFinale(std::string base) {
-    while (!base.empty() && base.back() == '/') base.pop_back();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
     return base;
 }
 
@@ -250,8 +251,9 @@ QUrl urlApi(const std::string& base, const std::string& chemin) {
     const QUrl origine(QString::fromStdString(racine));
     const QUrl url(QString::fromStdString(racine + "/v1" + chemin));
     const QString prefixe = origine.path() + QStringLiteral("/v1/");
-    if (!origine.isValid() || !url.isValid() || url.scheme() != origine.scheme() || url.host() != origine.host() ||
-        url.port() != origine.port() || url.userInfo() != origine.userInfo() ||
+    if (!origine.isValid() || !url.isValid() || url.scheme() != origine.scheme() ||
+        url.host() != origine.host() || url.port() != origine.port() ||
+        url.userInfo() != origine.userInfo() ||
         !url.adjusted(QUrl::NormalizePathSegments).path().startsWith(prefixe))
         throw std::invalid_argument("Chemin d’API invalide.");
     return url;
@@ -261,10 +263,14 @@ QUrl urlApi(const std::string& base, const std::string& chemin) {
 QByteArray nomMultipart(const std::string& nom) {
     QByteArray sortie;
     for (const char c : nom) {
-        if (c == '"') sortie += "%22";
-        else if (c == '\r') sortie += "%0D";
-        else if (c == '\n') sortie += "%0A";
-        else sortie += c;
+        if (c == '"')
+            sortie += "%22";
+        else if (c == '\r')
+            sortie += "%0D";
+        else if (c == '\n')
+            sortie += "%0A";
+        else
+            sortie += c;
     }
     return sortie;
 }
@@ -280,7 +286,9 @@ std::string empreinteCertificat(const QByteArray& der) {
     return QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper().toStdString();
 }
 
-std::string urlServeurParDefaut() { return BRASTO_URL_SERVEUR; }
+std::string urlServeurParDefaut() {
+    return BRASTO_URL_SERVEUR;
+}
 
 struct Api::Prive {
     QPointer<QNetworkAccessManager> client;
@@ -289,13 +297,16 @@ struct Api::Prive {
     // Trust for server requests when extra roots were given.
     std::optional<QSslConfiguration> tls;
 
-    QNetworkRequest requete(const Api& api, const QUrl& url, const char* accepte, bool avecCorps, bool serveur) const {
+    QNetworkRequest requete(const Api& api, const QUrl& url, const char* accepte, bool avecCorps,
+                            bool serveur) const {
         QNetworkRequest r(url);
         r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         r.setRawHeader("Accept", accepte);
         if (avecCorps) r.setRawHeader("Content-Type", "application/json");
-        if (api.m_jetonAppareil) r.setRawHeader("Authorization", QByteArray("Bearer ") + api.m_jetonAppareil->c_str());
-        if (api.m_jetonMembre) r.setRawHeader("X-Jeton-Membre", QByteArray::fromStdString(*api.m_jetonMembre));
+        if (api.m_jetonAppareil)
+            r.setRawHeader("Authorization", QByteArray("Bearer ") + api.m_jetonAppareil->c_str());
+        if (api.m_jetonMembre)
+            r.setRawHeader("X-Jeton-Membre", QByteArray::fromStdString(*api.m_jetonMembre));
         r.setRawHeader("X-BX-Appli", kVersionAppli);
         if (serveur && tls) r.setSslConfiguration(*tls);
         return r;
@@ -323,11 +334,13 @@ void Api::poserEnLigne(bool valeur) {
 }
 
 void Api::poserBoitier(std::optional<Boitier> boitier) {
-    if (boitier && QUrl(QString::fromStdString(boitier->adresse)).scheme() != QLatin1String("https")) boitier.reset();
+    if (boitier && QUrl(QString::fromStdString(boitier->adresse)).scheme() != QLatin1String("https"))
+        boitier.reset();
     if (boitier == m_boitier) return;
     if (d->relais) {
         // Calls under way on the old box end now (and go on to the server).
-        for (QNetworkReply* reponse : d->relais->findChildren<QNetworkReply*>()) reponse->abort();
+        for (QNetworkReply* reponse : d->relais->findChildren<QNetworkReply*>())
+            reponse->abort();
         d->relais->deleteLater();
         d->relais = nullptr;
     }
@@ -343,7 +356,8 @@ void Api::poserBoitier(std::optional<Boitier> boitier) {
 }
 
 bool Api::certificatDuBoitier(const QSslCertificate& certificat) const {
-    return m_boitier && !certificat.isNull() && empreinteCertificat(certificat.toDer()) == m_boitier->empreinte;
+    return m_boitier && !certificat.isNull() &&
+           empreinteCertificat(certificat.toDer()) == m_boitier->empreinte;
 }
 
 QUrl Api::tempsReel() const {
@@ -362,14 +376,16 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
     QPointer<Api> garde(this);
 
     if (d->relais && m_boitier) {
-        const QNetworkRequest requete =
-            d->requete(*this, urlApi(m_boitier->adresse, chemin), "application/json", corps.has_value(), false);
-        const Etapes etapes{m_limites.connexionBoitier, m_limites.boitier, m_limites.boitier, m_limites.tailleJson};
+        const QNetworkRequest requete = d->requete(*this, urlApi(m_boitier->adresse, chemin),
+                                                   "application/json", corps.has_value(), false);
+        const Etapes etapes{m_limites.connexionBoitier, m_limites.boitier, m_limites.boitier,
+                            m_limites.tailleJson};
         bool sansReponse = false;
         Json valeur;
         try {
             QPointer<QNetworkAccessManager> relais(d->relais);
-            const Reponse reponse = co_await echanger(std::move(relais), requete, verbe, octets, std::unique_ptr<QHttpMultiPart>(), etapes);
+            const Reponse reponse = co_await echanger(std::move(relais), requete, verbe, octets,
+                                                      std::unique_ptr<QHttpMultiPart>(), etapes);
             valeur = interpreterJson(reponse);
         } catch (const ErreurApi& e) {
             if (e.statut != 0) throw;
@@ -382,12 +398,14 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
         if (!garde) throw ErreurApi::reseau();
     }
 
-    const QNetworkRequest requete = d->requete(*this, urlApi(m_urlBase, chemin), "application/json", corps.has_value(), true);
+    const QNetworkRequest requete =
+        d->requete(*this, urlApi(m_urlBase, chemin), "application/json", corps.has_value(), true);
     const Etapes etapes{std::nullopt, m_limites.serveur, m_limites.serveur, m_limites.tailleJson};
     Reponse reponse;
     try {
         QPointer<QNetworkAccessManager> client(d->client);
-        reponse = co_await echanger(std::move(client), requete, verbe, octets, std::unique_ptr<QHttpMultiPart>(), etapes);
+        reponse = co_await echanger(std::move(client), requete, verbe, octets,
+                                    std::unique_ptr<QHttpMultiPart>(), etapes);
     } catch (const ErreurApi&) {
         if (garde) poserEnLigne(false);
         throw;
@@ -396,31 +414,36 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
     co_return interpreterJson(reponse);
 }
 
-QCoro::Task<Json> Api::lire(std::string chemin) { return appeler("GET", std::move(chemin)); }
+QCoro::Task<Json> Api::lire(std::string chemin) {
+    return appeler("GET", std::move(chemin));
+}
 
 QCoro::Task<Json> Api::ecrire(std::string chemin, std::optional<Json> corps) {
     return appeler("POST", std::move(chemin), std::move(corps));
 }
 
-QCoro::Task<Json> Api::envoyerFichier(std::string chemin, std::string champ, QByteArray octets, std::string nomFichier,
-                                      std::optional<milliseconds> attente, std::optional<std::string> echec) {
+QCoro::Task<Json> Api::envoyerFichier(std::string chemin, std::string champ, QByteArray octets,
+                                      std::string nomFichier, std::optional<milliseconds> attente,
+                                      std::optional<std::string> echec) {
     const std::string texteEchec = echec.value_or(kEchecFichier);
-    const QNetworkRequest requete = d->requete(*this, urlApi(m_urlBase, avecBarre(std::move(chemin))), "application/json",
-                                               false, true);
+    const QNetworkRequest requete =
+        d->requete(*this, urlApi(m_urlBase, avecBarre(std::move(chemin))), "application/json", false, true);
     auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     QHttpPart partie;
-    partie.setRawHeader("Content-Disposition", "form-data; name=\"" + nomMultipart(champ) + "\"; filename=\"" +
-                                                   nomMultipart(nomFichier.empty() ? "fichier" : nomFichier) + "\"");
+    partie.setRawHeader("Content-Disposition",
+                        "form-data; name=\"" + nomMultipart(champ) + "\"; filename=\"" +
+                            nomMultipart(nomFichier.empty() ? "fichier" : nomFichier) + "\"");
     partie.setRawHeader("Content-Type", "application/octet-stream");
     partie.setBody(octets);
     multipart->append(partie);
-    const Etapes etapes{std::nullopt, attente.value_or(m_limites.teteEnvoi), attente.value_or(m_limites.corpsEnvoi),
-                        m_limites.tailleJson};
+    const Etapes etapes{std::nullopt, attente.value_or(m_limites.teteEnvoi),
+                        attente.value_or(m_limites.corpsEnvoi), m_limites.tailleJson};
 
     QPointer<QNetworkAccessManager> client(d->client);
     const QByteArray verbe("POST");
     const std::optional<QByteArray> sansCorps;
-    const Reponse reponse = co_await echanger(std::move(client), requete, verbe, sansCorps, std::move(multipart), etapes);
+    const Reponse reponse =
+        co_await echanger(std::move(client), requete, verbe, sansCorps, std::move(multipart), etapes);
     const Json valeur = decoder(reponse.corps);
     if (reponse.statut < 400 && valeur.is_object()) co_return valeur;
     leverErreur(reponse.statut, valeur, texteEchec, false);
@@ -431,21 +454,23 @@ QCoro::Task<Json> Api::envoyerPhoto(std::string chemin, QByteArray octets, std::
     std::string nom = nomFichier.empty() ? "photo.jpg" : nomFichier;
     std::optional<milliseconds> attente;
     std::optional<std::string> echec = kEchecPhoto;
-    Json reponse = co_await envoyerFichier(std::move(chemin), std::move(champ), std::move(octets), std::move(nom),
-                                           std::move(attente), std::move(echec));
+    Json reponse = co_await envoyerFichier(std::move(chemin), std::move(champ), std::move(octets),
+                                           std::move(nom), std::move(attente), std::move(echec));
     const auto url = reponse.find("url");
     if (url == reponse.end() || !url->is_string()) throw ErreurApi(200, "erreur", kEchecPhoto);
     co_return reponse;
 }
 
 QCoro::Task<QByteArray> Api::telecharger(std::string chemin) {
-    const QNetworkRequest requete = d->requete(*this, urlApi(m_urlBase, avecBarre(std::move(chemin))), "*/*", false, true);
+    const QNetworkRequest requete =
+        d->requete(*this, urlApi(m_urlBase, avecBarre(std::move(chemin))), "*/*", false, true);
     const Etapes etapes{std::nullopt, m_limites.teteTelechargement, m_limites.corpsTelechargement,
                         m_limites.tailleFichier};
     QPointer<QNetworkAccessManager> client(d->client);
     const QByteArray verbe("GET");
     const std::optional<QByteArray> sansCorps;
-    Reponse reponse = co_await echanger(std::move(client), requete, verbe, sansCorps, std::unique_ptr<QHttpMultiPart>(), etapes);
+    Reponse reponse = co_await echanger(std::move(client), requete, verbe, sansCorps,
+                                        std::unique_ptr<QHttpMultiPart>(), etapes);
     if (reponse.statut < 400) co_return std::move(reponse.corps);
     leverErreur(reponse.statut, decoder(reponse.corps), kEchecTelechargement, false);
 }

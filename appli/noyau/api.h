@@ -5,11 +5,11 @@
 #include "noyau/json.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <cstdint>
@@ -40,9 +40,9 @@ public:
     // answer's body may hold. A peer that stops answering costs exactly these limits.
     struct Limites {
         std::chrono::milliseconds connexionBoitier{3000};
-        std::chrono::milliseconds boitier{5000};       // head, then body, of a relay-box answer
-        std::chrono::milliseconds serveur{12000};      // head, then body, of a server answer
-        std::chrono::milliseconds teteEnvoi{12000};    // uploads, unless the caller gives its own
+        std::chrono::milliseconds boitier{5000};    // head, then body, of a relay-box answer
+        std::chrono::milliseconds serveur{12000};   // head, then body, of a server answer
+        std::chrono::milliseconds teteEnvoi{12000}; // uploads, unless the caller gives its own
         std::chrono::milliseconds corpsEnvoi{60000};
         std::chrono::milliseconds teteTelechargement{12000};
         std::chrono::milliseconds corpsTelechargement{60000};
@@ -59,7 +59,8 @@ public:
 
     // One JSON call; gives the decoded answer, or a null Json for an empty or non-JSON answer.
     // `chemin` is appended to the base: it can never lead to another host. Throws ErreurApi.
-    QCoro::Task<Json> appeler(std::string methode, std::string chemin, std::optional<Json> corps = std::nullopt);
+    QCoro::Task<Json> appeler(std::string methode, std::string chemin,
+                              std::optional<Json> corps = std::nullopt);
     QCoro::Task<Json> lire(std::string chemin);
     QCoro::Task<Json> ecrire(std::string chemin, std::optional<Json> corps = std::nullopt);
 

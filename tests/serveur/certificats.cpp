@@ -54,9 +54,11 @@ Certificats fabriquer() {
     Botan::ECDSA_PrivateKey cleRelais(alea, courbe);
     Botan::X509_Cert_Options oRelais = options("boitier-relais");
     oRelais.ip = "127.0.0.1";
-    const Botan::X509_Certificate relais = Botan::X509::create_self_signed_cert(oRelais, cleRelais, "SHA-256", alea);
+    const Botan::X509_Certificate relais =
+        Botan::X509::create_self_signed_cert(oRelais, cleRelais, "SHA-256", alea);
 
-    return Certificats{versQt(autorite), {versQt(serveur), versQt(cleServeur)}, {versQt(relais), versQt(cleRelais)}};
+    return Certificats{
+        versQt(autorite), {versQt(serveur), versQt(cleServeur)}, {versQt(relais), versQt(cleRelais)}};
 }
 
 } // namespace

@@ -15,9 +15,9 @@ struct CertificatServeur {
 };
 
 struct Certificats {
-    QSslCertificate autorite;       // to trust on the client side (Api's `racines`)
-    CertificatServeur serveur;      // signed by `autorite`
-    CertificatServeur relais;       // self-signed: only its fingerprint makes it acceptable
+    QSslCertificate autorite;  // to trust on the client side (Api's `racines`)
+    CertificatServeur serveur; // signed by `autorite`
+    CertificatServeur relais;  // self-signed: only its fingerprint makes it acceptable
 };
 
 // Made once per process.

@@ -15,20 +15,34 @@ constexpr qsizetype kCorpsMax = 96 * 1024 * 1024;
 
 QByteArray raison(int statut) {
     switch (statut) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 410: return "Gone";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 423: return "Locked";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 410:
+        return "Gone";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 423:
+        return "Locked";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -46,7 +60,9 @@ bool RequeteHttp::aEntete(const QByteArray& nom) const {
     return false;
 }
 
-std::string RequeteHttp::cheminSeul() const { return chemin.substr(0, chemin.find('?')); }
+std::string RequeteHttp::cheminSeul() const {
+    return chemin.substr(0, chemin.find('?'));
+}
 
 Json RequeteHttp::json() const {
     Json valeur = Json::parse(corps.begin(), corps.end(), nullptr, false);
@@ -150,15 +166,20 @@ private:
 
     void repondre(ReponseHttp reponse, bool puisFermer = false) {
         switch (reponse.panne) {
-        case Panne::Suspendre: return;
-        case Panne::CouperAvantTete: fermer(); return;
-        default: break;
+        case Panne::Suspendre:
+            return;
+        case Panne::CouperAvantTete:
+            fermer();
+            return;
+        default:
+            break;
         }
         if ((reponse.panne == Panne::CouperDansCorps || reponse.panne == Panne::SuspendreDansCorps) &&
             reponse.corps.size() < 2)
             reponse.corps = QByteArray(64, ' ');
         plusTard(reponse.delaiTete, [this, reponse, puisFermer] {
-            QByteArray tete = "HTTP/1.1 " + QByteArray::number(reponse.statut) + ' ' + raison(reponse.statut) + "\r\n";
+            QByteArray tete =
+                "HTTP/1.1 " + QByteArray::number(reponse.statut) + ' ' + raison(reponse.statut) + "\r\n";
             if (reponse.statut != 204) {
                 tete += "Content-Type: " + reponse.typeContenu + "\r\n";
                 tete += "Content-Length: " + QByteArray::number(reponse.corps.size()) + "\r\n";
@@ -215,7 +236,9 @@ EcouteHttps::EcouteHttps(std::string nom, CertificatServeur certificat, Traiteme
     : QObject(parent), m_nom(std::move(nom)), m_certificat(std::move(certificat)),
       m_traitement(std::move(traitement)), m_montee(std::move(montee)) {}
 
-EcouteHttps::~EcouteHttps() { arreter(); }
+EcouteHttps::~EcouteHttps() {
+    arreter();
+}
 
 bool EcouteHttps::demarrer(quint16 port) {
     if (m_serveur) return true;
@@ -239,10 +262,13 @@ bool EcouteHttps::demarrer(quint16 port) {
 void EcouteHttps::arreter() {
     delete m_serveur;
     m_serveur = nullptr;
-    for (Connexion* c : findChildren<Connexion*>(Qt::FindDirectChildrenOnly)) delete c;
+    for (Connexion* c : findChildren<Connexion*>(Qt::FindDirectChildrenOnly))
+        delete c;
 }
 
-bool EcouteHttps::actif() const { return m_serveur != nullptr; }
+bool EcouteHttps::actif() const {
+    return m_serveur != nullptr;
+}
 
 void EcouteHttps::accueillir() {
     while (m_serveur && m_serveur->hasPendingConnections()) {

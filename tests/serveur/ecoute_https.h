@@ -22,10 +22,10 @@ namespace essai {
 
 // One request as it was received.
 struct RequeteHttp {
-    std::string ecoute;  // "serveur" or "relais"
+    std::string ecoute; // "serveur" or "relais"
     std::string methode;
-    std::string chemin;  // as sent, query included
-    QList<QPair<QByteArray, QByteArray>> entetes;  // in the order received
+    std::string chemin;                           // as sent, query included
+    QList<QPair<QByteArray, QByteArray>> entetes; // in the order received
     QByteArray corps;
 
     // The value of a header (any letter case), empty when absent.
@@ -40,10 +40,10 @@ struct RequeteHttp {
 // How an answer misbehaves.
 enum class Panne {
     Aucune,
-    Suspendre,           // never answer, keep the connection open
-    CouperAvantTete,     // close the connection without answering
-    CouperDansCorps,     // send the head and half the body, then close
-    SuspendreDansCorps,  // send the head and half the body, then nothing more
+    Suspendre,          // never answer, keep the connection open
+    CouperAvantTete,    // close the connection without answering
+    CouperDansCorps,    // send the head and half the body, then close
+    SuspendreDansCorps, // send the head and half the body, then nothing more
 };
 
 struct ReponseHttp {

@@ -14,7 +14,8 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser options;
-    options.setApplicationDescription("Serveur factice d’un établissement, pour les essais et la démonstration.");
+    options.setApplicationDescription(
+        "Serveur factice d’un établissement, pour les essais et la démonstration.");
     options.addHelpOption();
     const QCommandLineOption port("port", "Port du serveur (0 : libre).", "N", "0");
     const QCommandLineOption portRelais("port-relais", "Port du boîtier relais (0 : libre).", "N", "0");

@@ -37,7 +37,7 @@ bool estChiffres(const std::string& s, size_t n) {
 } // namespace
 
 struct ServeurFactice::Appareil {
-    Json objet;  // "id", "type", "nom"
+    Json objet; // "id", "type", "nom"
     std::string clePublique;
 };
 
@@ -90,7 +90,8 @@ ServeurFactice::ServeurFactice(quint16 port, quint16 portRelais, QObject* parent
     if (!m_serveur->demarrer(port) || !m_relais->demarrer(portRelais))
         throw std::runtime_error("serveur factice : port indisponible");
 
-    m_websockets = new QWebSocketServer(QStringLiteral("brasto-essai"), QWebSocketServer::NonSecureMode, this);
+    m_websockets =
+        new QWebSocketServer(QStringLiteral("brasto-essai"), QWebSocketServer::NonSecureMode, this);
     connect(m_websockets, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* client = m_websockets->nextPendingConnection()) {
             client->setParent(this);
@@ -103,27 +104,33 @@ ServeurFactice::ServeurFactice(quint16 port, quint16 portRelais, QObject* parent
         }
     });
 
-    m_configuration = Json{{"etablissement", {{"id", "etab-essai"},
-                                              {"nom", "Chez Essai"},
-                                              {"nom_court", "chez-essai"},
-                                              {"quartier", "Cadjehoun"},
-                                              {"type_commerce", "restaurant"}}},
+    m_configuration = Json{{"etablissement",
+                            {{"id", "etab-essai"},
+                             {"nom", "Chez Essai"},
+                             {"nom_court", "chez-essai"},
+                             {"quartier", "Cadjehoun"},
+                             {"type_commerce", "restaurant"}}},
                            {"autorite", "serveur"},
                            {"adresse_relais", nullptr},
                            {"empreinte_certificat_relais", nullptr}};
 }
 
 ServeurFactice::~ServeurFactice() {
-    for (QWebSocket* client : m_clients) client->abort();
+    for (QWebSocket* client : m_clients)
+        client->abort();
 }
 
 std::string ServeurFactice::url(Cote cote) const {
     return "https://127.0.0.1:" + std::to_string(ecoute(cote).port());
 }
 
-quint16 ServeurFactice::port(Cote cote) const { return ecoute(cote).port(); }
+quint16 ServeurFactice::port(Cote cote) const {
+    return ecoute(cote).port();
+}
 
-QList<QSslCertificate> ServeurFactice::racines() const { return {certificats().autorite}; }
+QList<QSslCertificate> ServeurFactice::racines() const {
+    return {certificats().autorite};
+}
 
 Boitier ServeurFactice::boitier() const {
     return Boitier{url(Cote::Relais), empreinteCertificat(certificats().relais.certificat.toDer())};
@@ -144,13 +151,16 @@ void ServeurFactice::scripter(std::string methode, std::string chemin, Script sc
     m_scripts[CleScript{ecoute(cote).nom(), std::move(methode), std::move(chemin)}] = std::move(script);
 }
 
-void ServeurFactice::effacerScripts() { m_scripts.clear(); }
+void ServeurFactice::effacerScripts() {
+    m_scripts.clear();
+}
 
 std::vector<RequeteHttp> ServeurFactice::requetes(const std::string& methode, const std::string& chemin,
                                                   Cote cote) const {
     std::vector<RequeteHttp> trouvees;
     for (const RequeteHttp& r : m_requetes)
-        if (r.ecoute == ecoute(cote).nom() && r.methode == methode && r.cheminSeul() == chemin) trouvees.push_back(r);
+        if (r.ecoute == ecoute(cote).nom() && r.methode == methode && r.cheminSeul() == chemin)
+            trouvees.push_back(r);
     return trouvees;
 }
 
@@ -175,11 +185,14 @@ void ServeurFactice::scripterOperation(std::string type, Json resultat) {
     m_resultatsScriptes[std::move(type)] = std::move(resultat);
 }
 
-int ServeurFactice::clientsTempsReel() const { return static_cast<int>(m_clients.size()); }
+int ServeurFactice::clientsTempsReel() const {
+    return static_cast<int>(m_clients.size());
+}
 
 void ServeurFactice::pousser(const Json& message) {
     const QString texte = QString::fromStdString(message.dump());
-    for (QWebSocket* client : m_clients) client->sendTextMessage(texte);
+    for (QWebSocket* client : m_clients)
+        client->sendTextMessage(texte);
 }
 
 ReponseHttp ServeurFactice::traiter(const RequeteHttp& requete) {
@@ -213,7 +226,8 @@ const ServeurFactice::Appareil* ServeurFactice::appareilDe(const RequeteHttp& re
 ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
     const std::string chemin = requete.cheminSeul();
     const std::string& m = requete.methode;
-    if (requete.entete("X-BX-Appli").isEmpty()) return erreur(400, "appli_inconnue", "Application non reconnue.");
+    if (requete.entete("X-BX-Appli").isEmpty())
+        return erreur(400, "appli_inconnue", "Application non reconnue.");
     if (m == "POST" && chemin == "/v1/appareils/lier") return lier(requete);
 
     const Appareil* appareil = appareilDe(requete);
@@ -223,10 +237,12 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
         return erreur(401, "session_expiree", "Session expirée.");
 
     if (m == "GET" && chemin == "/v1/appareils/configuration")
-        return ReponseHttp::json(200, Json{{"appareil", appareil->objet}, {"configuration", m_configuration}});
+        return ReponseHttp::json(200,
+                                 Json{{"appareil", appareil->objet}, {"configuration", m_configuration}});
     if (m == "GET" && chemin == "/v1/equipe/membres") {
         Json liste = Json::array();
-        for (const Membre& membre : m_membres) liste.push_back(membre.objet);
+        for (const Membre& membre : m_membres)
+            liste.push_back(membre.objet);
         return ReponseHttp::json(200, liste);
     }
     if (m == "POST" && chemin == "/v1/equipe/connexion") return connecter(requete);
@@ -256,7 +272,8 @@ ReponseHttp ServeurFactice::lier(const RequeteHttp& requete) {
     const std::string nom = texte(corps, "nom");
     appareil.objet["nom"] = nom.empty() ? "Appareil" : nom;
     return ReponseHttp::json(
-        200, Json{{"jeton_appareil", jeton}, {"appareil", appareil.objet}, {"configuration", m_configuration}});
+        200,
+        Json{{"jeton_appareil", jeton}, {"appareil", appareil.objet}, {"configuration", m_configuration}});
 }
 
 ReponseHttp ServeurFactice::connecter(const RequeteHttp& requete) {
@@ -265,7 +282,8 @@ ReponseHttp ServeurFactice::connecter(const RequeteHttp& requete) {
     const std::string pin = corps.is_object() ? texte(corps, "pin") : std::string();
     for (Membre& membre : m_membres) {
         if (texte(membre.objet, "id") != id) continue;
-        if (membre.echecs >= 5) return erreur(423, "verrouille", "Trop de codes faux : réessayez dans 5 minutes.");
+        if (membre.echecs >= 5)
+            return erreur(423, "verrouille", "Trop de codes faux : réessayez dans 5 minutes.");
         if (pin != membre.pin) {
             ++membre.echecs;
             return erreur(401, "pin_faux", "Code incorrect.");
@@ -273,7 +291,8 @@ ReponseHttp ServeurFactice::connecter(const RequeteHttp& requete) {
         membre.echecs = 0;
         const std::string jeton = jetonAleatoire();
         m_jetonsMembres[jeton] = id;
-        return ReponseHttp::json(200, Json{{"jeton_membre", jeton}, {"droits", membre.droits}, {"membre", membre.objet}});
+        return ReponseHttp::json(
+            200, Json{{"jeton_membre", jeton}, {"droits", membre.droits}, {"membre", membre.objet}});
     }
     return erreur(404, "membre_inconnu", "Membre inconnu.");
 }
@@ -317,7 +336,8 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
             resultats.push_back(refus(id, "signature_invalide", "Signature invalide."));
             continue;
         }
-        const Json preuves = preuvesDeTous.is_object() ? preuvesDeTous.value(id, Json::object()) : Json::object();
+        const Json preuves =
+            preuvesDeTous.is_object() ? preuvesDeTous.value(id, Json::object()) : Json::object();
         const auto pinFaux = [&](const char* preuve, const char* qui) {
             if (!preuves.is_object() || !preuves.contains(preuve)) return false;
             const auto attendu = enveloppe.contains(qui) && enveloppe[qui].is_string()
@@ -331,10 +351,12 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
         }
         Json resultat{{"id", id}, {"resultat", "acceptee"}};
         if (const auto s = m_resultatsScriptes.find(texte(enveloppe, "type")); s != m_resultatsScriptes.end())
-            for (const auto& [cle, valeur] : s->second.items()) resultat[cle] = valeur;
+            for (const auto& [cle, valeur] : s->second.items())
+                resultat[cle] = valeur;
         resultat["id"] = id;
         const std::string issue = texte(resultat, "resultat");
-        if (issue == "acceptee" || issue == "a_verifier" || issue == "transmise") m_appliquees.push_back(enveloppe);
+        if (issue == "acceptee" || issue == "a_verifier" || issue == "transmise")
+            m_appliquees.push_back(enveloppe);
         m_resultats[id] = resultat;
         resultats.push_back(resultat);
     }
@@ -344,8 +366,10 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
 std::optional<ReponseHttp> ServeurFactice::monter(const RequeteHttp& requete, QSslSocket* socket) {
     m_requetes.push_back(requete);
     std::optional<ReponseHttp> refus;
-    if (requete.cheminSeul() != kTempsReel) refus = erreur(404, "introuvable", "Ressource introuvable.");
-    else if (!appareilDe(requete)) refus = erreur(401, "appareil_inconnu", "Cet appareil n’est plus reconnu.");
+    if (requete.cheminSeul() != kTempsReel)
+        refus = erreur(404, "introuvable", "Ressource introuvable.");
+    else if (!appareilDe(requete))
+        refus = erreur(401, "appareil_inconnu", "Cet appareil n’est plus reconnu.");
     else if (requete.aEntete("X-Jeton-Membre") &&
              !m_jetonsMembres.count(requete.entete("X-Jeton-Membre").toStdString()))
         refus = erreur(401, "session_expiree", "Session expirée.");

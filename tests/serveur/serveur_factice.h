@@ -10,8 +10,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSslSocket>
 #include <QSslCertificate>
+#include <QSslSocket>
 
 #include <chrono>
 #include <map>
@@ -36,7 +36,7 @@ struct Script {
     std::chrono::milliseconds delaiTete{0};
     std::chrono::milliseconds delaiCorps{0};
     Panne panne = Panne::Aucune;
-    int fois = -1;  // how many requests it serves; -1: every one
+    int fois = -1; // how many requests it serves; -1: every one
 
     static Script json(int statut, const Json& valeur);
     static Script erreur(int statut, std::string code, std::string message);
@@ -127,12 +127,12 @@ private:
     std::map<CleScript, Script> m_scripts;
     std::vector<RequeteHttp> m_requetes;
     Json m_configuration;
-    std::map<std::string, std::string> m_codesLiaison;  // code -> device type
-    std::map<std::string, std::unique_ptr<Appareil>> m_appareils;  // token -> device
+    std::map<std::string, std::string> m_codesLiaison;            // code -> device type
+    std::map<std::string, std::unique_ptr<Appareil>> m_appareils; // token -> device
     std::vector<Membre> m_membres;
-    std::map<std::string, std::string> m_jetonsMembres;  // token -> member id
-    std::map<std::string, Json> m_resultatsScriptes;  // operation type -> result
-    std::map<std::string, Json> m_resultats;          // operation id -> result given
+    std::map<std::string, std::string> m_jetonsMembres; // token -> member id
+    std::map<std::string, Json> m_resultatsScriptes;    // operation type -> result
+    std::map<std::string, Json> m_resultats;            // operation id -> result given
     std::vector<Json> m_appliquees;
     int m_compteur = 0;
 };

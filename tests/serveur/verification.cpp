@@ -13,7 +13,8 @@ namespace {
 std::unique_ptr<Botan::ECDSA_PublicKey> charger(const std::string& spkiBase64) {
     try {
         const Botan::secure_vector<uint8_t> der = Botan::base64_decode(spkiBase64);
-        std::unique_ptr<Botan::Public_Key> cle(Botan::X509::load_key(std::vector<uint8_t>(der.begin(), der.end())));
+        std::unique_ptr<Botan::Public_Key> cle(
+            Botan::X509::load_key(std::vector<uint8_t>(der.begin(), der.end())));
         auto* ecdsa = dynamic_cast<Botan::ECDSA_PublicKey*>(cle.get());
         if (!ecdsa || ecdsa->domain().get_curve_oid() != Botan::OID::from_string("secp256r1")) return nullptr;
         cle.release();
@@ -25,9 +26,12 @@ std::unique_ptr<Botan::ECDSA_PublicKey> charger(const std::string& spkiBase64) {
 
 } // namespace
 
-bool clePubliqueValide(const std::string& spkiBase64) { return charger(spkiBase64) != nullptr; }
+bool clePubliqueValide(const std::string& spkiBase64) {
+    return charger(spkiBase64) != nullptr;
+}
 
-bool signatureValide(const std::string& spkiBase64, const std::string& octets, const std::string& signatureBase64) {
+bool signatureValide(const std::string& spkiBase64, const std::string& octets,
+                     const std::string& signatureBase64) {
     const auto cle = charger(spkiBase64);
     if (!cle) return false;
     try {

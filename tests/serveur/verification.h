@@ -8,6 +8,7 @@ namespace essai {
 
 // Whether the text is the base64 of a P-256 public key in DER SubjectPublicKeyInfo form.
 bool clePubliqueValide(const std::string& spkiBase64);
-bool signatureValide(const std::string& spkiBase64, const std::string& octets, const std::string& signatureBase64);
+bool signatureValide(const std::string& spkiBase64, const std::string& octets,
+                     const std::string& signatureBase64);
 
 } // namespace essai

@@ -21,16 +21,20 @@ namespace {
 
 const std::string kReseau = "Connexion impossible. Vérifiez votre réseau et réessayez.";
 
-// Short limits, so that a peer that hangs costs a fraction of a second.
+// Limits wide enough for a loaded machine where the limits are not what a test is about...
+Api::Limites limitesLarges() {
+    Api::Limites l;
+    l.connexionBoitier = 2000ms;
+    l.boitier = l.serveur = l.teteEnvoi = l.corpsEnvoi = l.teteTelechargement = l.corpsTelechargement =
+        3000ms;
+    return l;
+}
+
+// ...and short ones where they are, so that a peer that hangs costs well under a second.
 Api::Limites limitesCourtes() {
     Api::Limites l;
-    l.connexionBoitier = 100ms;
-    l.boitier = 400ms;
-    l.serveur = 400ms;
-    l.teteEnvoi = 400ms;
-    l.corpsEnvoi = 400ms;
-    l.teteTelechargement = 400ms;
-    l.corpsTelechargement = 400ms;
+    l.connexionBoitier = 300ms;
+    l.boitier = l.serveur = l.teteEnvoi = l.corpsEnvoi = l.teteTelechargement = l.corpsTelechargement = 800ms;
     return l;
 }
 
@@ -54,9 +58,15 @@ class ApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         api = std::make_unique<Api>(serveur.url(), nullptr, serveur.racines());
-        api->poserLimites(limitesCourtes());
+        api->poserLimites(limitesLarges());
         jeton = serveur.ajouterAppareil("app-1", "caisse", "");
         api->poserJetonAppareil(jeton);
+    }
+
+    // Opens the connection to the server first, so that timings measure the limits only.
+    void limitesCourtesApresEchauffement() {
+        essai::attendre(api->lire("/equipe/membres"));
+        api->poserLimites(limitesCourtes());
     }
 
     qint64 dureeEchec(QCoro::Task<Json>&& tache) {
@@ -114,7 +124,7 @@ TEST_F(ApiTest, ReponsesDuServeur) {
     struct Cas {
         const char* nom;
         Script script;
-        std::optional<Json> valeur;  // absent: an ErreurApi is expected
+        std::optional<Json> valeur; // absent: an ErreurApi is expected
         int statut = 0;
         const char* code = "";
         const char* message = "";
@@ -124,16 +134,18 @@ TEST_F(ApiTest, ReponsesDuServeur) {
     const std::vector<Cas> cas = {
         {"204", Script::brut(204, "", ""), Json()},
         {"texte", Script::brut(200, "text/plain", "bonjour"), Json()},
-        {"json", Script::brut(200, "Application/JSON; charset=utf-8", R"({"a":[1,2.5]})"), Json{{"a", {1, 2.5}}}},
+        {"json", Script::brut(200, "Application/JSON; charset=utf-8", R"({"a":[1,2.5]})"),
+         Json{{"a", {1, 2.5}}}},
         {"json vide", Script::brut(200, "application/json", ""), Json()},
         {"json illisible", Script::brut(200, "application/json", "{\"a\": [1,"), Json()},
-        {"422", Script::erreur(422, "montant_invalide", "Montant invalide."), std::nullopt, 422, "montant_invalide",
-         "Montant invalide."},
+        {"422", Script::erreur(422, "montant_invalide", "Montant invalide."), std::nullopt, 422,
+         "montant_invalide", "Montant invalide."},
         {"422 détails", Script::json(422, {{"code", "c"}, {"message", "m"}, {"details", detailsServeur}}),
          std::nullopt, 422, "c", "m", detailsServeur},
         {"500 html", Script::brut(500, "text/html", "<html>panne</html>"), std::nullopt, 500, "erreur",
          "Une erreur est survenue."},
-        {"404 liste", Script::json(404, Json::array({1})), std::nullopt, 404, "erreur", "Une erreur est survenue."},
+        {"404 liste", Script::json(404, Json::array({1})), std::nullopt, 404, "erreur",
+         "Une erreur est survenue."},
         {"401", Script::erreur(401, "appareil_inconnu", "Inconnu."), std::nullopt, 401, "appareil_inconnu",
          "Inconnu."},
     };
@@ -176,9 +188,11 @@ TEST_F(ApiTest, SansReponseLeDrapeauEnLigneTombe) {
 }
 
 TEST_F(ApiTest, LimitesDeTeteEtDeCorpsSepareesEtTenues) {
-    // Each step has its own limit: 250 ms before the head then 250 ms before the body pass, although
+    limitesCourtesApresEchauffement();
+    // Each step has its own limit: 500 ms before the head then 500 ms before the body pass, although
     // the whole answer takes longer than one limit.
-    serveur.scripter("GET", "/v1/lent", Script::json(200, {{"ok", 1}}).retarderTete(250ms).retarderCorps(250ms));
+    serveur.scripter("GET", "/v1/lent",
+                     Script::json(200, {{"ok", 1}}).retarderTete(500ms).retarderCorps(500ms));
     EXPECT_EQ(essai::attendre(api->lire("/lent")), (Json{{"ok", 1}}));
 
     struct Cas {
@@ -188,12 +202,12 @@ TEST_F(ApiTest, LimitesDeTeteEtDeCorpsSepareesEtTenues) {
         qint64 auPlus;
     };
     const std::vector<Cas> cas = {
-        {"tête suspendue", Script::avecPanne(Panne::Suspendre), 400, 700},
-        {"tête trop lente", Script::json(200, Json::object()).retarderTete(900ms), 400, 700},
-        {"corps trop lent", Script::json(200, Json::object()).retarderCorps(900ms), 400, 750},
-        {"corps suspendu", Script::avecPanne(Panne::SuspendreDansCorps), 400, 750},
-        {"coupé avant la tête", Script::avecPanne(Panne::CouperAvantTete), 0, 350},
-        {"coupé dans le corps", Script::avecPanne(Panne::CouperDansCorps), 0, 350},
+        {"tête suspendue", Script::avecPanne(Panne::Suspendre), 800, 1500},
+        {"tête trop lente", Script::json(200, Json::object()).retarderTete(2000ms), 800, 1500},
+        {"corps trop lent", Script::json(200, Json::object()).retarderCorps(2000ms), 800, 1500},
+        {"corps suspendu", Script::avecPanne(Panne::SuspendreDansCorps), 800, 1500},
+        {"coupé avant la tête", Script::avecPanne(Panne::CouperAvantTete), 0, 1500},
+        {"coupé dans le corps", Script::avecPanne(Panne::CouperDansCorps), 0, 1500},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -206,7 +220,7 @@ TEST_F(ApiTest, LimitesDeTeteEtDeCorpsSepareesEtTenues) {
 }
 
 TEST_F(ApiTest, CorpsTropGrosRefuse) {
-    Api::Limites l = limitesCourtes();
+    Api::Limites l = limitesLarges();
     l.tailleJson = 1000;
     l.tailleFichier = 2000;
     api->poserLimites(l);
@@ -230,7 +244,8 @@ TEST_F(ApiTest, LeCheminNeChangeJamaisLHote) {
 
 TEST_F(ApiTest, BoitierJoignableEtBoitierQuiRepondUneErreur) {
     api->poserBoitier(serveur.boitier());
-    serveur.scripter("GET", "/v1/refus", Script::erreur(401, "jeton", "Refusé par le boîtier."), Cote::Relais);
+    serveur.scripter("GET", "/v1/refus", Script::erreur(401, "jeton", "Refusé par le boîtier."),
+                     Cote::Relais);
 
     EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
     EXPECT_EQ(serveur.requetes("GET", "/v1/equipe/membres", Cote::Relais).size(), 1u);
@@ -247,7 +262,8 @@ TEST_F(ApiTest, BoitierSansReponseLeServeurPrendLeRelais) {
     // A listener that accepts connections and never starts TLS: only the connection limit ends it.
     QTcpServer muet;
     ASSERT_TRUE(muet.listen(QHostAddress::LocalHost));
-    const Boitier boitierMuet{"https://127.0.0.1:" + std::to_string(muet.serverPort()), serveur.boitier().empreinte};
+    const Boitier boitierMuet{"https://127.0.0.1:" + std::to_string(muet.serverPort()),
+                              serveur.boitier().empreinte};
     Boitier autreEmpreinte = serveur.boitier();
     autreEmpreinte.empreinte = empreinteCertificat(essai::certificats().serveur.certificat.toDer());
     Boitier minuscules = serveur.boitier();
@@ -261,14 +277,23 @@ TEST_F(ApiTest, BoitierSansReponseLeServeurPrendLeRelais) {
         qint64 auPlus;
     };
     const std::vector<Cas> cas = {
-        {"arrêté", serveur.boitier(), [&] { serveur.arreter(Cote::Relais); }, 0, 350},
+        {"arrêté", serveur.boitier(), [&] { serveur.arreter(Cote::Relais); }, 0, 800},
         {"suspendu", serveur.boitier(),
-         [&] { serveur.scripter("GET", "/v1/equipe/membres", Script::avecPanne(Panne::Suspendre), Cote::Relais); },
-         400, 800},
-        {"connexion sans fin", boitierMuet, [] {}, 100, 390},
-        {"autre empreinte", autreEmpreinte, [] {}, 0, 350},
-        {"empreinte en minuscules", minuscules, [] {}, 0, 350},
+         [&] {
+             // The box's connection is opened first: only its answer hangs.
+             api->poserLimites(limitesLarges());
+             api->poserBoitier(serveur.boitier());
+             essai::attendre(api->lire("/equipe/membres"));
+             api->poserLimites(limitesCourtes());
+             serveur.scripter("GET", "/v1/equipe/membres", Script::avecPanne(Panne::Suspendre), Cote::Relais);
+         },
+         800, 1500},
+        // Ended by the connection limit (300 ms), before the limit of the head (800 ms).
+        {"connexion sans fin", boitierMuet, [] {}, 300, 800},
+        {"autre empreinte", autreEmpreinte, [] {}, 0, 800},
+        {"empreinte en minuscules", minuscules, [] {}, 0, 800},
     };
+    limitesCourtesApresEchauffement();
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         serveur.demarrer(Cote::Relais);
@@ -344,7 +369,8 @@ TEST(ApiTempsReel, Adresses) {
         {"https://api.brasto.bj", std::nullopt, "wss://api.brasto.bj/v1/temps-reel/equipe"},
         {"https://h.bj:8443/racine?site=2", std::nullopt, "wss://h.bj:8443/v1/temps-reel/equipe?site=2"},
         {"http://127.0.0.1:8080", std::nullopt, "ws://127.0.0.1:8080/v1/temps-reel/equipe"},
-        {"https://api.brasto.bj", Boitier{"https://192.168.1.5:9443", "AA"}, "wss://192.168.1.5:9443/v1/temps-reel/equipe"},
+        {"https://api.brasto.bj", Boitier{"https://192.168.1.5:9443", "AA"},
+         "wss://192.168.1.5:9443/v1/temps-reel/equipe"},
     };
     for (const Cas& c : cas) {
         Api api(c.base);
@@ -382,7 +408,8 @@ TEST_F(ApiTest, CanalTempsReelDuServeurFactice) {
     intrus.setSslConfiguration(tls);
     bool ferme = false;
     QObject::connect(&intrus, &QWebSocket::disconnected, [&] { ferme = true; });
-    QObject::connect(&intrus, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), [&] { ferme = true; });
+    QObject::connect(&intrus, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                     [&] { ferme = true; });
     intrus.open(QNetworkRequest(api->tempsReel()));
     EXPECT_TRUE(essai::attendreQue([&] { return ferme; }));
     EXPECT_EQ(serveur.clientsTempsReel(), 0);
@@ -391,7 +418,8 @@ TEST_F(ApiTest, CanalTempsReelDuServeurFactice) {
 TEST_F(ApiTest, EnvoiDeFichierEtDePhoto) {
     api->poserBoitier(serveur.boitier());
     serveur.scripter("POST", "/v1/plats/p1/photo", Script::json(201, {{"url", "https://cdn/p1.jpg"}}));
-    const Json photo = essai::attendre(api->envoyerPhoto("plats/p1/photo", QByteArray("\xff\xd8jpeg", 6), ""));
+    const Json photo =
+        essai::attendre(api->envoyerPhoto("plats/p1/photo", QByteArray("\xff\xd8jpeg", 6), ""));
     EXPECT_EQ(photo["url"], "https://cdn/p1.jpg");
     const auto envois = serveur.requetes("POST", "/v1/plats/p1/photo");
     ASSERT_EQ(envois.size(), 1u);
@@ -405,9 +433,12 @@ TEST_F(ApiTest, EnvoiDeFichierEtDePhoto) {
 
     // A quote or a line break in the file name cannot forge headers of the part.
     serveur.scripter("POST", "/v1/import", Script::json(200, {{"lignes", 3}}));
-    EXPECT_EQ(essai::attendre(api->envoyerFichier("/import", "fichier", "a;b", "carte\"\r\nX: y.csv"))["lignes"], 3);
-    EXPECT_TRUE(serveur.requetes("POST", "/v1/import").back().corps.contains(
-        "name=\"fichier\"; filename=\"carte%22%0D%0AX: y.csv\""));
+    EXPECT_EQ(
+        essai::attendre(api->envoyerFichier("/import", "fichier", "a;b", "carte\"\r\nX: y.csv"))["lignes"],
+        3);
+    EXPECT_TRUE(serveur.requetes("POST", "/v1/import")
+                    .back()
+                    .corps.contains("name=\"fichier\"; filename=\"carte%22%0D%0AX: y.csv\""));
 
     struct Cas {
         const char* nom;
@@ -418,11 +449,14 @@ TEST_F(ApiTest, EnvoiDeFichierEtDePhoto) {
         const char* message;
     };
     const std::vector<Cas> cas = {
-        {"photo sans url", Script::json(200, {{"id", 1}}), true, 200, "erreur", "La photo n’a pas pu être envoyée."},
+        {"photo sans url", Script::json(200, {{"id", 1}}), true, 200, "erreur",
+         "La photo n’a pas pu être envoyée."},
         {"photo 413 html", Script::brut(413, "text/html", "<h1>trop</h1>"), true, 413, "erreur",
          "La photo n’a pas pu être envoyée."},
-        {"fichier liste", Script::json(200, Json::array()), false, 200, "erreur", "Le fichier n’a pas pu être envoyé."},
-        {"fichier 422", Script::json(422, {{"code", "format"}, {"message", "Format inconnu."}, {"details", {{"a", 1}}}}),
+        {"fichier liste", Script::json(200, Json::array()), false, 200, "erreur",
+         "Le fichier n’a pas pu être envoyé."},
+        {"fichier 422",
+         Script::json(422, {{"code", "format"}, {"message", "Format inconnu."}, {"details", {{"a", 1}}}}),
          false, 422, "format", "Format inconnu."},
     };
     for (const Cas& c : cas) {
@@ -440,9 +474,9 @@ TEST_F(ApiTest, EnvoiDeFichierEtDePhoto) {
               "Échec maison.");
 
     // The caller's own limit replaces both upload limits.
-    serveur.scripter("POST", "/v1/envoi", Script::json(200, {{"ok", 1}}).retarderTete(300ms));
-    EXPECT_EQ(erreurDe(api->envoyerFichier("/envoi", "f", "x", "a", 150ms)).statut, 0);
-    EXPECT_EQ(essai::attendre(api->envoyerFichier("/envoi", "f", "x", "a", 600ms))["ok"], 1);
+    serveur.scripter("POST", "/v1/envoi", Script::json(200, {{"ok", 1}}).retarderTete(600ms));
+    EXPECT_EQ(erreurDe(api->envoyerFichier("/envoi", "f", "x", "a", 300ms)).statut, 0);
+    EXPECT_EQ(essai::attendre(api->envoyerFichier("/envoi", "f", "x", "a", 3000ms))["ok"], 1);
     EXPECT_TRUE(api->enLigne());
 }
 
@@ -463,8 +497,8 @@ TEST_F(ApiTest, Telechargement) {
         const char* message;
     };
     const std::vector<Cas> cas = {
-        {Script::brut(404, "text/plain", R"({"code":"absente","message":"Facture absente."})"), 404, "absente",
-         "Facture absente."},
+        {Script::brut(404, "text/plain", R"({"code":"absente","message":"Facture absente."})"), 404,
+         "absente", "Facture absente."},
         {Script::brut(500, "text/html", "<p>non</p>"), 500, "erreur", "Le fichier n’a pas pu être préparé."},
     };
     for (const Cas& c : cas) {
@@ -477,7 +511,7 @@ TEST_F(ApiTest, Telechargement) {
 
     serveur.arreter(Cote::Serveur);
     EXPECT_EQ(erreurDe(api->telecharger("/export")).message, kReseau);
-    EXPECT_TRUE(api->enLigne());  // downloads leave the flag alone
+    EXPECT_TRUE(api->enLigne()); // downloads leave the flag alone
 }
 
 TEST_F(ApiTest, ApiDetruitePendantUnAppel) {

@@ -93,8 +93,8 @@ protected:
     }
 
     Json envoyer(const Json& env, Json preuves = Json::object()) {
-        const Json reponse =
-            essai::attendre(api.ecrire("/operations", Json{{"operations", Json::array({env})}, {"preuves", preuves}}));
+        const Json reponse = essai::attendre(
+            api.ecrire("/operations", Json{{"operations", Json::array({env})}, {"preuves", preuves}}));
         EXPECT_TRUE(reponse.is_array() && reponse.size() == 1) << reponse.dump();
         return reponse.is_array() && !reponse.empty() ? reponse[0] : Json();
     }
@@ -148,7 +148,8 @@ TEST_F(ServeurFacticeTest, LaCleDeLAppareilSigneCommeLeServeurLAttend) {
         essai::attendre(api.ecrire("/appareils/lier", demandeLiaison("482913", cleAppareil.publiqueSpki())));
     api.poserJetonAppareil(reponse["jeton_appareil"].get<std::string>());
     appareil = reponse["appareil"]["id"].get<std::string>();
-    Json op = enveloppe("op-appareil", "commande.envoyer", {{"lignes", Json::array({{{"plat", "p1"}, {"qte", 2}}})}});
+    Json op = enveloppe("op-appareil", "commande.envoyer",
+                        {{"lignes", Json::array({{{"plat", "p1"}, {"qte", 2}}})}});
     op["signature"] = cleAppareil.signer(canonique::octetsCanoniques(op));
     EXPECT_EQ(envoyer(op)["resultat"], "acceptee");
 }
@@ -186,10 +187,14 @@ TEST_F(ServeurFacticeTest, ConnexionDesMembres) {
     EXPECT_EQ(membres[0]["nom_affiche"], "Awa");
 
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(erreurDe(api.ecrire("/equipe/connexion", Json{{"membre", "m-koffi"}, {"pin", "0000"}})).statut, 401);
-    EXPECT_EQ(erreurDe(api.ecrire("/equipe/connexion", Json{{"membre", "m-koffi"}, {"pin", "2345"}})).statut, 423);
+        EXPECT_EQ(
+            erreurDe(api.ecrire("/equipe/connexion", Json{{"membre", "m-koffi"}, {"pin", "0000"}})).statut,
+            401);
+    EXPECT_EQ(erreurDe(api.ecrire("/equipe/connexion", Json{{"membre", "m-koffi"}, {"pin", "2345"}})).statut,
+              423);
 
-    const Json session = essai::attendre(api.ecrire("/equipe/connexion", Json{{"membre", "m-awa"}, {"pin", "1234"}}));
+    const Json session =
+        essai::attendre(api.ecrire("/equipe/connexion", Json{{"membre", "m-awa"}, {"pin", "1234"}}));
     EXPECT_EQ(session["membre"]["id"], "m-awa");
     EXPECT_EQ(session["droits"], (Json{{"encaisser", true}}));
     api.poserJetonMembre(session["jeton_membre"].get<std::string>());
