@@ -1,6 +1,15 @@
 // The fake venue server of the tests and of the demo: the server API over HTTPS on 127.0.0.1
 // (certificate of a test authority made at run time), a relay box on a second port with its own
 // self-signed certificate, the realtime WebSocket, and answers that a test can script per path.
+//
+//     essai::ServeurFactice serveur;                       // both listeners up, free ports
+//     Api api(serveur.url(), nullptr, serveur.racines());  // trusts the test authority
+//     api.poserJetonAppareil(serveur.ajouterAppareil("app-1", "caisse", cle.publiqueSpki()));
+//     api.poserBoitier(serveur.boitier());                 // optional: the relay box
+//     serveur.scripter("GET", "/v1/salle", Script::erreur(500, "panne", "Panne."));
+//     serveur.scripter("GET", "/v1/salle", Script::avecPanne(Panne::Suspendre), Cote::Relais);
+//     serveur.arreter(Cote::Serveur);                      // down; demarrer() brings it back
+//     serveur.requetes("POST", "/v1/operations");          // what was received
 #pragma once
 
 #include "noyau/api.h"

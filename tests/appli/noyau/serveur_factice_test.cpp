@@ -207,3 +207,23 @@ TEST_F(ServeurFacticeTest, ConnexionDesMembres) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ServeurFactice, ScriptServiLeNombreDeFoisDemandeEtCodeDeConfiguration) {
+    essai::ServeurFactice serveur;
+    Api api(serveur.url(), nullptr, serveur.racines());
+    api.poserJetonAppareil(serveur.ajouterAppareil("app-1", "bar", ""));
+    serveur.configuration()["autorite"] = "relais";
+    serveur.scripter("GET", "/v1/appareils/configuration",
+                     essai::Script::erreur(503, "maintenance", "Maintenance.").seulement(1));
+    EXPECT_EQ(erreurDe(api.lire("/appareils/configuration")).statut, 503);
+    const Json configuration = essai::attendre(api.lire("/appareils/configuration?v=2"));
+    EXPECT_EQ(configuration["appareil"]["type"], "bar");
+    EXPECT_EQ(configuration["configuration"]["autorite"], "relais");
+    ASSERT_EQ(serveur.requetes("GET", "/v1/appareils/configuration").size(), 2u);
+    EXPECT_EQ(serveur.requetes("GET", "/v1/appareils/configuration")[1].chemin,
+              "/v1/appareils/configuration?v=2");
+}
+
+} // namespace
