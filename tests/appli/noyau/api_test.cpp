@@ -243,18 +243,22 @@ TEST_F(ApiTest, LeCheminNeChangeJamaisLHote) {
 }
 
 TEST_F(ApiTest, BoitierJoignableEtBoitierQuiRepondUneErreur) {
+    // Offline first, so that the box's answers show how they move the flag.
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).statut, 0);
+    ASSERT_FALSE(api->enLigne());
+
     api->poserBoitier(serveur.boitier());
     serveur.scripter("GET", "/v1/refus", Script::erreur(401, "jeton", "Refusé par le boîtier."),
                      Cote::Relais);
-
-    EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
-    EXPECT_EQ(serveur.requetes("GET", "/v1/equipe/membres", Cote::Relais).size(), 1u);
-
     const ErreurApi e = erreurDe(api->lire("/refus"));
     EXPECT_EQ(e.statut, 401);
     EXPECT_EQ(e.message, "Refusé par le boîtier.");
+    EXPECT_FALSE(api->enLigne()); // an error from the box is believed and leaves the flag alone
+
+    EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+    EXPECT_EQ(serveur.requetes("GET", "/v1/equipe/membres", Cote::Relais).size(), 1u);
     EXPECT_TRUE(api->enLigne());
-    EXPECT_TRUE(serveur.requetes("GET", "/v1/equipe/membres", Cote::Serveur).empty());
     EXPECT_TRUE(serveur.requetes("GET", "/v1/refus", Cote::Serveur).empty());
 }
 
