@@ -1,0 +1,203 @@
+#include "noyau/operations.h"
+
+#include "noyau/api.h"
+#include "noyau/base_locale.h"
+#include "noyau/canonique.h"
+#include "noyau/erreur_api.h"
+#include "noyau/horodatage.h"
+#include "noyau/uuid.h"
+
+#include <QPromise>
+#include <QCoro/QCoroFuture>
+
+#include <stdexcept>
+
+namespace {
+
+std::optional<std::string> texteOptionnel(const Json& objet, const char* cle) {
+    const auto it = objet.find(cle);
+    if (it == objet.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw std::invalid_argument(std::string("Résultat d’opération : « ") + cle + " » n’est pas un texte");
+    return it->get<std::string>();
+}
+
+// An answer of POST "/operations" that is not a list of results: the envelope may or may not have
+// been applied, so a queued entry stays and is sent again (the server ignores a known id).
+ErreurApi reponseIllisible() { return ErreurApi(200, "erreur", "Une erreur est survenue."); }
+
+Json texteOuNul(const std::optional<std::string>& texte) { return texte ? Json(*texte) : Json(nullptr); }
+
+// The owner of a suspended coroutine may be gone when it resumes.
+void verifierVivant(const std::weak_ptr<bool>& vivant) {
+    if (vivant.expired()) throw std::runtime_error("Opérations : le service a été arrêté.");
+}
+
+} // namespace
+
+Resultat Resultat::depuis(const Json& objet) {
+    if (!objet.is_object()) throw std::invalid_argument("Résultat d’opération : un objet est attendu");
+    Resultat r;
+    const auto id = texteOptionnel(objet, "id");
+    const auto resultat = texteOptionnel(objet, "resultat");
+    if (!id || !resultat) throw std::invalid_argument("Résultat d’opération : « id » et « resultat » sont requis");
+    r.id = *id;
+    r.resultat = *resultat;
+    r.code = texteOptionnel(objet, "code");
+    r.message = texteOptionnel(objet, "message");
+    if (const auto it = objet.find("etat"); it != objet.end() && !it->is_null()) {
+        if (!it->is_object()) throw std::invalid_argument("Résultat d’opération : « etat » n’est pas un objet");
+        r.etat = *it;
+    }
+    return r;
+}
+
+bool Resultat::acceptee() const { return resultat == "acceptee" || resultat == "a_verifier"; }
+
+Operations::Operations(Api& api, BaseLocale& base, CleAppareil cle) : m_api(api), m_base(base), m_cle(std::move(cle)) {}
+
+Operations::~Operations() = default;
+
+QCoro::Task<Json> Operations::fabriquer(Identite identite, std::string type, Json donnees,
+                                        std::optional<std::string> validateur) {
+    const std::string id = uuid7();
+    const CleAppareil cle = m_cle; // shares the key: nothing of `this` is touched after the wait
+    const int64_t seq = co_await m_base.prochainSeq();
+    Json enveloppe = Json::object();
+    enveloppe["id"] = id;
+    enveloppe["type"] = std::move(type);
+    enveloppe["etablissement"] = std::move(identite.etablissement);
+    enveloppe["appareil"] = std::move(identite.appareil);
+    enveloppe["seq_appareil"] = seq;
+    enveloppe["auteur"] = texteOuNul(identite.auteur);
+    enveloppe["validateur"] = texteOuNul(validateur);
+    enveloppe["horodatage_appareil"] = horodatageAppareil();
+    enveloppe["donnees"] = std::move(donnees);
+    enveloppe["signature"] = cle.signer(canonique::octetsCanoniques(enveloppe));
+    co_return enveloppe;
+}
+
+QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, Json donnees,
+                                           OptionsExecution options) {
+    const std::weak_ptr<bool> vivant = m_vivant;
+    Json enveloppe = co_await fabriquer(std::move(identite), type, std::move(donnees), options.validateur);
+    verifierVivant(vivant);
+    const std::string id = enveloppe["id"].get<std::string>();
+
+    if (!options.pin && !options.pinValidateur && !options.pinPointe) {
+        co_await m_base.mettreEnFile(id, std::move(type), enveloppe.dump());
+        verifierVivant(vivant);
+        // From here the operation is recorded on the device: a flush that fails (an unreadable entry
+        // ahead of it, the database) leaves it queued, which is what "en_file" says. The failure
+        // itself is told to whoever flushes on their own (the staff session's tick).
+        ResultatsParId resultats;
+        try {
+            resultats = co_await viderFile();
+        } catch (...) {
+        }
+        if (const auto it = resultats.find(id); it != resultats.end()) co_return it->second;
+        co_return Resultat{id, "en_file", std::nullopt, std::nullopt, std::nullopt};
+    }
+
+    try {
+        co_await viderFile();
+    } catch (...) {
+        // Whatever stopped the flush, the queue's head below decides.
+    }
+    verifierVivant(vivant);
+    if (co_await m_base.premiere()) throw HorsLigne();
+    verifierVivant(vivant);
+
+    Json codes = Json::object();
+    if (options.pin) codes["pin_auteur"] = *options.pin;
+    if (options.pinValidateur) codes["pin_validateur"] = *options.pinValidateur;
+    if (options.pinPointe) codes["pin_pointe"] = *options.pinPointe;
+    Json preuves = Json::object();
+    preuves[id] = std::move(codes);
+    try {
+        const auto resultats = co_await envoyer(std::move(enveloppe), std::move(preuves));
+        co_return resultats.front();
+    } catch (const ErreurApi& e) {
+        if (e.statut == 0) throw HorsLigne();
+        throw;
+    }
+}
+
+QCoro::Task<ResultatsParId> Operations::viderFile() {
+    if (m_attente) {
+        const QFuture<ResultatsParId> enCours = *m_attente;
+        co_return co_await enCours;
+    }
+    co_return co_await viderFileDemarree();
+}
+
+QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
+    auto promesse = std::make_shared<QPromise<ResultatsParId>>();
+    promesse->start();
+    m_attente = promesse->future();
+    const std::weak_ptr<bool> vivant = m_vivant;
+
+    ResultatsParId resultats;
+    std::exception_ptr erreur;
+    try {
+        for (;;) {
+            verifierVivant(vivant);
+            const auto ligne = co_await m_base.premiere();
+            verifierVivant(vivant);
+            if (!ligne) break;
+
+            Json enveloppe = Json::parse(ligne->enveloppe, nullptr, false);
+            if (enveloppe.is_discarded() || !enveloppe.is_object()) {
+                // Kept as it is (nothing is lost) and counted as a failed attempt; it holds back the
+                // entries behind it like any entry that cannot be sent.
+                co_await m_base.noterEssai(ligne->idOperation, "enveloppe_illisible");
+                throw std::runtime_error("Une opération gardée sur l’appareil est illisible : elle bloque "
+                                         "l’envoi des suivantes (" + ligne->idOperation + ").");
+            }
+
+            std::optional<ErreurApi> echec;
+            std::vector<Resultat> recus;
+            try {
+                recus = co_await envoyer(std::move(enveloppe), Json::object());
+            } catch (const ErreurApi& e) {
+                echec = e;
+            }
+            verifierVivant(vivant);
+            if (echec) {
+                co_await m_base.noterEssai(ligne->idOperation, echec->code);
+                break;
+            }
+
+            co_await m_base.retirer(ligne->idOperation);
+            verifierVivant(vivant);
+            for (const auto& r : recus) {
+                resultats.insert_or_assign(r.id, r);
+                if (r.resultat == "refusee" && ligne->essais > 0 && !vivant.expired()) m_refus.emettre(r);
+            }
+        }
+    } catch (...) {
+        erreur = std::current_exception();
+    }
+    if (!vivant.expired()) m_attente.reset();
+    promesse->addResult(resultats);
+    promesse->finish();
+    if (erreur) std::rethrow_exception(erreur);
+    co_return resultats;
+}
+
+QCoro::Task<std::vector<Resultat>> Operations::envoyer(Json enveloppe, Json preuves) {
+    Json operations = Json::array();
+    operations.push_back(std::move(enveloppe));
+    Json corps = Json::object();
+    corps["operations"] = std::move(operations);
+    corps["preuves"] = std::move(preuves);
+    const Json reponse = co_await m_api.ecrire("/operations", std::move(corps));
+    if (!reponse.is_array() || reponse.empty()) throw reponseIllisible();
+    std::vector<Resultat> resultats;
+    resultats.reserve(reponse.size());
+    try {
+        for (const auto& element : reponse) resultats.push_back(Resultat::depuis(element));
+    } catch (const std::invalid_argument&) {
+        throw reponseIllisible();
+    }
+    co_return resultats;
+}

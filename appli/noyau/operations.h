@@ -1,0 +1,103 @@
+// Signed operations: every change a staff device makes is an envelope signed with the device key,
+// queued on the device when it needs no staff code, and sent to POST "/operations" oldest first.
+#pragma once
+
+#include "moteur/base/flux.h"
+#include "noyau/cle_appareil.h"
+#include "noyau/json.h"
+
+#include <QFuture>
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Api;
+class BaseLocale;
+
+// Who runs an operation.
+struct Identite {
+    std::string etablissement;
+    std::string appareil;
+    std::optional<std::string> auteur; // the signed-in member, none on kitchen and bar devices
+    bool operator==(const Identite&) const = default;
+};
+
+// The result of one operation: "acceptee", "a_verifier", "en_file", "transmise" or "refusee".
+struct Resultat {
+    std::string id;
+    std::string resultat;
+    std::optional<std::string> code;
+    std::optional<std::string> message;
+    std::optional<Json> etat;
+
+    // Throws std::invalid_argument unless "id" and "resultat" are text, "code" and "message" text or
+    // absent, "etat" an object or absent.
+    static Resultat depuis(const Json& objet);
+    // Applied by the server ("acceptee" or "a_verifier").
+    bool acceptee() const;
+    bool operator==(const Resultat&) const = default;
+};
+
+// An operation that carries staff codes cannot run now: the network (or relay box) is unreachable,
+// or older operations still wait in the queue.
+class HorsLigne : public std::exception {
+public:
+    const char* what() const noexcept override { return "HorsLigne"; }
+};
+
+// The staff codes and approving manager of one operation. Codes travel only as proofs, never in the
+// signed envelope, and are never stored.
+struct OptionsExecution {
+    std::optional<std::string> pin;           // the author's code
+    std::optional<std::string> pinValidateur; // the approving manager's code
+    std::optional<std::string> validateur;    // the approving manager's id, signed in "validateur"
+    std::optional<std::string> pinPointe;     // the code of the member clocked in or out
+};
+
+using ResultatsParId = std::map<std::string, Resultat>;
+
+// One per ready device; lives on the UI thread. `api` and `base` must outlive it.
+class Operations {
+public:
+    Operations(Api& api, BaseLocale& base, CleAppareil cle);
+    ~Operations();
+    Operations(const Operations&) = delete;
+    Operations& operator=(const Operations&) = delete;
+
+    // The signed envelope; consumes a sequence number even if it then fails (a real number in the data).
+    QCoro::Task<Json> fabriquer(Identite identite, std::string type, Json donnees,
+                                std::optional<std::string> validateur = std::nullopt);
+
+    // Without codes: queued, then the queue is flushed; gives this envelope's result, or "en_file"
+    // while it stays queued. With a code: sent at once once the queue is empty; throws HorsLigne when
+    // the queue cannot be emptied or the network is down, ErreurApi for any other failure.
+    QCoro::Task<Resultat> executer(Identite identite, std::string type, Json donnees, OptionsExecution options = {});
+
+    // Sends the queue, oldest first, one envelope per request, and stops at the first failure, which
+    // is recorded on that entry. One flush at a time: a caller arriving during a flush gets the same
+    // map of results (by envelope id). A failure other than the server's (an unreadable entry, the
+    // database) ends the flush: the callers who joined it get the results so far, and the caller who
+    // started it gets the error.
+    QCoro::Task<ResultatsParId> viderFile();
+    bool enCours() const { return m_attente.has_value(); }
+
+    // Refusals of queued entries that had already failed once: their authors were told the operation
+    // was kept on the device.
+    moteur::Flux<Resultat>& refus() { return m_refus; }
+
+private:
+    QCoro::Task<std::vector<Resultat>> envoyer(Json enveloppe, Json preuves);
+    QCoro::Task<ResultatsParId> viderFileDemarree();
+
+    Api& m_api;
+    BaseLocale& m_base;
+    CleAppareil m_cle;
+    moteur::Flux<Resultat> m_refus;
+    std::optional<QFuture<ResultatsParId>> m_attente;
+    std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);
+};

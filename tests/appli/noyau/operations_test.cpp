@@ -1,0 +1,394 @@
+#include "noyau/operations.h"
+
+#include "commun/attendre.h"
+#include "noyau/api.h"
+#include "noyau/base_locale.h"
+#include "noyau/canonique.h"
+#include "noyau/erreur_api.h"
+#include "serveur/serveur_factice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+using essai::attendre;
+using essai::Cote;
+using essai::Script;
+using essai::ServeurFactice;
+
+namespace {
+
+constexpr const char* kPinAuteur = "4827";
+constexpr const char* kPinGerant = "5190";
+
+// A paired cash register on the fake venue, with its own database file.
+class OperationsTest : public ::testing::Test {
+protected:
+    OperationsTest() {
+        jeton = serveur.ajouterAppareil("app-1", "caisse", cle.publiqueSpki());
+        serveur.ajouterMembre(Json{{"id", "m-1"}, {"nom_affiche", "Awa"}, {"role", "serveur"}}, kPinAuteur);
+        serveur.ajouterMembre(Json{{"id", "g-1"}, {"nom_affiche", "Koffi"}, {"role", "gerant"}}, kPinGerant);
+        demarrerAppareil();
+    }
+
+    // Everything the device holds in memory, made again on the same database file: a restart.
+    void demarrerAppareil() {
+        operations.reset();
+        base.reset();
+        api = std::make_unique<Api>(serveur.url(), nullptr, serveur.racines());
+        api->poserJetonAppareil(jeton);
+        base = std::make_unique<BaseLocale>(dossier.filePath("brasto.sqlite").toStdString());
+        operations = std::make_unique<Operations>(*api, *base, cle);
+    }
+
+    Resultat executer(const std::string& type, Json donnees = Json::object(), OptionsExecution options = {}) {
+        return attendre(operations->executer(identite, type, std::move(donnees), std::move(options)));
+    }
+    std::vector<essai::RequeteHttp> envois() const { return serveur.requetes("POST", "/v1/operations"); }
+    std::vector<std::string> idsEnvoyes() const {
+        std::vector<std::string> ids;
+        for (const auto& r : envois()) ids.push_back(r.json()["operations"][0].value("id", ""));
+        return ids;
+    }
+    std::vector<std::string> idsAppliques() const {
+        std::vector<std::string> ids;
+        for (const auto& e : serveur.operationsAppliquees()) ids.push_back(e["id"].get<std::string>());
+        return ids;
+    }
+    std::optional<FileOperation> tete() { return attendre(base->premiere()); }
+
+    QTemporaryDir dossier;
+    ServeurFactice serveur;
+    CleAppareil cle = CleAppareil::creer();
+    std::string jeton;
+    std::unique_ptr<Api> api;
+    std::unique_ptr<BaseLocale> base;
+    std::unique_ptr<Operations> operations;
+    Identite identite{"etab-1", "app-1", "m-1"};
+};
+
+} // namespace
+
+TEST_F(OperationsTest, EnveloppeSigneeDansLOrdreDesMembres) {
+    const Json donnees{{"table", "t-4"}, {"lignes", Json::array({Json{{"plat", "p-1"}, {"quantite", 2}}})}};
+    const Json e = attendre(operations->fabriquer(identite, "commande.envoyer", donnees, std::string("g-1")));
+    std::vector<std::string> cles;
+    for (const auto& [cle, _] : e.items()) cles.push_back(cle);
+    EXPECT_EQ(cles, (std::vector<std::string>{"id", "type", "etablissement", "appareil", "seq_appareil", "auteur",
+                                              "validateur", "horodatage_appareil", "donnees", "signature"}));
+    EXPECT_TRUE(std::regex_match(e["id"].get<std::string>(),
+                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_EQ(e["type"], "commande.envoyer");
+    EXPECT_EQ(e["etablissement"], "etab-1");
+    EXPECT_EQ(e["appareil"], "app-1");
+    EXPECT_EQ(e["seq_appareil"], 1);
+    EXPECT_EQ(e["auteur"], "m-1");
+    EXPECT_EQ(e["validateur"], "g-1");
+    EXPECT_TRUE(std::regex_match(e["horodatage_appareil"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.(\d{3}|\d{6})Z)")));
+    EXPECT_EQ(e["donnees"], donnees);
+    EXPECT_EQ(e["signature"].get<std::string>().size(), 88u);
+    EXPECT_EQ(e["signature"], cle.signer(canonique::octetsCanoniques(e)));
+
+    const Json sansAuteur =
+        attendre(operations->fabriquer(Identite{"etab-1", "app-1", std::nullopt}, "ticket.statut", Json::object()));
+    EXPECT_EQ(sansAuteur["seq_appareil"], 2);
+    EXPECT_TRUE(sansAuteur["auteur"].is_null());
+    EXPECT_TRUE(sansAuteur["validateur"].is_null());
+    EXPECT_NE(sansAuteur["id"], e["id"]);
+
+    // A real number is refused before anything is queued or sent; its sequence number is spent.
+    try {
+        executer("paiement.enregistrer", Json{{"montant", 2.5}});
+        ADD_FAILURE() << "aucune erreur";
+    } catch (const std::invalid_argument& erreur) {
+        EXPECT_STREQ(erreur.what(), "Nombre à virgule interdit dans une opération");
+    }
+    EXPECT_EQ(attendre(base->reglage("seq_appareil")), "3");
+    EXPECT_EQ(tete(), std::nullopt);
+    EXPECT_TRUE(envois().empty());
+}
+
+TEST_F(OperationsTest, SansCodeEnLigneLOperationPasseParLaFileEtEstAcceptee) {
+    serveur.scripterOperation("caisse.depense", Json{{"etat", {{"caisse", {{"statut", "ouverte"}}}}}});
+    const Resultat r = executer("caisse.depense", Json{{"montant", 1500}});
+    EXPECT_EQ(r.resultat, "acceptee");
+    EXPECT_TRUE(r.acceptee());
+    EXPECT_EQ(r.etat, (Json{{"caisse", {{"statut", "ouverte"}}}}));
+    EXPECT_EQ(tete(), std::nullopt);
+    ASSERT_EQ(envois().size(), 1u);
+    const Json corps = envois()[0].json();
+    EXPECT_EQ(corps["preuves"], Json::object());
+    EXPECT_EQ(corps["operations"].size(), 1u);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{r.id}));
+}
+
+TEST_F(OperationsTest, HorsReseauSansCodeGardeLOperationAvecUnEssai) {
+    serveur.arreter(Cote::Serveur);
+    const Resultat r = executer("ticket.statut", Json{{"ticket", "k-1"}, {"statut", "pret"}});
+    EXPECT_EQ(r.resultat, "en_file");
+    EXPECT_FALSE(r.acceptee());
+    const auto ligne = tete();
+    ASSERT_TRUE(ligne);
+    EXPECT_EQ(ligne->idOperation, r.id);
+    EXPECT_EQ(ligne->type, "ticket.statut");
+    EXPECT_EQ(ligne->essais, 1);
+    EXPECT_EQ(ligne->derniereErreur, "reseau");
+    EXPECT_EQ(Json::parse(ligne->enveloppe)["id"], r.id);
+
+    serveur.demarrer(Cote::Serveur);
+    const auto resultats = attendre(operations->viderFile());
+    ASSERT_EQ(resultats.size(), 1u);
+    EXPECT_EQ(resultats.at(r.id).resultat, "acceptee");
+    EXPECT_EQ(tete(), std::nullopt);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{r.id}));
+}
+
+TEST_F(OperationsTest, HorsReseauAvecCodeRienNEstGardeEtLeNumeroEstConsomme) {
+    serveur.arreter(Cote::Serveur);
+    for (const auto& options : {OptionsExecution{.pin = kPinAuteur},
+                                OptionsExecution{.pinValidateur = kPinGerant, .validateur = "g-1"},
+                                OptionsExecution{.pinPointe = kPinAuteur}}) {
+        EXPECT_THROW(executer("pointage.enregistrer", Json::object(), options), HorsLigne);
+    }
+    EXPECT_EQ(tete(), std::nullopt);
+    EXPECT_EQ(attendre(base->reglage("seq_appareil")), "3");
+}
+
+TEST_F(OperationsTest, AvecCodeLesPreuvesPartentHorsDeLEnveloppe) {
+    const Resultat r = executer("remise.appliquer", Json{{"ligne", "l-1"}},
+                                OptionsExecution{.pin = kPinAuteur, .pinValidateur = kPinGerant, .validateur = "g-1"});
+    EXPECT_EQ(r.resultat, "acceptee");
+    ASSERT_EQ(envois().size(), 1u);
+    const Json corps = envois()[0].json();
+    EXPECT_EQ(corps["preuves"], (Json{{r.id, {{"pin_auteur", kPinAuteur}, {"pin_validateur", kPinGerant}}}}));
+    EXPECT_EQ(corps["operations"][0]["validateur"], "g-1");
+    EXPECT_EQ(corps["operations"][0].dump().find(kPinAuteur), std::string::npos);
+    EXPECT_EQ(tete(), std::nullopt);
+
+    // A wrong code is the server's refusal, given back as a value.
+    const Resultat faux = executer("remise.appliquer", Json::object(), OptionsExecution{.pin = "0000"});
+    EXPECT_EQ(faux.resultat, "refusee");
+    EXPECT_EQ(faux.code, "pin_faux");
+    EXPECT_EQ(faux.message, "Code incorrect.");
+
+    // An error status is passed on as it is; only a network failure becomes HorsLigne.
+    serveur.scripter("POST", "/v1/operations", Script::erreur(403, "droits_insuffisants", "Interdit."));
+    try {
+        executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur});
+        ADD_FAILURE() << "aucune erreur";
+    } catch (const ErreurApi& e) {
+        EXPECT_EQ(e.statut, 403);
+        EXPECT_EQ(e.code, "droits_insuffisants");
+    }
+}
+
+// The head entry that the server keeps failing holds back everything behind it.
+TEST_F(OperationsTest, UneEntreeBloqueeRetientLesSuivantesEtLesCodes) {
+    serveur.scripter("POST", "/v1/operations", Script::erreur(503, "maintenance", "Serveur en maintenance."));
+    const Resultat a = executer("plat.epuise", Json{{"plat", "p-1"}});
+    const Resultat b = executer("plat.disponible", Json{{"plat", "p-2"}});
+    EXPECT_EQ(a.resultat, "en_file");
+    EXPECT_EQ(b.resultat, "en_file");
+    EXPECT_EQ(idsEnvoyes(), (std::vector<std::string>{a.id, a.id})); // b was never tried
+    auto premiere = tete();
+    EXPECT_EQ(premiere->idOperation, a.id);
+    EXPECT_EQ(premiere->essais, 2);
+    EXPECT_EQ(premiere->derniereErreur, "maintenance");
+
+    EXPECT_THROW(executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur}), HorsLigne);
+    EXPECT_EQ(envois().size(), 3u); // its flush tried a again; the coded envelope was never posted
+
+    serveur.effacerScripts();
+    const auto resultats = attendre(operations->viderFile());
+    EXPECT_EQ(resultats.size(), 2u);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a.id, b.id}));
+    EXPECT_EQ(tete(), std::nullopt);
+}
+
+TEST_F(OperationsTest, DeuxVidagesSimultanesEnvoientChaqueEntreeUneFois) {
+    serveur.arreter(Cote::Serveur);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(executer("message.lire", Json{{"message", i}}).id);
+    serveur.demarrer(Cote::Serveur);
+    serveur.oublierRequetes();
+
+    auto premier = operations->viderFile();
+    EXPECT_TRUE(operations->enCours());
+    auto second = operations->viderFile();
+    const auto r1 = attendre(std::move(premier));
+    const auto r2 = attendre(std::move(second));
+    EXPECT_FALSE(operations->enCours());
+    EXPECT_EQ(r1, r2);
+    EXPECT_EQ(r1.size(), 3u);
+    EXPECT_EQ(idsEnvoyes(), ids);
+    EXPECT_EQ(idsAppliques(), ids);
+}
+
+TEST_F(OperationsTest, SeulsLesRefusDEntreesDejaEchoueesSontPublies) {
+    serveur.scripterOperation("reservation.statut", Json{{"resultat", "refusee"}, {"code", "etat_invalide"}});
+    std::vector<Resultat> publies;
+    auto abonnement = operations->refus().ecouter([&](const Resultat& r) { publies.push_back(r); });
+
+    // Refused at once: its author hears it from executer itself.
+    const Resultat direct = executer("reservation.statut", Json{{"statut", "annulee"}});
+    EXPECT_EQ(direct.resultat, "refusee");
+    EXPECT_EQ(direct.code, "etat_invalide");
+    EXPECT_TRUE(publies.empty());
+
+    // Kept after two failures, refused when replayed: published.
+    serveur.arreter(Cote::Serveur);
+    const Resultat garde = executer("reservation.statut", Json{{"statut", "annulee"}});
+    attendre(operations->viderFile());
+    EXPECT_EQ(tete()->essais, 2);
+    serveur.demarrer(Cote::Serveur);
+    const auto resultats = attendre(operations->viderFile());
+    EXPECT_EQ(resultats.at(garde.id).resultat, "refusee");
+    ASSERT_EQ(publies.size(), 1u);
+    EXPECT_EQ(publies[0].id, garde.id);
+    EXPECT_EQ(publies[0].code, "etat_invalide");
+    EXPECT_EQ(tete(), std::nullopt);
+}
+
+// The process dies with entries queued, or after sending one but before removing it.
+TEST_F(OperationsTest, UnRedemarrageNePerdRienEtNAppliqueRienDeuxFois) {
+    serveur.arreter(Cote::Serveur);
+    const Resultat a = executer("ticket.statut", Json{{"ticket", "k-1"}});
+    const std::string enveloppeA = tete()->enveloppe;
+    const Resultat b = executer("ticket.statut", Json{{"ticket", "k-2"}});
+
+    demarrerAppareil();
+    serveur.demarrer(Cote::Serveur);
+    const auto resultats = attendre(operations->viderFile());
+    EXPECT_EQ(resultats.size(), 2u);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a.id, b.id}));
+    EXPECT_EQ(tete(), std::nullopt);
+
+    // a's removal never reached the disk: after the next start it is sent again, and the server,
+    // which knows its id, answers without applying it twice.
+    attendre(base->mettreEnFile(a.id, "ticket.statut", enveloppeA));
+    demarrerAppareil();
+    const auto rejoue = attendre(operations->viderFile());
+    EXPECT_EQ(rejoue.at(a.id).resultat, "acceptee");
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a.id, b.id}));
+    EXPECT_EQ(idsEnvoyes(), (std::vector<std::string>{a.id, b.id, a.id})); // while it was down it heard nothing
+    EXPECT_EQ(tete(), std::nullopt);
+}
+
+TEST_F(OperationsTest, LesCodesNeSontJamaisEcritsDansLaBase) {
+    executer("pointage.enregistrer", Json::object(), OptionsExecution{.pin = kPinAuteur, .pinPointe = kPinGerant});
+    serveur.arreter(Cote::Serveur);
+    executer("ticket.statut", Json{{"ticket", "k-1"}}); // stays queued: the file holds an envelope
+    EXPECT_THROW(executer("remise.appliquer", Json::object(),
+                          OptionsExecution{.pin = kPinAuteur, .pinValidateur = kPinGerant, .validateur = "g-1"}),
+                 HorsLigne);
+    base.reset(); // everything written and the file closed
+
+    // The codes did travel (to the server), and only there.
+    ASSERT_FALSE(envois().empty());
+    EXPECT_EQ(envois()[0].json()["preuves"].begin()->value("pin_pointe", ""), kPinGerant);
+    QByteArray octets;
+    for (const QString& nom : QDir(dossier.path()).entryList(QDir::Files)) {
+        QFile fichier(dossier.filePath(nom));
+        ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+        octets += fichier.readAll();
+    }
+    ASSERT_TRUE(octets.contains("ticket.statut"));
+    EXPECT_FALSE(octets.contains("pin_"));
+    EXPECT_FALSE(octets.contains(QByteArray("\"") + kPinAuteur + "\""));
+    EXPECT_FALSE(octets.contains(QByteArray("\"") + kPinGerant + "\""));
+}
+
+// An answer that is not a list of results is a failure, never a crash, and never loses the entry.
+TEST_F(OperationsTest, ReponseVideOuMalFormee) {
+    const std::vector<std::pair<const char*, Script>> cas{
+        {"vide", Script::brut(200, "application/json", "")},
+        {"pas du JSON", Script::brut(200, "text/html", "<html>ok</html>")},
+        {"objet", Script::json(200, Json{{"id", "x"}, {"resultat", "acceptee"}})},
+        {"liste vide", Script::json(200, Json::array())},
+        {"sans id", Script::json(200, Json::array({Json{{"resultat", "acceptee"}}}))},
+        {"id non texte", Script::json(200, Json::array({Json{{"id", 5}, {"resultat", "acceptee"}}}))},
+        {"resultat absent", Script::json(200, Json::array({Json{{"id", "x"}}}))},
+        {"element non objet", Script::json(200, Json::array({"acceptee"}))},
+    };
+    for (const auto& [nom, script] : cas) {
+        SCOPED_TRACE(nom);
+        serveur.scripter("POST", "/v1/operations", script);
+        try {
+            executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur});
+            ADD_FAILURE() << "aucune erreur";
+        } catch (const ErreurApi& e) {
+            EXPECT_NE(e.statut, 0);
+            EXPECT_EQ(e.code, "erreur");
+            EXPECT_EQ(e.message, "Une erreur est survenue.");
+        }
+    }
+    // The same answers to a queued entry: it stays at the head, one more attempt recorded each time.
+    std::optional<std::string> premier;
+    int64_t essais = 0;
+    for (const auto& [nom, script] : cas) {
+        SCOPED_TRACE(nom);
+        serveur.scripter("POST", "/v1/operations", script);
+        const Resultat r = executer("ticket.statut", Json::object());
+        EXPECT_EQ(r.resultat, "en_file");
+        if (!premier) premier = r.id;
+        const auto ligne = tete();
+        ASSERT_TRUE(ligne);
+        EXPECT_EQ(ligne->idOperation, *premier);
+        EXPECT_EQ(ligne->essais, ++essais);
+        EXPECT_EQ(ligne->derniereErreur, "erreur");
+    }
+    serveur.effacerScripts();
+    EXPECT_EQ(attendre(operations->viderFile()).size(), cas.size());
+}
+
+// A queued entry whose text is no longer JSON: kept, counted, and reported to whoever flushes.
+TEST_F(OperationsTest, EntreeIllisibleGardeeEtSignalee) {
+    attendre(base->mettreEnFile("illisible", "ticket.statut", "{\"id\": tronqu"));
+    const Resultat r = executer("ticket.statut", Json::object());
+    EXPECT_EQ(r.resultat, "en_file");
+    EXPECT_THROW(executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur}), HorsLigne);
+
+    auto demarreur = operations->viderFile();
+    auto suiveur = operations->viderFile();
+    try {
+        attendre(std::move(demarreur));
+        ADD_FAILURE() << "aucune erreur";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("illisible"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(attendre(std::move(suiveur)).empty());
+    EXPECT_FALSE(operations->enCours());
+
+    const auto ligne = tete();
+    EXPECT_EQ(ligne->idOperation, "illisible");
+    EXPECT_EQ(ligne->enveloppe, "{\"id\": tronqu");
+    EXPECT_EQ(ligne->essais, 3); // the flushes of the two operations, then the one above
+    EXPECT_EQ(ligne->derniereErreur, "enveloppe_illisible");
+    EXPECT_TRUE(envois().empty());
+
+    // Once it is gone, the rest goes out in order.
+    attendre(base->retirer("illisible"));
+    EXPECT_EQ(attendre(operations->viderFile()).at(r.id).resultat, "acceptee");
+}
+
+// A flush that fails on its way gives the results gathered so far to those who joined it.
+TEST_F(OperationsTest, UnVidageInterrompuDonneAuxSuiveursCeQuIlAObtenu) {
+    serveur.arreter(Cote::Serveur);
+    const Resultat a = executer("ticket.statut", Json::object());
+    attendre(base->mettreEnFile("illisible", "ticket.statut", "pas du JSON"));
+    serveur.demarrer(Cote::Serveur);
+
+    auto demarreur = operations->viderFile();
+    auto suiveur = operations->viderFile();
+    EXPECT_THROW(attendre(std::move(demarreur)), std::runtime_error);
+    const auto obtenus = attendre(std::move(suiveur));
+    ASSERT_EQ(obtenus.size(), 1u);
+    EXPECT_EQ(obtenus.at(a.id).resultat, "acceptee");
+}
