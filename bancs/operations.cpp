@@ -1,10 +1,10 @@
 // What staff feel of signed operations: building and signing one, queueing one, replaying a
 // queue of 1 000 to the venue server, and the canonical text of a large order.
+#include "noyau/operations.h"
 #include "commun/attendre.h"
 #include "noyau/api.h"
 #include "noyau/base_locale.h"
 #include "noyau/canonique.h"
-#include "noyau/operations.h"
 #include "serveur/serveur_factice.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,8 @@ Json commande(int lignes) {
                              {"options", Json::array({"sans piment", "sauce à part"})},
                              {"note", "Table du fond — bien cuit\n"}});
     }
-    return Json{{"session", "0190b5c2-7c1e-7a3b-9f00-000000000001"}, {"lignes", liste}, {"note_cuisine", "Vite"}};
+    return Json{
+        {"session", "0190b5c2-7c1e-7a3b-9f00-000000000001"}, {"lignes", liste}, {"note_cuisine", "Vite"}};
 }
 
 // A device with its own database file in a fresh folder, talking to `url`.
@@ -48,7 +49,9 @@ struct Appareil {
 void Fabriquer(benchmark::State& etat) {
     Appareil appareil("https://127.0.0.1:9");
     const Json donnees = commande(3);
-    for (auto _ : etat) benchmark::DoNotOptimize(attendre(appareil.operations.fabriquer(kIdentite, "commande.envoyer", donnees)));
+    for (auto _ : etat)
+        benchmark::DoNotOptimize(
+            attendre(appareil.operations.fabriquer(kIdentite, "commande.envoyer", donnees)));
 }
 BENCHMARK(Fabriquer)->Unit(benchmark::kMillisecond);
 
@@ -70,9 +73,11 @@ void Rejouer1000(benchmark::State& etat) {
     for (auto _ : etat) {
         etat.PauseTiming();
         auto appareil = std::make_unique<Appareil>(serveur.url(), serveur.racines());
-        appareil->api.poserJetonAppareil(serveur.ajouterAppareil("app-1", "caisse", appareil->cle.publiqueSpki()));
+        appareil->api.poserJetonAppareil(
+            serveur.ajouterAppareil("app-1", "caisse", appareil->cle.publiqueSpki()));
         for (int i = 0; i < 1000; ++i) {
-            const Json e = attendre(appareil->operations.fabriquer(kIdentite, "ticket.statut", Json{{"ticket", i}}));
+            const Json e =
+                attendre(appareil->operations.fabriquer(kIdentite, "ticket.statut", Json{{"ticket", i}}));
             attendre(appareil->base.mettreEnFile(e["id"].get<std::string>(), "ticket.statut", e.dump()));
         }
         etat.ResumeTiming();
@@ -95,7 +100,8 @@ void CanoniqueCommande50Lignes(benchmark::State& etat) {
                    {"validateur", nullptr},
                    {"horodatage_appareil", "2026-12-14T08:30:00.123456Z"},
                    {"donnees", commande(50)}};
-    for (auto _ : etat) benchmark::DoNotOptimize(canonique::canonique(enveloppe));
+    for (auto _ : etat)
+        benchmark::DoNotOptimize(canonique::canonique(enveloppe));
 }
 BENCHMARK(CanoniqueCommande50Lignes)->Unit(benchmark::kMicrosecond);
 

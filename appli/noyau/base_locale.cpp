@@ -1,12 +1,12 @@
 #include "noyau/base_locale.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
 #include <QStandardPaths>
-#include <QCoro/QCoroFuture>
 
 #include <sqlite3.h>
 
@@ -51,9 +51,8 @@ constexpr const char* kEcriture = "écriture";
 void poserDossierTemporaire() {
     static std::once_flag fait;
     std::call_once(fait, [] {
-        const QByteArray dossier = QDir::toNativeSeparators(
-                                       QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                       .toUtf8();
+        const QByteArray dossier =
+            QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).toUtf8();
         if (dossier.isEmpty()) return;
 #ifdef _WIN32
         sqlite3_win32_set_directory8(SQLITE_WIN32_TEMP_DIRECTORY_TYPE, dossier.constData());
@@ -85,8 +84,8 @@ CREATE TABLE reglages (
 PRAGMA user_version = 1;
 )sql";
 
-constexpr const char* kPoserReglage =
-    "INSERT INTO reglages (cle, valeur) VALUES (?, ?) ON CONFLICT (cle) DO UPDATE SET valeur = excluded.valeur";
+constexpr const char* kPoserReglage = "INSERT INTO reglages (cle, valeur) VALUES (?, ?) ON CONFLICT (cle) DO "
+                                      "UPDATE SET valeur = excluded.valeur";
 constexpr const char* kLireReglage = "SELECT valeur FROM reglages WHERE cle = ?";
 constexpr int kAttenteVerrouMs = 3000;
 
@@ -130,7 +129,8 @@ public:
     Horodatage horodatage(int c) const { return Horodatage(std::chrono::seconds(entier(c))); }
     std::string texte(int c) const {
         const auto* octets = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
-        return octets ? std::string(octets, static_cast<std::size_t>(sqlite3_column_bytes(m_st, c))) : std::string();
+        return octets ? std::string(octets, static_cast<std::size_t>(sqlite3_column_bytes(m_st, c)))
+                      : std::string();
     }
 
 private:
@@ -147,7 +147,8 @@ class BaseLocale::Connexion {
 public:
     explicit Connexion(std::string chemin) : m_chemin(std::move(chemin)) {}
     ~Connexion() {
-        for (auto& [sql, st] : m_requetes) sqlite3_finalize(st);
+        for (auto& [sql, st] : m_requetes)
+            sqlite3_finalize(st);
         if (m_db) sqlite3_close_v2(m_db);
     }
 
@@ -166,12 +167,12 @@ public:
 
     void sql(const char* texte, const char* action) {
         sqlite3* db = ouvrir();
-        if (sqlite3_exec(db, texte, nullptr, nullptr, nullptr) != SQLITE_OK) echouer(action, sqlite3_errmsg(db));
+        if (sqlite3_exec(db, texte, nullptr, nullptr, nullptr) != SQLITE_OK)
+            echouer(action, sqlite3_errmsg(db));
     }
 
     // Runs `corps` inside one write transaction, rolled back when it throws.
-    template <typename F>
-    auto transaction(F&& corps) {
+    template <typename F> auto transaction(F&& corps) {
         sql("BEGIN IMMEDIATE", kEcriture);
         try {
             if constexpr (std::is_void_v<decltype(corps())>) {
@@ -201,7 +202,8 @@ private:
         const QFileInfo fichier(QString::fromStdString(m_chemin));
         QDir().mkpath(fichier.absolutePath());
         sqlite3* db = nullptr;
-        const int rc = sqlite3_open_v2(m_chemin.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc =
+            sqlite3_open_v2(m_chemin.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             const std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close_v2(db);
@@ -212,7 +214,8 @@ private:
         try {
             creerSchema();
         } catch (...) {
-            for (auto& [sql, st] : m_requetes) sqlite3_finalize(st);
+            for (auto& [sql, st] : m_requetes)
+                sqlite3_finalize(st);
             m_requetes.clear();
             sqlite3_close_v2(m_db);
             m_db = nullptr;
@@ -335,12 +338,13 @@ void BaseLocale::annoncerTaille(int64_t taille) {
 }
 
 QCoro::Task<std::optional<Lecture>> BaseLocale::lecture(std::string chemin) {
-    return executer<std::optional<Lecture>>([chemin = std::move(chemin)](Connexion& cx) -> std::optional<Lecture> {
-        auto r = cx.requete("SELECT chemin, contenu, lue_le FROM lectures WHERE chemin = ?", kLecture);
-        r.lier(1, chemin);
-        if (!r.pas()) return std::nullopt;
-        return Lecture{r.texte(0), r.texte(1), r.horodatage(2)};
-    });
+    return executer<std::optional<Lecture>>(
+        [chemin = std::move(chemin)](Connexion& cx) -> std::optional<Lecture> {
+            auto r = cx.requete("SELECT chemin, contenu, lue_le FROM lectures WHERE chemin = ?", kLecture);
+            r.lier(1, chemin);
+            if (!r.pas()) return std::nullopt;
+            return Lecture{r.texte(0), r.texte(1), r.horodatage(2)};
+        });
 }
 
 QCoro::Task<> BaseLocale::garderLecture(std::string chemin, std::string contenu) {
@@ -356,20 +360,18 @@ QCoro::Task<> BaseLocale::garderLecture(std::string chemin, std::string contenu)
 }
 
 QCoro::Task<std::optional<std::string>> BaseLocale::reglage(std::string cle) {
-    return executer<std::optional<std::string>>([cle = std::move(cle)](Connexion& cx) -> std::optional<std::string> {
-        auto r = cx.requete(kLireReglage, kLecture);
-        r.lier(1, cle);
-        if (!r.pas()) return std::nullopt;
-        return r.texte(0);
-    });
+    return executer<std::optional<std::string>>(
+        [cle = std::move(cle)](Connexion& cx) -> std::optional<std::string> {
+            auto r = cx.requete(kLireReglage, kLecture);
+            r.lier(1, cle);
+            if (!r.pas()) return std::nullopt;
+            return r.texte(0);
+        });
 }
 
 QCoro::Task<> BaseLocale::poserReglage(std::string cle, std::string valeur) {
     return executer<void>([cle = std::move(cle), valeur = std::move(valeur)](Connexion& cx) {
-        cx.requete(kPoserReglage, kEcriture)
-            .lier(1, cle)
-            .lier(2, valeur)
-            .executer();
+        cx.requete(kPoserReglage, kEcriture).lier(1, cle).lier(2, valeur).executer();
     });
 }
 
@@ -381,7 +383,8 @@ QCoro::Task<> BaseLocale::retirerReglage(std::string cle) {
 
 QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type, std::string enveloppe) {
     return executer<void>(
-        [id = std::move(idOperation), type = std::move(type), enveloppe = std::move(enveloppe)](Connexion& cx) {
+        [id = std::move(idOperation), type = std::move(type),
+         enveloppe = std::move(enveloppe)](Connexion& cx) {
             cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
                        "VALUES (?, ?, ?, ?)",
                        kEcriture)
@@ -396,9 +399,10 @@ QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type
 
 QCoro::Task<std::optional<FileOperation>> BaseLocale::premiere() {
     return executer<std::optional<FileOperation>>([](Connexion& cx) -> std::optional<FileOperation> {
-        auto r = cx.requete("SELECT numero, id_operation, type, enveloppe, ajoutee_le, essais, derniere_erreur "
-                            "FROM file_operations ORDER BY numero ASC LIMIT 1",
-                            kLecture);
+        auto r =
+            cx.requete("SELECT numero, id_operation, type, enveloppe, ajoutee_le, essais, derniere_erreur "
+                       "FROM file_operations ORDER BY numero ASC LIMIT 1",
+                       kLecture);
         if (!r.pas()) return std::nullopt;
         return FileOperation{r.entier(0),
                              r.texte(1),
@@ -413,7 +417,8 @@ QCoro::Task<std::optional<FileOperation>> BaseLocale::premiere() {
 QCoro::Task<> BaseLocale::noterEssai(std::string idOperation, std::string erreur) {
     return executer<void>(
         [id = std::move(idOperation), erreur = std::move(erreur)](Connexion& cx) {
-            cx.requete("UPDATE file_operations SET essais = essais + 1, derniere_erreur = ? WHERE id_operation = ?",
+            cx.requete("UPDATE file_operations SET essais = essais + 1, derniere_erreur = ? WHERE "
+                       "id_operation = ?",
                        kEcriture)
                 .lier(1, erreur)
                 .lier(2, id)
@@ -425,7 +430,9 @@ QCoro::Task<> BaseLocale::noterEssai(std::string idOperation, std::string erreur
 QCoro::Task<> BaseLocale::retirer(std::string idOperation) {
     return executer<void>(
         [id = std::move(idOperation)](Connexion& cx) {
-            cx.requete("DELETE FROM file_operations WHERE id_operation = ?", kEcriture).lier(1, id).executer();
+            cx.requete("DELETE FROM file_operations WHERE id_operation = ?", kEcriture)
+                .lier(1, id)
+                .executer();
         },
         true);
 }
@@ -456,8 +463,8 @@ QCoro::Task<int64_t> BaseLocale::prochainSeq() {
             const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
             if (texte.empty() || ec != std::errc() || fin != texte.data() + texte.size() ||
                 valeur == std::numeric_limits<int64_t>::max()) {
-                throw ErreurBase("Base locale : le numéro de séquence de l’appareil est illisible (« " + texte +
-                                 " »)");
+                throw ErreurBase("Base locale : le numéro de séquence de l’appareil est illisible (« " +
+                                 texte + " »)");
             }
             const int64_t suivant = valeur + 1;
             cx.requete(kPoserReglage, kEcriture)
@@ -485,12 +492,15 @@ std::string Lecture::texte() const {
     return "Lecture(chemin: " + chemin + ", contenu: " + contenu + ", lueLe: " + texteHorodatage(lueLe) + ")";
 }
 
-std::string Reglage::texte() const { return "Reglage(cle: " + cle + ", valeur: " + valeur + ")"; }
+std::string Reglage::texte() const {
+    return "Reglage(cle: " + cle + ", valeur: " + valeur + ")";
+}
 
 std::string FileOperation::texte() const {
-    return "FileOperation(numero: " + std::to_string(numero) + ", idOperation: " + idOperation + ", type: " + type +
-           ", enveloppe: " + enveloppe + ", ajouteeLe: " + texteHorodatage(ajouteeLe) +
-           ", essais: " + std::to_string(essais) + ", derniereErreur: " + derniereErreur.value_or("null") + ")";
+    return "FileOperation(numero: " + std::to_string(numero) + ", idOperation: " + idOperation +
+           ", type: " + type + ", enveloppe: " + enveloppe + ", ajouteeLe: " + texteHorodatage(ajouteeLe) +
+           ", essais: " + std::to_string(essais) + ", derniereErreur: " + derniereErreur.value_or("null") +
+           ")";
 }
 
 std::size_t std::hash<Lecture>::operator()(const Lecture& l) const noexcept {

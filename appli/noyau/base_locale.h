@@ -43,16 +43,9 @@ struct FileOperation {
     std::string texte() const;
 };
 
-template <>
-struct std::hash<Lecture> {
-    std::size_t operator()(const Lecture& l) const noexcept;
-};
-template <>
-struct std::hash<Reglage> {
-    std::size_t operator()(const Reglage& r) const noexcept;
-};
-template <>
-struct std::hash<FileOperation> {
+template <> struct std::hash<Lecture> { std::size_t operator()(const Lecture& l) const noexcept; };
+template <> struct std::hash<Reglage> { std::size_t operator()(const Reglage& r) const noexcept; };
+template <> struct std::hash<FileOperation> {
     std::size_t operator()(const FileOperation& f) const noexcept;
 };
 

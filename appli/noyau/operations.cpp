@@ -7,8 +7,8 @@
 #include "noyau/horodatage.h"
 #include "noyau/uuid.h"
 
-#include <QPromise>
 #include <QCoro/QCoroFuture>
+#include <QPromise>
 
 #include <stdexcept>
 
@@ -17,15 +17,20 @@ namespace {
 std::optional<std::string> texteOptionnel(const Json& objet, const char* cle) {
     const auto it = objet.find(cle);
     if (it == objet.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) throw std::invalid_argument(std::string("Résultat d’opération : « ") + cle + " » n’est pas un texte");
+    if (!it->is_string())
+        throw std::invalid_argument(std::string("Résultat d’opération : « ") + cle + " » n’est pas un texte");
     return it->get<std::string>();
 }
 
 // An answer of POST "/operations" that is not a list of results: the envelope may or may not have
 // been applied, so a queued entry stays and is sent again (the server ignores a known id).
-ErreurApi reponseIllisible() { return ErreurApi(200, "erreur", "Une erreur est survenue."); }
+ErreurApi reponseIllisible() {
+    return ErreurApi(200, "erreur", "Une erreur est survenue.");
+}
 
-Json texteOuNul(const std::optional<std::string>& texte) { return texte ? Json(*texte) : Json(nullptr); }
+Json texteOuNul(const std::optional<std::string>& texte) {
+    return texte ? Json(*texte) : Json(nullptr);
+}
 
 // The owner of a suspended coroutine may be gone when it resumes.
 void verifierVivant(const std::weak_ptr<bool>& vivant) {
@@ -39,21 +44,26 @@ Resultat Resultat::depuis(const Json& objet) {
     Resultat r;
     const auto id = texteOptionnel(objet, "id");
     const auto resultat = texteOptionnel(objet, "resultat");
-    if (!id || !resultat) throw std::invalid_argument("Résultat d’opération : « id » et « resultat » sont requis");
+    if (!id || !resultat)
+        throw std::invalid_argument("Résultat d’opération : « id » et « resultat » sont requis");
     r.id = *id;
     r.resultat = *resultat;
     r.code = texteOptionnel(objet, "code");
     r.message = texteOptionnel(objet, "message");
     if (const auto it = objet.find("etat"); it != objet.end() && !it->is_null()) {
-        if (!it->is_object()) throw std::invalid_argument("Résultat d’opération : « etat » n’est pas un objet");
+        if (!it->is_object())
+            throw std::invalid_argument("Résultat d’opération : « etat » n’est pas un objet");
         r.etat = *it;
     }
     return r;
 }
 
-bool Resultat::acceptee() const { return resultat == "acceptee" || resultat == "a_verifier"; }
+bool Resultat::acceptee() const {
+    return resultat == "acceptee" || resultat == "a_verifier";
+}
 
-Operations::Operations(Api& api, BaseLocale& base, CleAppareil cle) : m_api(api), m_base(base), m_cle(std::move(cle)) {}
+Operations::Operations(Api& api, BaseLocale& base, CleAppareil cle)
+    : m_api(api), m_base(base), m_cle(std::move(cle)) {}
 
 Operations::~Operations() = default;
 
@@ -151,7 +161,8 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
                 // entries behind it like any entry that cannot be sent.
                 co_await m_base.noterEssai(ligne->idOperation, "enveloppe_illisible");
                 throw std::runtime_error("Une opération gardée sur l’appareil est illisible : elle bloque "
-                                         "l’envoi des suivantes (" + ligne->idOperation + ").");
+                                         "l’envoi des suivantes (" +
+                                         ligne->idOperation + ").");
             }
 
             std::optional<ErreurApi> echec;
@@ -195,7 +206,8 @@ QCoro::Task<std::vector<Resultat>> Operations::envoyer(Json enveloppe, Json preu
     std::vector<Resultat> resultats;
     resultats.reserve(reponse.size());
     try {
-        for (const auto& element : reponse) resultats.push_back(Resultat::depuis(element));
+        for (const auto& element : reponse)
+            resultats.push_back(Resultat::depuis(element));
     } catch (const std::invalid_argument&) {
         throw reponseIllisible();
     }

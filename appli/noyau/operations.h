@@ -6,8 +6,8 @@
 #include "noyau/cle_appareil.h"
 #include "noyau/json.h"
 
-#include <QFuture>
 #include <QCoro/QCoroTask>
+#include <QFuture>
 
 #include <exception>
 #include <map>
@@ -76,7 +76,8 @@ public:
     // Without codes: queued, then the queue is flushed; gives this envelope's result, or "en_file"
     // while it stays queued. With a code: sent at once once the queue is empty; throws HorsLigne when
     // the queue cannot be emptied or the network is down, ErreurApi for any other failure.
-    QCoro::Task<Resultat> executer(Identite identite, std::string type, Json donnees, OptionsExecution options = {});
+    QCoro::Task<Resultat> executer(Identite identite, std::string type, Json donnees,
+                                   OptionsExecution options = {});
 
     // Sends the queue, oldest first, one envelope per request, and stops at the first failure, which
     // is recorded on that entry. One flush at a time: a caller arriving during a flush gets the same

@@ -40,8 +40,7 @@ private:
 // Not thread-safe: emit, listen and cancel on the thread that owns the stream. A listener added
 // during an emission gets the next value, not the current one; a listener cancelled during an
 // emission is not called any more, not even for the current value.
-template <typename T>
-class Flux {
+template <typename T> class Flux {
 public:
     using Rappel = std::function<void(const T&)>;
 
@@ -49,7 +48,8 @@ public:
     Flux(const Flux&) = delete;
     Flux& operator=(const Flux&) = delete;
     ~Flux() {
-        for (auto& ecouteur : m_etat->ecouteurs) ecouteur->actif = false;
+        for (auto& ecouteur : m_etat->ecouteurs)
+            ecouteur->actif = false;
     }
 
     [[nodiscard]] Abonnement ecouter(Rappel rappel) {

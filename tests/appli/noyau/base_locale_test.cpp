@@ -40,7 +40,8 @@ public:
         return resultat;
     }
     void executer(const std::string& sql) {
-        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db);
+        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(m_db);
     }
 
 private:
@@ -55,7 +56,8 @@ protected:
 };
 
 int64_t secondesMaintenant() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -70,7 +72,8 @@ TEST_F(BaseLocaleTest, SchemaVersionUnEtTroisTablesDansLOrdre) {
               (std::vector<std::vector<std::string>>{{"file_operations"}, {"lectures"}, {"reglages"}}));
     // name, type, not null, default, primary key
     const auto colonnes = [&](const std::string& table) {
-        auto lignes = brut.lignes("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('" + table + "')");
+        auto lignes = brut.lignes("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('" +
+                                  table + "')");
         return lignes;
     };
     EXPECT_EQ(colonnes("file_operations"), (std::vector<std::vector<std::string>>{
@@ -93,7 +96,8 @@ TEST_F(BaseLocaleTest, SchemaVersionUnEtTroisTablesDansLOrdre) {
                                     }));
     EXPECT_EQ(brut.lignes("SELECT \"unique\" FROM pragma_index_list('file_operations')"),
               (std::vector<std::vector<std::string>>{{"1"}}));
-    EXPECT_NE(brut.lignes("SELECT sql FROM sqlite_master WHERE name = 'file_operations'")[0][0].find("AUTOINCREMENT"),
+    EXPECT_NE(brut.lignes("SELECT sql FROM sqlite_master WHERE name = 'file_operations'")[0][0].find(
+                  "AUTOINCREMENT"),
               std::string::npos);
 #ifndef _WIN32
     ASSERT_NE(sqlite3_temp_directory, nullptr);
@@ -157,8 +161,10 @@ TEST_F(BaseLocaleTest, FileDOperations) {
 
     // Three rows left out of nine: the oldest is the head, then the next. Numbers are never reused.
     attendre(base->retirer("a"));
-    for (int i = 2; i <= 9; ++i) attendre(base->mettreEnFile("op" + std::to_string(i), "t", "{}"));
-    for (int i : {2, 3, 5, 6, 8}) attendre(base->retirer("op" + std::to_string(i)));
+    for (int i = 2; i <= 9; ++i)
+        attendre(base->mettreEnFile("op" + std::to_string(i), "t", "{}"));
+    for (int i : {2, 3, 5, 6, 8})
+        attendre(base->retirer("op" + std::to_string(i)));
     const auto quatre = attendre(base->premiere());
     EXPECT_EQ(quatre->idOperation, "op4");
     attendre(base->retirer("op4"));
@@ -204,9 +210,11 @@ TEST_F(BaseLocaleTest, NumerosDeSequence) {
 
     // Issued together, each call gets its own number.
     std::vector<QCoro::Task<int64_t>> taches;
-    for (int i = 0; i < 20; ++i) taches.push_back(base->prochainSeq());
+    for (int i = 0; i < 20; ++i)
+        taches.push_back(base->prochainSeq());
     std::unordered_set<int64_t> vus;
-    for (auto& t : taches) vus.insert(attendre(std::move(t)));
+    for (auto& t : taches)
+        vus.insert(attendre(std::move(t)));
     EXPECT_EQ(vus.size(), 20u);
     EXPECT_EQ(*std::min_element(vus.begin(), vus.end()), 3);
     EXPECT_EQ(attendre(base->reglage("seq_appareil")), "22");
@@ -220,7 +228,8 @@ TEST_F(BaseLocaleTest, NumerosDeSequence) {
 }
 
 TEST_F(BaseLocaleTest, NumeroDeSequenceIllisibleFaitEchouerSansRienEcrire) {
-    for (const std::string valeur : {"abc", "", "12x", " 3", "1.5", "99999999999999999999", "9223372036854775807"}) {
+    for (const std::string valeur :
+         {"abc", "", "12x", " 3", "1.5", "99999999999999999999", "9223372036854775807"}) {
         SCOPED_TRACE(valeur);
         attendre(base->poserReglage("seq_appareil", valeur));
         try {
@@ -243,7 +252,8 @@ TEST_F(BaseLocaleTest, OrdreDesInstructionsEtFermetureQuiAttendLaFile) {
     }
     auto lecture = base->reglage("dernier");
     EXPECT_EQ(attendre(std::move(lecture)), "199");
-    for (int i = 200; i < 400; ++i) ecritures.push_back(base->mettreEnFile("op" + std::to_string(i), "t", "{}"));
+    for (int i = 200; i < 400; ++i)
+        ecritures.push_back(base->mettreEnFile("op" + std::to_string(i), "t", "{}"));
     base.reset(); // waits for the 200 statements still queued
     ecritures.clear();
     EXPECT_EQ(Brut(chemin()).lignes("SELECT COUNT(*), MIN(numero), MAX(numero) FROM file_operations")[0],
@@ -296,7 +306,8 @@ TEST(LignesDeBase, EgaliteHachageEtTexte) {
     EXPECT_EQ(f.texte(), "FileOperation(numero: 3, idOperation: id-1, type: ticket.statut, enveloppe: {}, "
                          "ajouteeLe: 2025-12-14T00:00:00Z, essais: 2, derniereErreur: reseau)");
     EXPECT_TRUE(g.texte().ends_with(", derniereErreur: null)")) << g.texte();
-    EXPECT_EQ(Lecture("/salle", "{}", t).texte(), "Lecture(chemin: /salle, contenu: {}, lueLe: 2025-12-14T00:00:00Z)");
+    EXPECT_EQ(Lecture("/salle", "{}", t).texte(),
+              "Lecture(chemin: /salle, contenu: {}, lueLe: 2025-12-14T00:00:00Z)");
     EXPECT_EQ(Reglage("mode", "leger").texte(), "Reglage(cle: mode, valeur: leger)");
     EXPECT_NE(Reglage("mode", "leger"), Reglage("mode", "normal"));
     std::unordered_set<Lecture> lectures{Lecture{"/a", "1", t}, Lecture{"/a", "1", t}, Lecture{"/a", "2", t}};

@@ -53,12 +53,14 @@ protected:
     std::vector<essai::RequeteHttp> envois() const { return serveur.requetes("POST", "/v1/operations"); }
     std::vector<std::string> idsEnvoyes() const {
         std::vector<std::string> ids;
-        for (const auto& r : envois()) ids.push_back(r.json()["operations"][0].value("id", ""));
+        for (const auto& r : envois())
+            ids.push_back(r.json()["operations"][0].value("id", ""));
         return ids;
     }
     std::vector<std::string> idsAppliques() const {
         std::vector<std::string> ids;
-        for (const auto& e : serveur.operationsAppliquees()) ids.push_back(e["id"].get<std::string>());
+        for (const auto& e : serveur.operationsAppliquees())
+            ids.push_back(e["id"].get<std::string>());
         return ids;
     }
     std::optional<FileOperation> tete() { return attendre(base->premiere()); }
@@ -79,11 +81,14 @@ TEST_F(OperationsTest, EnveloppeSigneeDansLOrdreDesMembres) {
     const Json donnees{{"table", "t-4"}, {"lignes", Json::array({Json{{"plat", "p-1"}, {"quantite", 2}}})}};
     const Json e = attendre(operations->fabriquer(identite, "commande.envoyer", donnees, std::string("g-1")));
     std::vector<std::string> cles;
-    for (const auto& [cle, _] : e.items()) cles.push_back(cle);
-    EXPECT_EQ(cles, (std::vector<std::string>{"id", "type", "etablissement", "appareil", "seq_appareil", "auteur",
-                                              "validateur", "horodatage_appareil", "donnees", "signature"}));
-    EXPECT_TRUE(std::regex_match(e["id"].get<std::string>(),
-                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    for (const auto& [cle, _] : e.items())
+        cles.push_back(cle);
+    EXPECT_EQ(cles,
+              (std::vector<std::string>{"id", "type", "etablissement", "appareil", "seq_appareil", "auteur",
+                                        "validateur", "horodatage_appareil", "donnees", "signature"}));
+    EXPECT_TRUE(
+        std::regex_match(e["id"].get<std::string>(),
+                         std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     EXPECT_EQ(e["type"], "commande.envoyer");
     EXPECT_EQ(e["etablissement"], "etab-1");
     EXPECT_EQ(e["appareil"], "app-1");
@@ -96,8 +101,8 @@ TEST_F(OperationsTest, EnveloppeSigneeDansLOrdreDesMembres) {
     EXPECT_EQ(e["signature"].get<std::string>().size(), 88u);
     EXPECT_EQ(e["signature"], cle.signer(canonique::octetsCanoniques(e)));
 
-    const Json sansAuteur =
-        attendre(operations->fabriquer(Identite{"etab-1", "app-1", std::nullopt}, "ticket.statut", Json::object()));
+    const Json sansAuteur = attendre(
+        operations->fabriquer(Identite{"etab-1", "app-1", std::nullopt}, "ticket.statut", Json::object()));
     EXPECT_EQ(sansAuteur["seq_appareil"], 2);
     EXPECT_TRUE(sansAuteur["auteur"].is_null());
     EXPECT_TRUE(sansAuteur["validateur"].is_null());
@@ -162,8 +167,9 @@ TEST_F(OperationsTest, HorsReseauAvecCodeRienNEstGardeEtLeNumeroEstConsomme) {
 }
 
 TEST_F(OperationsTest, AvecCodeLesPreuvesPartentHorsDeLEnveloppe) {
-    const Resultat r = executer("remise.appliquer", Json{{"ligne", "l-1"}},
-                                OptionsExecution{.pin = kPinAuteur, .pinValidateur = kPinGerant, .validateur = "g-1"});
+    const Resultat r =
+        executer("remise.appliquer", Json{{"ligne", "l-1"}},
+                 OptionsExecution{.pin = kPinAuteur, .pinValidateur = kPinGerant, .validateur = "g-1"});
     EXPECT_EQ(r.resultat, "acceptee");
     ASSERT_EQ(envois().size(), 1u);
     const Json corps = envois()[0].json();
@@ -202,7 +208,8 @@ TEST_F(OperationsTest, UneEntreeBloqueeRetientLesSuivantesEtLesCodes) {
     EXPECT_EQ(premiere->essais, 2);
     EXPECT_EQ(premiere->derniereErreur, "maintenance");
 
-    EXPECT_THROW(executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur}), HorsLigne);
+    EXPECT_THROW(executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur}),
+                 HorsLigne);
     EXPECT_EQ(envois().size(), 3u); // its flush tried a again; the coded envelope was never posted
 
     serveur.effacerScripts();
@@ -215,7 +222,8 @@ TEST_F(OperationsTest, UneEntreeBloqueeRetientLesSuivantesEtLesCodes) {
 TEST_F(OperationsTest, DeuxVidagesSimultanesEnvoientChaqueEntreeUneFois) {
     serveur.arreter(Cote::Serveur);
     std::vector<std::string> ids;
-    for (int i = 0; i < 3; ++i) ids.push_back(executer("message.lire", Json{{"message", i}}).id);
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(executer("message.lire", Json{{"message", i}}).id);
     serveur.demarrer(Cote::Serveur);
     serveur.oublierRequetes();
 
@@ -277,17 +285,20 @@ TEST_F(OperationsTest, UnRedemarrageNePerdRienEtNAppliqueRienDeuxFois) {
     const auto rejoue = attendre(operations->viderFile());
     EXPECT_EQ(rejoue.at(a.id).resultat, "acceptee");
     EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a.id, b.id}));
-    EXPECT_EQ(idsEnvoyes(), (std::vector<std::string>{a.id, b.id, a.id})); // while it was down it heard nothing
+    EXPECT_EQ(idsEnvoyes(),
+              (std::vector<std::string>{a.id, b.id, a.id})); // while it was down it heard nothing
     EXPECT_EQ(tete(), std::nullopt);
 }
 
 TEST_F(OperationsTest, LesCodesNeSontJamaisEcritsDansLaBase) {
-    executer("pointage.enregistrer", Json::object(), OptionsExecution{.pin = kPinAuteur, .pinPointe = kPinGerant});
+    executer("pointage.enregistrer", Json::object(),
+             OptionsExecution{.pin = kPinAuteur, .pinPointe = kPinGerant});
     serveur.arreter(Cote::Serveur);
     executer("ticket.statut", Json{{"ticket", "k-1"}}); // stays queued: the file holds an envelope
-    EXPECT_THROW(executer("remise.appliquer", Json::object(),
-                          OptionsExecution{.pin = kPinAuteur, .pinValidateur = kPinGerant, .validateur = "g-1"}),
-                 HorsLigne);
+    EXPECT_THROW(
+        executer("remise.appliquer", Json::object(),
+                 OptionsExecution{.pin = kPinAuteur, .pinValidateur = kPinGerant, .validateur = "g-1"}),
+        HorsLigne);
     base.reset(); // everything written and the file closed
 
     // The codes did travel (to the server), and only there.
@@ -353,7 +364,8 @@ TEST_F(OperationsTest, EntreeIllisibleGardeeEtSignalee) {
     attendre(base->mettreEnFile("illisible", "ticket.statut", "{\"id\": tronqu"));
     const Resultat r = executer("ticket.statut", Json::object());
     EXPECT_EQ(r.resultat, "en_file");
-    EXPECT_THROW(executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur}), HorsLigne);
+    EXPECT_THROW(executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur}),
+                 HorsLigne);
 
     auto demarreur = operations->viderFile();
     auto suiveur = operations->viderFile();
@@ -391,4 +403,32 @@ TEST_F(OperationsTest, UnVidageInterrompuDonneAuxSuiveursCeQuIlAObtenu) {
     const auto obtenus = attendre(std::move(suiveur));
     ASSERT_EQ(obtenus.size(), 1u);
     EXPECT_EQ(obtenus.at(a.id).resultat, "acceptee");
+}
+
+// Suspended work of a service that is gone ends with an error instead of touching it.
+TEST_F(OperationsTest, ServiceArretePendantUnVidage) {
+    serveur.arreter(Cote::Serveur);
+    const Resultat a = executer("ticket.statut", Json::object());
+    serveur.demarrer(Cote::Serveur);
+    serveur.scripter("POST", "/v1/operations",
+                     Script::json(200, Json::array({Json{{"id", a.id}, {"resultat", "acceptee"}}}))
+                         .retarderTete(std::chrono::milliseconds(300)));
+    auto vidage = operations->viderFile();
+    ASSERT_TRUE(essai::attendreQue([&] { return !envois().empty(); }));
+    operations.reset();
+    EXPECT_THROW(attendre(std::move(vidage)), std::runtime_error);
+    EXPECT_EQ(tete()->idOperation, a.id); // the database outlives the service; the entry is kept
+}
+
+TEST(Resultat, LectureDUnObjetResultat) {
+    const Resultat r = Resultat::depuis(Json::parse(
+        R"({"id":"o-1","resultat":"a_verifier","code":null,"message":"Vu.","etat":{"pointage":{"en_retard":true}}})"));
+    EXPECT_EQ(
+        r, (Resultat{"o-1", "a_verifier", std::nullopt, "Vu.", Json{{"pointage", {{"en_retard", true}}}}}));
+    EXPECT_TRUE(r.acceptee());
+    for (const char* resultat : {"en_file", "transmise", "refusee"})
+        EXPECT_FALSE((Resultat{"o-1", resultat, {}, {}, {}}.acceptee())) << resultat;
+    for (const char* texte : {R"([])", R"({"id":"o-1"})", R"({"id":"o-1","resultat":"acceptee","code":4})",
+                              R"({"id":"o-1","resultat":"acceptee","etat":[1]})"})
+        EXPECT_THROW(Resultat::depuis(Json::parse(texte)), std::invalid_argument) << texte;
 }

@@ -51,7 +51,8 @@ TEST(Flux, ModificationsPendantUneEmission) {
         recus.push_back("premier" + std::to_string(v));
         premier.reset(); // cancels itself while running
         second.reset();  // and the next listener, which must not be called for this value
-        if (!ajoute) ajoute = flux.ecouter([&](const int& w) { recus.push_back("ajoute" + std::to_string(w)); });
+        if (!ajoute)
+            ajoute = flux.ecouter([&](const int& w) { recus.push_back("ajoute" + std::to_string(w)); });
     });
     second = flux.ecouter([&](const int& v) { recus.push_back("second" + std::to_string(v)); });
     flux.emettre(1);
