@@ -30,12 +30,16 @@ public:
     }
     bool fini() const { return m_fini; }
 
-    bool await_ready() const noexcept { return m_fini; }
-    void await_suspend(std::coroutine_handle<> attendant) noexcept { m_attendant = attendant; }
-    T await_resume() {
-        if (m_erreur) std::rethrow_exception(m_erreur);
-        return std::move(*m_valeur);
-    }
+    struct Attendeur {
+        Attente* attente;
+        bool await_ready() const noexcept { return attente->m_fini; }
+        void await_suspend(std::coroutine_handle<> attendant) noexcept { attente->m_attendant = attendant; }
+        T await_resume() {
+            if (attente->m_erreur) std::rethrow_exception(attente->m_erreur);
+            return std::move(*attente->m_valeur);
+        }
+    };
+    Attendeur operator co_await() { return Attendeur{this}; }
 
     // A subscription that lives until the value is settled (what feeds it).
     Abonnement source;

@@ -155,9 +155,10 @@ protected:
         const std::uint64_t jeton = ++this->m_jeton;
         const std::uint64_t generation = this->generation();
         this->publier(std::move(chargement), true);
-        suivre(lancerConstruction(std::move(ref)),
-               std::static_pointer_cast<NoeudAsyncBase>(this->shared_from_this()), jeton, generation,
-               garderEnVie());
+        auto tache = lancerConstruction(std::move(ref));
+        auto vie = garderEnVie(); // after the build: it may create what must be kept
+        suivre(std::move(tache), std::static_pointer_cast<NoeudAsyncBase>(this->shared_from_this()), jeton,
+               generation, std::move(vie));
     }
 
 private:
