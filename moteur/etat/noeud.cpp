@@ -65,12 +65,18 @@ void NoeudBase::ecouteurRetire() {
 void NoeudBase::planifierVerification() {
     if (m_verificationPlanifiee || m_libere || !m_conteneur) return;
     m_verificationPlanifiee = true;
+    // Checked one step later than the rebuilds scheduled meanwhile, so that a dependent rebuilt in
+    // this step watches it again before it is judged unwatched.
     std::weak_ptr<NoeudBase> faible = weak_from_this();
     m_conteneur->planifier([faible] {
         auto n = faible.lock();
-        if (!n) return;
-        n->m_verificationPlanifiee = false;
-        if (!n->m_libere && n->m_nombreEcouteurs == 0 && n->m_conteneur) n->m_conteneur->retirer(*n);
+        if (!n || n->m_libere || !n->m_conteneur) return;
+        n->m_conteneur->planifier([faible] {
+            auto n = faible.lock();
+            if (!n) return;
+            n->m_verificationPlanifiee = false;
+            if (!n->m_libere && n->m_nombreEcouteurs == 0 && n->m_conteneur) n->m_conteneur->retirer(*n);
+        });
     });
 }
 

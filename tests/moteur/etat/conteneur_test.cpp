@@ -197,10 +197,16 @@ TEST(Conteneur, UnMembreAutomatiqueEstLibereApresSonDernierEcouteur) {
     EXPECT_TRUE(c.existe(autoProvider("c")));
 
     // A provider that watches it keeps it; its disposal lets it go.
-    EXPECT_EQ(c.lire(gardienProvider), "garde");
+    auto surGardien = c.ecouter(gardienProvider, [] {});
     o.vider();
     EXPECT_TRUE(c.existe(autoProvider("garde")));
     const int avant = constructionsAuto;
+    c.invalider(gardienProvider); // rebuilt: it watches the same member again, which is kept
+    o.vider();
+    EXPECT_EQ(constructionsAuto, avant);
+    surGardien.annuler();
+    o.vider();
+    EXPECT_TRUE(c.existe(autoProvider("garde"))); // its watcher is kept alive, and so is it
     c.ecouter(autoProvider("a"), [] {}).annuler();
     EXPECT_EQ(constructionsAuto, avant + 1); // built afresh after its release
     o.vider();
