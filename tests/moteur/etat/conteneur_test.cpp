@@ -75,6 +75,13 @@ const FournisseurFlux<int> fluxProvider{[](Ref, std::function<void(int)> emettre
     return fluxSource.ecouter([emettre](const int& v) { emettre(v); });
 }};
 
+// Listens to the counter for as long as its build lives (as the staff session follows start-up).
+std::vector<int> vusParTemoin;
+const Fournisseur<int> temoinProvider{[](Ref ref) {
+    ref.ecouter(compteurProvider, [](const int& v) { vusParTemoin.push_back(v); });
+    return 0;
+}};
+
 // Like the device start-up: the build gives "chargement" and schedules the start right after.
 int demarrages = 0;
 struct Demarrage : Notifier<std::string> {
@@ -172,6 +179,16 @@ TEST(Conteneur, UnEcouteurNEstAppeleQueSurUnChangementEtLaLectureNAbonnePas) {
     abonnement.annuler();
     compteur.poser(8);
     EXPECT_EQ(changements.size(), 3u);
+
+    // A listener registered by a build ends with that build.
+    vusParTemoin.clear();
+    c.lire(temoinProvider);
+    compteur.poser(9);
+    c.invalider(temoinProvider);
+    compteur.poser(10);
+    c.lire(temoinProvider);
+    compteur.poser(11);
+    EXPECT_EQ(vusParTemoin, (std::vector<int>{9, 11}));
 }
 
 TEST(Conteneur, UnMembreAutomatiqueEstLibereApresSonDernierEcouteur) {
