@@ -11,8 +11,7 @@
 
 namespace moteur {
 
-template <typename T>
-class Attente {
+template <typename T> class Attente {
 public:
     Attente() = default;
     Attente(const Attente&) = delete;

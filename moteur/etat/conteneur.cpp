@@ -38,7 +38,9 @@ Conteneur::Conteneur()
 
 Conteneur::Conteneur(Ordonnanceur& ordonnanceur) : m_ordonnanceur(&ordonnanceur) {}
 
-Conteneur::~Conteneur() { liberer(); }
+Conteneur::~Conteneur() {
+    liberer();
+}
 
 void Conteneur::planifier(std::function<void()> tache) {
     if (m_libere) return;
@@ -53,9 +55,13 @@ void Conteneur::planifier(std::function<void()> tache) {
     });
 }
 
-void Conteneur::lancer(QCoro::Task<> tache) { suivreTache(std::move(tache), m_vie, this); }
+void Conteneur::lancer(QCoro::Task<> tache) {
+    suivreTache(std::move(tache), m_vie, this);
+}
 
-void Conteneur::poserGestionnaireErreur(GestionnaireErreur gestionnaire) { m_gestionnaire = std::move(gestionnaire); }
+void Conteneur::poserGestionnaireErreur(GestionnaireErreur gestionnaire) {
+    m_gestionnaire = std::move(gestionnaire);
+}
 
 void Conteneur::signalerErreur(std::exception_ptr erreur) const {
     if (!m_gestionnaire) {
@@ -85,8 +91,10 @@ void Conteneur::liberer() {
         const auto sb = b->sequence() == 0 ? UINT64_MAX : b->sequence();
         return sa > sb;
     });
-    for (auto& n : tous) n->liberer();
-    for (auto& n : tous) n->detruireValeur();
+    for (auto& n : tous)
+        n->liberer();
+    for (auto& n : tous)
+        n->detruireValeur();
     m_simples.clear();
     m_familles.clear();
     m_vie.reset();

@@ -26,23 +26,23 @@ struct TableFamilleBase {
     virtual ~TableFamilleBase() = default;
     virtual void pourChaque(const std::function<void(const std::shared_ptr<NoeudBase>&)>& f) const = 0;
 };
-template <class A>
-struct TableFamille final : TableFamilleBase {
+template <class A> struct TableFamille final : TableFamilleBase {
     std::unordered_map<A, std::shared_ptr<NoeudBase>, Hachage<A>> noeuds;
     void pourChaque(const std::function<void(const std::shared_ptr<NoeudBase>&)>& f) const override {
-        for (const auto& [cle, noeud] : noeuds) f(noeud);
+        for (const auto& [cle, noeud] : noeuds)
+            f(noeud);
     }
 };
 
 // Adapts a listener taking (ancien*, nouveau), (nouveau) or () to the node's listener type.
-template <class V, class F>
-std::function<void(const V*, const V&)> adapterRappel(F f) {
+template <class V, class F> std::function<void(const V*, const V&)> adapterRappel(F f) {
     if constexpr (std::is_invocable_v<F&, const V*, const V&>) {
         return f;
     } else if constexpr (std::is_invocable_v<F&, const V&>) {
         return [f](const V*, const V& nouveau) mutable { f(nouveau); };
     } else {
-        static_assert(std::is_invocable_v<F&>, "rappel : (const V* ancien, const V& nouveau), (const V&) ou ()");
+        static_assert(std::is_invocable_v<F&>,
+                      "rappel : (const V* ancien, const V& nouveau), (const V&) ou ()");
         return [f](const V*, const V&) mutable { f(); };
     }
 }
@@ -64,20 +64,13 @@ public:
 
     // The current value (built if needed), without subscribing. The reference stays valid until
     // the provider is rebuilt or disposed: copy what you keep.
-    template <class P>
-    const auto& lire(const P& p) {
-        return noeud(p)->valeur();
-    }
+    template <class P> const auto& lire(const P& p) { return noeud(p)->valeur(); }
     // The notifier of a notifier provider (built if needed).
-    template <class P>
-    auto& notifier(const P& p) {
-        return noeud(p)->notifier();
-    }
+    template <class P> auto& notifier(const P& p) { return noeud(p)->notifier(); }
     // Builds `p` if needed and calls `rappel` on each change that it notifies, until the
     // subscription ends. `rappel` takes (const V* ancien, const V& nouveau), (const V&) or ().
     // This is how a screen watches a provider: mark itself to rebuild in the callback.
-    template <class P, class F>
-    [[nodiscard]] Abonnement ecouter(const P& p, F rappel) {
+    template <class P, class F> [[nodiscard]] Abonnement ecouter(const P& p, F rappel) {
         auto n = noeud(p);
         using V = typename std::decay_t<decltype(*n)>::Valeur;
         n->valeur();
@@ -86,37 +79,30 @@ public:
     // Invalidates a live provider or family member (nothing happens for one never read): its
     // disposal callbacks run now, a build in flight will not publish, and it is rebuilt on the next
     // read, or after the current step when something listens to it.
-    template <class N>
-    void invalider(const FournisseurDe<N>& p) {
+    template <class N> void invalider(const FournisseurDe<N>& p) {
         if (auto n = trouver(&p)) n->invalider();
     }
-    template <class A, class N>
-    void invalider(const MembreFamille<A, N>& m) {
+    template <class A, class N> void invalider(const MembreFamille<A, N>& m) {
         if (auto n = trouver(m)) n->invalider();
     }
     // Invalidates every live member of a family.
-    template <class A, class N>
-    void invalider(const FamilleDe<A, N>& f) {
+    template <class A, class N> void invalider(const FamilleDe<A, N>& f) {
         auto it = m_familles.find(&f);
         if (it == m_familles.end()) return;
         std::vector<std::shared_ptr<detail::NoeudBase>> membres;
         it->second->pourChaque([&](const auto& n) { membres.push_back(n); });
-        for (auto& n : membres) n->invalider();
+        for (auto& n : membres)
+            n->invalider();
     }
     // The data of an asynchronous provider once it is no longer loading; rethrows its error.
-    template <class P>
-    auto attendre(const P& p) {
+    template <class P> auto attendre(const P& p) {
         auto n = noeud(p);
         using N = typename std::decay_t<decltype(*n)>;
         return N::attendre(std::move(n));
     }
     // Whether `p` has a live instance in this container.
-    template <class N>
-    bool existe(const FournisseurDe<N>& p) const {
-        return trouver(&p) != nullptr;
-    }
-    template <class A, class N>
-    bool existe(const MembreFamille<A, N>& m) const {
+    template <class N> bool existe(const FournisseurDe<N>& p) const { return trouver(&p) != nullptr; }
+    template <class A, class N> bool existe(const MembreFamille<A, N>& m) const {
         return trouver(m) != nullptr;
     }
 
@@ -136,10 +122,8 @@ public:
     bool libere() const { return m_libere; }
 
     // Internal, for nodes and Ref.
-    template <class N>
-    std::shared_ptr<N> noeud(const FournisseurDe<N>& p);
-    template <class A, class N>
-    std::shared_ptr<N> noeud(const MembreFamille<A, N>& m);
+    template <class N> std::shared_ptr<N> noeud(const FournisseurDe<N>& p);
+    template <class A, class N> std::shared_ptr<N> noeud(const MembreFamille<A, N>& m);
     void retirer(detail::NoeudBase& noeud);
     std::uint64_t prochaineSequence() { return ++m_sequence; }
 
@@ -167,8 +151,7 @@ private:
     bool m_libere = false;
 };
 
-template <class N>
-std::shared_ptr<N> Conteneur::noeud(const FournisseurDe<N>& p) {
+template <class N> std::shared_ptr<N> Conteneur::noeud(const FournisseurDe<N>& p) {
     verifierVivant();
     const void* cle = &p;
     auto& place = m_simples[cle];
@@ -181,15 +164,15 @@ std::shared_ptr<N> Conteneur::noeud(const FournisseurDe<N>& p) {
     return std::static_pointer_cast<N>(place);
 }
 
-template <class A, class N>
-std::shared_ptr<N> Conteneur::noeud(const MembreFamille<A, N>& m) {
+template <class A, class N> std::shared_ptr<N> Conteneur::noeud(const MembreFamille<A, N>& m) {
     verifierVivant();
     auto& base = m_familles[m.famille];
     if (!base) base = std::make_unique<detail::TableFamille<A>>();
     auto& table = static_cast<detail::TableFamille<A>&>(*base);
     auto& place = table.noeuds[m.argument];
     if (!place) {
-        auto n = std::make_shared<N>(*this, m.famille->autoDisposition(), m.famille->construction(m.argument));
+        auto n =
+            std::make_shared<N>(*this, m.famille->autoDisposition(), m.famille->construction(m.argument));
         n->detacher = [&table, argument = m.argument] { table.noeuds.erase(argument); };
         place = n;
         if (m.famille->autoDisposition()) n->planifierVerification();
@@ -199,8 +182,7 @@ std::shared_ptr<N> Conteneur::noeud(const MembreFamille<A, N>& m) {
 
 // Ref's templates need the container.
 
-template <class P>
-const auto& Ref::surveiller(const P& p) const {
+template <class P> const auto& Ref::surveiller(const P& p) const {
     auto soi = noeudVivant();
     auto source = soi->conteneur()->noeud(p);
     using V = typename std::decay_t<decltype(*source)>::Valeur;
@@ -214,29 +196,24 @@ const auto& Ref::surveiller(const P& p) const {
     return valeur;
 }
 
-template <class P>
-const auto& Ref::lire(const P& p) const {
+template <class P> const auto& Ref::lire(const P& p) const {
     return noeudVivant()->conteneur()->lire(p);
 }
 
-template <class P>
-auto& Ref::notifier(const P& p) const {
+template <class P> auto& Ref::notifier(const P& p) const {
     return noeudVivant()->conteneur()->notifier(p);
 }
 
-template <class P, class F>
-void Ref::ecouter(const P& p, F rappel) const {
+template <class P, class F> void Ref::ecouter(const P& p, F rappel) const {
     auto soi = noeudVivant();
     soi->garderAbonnement(soi->conteneur()->ecouter(p, std::move(rappel)));
 }
 
-template <class P>
-void Ref::invalider(const P& p) const {
+template <class P> void Ref::invalider(const P& p) const {
     noeudVivant()->conteneur()->invalider(p);
 }
 
-template <class P>
-auto Ref::attendre(const P& p) const {
+template <class P> auto Ref::attendre(const P& p) const {
     return noeudVivant()->conteneur()->attendre(p);
 }
 

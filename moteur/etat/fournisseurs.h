@@ -27,8 +27,7 @@ enum class Disposition { garder, automatique };
 
 // Hash of a family argument: std::hash, pairs and tuples of hashable types. Specialise it for
 // other argument types.
-template <class A>
-struct Hachage {
+template <class A> struct Hachage {
     std::size_t operator()(const A& a) const { return std::hash<A>{}(a); }
 };
 namespace detail {
@@ -36,34 +35,30 @@ inline void combiner(std::size_t& graine, std::size_t h) {
     graine ^= h + 0x9e3779b97f4a7c15ULL + (graine << 6) + (graine >> 2);
 }
 } // namespace detail
-template <class X, class Y>
-struct Hachage<std::pair<X, Y>> {
+template <class X, class Y> struct Hachage<std::pair<X, Y>> {
     std::size_t operator()(const std::pair<X, Y>& p) const {
         std::size_t h = Hachage<X>{}(p.first);
         detail::combiner(h, Hachage<Y>{}(p.second));
         return h;
     }
 };
-template <class... X>
-struct Hachage<std::tuple<X...>> {
+template <class... X> struct Hachage<std::tuple<X...>> {
     std::size_t operator()(const std::tuple<X...>& t) const {
         std::size_t h = 0;
-        std::apply([&](const auto&... x) { (detail::combiner(h, Hachage<std::decay_t<decltype(x)>>{}(x)), ...); },
-                   t);
+        std::apply(
+            [&](const auto&... x) { (detail::combiner(h, Hachage<std::decay_t<decltype(x)>>{}(x)), ...); },
+            t);
         return h;
     }
 };
 
 namespace detail {
 
-template <class T>
-class NoeudFournisseur final : public NoeudValeur<T> {
+template <class T> class NoeudFournisseur final : public NoeudValeur<T> {
 public:
     using Construction = std::function<T(Ref)>;
-    template <class A>
-    using ConstructionFamille = std::function<T(Ref, A)>;
-    template <class A>
-    static Construction lier(ConstructionFamille<A> f, A a) {
+    template <class A> using ConstructionFamille = std::function<T(Ref, A)>;
+    template <class A> static Construction lier(ConstructionFamille<A> f, A a) {
         return [f = std::move(f), a = std::move(a)](Ref ref) { return f(std::move(ref), a); };
     }
 
@@ -81,21 +76,16 @@ private:
     Construction m_construction;
 };
 
-template <class N>
-class NoeudNotifier final : public NoeudValeur<typename N::Etat> {
+template <class N> class NoeudNotifier final : public NoeudValeur<typename N::Etat> {
     using E = typename N::Etat;
 
 public:
     using Construction = std::function<std::shared_ptr<N>()>;
-    template <class A>
-    using ConstructionFamille = std::function<std::shared_ptr<N>(A)>;
-    template <class A>
-    static Construction lier(ConstructionFamille<A> f, A a) {
+    template <class A> using ConstructionFamille = std::function<std::shared_ptr<N>(A)>;
+    template <class A> static Construction lier(ConstructionFamille<A> f, A a) {
         return [f = std::move(f), a = std::move(a)] { return f(a); };
     }
-    static Construction parDefaut()
-        requires std::default_initializable<N>
-    {
+    static Construction parDefaut() requires std::default_initializable<N> {
         return [] { return std::make_shared<N>(); };
     }
 
@@ -140,8 +130,7 @@ private:
 
 // Common part of async builds: loading (keeping the previous outcome), then the task's outcome,
 // published only if no invalidation, disposal or `poserEtat` came in between.
-template <class T>
-class NoeudAsyncBase : public NoeudValeurAsync<T> {
+template <class T> class NoeudAsyncBase : public NoeudValeurAsync<T> {
 public:
     using NoeudValeurAsync<T>::NoeudValeurAsync;
 
@@ -162,8 +151,9 @@ protected:
     }
 
 private:
-    static QCoro::Task<> suivre(QCoro::Task<T> tache, std::weak_ptr<NoeudAsyncBase> faible, std::uint64_t jeton,
-                                std::uint64_t generation, std::shared_ptr<const void> vie) {
+    static QCoro::Task<> suivre(QCoro::Task<T> tache, std::weak_ptr<NoeudAsyncBase> faible,
+                                std::uint64_t jeton, std::uint64_t generation,
+                                std::shared_ptr<const void> vie) {
         ValeurAsync<T> resultat;
         try {
             resultat = ValeurAsync<T>::donnee(co_await std::move(tache));
@@ -171,20 +161,18 @@ private:
             resultat = ValeurAsync<T>::erreur(std::current_exception());
         }
         auto noeud = faible.lock();
-        if (!noeud || noeud->libere() || noeud->generation() != generation || noeud->m_jeton != jeton) co_return;
+        if (!noeud || noeud->libere() || noeud->generation() != generation || noeud->m_jeton != jeton)
+            co_return;
         if (noeud->m_valeur) resultat = resultat.avecPrecedent(*noeud->m_valeur);
         noeud->publier(std::move(resultat), true);
     }
 };
 
-template <class T>
-class NoeudAsyncFonction final : public NoeudAsyncBase<T> {
+template <class T> class NoeudAsyncFonction final : public NoeudAsyncBase<T> {
 public:
     using Construction = std::function<QCoro::Task<T>(Ref)>;
-    template <class A>
-    using ConstructionFamille = std::function<QCoro::Task<T>(Ref, A)>;
-    template <class A>
-    static Construction lier(ConstructionFamille<A> f, A a) {
+    template <class A> using ConstructionFamille = std::function<QCoro::Task<T>(Ref, A)>;
+    template <class A> static Construction lier(ConstructionFamille<A> f, A a) {
         return [f = std::move(f), a = std::move(a)](Ref ref) { return f(std::move(ref), a); };
     }
 
@@ -198,21 +186,16 @@ private:
     Construction m_construction;
 };
 
-template <class N>
-class NoeudNotifierAsync final : public NoeudAsyncBase<typename N::Donnee> {
+template <class N> class NoeudNotifierAsync final : public NoeudAsyncBase<typename N::Donnee> {
     using T = typename N::Donnee;
 
 public:
     using Construction = std::function<std::shared_ptr<N>()>;
-    template <class A>
-    using ConstructionFamille = std::function<std::shared_ptr<N>(A)>;
-    template <class A>
-    static Construction lier(ConstructionFamille<A> f, A a) {
+    template <class A> using ConstructionFamille = std::function<std::shared_ptr<N>(A)>;
+    template <class A> static Construction lier(ConstructionFamille<A> f, A a) {
         return [f = std::move(f), a = std::move(a)] { return f(a); };
     }
-    static Construction parDefaut()
-        requires std::default_initializable<N>
-    {
+    static Construction parDefaut() requires std::default_initializable<N> {
         return [] { return std::make_shared<N>(); };
     }
 
@@ -256,16 +239,15 @@ private:
 
 // A stream: loading until its first value, then data for each value. The subscription returned by
 // the build is cancelled when the provider is rebuilt or disposed.
-template <class T>
-class NoeudFlux final : public NoeudValeurAsync<T> {
+template <class T> class NoeudFlux final : public NoeudValeurAsync<T> {
 public:
     using Emetteur = std::function<void(T)>;
     using Construction = std::function<Abonnement(Ref, Emetteur)>;
-    template <class A>
-    using ConstructionFamille = std::function<Abonnement(Ref, A, Emetteur)>;
-    template <class A>
-    static Construction lier(ConstructionFamille<A> f, A a) {
-        return [f = std::move(f), a = std::move(a)](Ref ref, Emetteur e) { return f(std::move(ref), a, std::move(e)); };
+    template <class A> using ConstructionFamille = std::function<Abonnement(Ref, A, Emetteur)>;
+    template <class A> static Construction lier(ConstructionFamille<A> f, A a) {
+        return [f = std::move(f), a = std::move(a)](Ref ref, Emetteur e) {
+            return f(std::move(ref), a, std::move(e));
+        };
     }
 
     NoeudFlux(Conteneur& c, bool autoDisposition, Construction f)
@@ -292,17 +274,17 @@ private:
 
 } // namespace detail
 
-template <class N>
-class FournisseurDe {
+template <class N> class FournisseurDe {
 public:
     using Noeud = N;
 
     explicit FournisseurDe(typename N::Construction construction, Disposition d = Disposition::garder)
         : m_construction(std::move(construction)), m_disposition(d) {}
     // Notifiers built with their default constructor.
-    explicit FournisseurDe(Disposition d = Disposition::garder)
-        requires requires { N::parDefaut(); }
-        : m_construction(N::parDefaut()), m_disposition(d) {}
+    explicit FournisseurDe(Disposition d = Disposition::garder) requires requires {
+        N::parDefaut();
+    } : m_construction(N::parDefaut()), m_disposition(d) {
+    }
     FournisseurDe(const FournisseurDe&) = delete; // its address is its identity
     FournisseurDe& operator=(const FournisseurDe&) = delete;
 
@@ -314,31 +296,31 @@ private:
     Disposition m_disposition;
 };
 
-template <class A, class N>
-class FamilleDe;
+template <class A, class N> class FamilleDe;
 
 // One member of a family: what `famille(argument)` gives, to read, listen to or invalidate.
-template <class A, class N>
-struct MembreFamille {
+template <class A, class N> struct MembreFamille {
     using Noeud = N;
     const FamilleDe<A, N>* famille;
     A argument;
 };
 
-template <class A, class N>
-class FamilleDe {
+template <class A, class N> class FamilleDe {
 public:
     using Noeud = N;
     using Argument = A;
 
-    explicit FamilleDe(typename N::template ConstructionFamille<A> construction, Disposition d = Disposition::garder)
+    explicit FamilleDe(typename N::template ConstructionFamille<A> construction,
+                       Disposition d = Disposition::garder)
         : m_construction(std::move(construction)), m_disposition(d) {}
     FamilleDe(const FamilleDe&) = delete;
     FamilleDe& operator=(const FamilleDe&) = delete;
 
     MembreFamille<A, N> operator()(A argument) const { return {this, std::move(argument)}; }
 
-    typename N::Construction construction(const A& argument) const { return N::lier(m_construction, argument); }
+    typename N::Construction construction(const A& argument) const {
+        return N::lier(m_construction, argument);
+    }
     bool autoDisposition() const { return m_disposition == Disposition::automatique; }
 
 private:
@@ -346,26 +328,16 @@ private:
     Disposition m_disposition;
 };
 
-template <class T>
-using Fournisseur = FournisseurDe<detail::NoeudFournisseur<T>>;
-template <class T>
-using FournisseurAsync = FournisseurDe<detail::NoeudAsyncFonction<T>>;
-template <class T>
-using FournisseurFlux = FournisseurDe<detail::NoeudFlux<T>>;
-template <class N>
-using FournisseurNotifier = FournisseurDe<detail::NoeudNotifier<N>>;
-template <class N>
-using FournisseurNotifierAsync = FournisseurDe<detail::NoeudNotifierAsync<N>>;
+template <class T> using Fournisseur = FournisseurDe<detail::NoeudFournisseur<T>>;
+template <class T> using FournisseurAsync = FournisseurDe<detail::NoeudAsyncFonction<T>>;
+template <class T> using FournisseurFlux = FournisseurDe<detail::NoeudFlux<T>>;
+template <class N> using FournisseurNotifier = FournisseurDe<detail::NoeudNotifier<N>>;
+template <class N> using FournisseurNotifierAsync = FournisseurDe<detail::NoeudNotifierAsync<N>>;
 
-template <class A, class T>
-using Famille = FamilleDe<A, detail::NoeudFournisseur<T>>;
-template <class A, class T>
-using FamilleAsync = FamilleDe<A, detail::NoeudAsyncFonction<T>>;
-template <class A, class T>
-using FamilleFlux = FamilleDe<A, detail::NoeudFlux<T>>;
-template <class A, class N>
-using FamilleNotifier = FamilleDe<A, detail::NoeudNotifier<N>>;
-template <class A, class N>
-using FamilleNotifierAsync = FamilleDe<A, detail::NoeudNotifierAsync<N>>;
+template <class A, class T> using Famille = FamilleDe<A, detail::NoeudFournisseur<T>>;
+template <class A, class T> using FamilleAsync = FamilleDe<A, detail::NoeudAsyncFonction<T>>;
+template <class A, class T> using FamilleFlux = FamilleDe<A, detail::NoeudFlux<T>>;
+template <class A, class N> using FamilleNotifier = FamilleDe<A, detail::NoeudNotifier<N>>;
+template <class A, class N> using FamilleNotifierAsync = FamilleDe<A, detail::NoeudNotifierAsync<N>>;
 
 } // namespace moteur

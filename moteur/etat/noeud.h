@@ -21,8 +21,7 @@
 
 namespace moteur::detail {
 
-template <class T>
-bool differe(const T& a, const T& b) {
+template <class T> bool differe(const T& a, const T& b) {
     if constexpr (std::equality_comparable<T>) {
         return !(a == b);
     } else {
@@ -87,8 +86,7 @@ private:
 };
 
 // A node whose value has type V, with typed listeners told (previous value or null, new value).
-template <class V>
-class NoeudValeur : public NoeudBase {
+template <class V> class NoeudValeur : public NoeudBase {
 public:
     using Valeur = V;
     using Rappel = std::function<void(const V* ancien, const V& nouveau)>;
@@ -124,7 +122,7 @@ public:
     void publier(V nouveau, bool notifier) {
         std::optional<V> ancien = std::move(m_valeur);
         m_valeur.emplace(std::move(nouveau));
-        if (!notifier || m_libere_ou_vide()) return;
+        if (!notifier || libere() || m_ecouteurs.empty()) return;
         auto garde = shared_from_this();
         const auto instantane = m_ecouteurs;
         for (const auto& e : instantane) {
@@ -161,14 +159,11 @@ private:
         std::function<void()> fin;
         bool actif;
     };
-    bool m_libere_ou_vide() const { return libere() || m_ecouteurs.empty(); }
-
     std::vector<std::shared_ptr<Ecouteur>> m_ecouteurs;
 };
 
 // A node whose value is a ValeurAsync<T>: async builds, async notifiers and streams.
-template <class T>
-class NoeudValeurAsync : public NoeudValeur<ValeurAsync<T>> {
+template <class T> class NoeudValeurAsync : public NoeudValeur<ValeurAsync<T>> {
 public:
     using Donnee = T;
     using NoeudValeur<ValeurAsync<T>>::NoeudValeur;
@@ -192,7 +187,9 @@ public:
                     [attente](const ValeurAsync<T>*, const ValeurAsync<T>& v) {
                         if (!v.enChargement()) attente->tenir(v);
                     },
-                    [attente] { attente->rompre(std::make_exception_ptr(ErreurEtat("fournisseur libéré"))); });
+                    [attente] {
+                        attente->rompre(std::make_exception_ptr(ErreurEtat("fournisseur libéré")));
+                    });
             }
             noeud.reset();
         }

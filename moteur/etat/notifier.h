@@ -15,10 +15,8 @@
 namespace moteur {
 
 namespace detail {
-template <class N>
-class NoeudNotifier;
-template <class N>
-class NoeudNotifierAsync;
+template <class N> class NoeudNotifier;
+template <class N> class NoeudNotifierAsync;
 } // namespace detail
 
 // Tells whether a notifier is still in its container: copy it before a co_await, test it after.
@@ -35,8 +33,7 @@ private:
 
 // The notifier lives as long as its provider: `construire` runs at the first read and again after
 // each invalidation or change of a watched provider, on the same instance.
-template <class E>
-class Notifier {
+template <class E> class Notifier {
 public:
     using Etat = E;
 
@@ -63,7 +60,9 @@ public:
         m_noeud->publier(std::move(nouveau), notifier);
     }
     // By default: the states differ by ==, or always when the state type has no ==.
-    virtual bool doitNotifier(const E& ancien, const E& nouveau) const { return detail::differe(ancien, nouveau); }
+    virtual bool doitNotifier(const E& ancien, const E& nouveau) const {
+        return detail::differe(ancien, nouveau);
+    }
 
     Garde garde() const { return Garde(m_vie); }
 
@@ -71,8 +70,7 @@ protected:
     const Ref& ref() const { return m_ref; }
 
 private:
-    template <class>
-    friend class detail::NoeudNotifier;
+    template <class> friend class detail::NoeudNotifier;
     detail::NoeudValeur<E>* m_noeud = nullptr;
     Ref m_ref;
     std::shared_ptr<const int> m_vie = std::make_shared<const int>(0);
@@ -82,8 +80,7 @@ private:
 // provider was invalidated or disposed, or after `poserEtat`, does not publish. The container keeps
 // the notifier object alive until its build has ended, so a build may resume after disposal: it
 // checks `ref().vivant()` after each co_await.
-template <class T>
-class NotifierAsync {
+template <class T> class NotifierAsync {
 public:
     using Etat = ValeurAsync<T>;
     using Donnee = T;
@@ -118,8 +115,7 @@ protected:
     const Ref& ref() const { return m_ref; }
 
 private:
-    template <class>
-    friend class detail::NoeudNotifierAsync;
+    template <class> friend class detail::NoeudNotifierAsync;
     detail::NoeudValeurAsync<T>* m_noeud = nullptr;
     Ref m_ref;
     std::shared_ptr<const int> m_vie = std::make_shared<const int>(0);

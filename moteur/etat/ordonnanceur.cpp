@@ -10,7 +10,9 @@ void OrdonnanceurQt::planifier(std::function<void()> tache) {
     QMetaObject::invokeMethod(&m_contexte, std::move(tache), Qt::QueuedConnection);
 }
 
-void OrdonnanceurManuel::planifier(std::function<void()> tache) { m_file.push_back(std::move(tache)); }
+void OrdonnanceurManuel::planifier(std::function<void()> tache) {
+    m_file.push_back(std::move(tache));
+}
 
 std::size_t OrdonnanceurManuel::vider() {
     std::size_t n = 0;

@@ -20,7 +20,9 @@ void Ref::invaliderSoi() const {
     if (vivant()) m_noeud.lock()->invalider();
 }
 
-void Ref::surDisposition(std::function<void()> rappel) const { noeudVivant()->ajouterSurDisposition(std::move(rappel)); }
+void Ref::surDisposition(std::function<void()> rappel) const {
+    noeudVivant()->ajouterSurDisposition(std::move(rappel));
+}
 
 void Ref::planifier(std::function<void()> tache) const {
     auto soi = noeudVivant();
@@ -33,8 +35,12 @@ void Ref::planifier(std::function<void()> tache) const {
     });
 }
 
-void Ref::lancer(QCoro::Task<> tache) const { noeudVivant()->conteneur()->lancer(std::move(tache)); }
+void Ref::lancer(QCoro::Task<> tache) const {
+    noeudVivant()->conteneur()->lancer(std::move(tache));
+}
 
-Conteneur& Ref::conteneur() const { return *noeudVivant()->conteneur(); }
+Conteneur& Ref::conteneur() const {
+    return *noeudVivant()->conteneur();
+}
 
 } // namespace moteur

@@ -26,21 +26,15 @@ public:
     bool vivant() const;
 
     // The value of `p`; this provider is invalidated (and rebuilt) whenever `p` notifies a change.
-    template <class P>
-    const auto& surveiller(const P& p) const;
+    template <class P> const auto& surveiller(const P& p) const;
     // The value of `p`, without subscribing.
-    template <class P>
-    const auto& lire(const P& p) const;
-    template <class P>
-    auto& notifier(const P& p) const;
+    template <class P> const auto& lire(const P& p) const;
+    template <class P> auto& notifier(const P& p) const;
     // Calls `rappel` on every change of `p` until this build ends (rebuild or disposal).
-    template <class P, class F>
-    void ecouter(const P& p, F rappel) const;
-    template <class P>
-    void invalider(const P& p) const;
+    template <class P, class F> void ecouter(const P& p, F rappel) const;
+    template <class P> void invalider(const P& p) const;
     // The data of an asynchronous provider once it is no longer loading (no subscription).
-    template <class P>
-    auto attendre(const P& p) const;
+    template <class P> auto attendre(const P& p) const;
 
     // Invalidates the provider that owns this build (a no-op once the build is over).
     void invaliderSoi() const;

@@ -12,8 +12,7 @@ namespace moteur {
 
 enum class PhaseAsync { chargement, erreur, donnee };
 
-template <typename T>
-class ValeurAsync {
+template <typename T> class ValeurAsync {
 public:
     ValeurAsync() = default; // loading, nothing kept
 

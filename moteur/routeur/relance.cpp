@@ -6,6 +6,8 @@ Abonnement Relance::ecouter(std::function<void()> rappel) {
     return m_flux.ecouter([rappel = std::move(rappel)](const Signal&) { rappel(); });
 }
 
-void Relance::notifier() { m_flux.emettre(Signal{}); }
+void Relance::notifier() {
+    m_flux.emettre(Signal{});
+}
 
 } // namespace moteur

@@ -21,13 +21,11 @@ public:
     void notifier();
 
     // Follows every change that provider `p` notifies, for as long as this trigger lives.
-    template <class P>
-    void suivre(Conteneur& conteneur, const P& p) {
+    template <class P> void suivre(Conteneur& conteneur, const P& p) {
         m_suivis.push_back(conteneur.ecouter(p, [this] { notifier(); }));
     }
     // Follows only the changes of `selection(value)` (compared with ==).
-    template <class P, class S>
-    void suivre(Conteneur& conteneur, const P& p, S selection) {
+    template <class P, class S> void suivre(Conteneur& conteneur, const P& p, S selection) {
         using V = std::decay_t<decltype(conteneur.lire(p))>;
         m_suivis.push_back(conteneur.ecouter(p, [this, selection](const V* ancien, const V& nouveau) {
             if (!ancien || !(selection(*ancien) == selection(nouveau))) notifier();

@@ -27,7 +27,9 @@ void Routeur::aller(const std::string& chemin) {
     m_changements.emettre(m_emplacement);
 }
 
-void Routeur::rafraichir() { aller(m_emplacement); }
+void Routeur::rafraichir() {
+    aller(m_emplacement);
+}
 
 std::string Routeur::resoudre(std::string chemin) const {
     verifierConnu(chemin);

@@ -44,14 +44,12 @@ struct Liste : NotifierAsync<std::vector<std::string>> {
 };
 const FournisseurNotifierAsync<Liste> listeProvider;
 
-template <class T>
-struct Issue {
+template <class T> struct Issue {
     std::optional<T> valeur;
     std::string erreur;
     bool finie = false;
 };
-template <class T>
-QCoro::Task<> recueillir(QCoro::Task<T> tache, std::shared_ptr<Issue<T>> issue) {
+template <class T> QCoro::Task<> recueillir(QCoro::Task<T> tache, std::shared_ptr<Issue<T>> issue) {
     try {
         issue->valeur = co_await std::move(tache);
     } catch (const std::exception& e) {
@@ -65,8 +63,9 @@ class Async : public ::testing::Test {
 protected:
     void SetUp() override { portes.clear(); }
     void TearDown() override {
-        for (auto& porte : portes) porte->tenir(0);
-        }
+        for (auto& porte : portes)
+            porte->tenir(0);
+    }
 };
 
 } // namespace
@@ -75,7 +74,8 @@ TEST_F(Async, ChargementPuisDonneePuisErreurEnGardantLaDonneePrecedente) {
     OrdonnanceurManuel o;
     Conteneur c(o);
     std::vector<PhaseAsync> phases;
-    auto abonnement = c.ecouter(lentProvider, [&](const ValeurAsync<int>& v) { phases.push_back(v.phase()); });
+    auto abonnement =
+        c.ecouter(lentProvider, [&](const ValeurAsync<int>& v) { phases.push_back(v.phase()); });
     EXPECT_TRUE(c.lire(lentProvider).enChargement());
     EXPECT_EQ(c.lire(lentProvider).donnee(), nullptr);
 

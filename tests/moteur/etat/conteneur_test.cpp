@@ -1,6 +1,7 @@
 // The state container on synchronous providers: lazy creation, families, read versus watch,
 // notification on change, dependencies, auto-dispose, disposal, errors at the container's edge.
 #include "moteur/etat/conteneur.h"
+#include "moteur/etat/surveillant.h"
 
 #include "commun/attendre.h"
 
@@ -163,7 +164,7 @@ TEST(Conteneur, UnEcouteurNEstAppeleQueSurUnChangementEtLaLectureNAbonnePas) {
     compteur.poser(5);
     o.vider();
     EXPECT_EQ(doubles, 10);
-    EXPECT_EQ(positifs, 1); // rebuilt, still true: its listeners are not told
+    EXPECT_EQ(positifs, 1);           // rebuilt, still true: its listeners are not told
     EXPECT_EQ(c.lire(luProvider), 0); // read, not watched: never rebuilt
     EXPECT_EQ(constructionsLu, 1);
 
@@ -303,4 +304,36 @@ TEST(Conteneur, UneConstructionPlanifieSonDemarrageJusteApres) {
     ASSERT_TRUE(essai::attendreQue([&] { return c.lire(demarrageProvider) == "pret"; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(demarrages, 2);
+}
+
+// How a UI node watches: one rebuild request per build whatever changes, subscriptions of the
+// previous build dropped, watched auto-dispose members kept across rebuilds.
+TEST(Conteneur, UnSurveillantDemandeUneReconstructionParChangement) {
+    OrdonnanceurManuel o;
+    constructionsAuto = liberationsAuto = 0;
+    Conteneur c(o);
+    int demandes = 0;
+    Surveillant surveillant(c, [&] { ++demandes; });
+    auto construire = [&] {
+        surveillant.commencer();
+        return std::to_string(surveillant.surveiller(compteurProvider)) +
+               surveillant.surveiller(autoProvider("x")) +
+               std::to_string(surveillant.surveiller(doubleProvider));
+    };
+    EXPECT_EQ(construire(), "0x0");
+    auto& compteur = c.notifier(compteurProvider);
+    compteur.poser(1);
+    o.vider(); // the dependent changes too: still one request
+    EXPECT_EQ(demandes, 1);
+    EXPECT_EQ(construire(), "1x2");
+    o.vider();
+    EXPECT_EQ(constructionsAuto, 1);
+    compteur.poser(2);
+    o.vider();
+    EXPECT_EQ(demandes, 2);
+    surveillant.arreter();
+    compteur.poser(3);
+    o.vider();
+    EXPECT_EQ(demandes, 2);
+    EXPECT_FALSE(c.existe(autoProvider("x")));
 }

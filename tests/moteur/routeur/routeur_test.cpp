@@ -50,7 +50,8 @@ std::string destination(const std::string& appli, const Equipe& equipe, const st
     return "/connexion";
 }
 
-const std::vector<std::string> emplacements{"/", "/erreur", "/lier", "/relais", "/connexion", "/service", "/patron"};
+const std::vector<std::string> emplacements{"/",          "/erreur",  "/lier",  "/relais",
+                                            "/connexion", "/service", "/patron"};
 
 } // namespace
 
@@ -84,9 +85,18 @@ TEST(Routeur, LaRedirectionSuitChaqueRelanceEtSeulementElle) {
         {[&] { patron.poser("a_connecter"); }, "/patron", false}, // still not closed
         {[&] { patron.poser("ferme"); }, "/lier", true},
         {[&] { appli.poser("pret"); }, "/connexion", true},
-        {[&] { equipe.poser({"m1", false, 0}); }, "/service", true},
-        {[&] { equipe.poser({"m1", false, 1}); }, "/service", false}, // version only
-        {[&] { equipe.poser({"m1", true, 1}); }, "/connexion", true},
+        {[&] {
+             equipe.poser({"m1", false, 0});
+         },
+         "/service", true},
+        {[&] {
+             equipe.poser({"m1", false, 1});
+         },
+         "/service", false}, // version only
+        {[&] {
+             equipe.poser({"m1", true, 1});
+         },
+         "/connexion", true},
         {[&] { appli.poser("cuisine"); }, "/service", true},
     };
     int relances = 0;
@@ -98,8 +108,8 @@ TEST(Routeur, LaRedirectionSuitChaqueRelanceEtSeulementElle) {
         EXPECT_EQ(relances - avantRelances, p.relance ? 1 : 0) << p.attendu;
         EXPECT_EQ(evaluations > avantEvaluations, p.relance) << p.attendu; // the rule runs on each refresh
     }
-    EXPECT_EQ(vus, (std::vector<std::string>{"/lier", "/patron", "/lier", "/connexion", "/service", "/connexion",
-                                             "/service"}));
+    EXPECT_EQ(vus, (std::vector<std::string>{"/lier", "/patron", "/lier", "/connexion", "/service",
+                                             "/connexion", "/service"}));
 }
 
 TEST(Routeur, UnEmplacementInconnuOuUneBoucleSontRefuses) {
@@ -108,8 +118,9 @@ TEST(Routeur, UnEmplacementInconnuOuUneBoucleSontRefuses) {
     simple.aller("/lier");
     EXPECT_EQ(simple.emplacement(), "/lier");
 
-    EXPECT_THROW(Routeur({"/"}, [](const std::string&) { return std::string("/perdu"); }), std::invalid_argument);
-    EXPECT_THROW(Routeur({"/", "/lier"},
-                         [](const std::string& e) { return std::string(e == "/" ? "/lier" : "/"); }),
-                 std::logic_error);
+    EXPECT_THROW(Routeur({"/"}, [](const std::string&) { return std::string("/perdu"); }),
+                 std::invalid_argument);
+    EXPECT_THROW(
+        Routeur({"/", "/lier"}, [](const std::string& e) { return std::string(e == "/" ? "/lier" : "/"); }),
+        std::logic_error);
 }
