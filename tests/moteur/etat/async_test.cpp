@@ -25,6 +25,14 @@ const FournisseurAsync<int> lentProvider{[](Ref) -> QCoro::Task<int> {
     co_return co_await *porte;
 }};
 
+// A read per path, dropped when nothing watches it.
+const FamilleAsync<std::string, std::string> lectureProvider{
+    [](Ref, std::string chemin) -> QCoro::Task<std::string> {
+        auto porte = nouvellePorte();
+        co_return chemin + "=" + std::to_string(co_await *porte);
+    },
+    Disposition::automatique};
+
 // Like the printer list: loaded on first read, replaced whole after a write that first awaits it.
 int abandons = 0;
 struct Liste : NotifierAsync<std::vector<std::string>> {
@@ -168,4 +176,30 @@ TEST_F(Async, UneConstructionEnCoursApresLaLiberationNeTouchePlusRien) {
     portes[1]->tenir(3);
     EXPECT_EQ(abandons, 1);
     o.vider();
+}
+
+TEST_F(Async, UneFamilleAsynchroneLitChaqueCheminAPart) {
+    OrdonnanceurManuel o;
+    Conteneur c(o);
+    auto salle = c.ecouter(lectureProvider("/salle"), [] {});
+    auto caisse = c.ecouter(lectureProvider("/caisse"), [] {});
+    ASSERT_EQ(portes.size(), 2u);
+    portes[1]->tenir(2);
+    portes[0]->tenir(1);
+    EXPECT_EQ(*c.lire(lectureProvider("/salle")).donnee(), "/salle=1");
+    EXPECT_EQ(*c.lire(lectureProvider("/caisse")).donnee(), "/caisse=2");
+
+    c.invalider(lectureProvider("/salle"));
+    o.vider();
+    ASSERT_EQ(portes.size(), 3u);
+    EXPECT_TRUE(c.lire(lectureProvider("/salle")).enChargement());
+    EXPECT_TRUE(c.lire(lectureProvider("/caisse")).estDonnee());
+
+    salle.annuler(); // dropped while its read is in flight: the read ends without a provider
+    o.vider();
+    EXPECT_FALSE(c.existe(lectureProvider("/salle")));
+    portes[2]->tenir(3);
+    auto encore = c.ecouter(lectureProvider("/salle"), [] {}); // a later watch starts from loading
+    EXPECT_TRUE(c.lire(lectureProvider("/salle")).enChargement());
+    EXPECT_EQ(c.lire(lectureProvider("/salle")).donnee(), nullptr);
 }

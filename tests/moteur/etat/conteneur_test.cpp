@@ -51,6 +51,15 @@ const Famille<std::pair<std::string, int>, std::string> lectureProvider{
         return cle.first + "/" + std::to_string(cle.second) + "#" + std::to_string(constructionsFamille);
     }};
 
+// A notifier per argument, built from it.
+struct Etiquette : Notifier<std::string> {
+    explicit Etiquette(std::string texte) : texte(std::move(texte)) {}
+    std::string construire() override { return texte; }
+    std::string texte;
+};
+const FamilleNotifier<std::string, Etiquette> etiquetteProvider{
+    [](std::string texte) { return std::make_shared<Etiquette>(std::move(texte)); }};
+
 int constructionsAuto = 0;
 int liberationsAuto = 0;
 const Famille<std::string, std::string> autoProvider{[](Ref ref, std::string cle) {
@@ -135,6 +144,10 @@ TEST(Conteneur, LesMembresDUneFamilleSontDistinctsEtRelusApresInvalidation) {
     EXPECT_EQ(c.lire(lectureProvider({"/salle", 10})), "/salle/10#4");
     EXPECT_EQ(c.lire(lectureProvider({"/salle", 0})), "/salle/0#5");
     c.invalider(lectureProvider({"/jamais-lu", 0})); // nothing to do
+
+    EXPECT_EQ(c.lire(etiquetteProvider("cuisine")), "cuisine");
+    EXPECT_NE(&c.notifier(etiquetteProvider("cuisine")), &c.notifier(etiquetteProvider("bar")));
+    EXPECT_EQ(&c.notifier(etiquetteProvider("bar")), &c.notifier(etiquetteProvider("bar")));
 }
 
 TEST(Conteneur, UnEcouteurNEstAppeleQueSurUnChangementEtLaLectureNAbonnePas) {
