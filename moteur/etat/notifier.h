@@ -20,10 +20,10 @@ template <class N> class NoeudNotifierAsync;
 } // namespace detail
 
 // Tells whether a notifier is still in its container: copy it before a co_await, test it after.
-class Garde {
+class GardeNotifier {
 public:
-    Garde() = default;
-    explicit Garde(std::weak_ptr<const void> vie) : m_vie(std::move(vie)) {}
+    GardeNotifier() = default;
+    explicit GardeNotifier(std::weak_ptr<const void> vie) : m_vie(std::move(vie)) {}
     bool vivant() const { return !m_vie.expired(); }
     explicit operator bool() const { return vivant(); }
 
@@ -64,7 +64,7 @@ public:
         return detail::differe(ancien, nouveau);
     }
 
-    Garde garde() const { return Garde(m_vie); }
+    GardeNotifier garde() const { return GardeNotifier(m_vie); }
 
 protected:
     const Ref& ref() const { return m_ref; }
@@ -109,7 +109,7 @@ public:
             std::static_pointer_cast<detail::NoeudValeurAsync<T>>(m_noeud->shared_from_this()));
     }
 
-    Garde garde() const { return Garde(m_vie); }
+    GardeNotifier garde() const { return GardeNotifier(m_vie); }
 
 protected:
     const Ref& ref() const { return m_ref; }

@@ -256,7 +256,7 @@ TEST(Conteneur, LaLiberationArreteToutEtRienNeTourneApres) {
     EXPECT_EQ(*c->lire(fluxProvider).donnee(), 7);
     EXPECT_EQ(fluxSource.nombreEcouteurs(), 1u);
     auto& compteur = c->notifier(compteurProvider);
-    const Garde garde = compteur.garde();
+    const GardeNotifier garde = compteur.garde();
     EXPECT_TRUE(garde.vivant());
 
     c->invalider(dependantProvider); // disposal callbacks of a build run when it ends
