@@ -5,12 +5,13 @@
 namespace impression {
 
 QCoro::Task<std::vector<Imprimante>> ListeImprimantes::liste() {
-    if (m_liste) co_return *m_liste;
+    // A copy: the task's promise would move from a plain lvalue.
+    if (m_liste) co_return std::vector<Imprimante>(*m_liste);
     const std::optional<std::string> texte = co_await m_reglages.reglage(cleReglage);
     std::vector<Imprimante> lue = texte ? imprimantesDepuisTexte(*texte) : std::vector<Imprimante>{};
     // A save may have completed while the setting was being read: it is newer.
     if (!m_liste) m_liste = std::move(lue);
-    co_return *m_liste;
+    co_return std::vector<Imprimante>(*m_liste);
 }
 
 QCoro::Task<std::vector<Imprimante>> ListeImprimantes::enregistrer(Imprimante imprimante) {

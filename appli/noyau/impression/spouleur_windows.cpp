@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QCoro/QCoroThread>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -11,25 +12,56 @@ namespace impression {
 
 namespace {
 
-struct SansSpouleur {};
+// What a worker shares with its caller: the work going in, its value or failure coming out.
+template <typename T>
+struct Travail {
+    std::function<T()> corps;
+    std::variant<std::monostate, T, std::exception_ptr> resultat;
+};
 
-// Runs `travail` on a new thread and gives its value on the calling thread; an exception of the
+template <typename T>
+QCoro::Task<T> attendreFil(std::shared_ptr<Travail<T>> travail, std::shared_ptr<QThread> fil) {
+    co_await qCoro(fil.get()).waitForFinished();
+    fil->wait();
+    if (auto* erreur = std::get_if<2>(&travail->resultat)) std::rethrow_exception(*erreur);
+    co_return std::move(std::get<1>(travail->resultat));
+}
+
+// Runs `corps` on a new thread and gives its value on the calling thread; an exception of the
 // worker is thrown here. The thread ends with the call.
-template <typename T, typename Travail>
-QCoro::Task<T> surUnFil(Travail travail) {
-    auto resultat = std::make_shared<std::variant<std::monostate, T, std::exception_ptr>>();
-    std::unique_ptr<QThread> fil(QThread::create([resultat, travail = std::move(travail)]() mutable {
+template <typename T>
+QCoro::Task<T> surUnFil(std::function<T()> corps) {
+    auto travail = std::make_shared<Travail<T>>();
+    travail->corps = std::move(corps);
+    std::shared_ptr<QThread> fil(QThread::create([travail] {
         try {
-            resultat->template emplace<1>(travail());
+            travail->resultat.template emplace<1>(travail->corps());
         } catch (...) {
-            resultat->template emplace<2>(std::current_exception());
+            travail->resultat.template emplace<2>(std::current_exception());
         }
     }));
     fil->start();
-    co_await qCoro(fil.get()).waitForFinished();
-    fil->wait();
-    if (auto* erreur = std::get_if<2>(resultat.get())) std::rethrow_exception(*erreur);
-    co_return std::move(std::get<1>(*resultat));
+    return attendreFil(std::move(travail), std::move(fil));
+}
+
+// The worker bodies are made outside any coroutine: the name and the bytes are copied into them
+// here, once. Nothing comes back where there is no spooler.
+QCoro::Task<std::optional<spouleur::Issue>> imprimerSurUnFil(SpouleurWindows::Source source, std::string nom,
+                                                             Octets octets) {
+    return surUnFil<std::optional<spouleur::Issue>>(
+        [source, nom = std::move(nom), octets = std::move(octets)]() -> std::optional<spouleur::Issue> {
+            const spouleur::Fonctions* f = source();
+            if (!f) return std::nullopt;
+            return spouleur::imprimerBrut(*f, nom, octets);
+        });
+}
+
+QCoro::Task<std::optional<std::vector<std::string>>> listerSurUnFil(SpouleurWindows::Source source) {
+    return surUnFil<std::optional<std::vector<std::string>>>([source]() -> std::optional<std::vector<std::string>> {
+        const spouleur::Fonctions* f = source();
+        if (!f) return std::nullopt;
+        return spouleur::imprimantesInstallees(*f);
+    });
 }
 
 } // namespace
@@ -38,13 +70,7 @@ const char* const SpouleurWindows::messageSansSpouleur =
     "Les imprimantes installées dans Windows ne sont accessibles que depuis un PC Windows.";
 
 QCoro::Task<> SpouleurWindows::envoyer(Imprimante imprimante, Octets octets) {
-    const Source source = m_source;
-    const auto issue = co_await surUnFil<std::optional<spouleur::Issue>>(
-        [source, nom = imprimante.adresse, octets = std::move(octets)]() -> std::optional<spouleur::Issue> {
-            const spouleur::Fonctions* f = source();
-            if (!f) return std::nullopt;
-            return spouleur::imprimerBrut(*f, nom, octets);
-        });
+    const auto issue = co_await imprimerSurUnFil(m_source, imprimante.adresse, std::move(octets));
     if (!issue) throw ErreurImpression(messageSansSpouleur);
     switch (*issue) {
     case spouleur::Issue::imprime:
@@ -58,13 +84,7 @@ QCoro::Task<> SpouleurWindows::envoyer(Imprimante imprimante, Octets octets) {
 }
 
 QCoro::Task<std::vector<AppareilImprimante>> SpouleurWindows::chercher(Liaison) {
-    const Source source = m_source;
-    const auto noms = co_await surUnFil<std::optional<std::vector<std::string>>>(
-        [source]() -> std::optional<std::vector<std::string>> {
-            const spouleur::Fonctions* f = source();
-            if (!f) return std::nullopt;
-            return spouleur::imprimantesInstallees(*f);
-        });
+    const auto noms = co_await listerSurUnFil(m_source);
     if (!noms) throw ErreurImpression(messageSansSpouleur);
     std::vector<AppareilImprimante> trouvees;
     trouvees.reserve(noms->size());
