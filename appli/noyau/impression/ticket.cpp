@@ -10,11 +10,9 @@ namespace {
 
 // One printer line, already padded; a QR line has no text of its own.
 struct Ligne {
-    explicit Ligne(std::u16string t = {}, bool g = false, Taille ta = Taille::normale)
-        : texte(std::move(t)), gras(g), taille(ta) {}
     std::u16string texte;
-    bool gras;
-    Taille taille;
+    bool gras = false;
+    Taille taille = Taille::normale;
     std::optional<std::string> qr;
 };
 
@@ -25,12 +23,19 @@ constexpr std::size_t qrMaximum = 65535 - 3;
 int largeurDe(Taille taille, int colonnes) { return taille == Taille::grande ? colonnes / 2 : colonnes; }
 
 void ajouter(Octets& sortie, std::initializer_list<std::uint8_t> octets) {
-    sortie.insert(sortie.end(), octets.begin(), octets.end());
+    for (std::uint8_t o : octets) sortie.push_back(o);
 }
 
 struct Mise {
     int colonnes;
     std::vector<Ligne>& lignes;
+
+    void ligne(std::u16string& texte, bool gras = false, Taille taille = Taille::normale) const {
+        Ligne& l = lignes.emplace_back();
+        l.texte.swap(texte);
+        l.gras = gras;
+        l.taille = taille;
+    }
 
     void operator()(const CodeQr& e) const { lignes.emplace_back().qr = e.texte; }
 
@@ -39,7 +44,8 @@ struct Mise {
     }
 
     void operator()(const Trait&) const {
-        lignes.emplace_back(std::u16string(static_cast<std::size_t>(std::max(colonnes, 0)), u'-'));
+        std::u16string trait(static_cast<std::size_t>(std::max(colonnes, 0)), u'-');
+        ligne(trait);
     }
 
     void operator()(const LigneTexte& e) const {
@@ -51,7 +57,7 @@ struct Mise {
             if (e.centre && longueur(texte) < w) {
                 texte.insert(0, static_cast<std::size_t>((w - longueur(texte)) / 2), u' ');
             }
-            lignes.emplace_back(std::move(texte), e.gras, e.taille);
+            ligne(texte, e.gras, e.taille);
         }
     }
 
@@ -61,25 +67,25 @@ struct Mise {
         const int l = longueur(droite);
         const std::u16string gauche = versUtf16(e.gauche);
         if (l == 0) {
-            for (auto& morceau : couper(gauche, w)) lignes.emplace_back(std::move(morceau), e.gras, e.taille);
+            for (auto& morceau : couper(gauche, w)) ligne(morceau, e.gras, e.taille);
             return;
         }
         const int d = w - l;
         auto morceaux = couper(gauche, d >= 9 ? d - 1 : w);
         for (std::size_t i = 0; i + 1 < morceaux.size(); ++i) {
-            lignes.emplace_back(std::move(morceaux[i]), e.gras, e.taille);
+            ligne(morceaux[i], e.gras, e.taille);
         }
         std::u16string derniere = std::move(morceaux.back());
         const int k = longueur(derniere);
         if (k + 1 + l <= w) {
             derniere.append(static_cast<std::size_t>(d - k), u' ');
             derniere += droite;
-            lignes.emplace_back(std::move(derniere), e.gras, e.taille);
+            ligne(derniere, e.gras, e.taille);
         } else {
-            lignes.emplace_back(std::move(derniere), e.gras, e.taille);
+            ligne(derniere, e.gras, e.taille);
             std::u16string seule(static_cast<std::size_t>(std::max(d, 0)), u' ');
             seule += droite;
-            lignes.emplace_back(std::move(seule), e.gras, e.taille);
+            ligne(seule, e.gras, e.taille);
         }
     }
 };
