@@ -28,21 +28,28 @@ Json detail40Lignes() {
     return Json{{"serveur", {{"nom_affiche", "Koffi"}}},
                 {"lignes", lignes},
                 {"addition",
-                 {{"brut", 200000}, {"remises", 2000}, {"total_du", 198000}, {"total_paye", 50000},
-                  {"reste_a_payer", 148000}, {"pourboires", 1000}}}};
+                 {{"brut", 200000},
+                  {"remises", 2000},
+                  {"total_du", 198000},
+                  {"total_paye", 50000},
+                  {"reste_a_payer", 148000},
+                  {"pourboires", 1000}}}};
 }
 
-const Json etablissement{{"nom", "Chez Awa"}, {"quartier", "Cadjehoun"}, {"whatsapp_patron", "+2290197123456"}};
+const Json etablissement{
+    {"nom", "Chez Awa"}, {"quartier", "Cadjehoun"}, {"whatsapp_patron", "+2290197123456"}};
 
 void additionModeleEtEncodage(benchmark::State& etat) {
     const Json detail = detail40Lignes();
-    for (auto _ : etat) benchmark::DoNotOptimize(ticketDuDetail(detail, etablissement, "Table 4").enOctets(48, false));
+    for (auto _ : etat)
+        benchmark::DoNotOptimize(ticketDuDetail(detail, etablissement, "Table 4").enOctets(48, false));
 }
 BENCHMARK(additionModeleEtEncodage);
 
 void additionEncodageSeul(benchmark::State& etat) {
     const Ticket ticket = ticketDuDetail(detail40Lignes(), etablissement, "Table 4");
-    for (auto _ : etat) benchmark::DoNotOptimize(ticket.enOctets(48, false));
+    for (auto _ : etat)
+        benchmark::DoNotOptimize(ticket.enOctets(48, false));
 }
 BENCHMARK(additionEncodageSeul);
 
@@ -73,7 +80,8 @@ void envoiTcp4Kio(benchmark::State& etat) {
     i.port = imprimante.serverPort();
     const Octets octets(4096, 'x');
     TransportReseau transport;
-    for (auto _ : etat) attendre(transport.envoyer(i, octets));
+    for (auto _ : etat)
+        attendre(transport.envoyer(i, octets));
     etat.SetBytesProcessed(static_cast<int64_t>(etat.iterations()) * 4096);
 }
 BENCHMARK(envoiTcp4Kio)->UseRealTime();

@@ -1,8 +1,8 @@
 #include "noyau/impression/branchement_android.h"
 
+#include <QCoro/QCoroSignal>
 #include <QObject>
 #include <QString>
-#include <QCoro/QCoroSignal>
 
 #include <map>
 
@@ -13,8 +13,9 @@ namespace {
 const std::map<std::string, std::string, std::less<>> messagesPlateforme{
     {"bluetooth_absent", "Cet appareil n’a pas de Bluetooth."},
     {"bluetooth_eteint", "Le Bluetooth est éteint. Allumez-le, puis réessayez."},
-    {"autorisation", "Autorisez Brasto à utiliser les appareils à proximité (la question vient de s’afficher), "
-                     "puis réessayez."},
+    {"autorisation",
+     "Autorisez Brasto à utiliser les appareils à proximité (la question vient de s’afficher), "
+     "puis réessayez."},
     {"autorisation_usb", "Autorisez l’imprimante USB (la question vient de s’afficher), puis réessayez."},
     {"introuvable", "L’imprimante n’est plus branchée ou plus associée à cet appareil."},
     {"pas_une_imprimante", "Cet appareil USB n’est pas une imprimante."},
@@ -33,8 +34,8 @@ signals:
 
 // Runs the call to its end, even after the caller has given up; the shared objects keep the
 // channel and the outcome alive until then.
-QCoro::Task<> courir(std::shared_ptr<CanalPlateforme> canal, std::shared_ptr<Course> course, std::string methode,
-                     Json arguments) {
+QCoro::Task<> courir(std::shared_ptr<CanalPlateforme> canal, std::shared_ptr<Course> course,
+                     std::string methode, Json arguments) {
     try {
         co_await canal->appeler(std::move(methode), std::move(arguments));
     } catch (...) {
@@ -55,11 +56,13 @@ std::string enTexte(const Json& valeur) {
 const char* const BranchementAndroid::messageSansCanal =
     "Ce branchement n’existe que sur un téléphone ou une tablette Android.";
 
-BranchementAndroid::BranchementAndroid(std::unique_ptr<CanalPlateforme> canal, std::chrono::milliseconds limite)
+BranchementAndroid::BranchementAndroid(std::unique_ptr<CanalPlateforme> canal,
+                                       std::chrono::milliseconds limite)
     : m_canal(std::move(canal)), m_limite(limite) {}
 
 std::string BranchementAndroid::message(const ErreurPlateforme& erreur, const std::string& nom) {
-    if (const auto it = messagesPlateforme.find(erreur.code); it != messagesPlateforme.end()) return it->second;
+    if (const auto it = messagesPlateforme.find(erreur.code); it != messagesPlateforme.end())
+        return it->second;
     const std::string texte = "« " + nom + " » ne répond pas. " + erreur.message.value_or("");
     return QString::fromStdString(texte).trimmed().toStdString();
 }
@@ -79,7 +82,8 @@ QCoro::Task<std::vector<AppareilImprimante>> BranchementAndroid::chercher(Liaiso
     if (!reponse.is_array()) co_return trouvees;
     for (const auto& appareil : reponse) {
         if (!appareil.is_object()) continue;
-        trouvees.push_back({enTexte(appareil.value("nom", Json())), enTexte(appareil.value("adresse", Json()))});
+        trouvees.push_back(
+            {enTexte(appareil.value("nom", Json())), enTexte(appareil.value("adresse", Json()))});
     }
     co_return trouvees;
 }
@@ -94,7 +98,8 @@ QCoro::Task<> BranchementAndroid::envoyer(Imprimante imprimante, Octets octets) 
     if (!course->terminee) {
         const auto fin = co_await qCoro(course.get(), &Course::finie, m_limite);
         if (!fin && !course->terminee) {
-            throw ErreurImpression("« " + imprimante.nom + " » ne répond pas. Est-elle allumée et à portée ?");
+            throw ErreurImpression("« " + imprimante.nom +
+                                   " » ne répond pas. Est-elle allumée et à portée ?");
         }
     }
     if (!course->erreur) co_return;

@@ -47,8 +47,12 @@ std::string rogne(std::string_view texte) {
 
 } // namespace
 
-std::string nomUsage(Usage usage) { return std::string(nomsUsages.at(static_cast<std::size_t>(usage))); }
-std::string nomLiaison(Liaison liaison) { return std::string(nomsLiaisons.at(static_cast<std::size_t>(liaison))); }
+std::string nomUsage(Usage usage) {
+    return std::string(nomsUsages.at(static_cast<std::size_t>(usage)));
+}
+std::string nomLiaison(Liaison liaison) {
+    return std::string(nomsLiaisons.at(static_cast<std::size_t>(liaison)));
+}
 
 std::optional<Usage> usageNomme(std::string_view nom) {
     for (std::size_t i = 0; i < nomsUsages.size(); ++i) {
@@ -66,7 +70,9 @@ std::optional<Liaison> liaisonNommee(std::string_view nom) {
 
 Imprimante::Imprimante(std::optional<std::string> id_) : id(id_ ? std::move(*id_) : uuid7()) {}
 
-bool Imprimante::sert(Usage usage) const { return std::find(usages.begin(), usages.end(), usage) != usages.end(); }
+bool Imprimante::sert(Usage usage) const {
+    return std::find(usages.begin(), usages.end(), usage) != usages.end();
+}
 
 void Imprimante::ajouterUsage(Usage usage) {
     if (!sert(usage)) usages.push_back(usage);
@@ -104,7 +110,8 @@ Imprimante Imprimante::depuis(const Json& objet) {
 
 Json Imprimante::json() const {
     Json usagesJson = Json::array();
-    for (Usage usage : usages) usagesJson.push_back(nomUsage(usage));
+    for (Usage usage : usages)
+        usagesJson.push_back(nomUsage(usage));
     return Json{{"id", id},
                 {"nom", nom},
                 {"adresse", adresse},
@@ -150,13 +157,15 @@ std::vector<Imprimante> imprimantesDepuisTexte(std::string_view texte) {
     }
     std::vector<Imprimante> imprimantes;
     imprimantes.reserve(liste.size());
-    for (const auto& objet : liste) imprimantes.push_back(Imprimante::depuis(objet));
+    for (const auto& objet : liste)
+        imprimantes.push_back(Imprimante::depuis(objet));
     return imprimantes;
 }
 
 std::string texteImprimantes(const std::vector<Imprimante>& imprimantes) {
     Json liste = Json::array();
-    for (const auto& imprimante : imprimantes) liste.push_back(imprimante.json());
+    for (const auto& imprimante : imprimantes)
+        liste.push_back(imprimante.json());
     return liste.dump();
 }
 

@@ -16,8 +16,8 @@ QCoro::Task<std::vector<Imprimante>> ListeImprimantes::liste() {
 
 QCoro::Task<std::vector<Imprimante>> ListeImprimantes::enregistrer(Imprimante imprimante) {
     std::vector<Imprimante> liste = co_await this->liste();
-    const auto meme = std::find_if(liste.begin(), liste.end(),
-                                   [&](const Imprimante& i) { return i.id == imprimante.id; });
+    const auto meme =
+        std::find_if(liste.begin(), liste.end(), [&](const Imprimante& i) { return i.id == imprimante.id; });
     if (meme != liste.end()) {
         *meme = std::move(imprimante);
     } else {

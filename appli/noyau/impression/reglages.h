@@ -19,8 +19,7 @@ public:
 };
 
 // Any store with the two calls above (the local database), not owned.
-template <typename Base>
-class ReglagesSur final : public Reglages {
+template <typename Base> class ReglagesSur final : public Reglages {
 public:
     explicit ReglagesSur(Base& base) : m_base(base) {}
     QCoro::Task<std::optional<std::string>> reglage(std::string cle) override {

@@ -11,8 +11,7 @@ namespace {
 constexpr std::uint32_t enumLocalEtConnexions = 0x2 | 0x4;
 
 // A clean-up call that must not hide the exception being handled.
-template <typename Fonction>
-void sansEchec(Fonction fonction, Fonctions::Poignee poignee) noexcept {
+template <typename Fonction> void sansEchec(Fonction fonction, Fonctions::Poignee poignee) noexcept {
     try {
         fonction(poignee);
     } catch (...) {
@@ -77,7 +76,8 @@ std::vector<std::string> imprimantesInstallees(const Fonctions& f) {
     f.enumPrinters(enumLocalEtConnexions, nullptr, 4, nullptr, 0, &requis, &nombre);
     if (requis == 0) return {};
     std::vector<std::uint8_t> tampon(requis);
-    if (!f.enumPrinters(enumLocalEtConnexions, nullptr, 4, tampon.data(), requis, &requis, &nombre)) return {};
+    if (!f.enumPrinters(enumLocalEtConnexions, nullptr, 4, tampon.data(), requis, &requis, &nombre))
+        return {};
 
     std::vector<std::string> noms;
     const std::size_t entrees = std::min<std::size_t>(nombre, tampon.size() / sizeof(PrinterInfo4));
@@ -85,7 +85,8 @@ std::vector<std::string> imprimantesInstallees(const Fonctions& f) {
     for (std::size_t i = 0; i < entrees; ++i) {
         PrinterInfo4 entree;
         std::memcpy(&entree, tampon.data() + i * sizeof(PrinterInfo4), sizeof entree);
-        noms.push_back(entree.nomImprimante ? versUtf8(std::u16string_view(entree.nomImprimante)) : std::string());
+        noms.push_back(entree.nomImprimante ? versUtf8(std::u16string_view(entree.nomImprimante))
+                                            : std::string());
     }
     return noms;
 }

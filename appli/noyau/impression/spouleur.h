@@ -23,7 +23,8 @@ struct PrinterInfo4 {
     char16_t* nomServeur;
     std::uint32_t attributs;
 };
-static_assert(sizeof(void*) != 8 || sizeof(PrinterInfo4) == 24, "PRINTER_INFO_4 is 24 bytes on 64-bit Windows");
+static_assert(sizeof(void*) != 8 || sizeof(PrinterInfo4) == 24,
+              "PRINTER_INFO_4 is 24 bytes on 64-bit Windows");
 
 // The spooler's functions (winspool.drv), with their Windows signatures: BOOL is int, DWORD is a
 // 32-bit unsigned integer, a handle is a pointer.

@@ -16,15 +16,15 @@ namespace impression::spouleur {
 namespace {
 
 // The table's types must have the size and layout of the Windows ones they stand for.
-template <typename A, typename B>
-struct MemeForme : std::false_type {};
+template <typename A, typename B> struct MemeForme : std::false_type {};
 template <typename RA, typename... A, typename RB, typename... B>
 struct MemeForme<RA (*)(A...), RB (*)(B...)>
     : std::bool_constant<sizeof(RA) == sizeof(RB) && sizeof...(A) == sizeof...(B) &&
                          ((sizeof(A) == sizeof(B)) && ...)> {};
 
 static_assert(sizeof(WCHAR) == sizeof(char16_t));
-static_assert(sizeof(DOC_INFO_1W) == sizeof(DocInfo1) && offsetof(DOC_INFO_1W, pDatatype) == offsetof(DocInfo1, typeDonnees));
+static_assert(sizeof(DOC_INFO_1W) == sizeof(DocInfo1) &&
+              offsetof(DOC_INFO_1W, pDatatype) == offsetof(DocInfo1, typeDonnees));
 static_assert(sizeof(PRINTER_INFO_4W) == sizeof(PrinterInfo4) &&
               offsetof(PRINTER_INFO_4W, Attributes) == offsetof(PrinterInfo4, attributs));
 static_assert(MemeForme<decltype(&::EnumPrintersW), decltype(Fonctions::enumPrinters)>::value);
@@ -36,8 +36,7 @@ static_assert(MemeForme<decltype(&::EndPagePrinter), decltype(Fonctions::endPage
 static_assert(MemeForme<decltype(&::EndDocPrinter), decltype(Fonctions::endDocPrinter)>::value);
 static_assert(MemeForme<decltype(&::ClosePrinter), decltype(Fonctions::closePrinter)>::value);
 
-template <typename T>
-void prendre(HMODULE module, const char* nom, T& fonction) {
+template <typename T> void prendre(HMODULE module, const char* nom, T& fonction) {
     const FARPROC adresse = GetProcAddress(module, nom);
     if (!adresse) throw std::runtime_error(std::string("winspool.drv : fonction absente : ") + nom);
     fonction = reinterpret_cast<T>(reinterpret_cast<void*>(adresse));
@@ -72,7 +71,9 @@ const Fonctions* fonctionsSysteme() {
 
 namespace impression::spouleur {
 
-const Fonctions* fonctionsSysteme() { return nullptr; }
+const Fonctions* fonctionsSysteme() {
+    return nullptr;
+}
 
 } // namespace impression::spouleur
 

@@ -1,7 +1,7 @@
 #include "noyau/impression/spouleur_windows.h"
 
-#include <QThread>
 #include <QCoro/QCoroThread>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -13,8 +13,7 @@ namespace impression {
 namespace {
 
 // What a worker shares with its caller: the work going in, its value or failure coming out.
-template <typename T>
-struct Travail {
+template <typename T> struct Travail {
     std::function<T()> corps;
     std::variant<std::monostate, T, std::exception_ptr> resultat;
 };
@@ -29,8 +28,7 @@ QCoro::Task<T> attendreFil(std::shared_ptr<Travail<T>> travail, std::shared_ptr<
 
 // Runs `corps` on a new thread and gives its value on the calling thread; an exception of the
 // worker is thrown here. The thread ends with the call.
-template <typename T>
-QCoro::Task<T> surUnFil(std::function<T()> corps) {
+template <typename T> QCoro::Task<T> surUnFil(std::function<T()> corps) {
     auto travail = std::make_shared<Travail<T>>();
     travail->corps = std::move(corps);
     std::shared_ptr<QThread> fil(QThread::create([travail] {
@@ -57,11 +55,12 @@ QCoro::Task<std::optional<spouleur::Issue>> imprimerSurUnFil(SpouleurWindows::So
 }
 
 QCoro::Task<std::optional<std::vector<std::string>>> listerSurUnFil(SpouleurWindows::Source source) {
-    return surUnFil<std::optional<std::vector<std::string>>>([source]() -> std::optional<std::vector<std::string>> {
-        const spouleur::Fonctions* f = source();
-        if (!f) return std::nullopt;
-        return spouleur::imprimantesInstallees(*f);
-    });
+    return surUnFil<std::optional<std::vector<std::string>>>(
+        [source]() -> std::optional<std::vector<std::string>> {
+            const spouleur::Fonctions* f = source();
+            if (!f) return std::nullopt;
+            return spouleur::imprimantesInstallees(*f);
+        });
 }
 
 } // namespace
@@ -80,7 +79,8 @@ QCoro::Task<> SpouleurWindows::envoyer(Imprimante imprimante, Octets octets) {
     case spouleur::Issue::refus:
         break;
     }
-    throw ErreurImpression("Windows refuse d’imprimer sur « " + imprimante.nom + " ». Est-elle allumée et branchée ?");
+    throw ErreurImpression("Windows refuse d’imprimer sur « " + imprimante.nom +
+                           " ». Est-elle allumée et branchée ?");
 }
 
 QCoro::Task<std::vector<AppareilImprimante>> SpouleurWindows::chercher(Liaison) {
@@ -88,7 +88,8 @@ QCoro::Task<std::vector<AppareilImprimante>> SpouleurWindows::chercher(Liaison) 
     if (!noms) throw ErreurImpression(messageSansSpouleur);
     std::vector<AppareilImprimante> trouvees;
     trouvees.reserve(noms->size());
-    for (const auto& nom : *noms) trouvees.push_back({nom, nom});
+    for (const auto& nom : *noms)
+        trouvees.push_back({nom, nom});
     co_return trouvees;
 }
 

@@ -17,7 +17,7 @@ public:
     // The printer is the one named by the printer's "adresse".
     QCoro::Task<> envoyer(Imprimante imprimante, Octets octets) override;
     // Each installed printer with its name as both `nom` and `adresse`; `liaison` is not read.
-    QCoro::Task<std::vector<AppareilImprimante>> chercher(Liaison liaison = Liaison::windows) override;
+    QCoro::Task<std::vector<AppareilImprimante>> chercher(Liaison liaison) override;
 
     static const char* const messageSansSpouleur;
 

@@ -10,7 +10,9 @@ namespace {
 
 constexpr char16_t remplacement = 0xFFFD;
 
-bool estSuite(unsigned char o) { return (o & 0xC0) == 0x80; }
+bool estSuite(unsigned char o) {
+    return (o & 0xC0) == 0x80;
+}
 
 void ajouterPoint(std::u16string& sortie, char32_t point) {
     if (point < 0x10000) {
@@ -24,26 +26,24 @@ void ajouterPoint(std::u16string& sortie, char32_t point) {
 
 // Code page 850 positions of the accented letters that the printers are asked to print.
 constexpr std::array<std::pair<char16_t, std::uint8_t>, 41> pageCode850{{
-    {0x00AB, 174}, {0x00B0, 248}, {0x00B7, 250}, {0x00BB, 175}, {0x00C0, 183}, {0x00C1, 181},
-    {0x00C2, 182}, {0x00C7, 128}, {0x00C8, 212}, {0x00C9, 144}, {0x00CA, 210}, {0x00CB, 211},
-    {0x00CE, 215}, {0x00CF, 216}, {0x00D1, 165}, {0x00D4, 226}, {0x00D6, 153}, {0x00D7, 158},
-    {0x00D9, 235}, {0x00DB, 234}, {0x00DC, 154}, {0x00E0, 133}, {0x00E1, 160}, {0x00E2, 131},
-    {0x00E4, 132}, {0x00E7, 135}, {0x00E8, 138}, {0x00E9, 130}, {0x00EA, 136}, {0x00EB, 137},
-    {0x00ED, 161}, {0x00EE, 140}, {0x00EF, 139}, {0x00F1, 164}, {0x00F3, 162}, {0x00F4, 147},
-    {0x00F6, 148}, {0x00F9, 151}, {0x00FA, 163}, {0x00FB, 150}, {0x00FC, 129},
+    {0x00AB, 174}, {0x00B0, 248}, {0x00B7, 250}, {0x00BB, 175}, {0x00C0, 183}, {0x00C1, 181}, {0x00C2, 182},
+    {0x00C7, 128}, {0x00C8, 212}, {0x00C9, 144}, {0x00CA, 210}, {0x00CB, 211}, {0x00CE, 215}, {0x00CF, 216},
+    {0x00D1, 165}, {0x00D4, 226}, {0x00D6, 153}, {0x00D7, 158}, {0x00D9, 235}, {0x00DB, 234}, {0x00DC, 154},
+    {0x00E0, 133}, {0x00E1, 160}, {0x00E2, 131}, {0x00E4, 132}, {0x00E7, 135}, {0x00E8, 138}, {0x00E9, 130},
+    {0x00EA, 136}, {0x00EB, 137}, {0x00ED, 161}, {0x00EE, 140}, {0x00EF, 139}, {0x00F1, 164}, {0x00F3, 162},
+    {0x00F4, 147}, {0x00F6, 148}, {0x00F9, 151}, {0x00FA, 163}, {0x00FB, 150}, {0x00FC, 129},
 }};
 
 // Plain ASCII stand-ins, used without accents and for letters that code page 850 lacks.
 constexpr std::array<std::pair<char16_t, char>, 51> translitteration{{
-    {0x00AB, '"'}, {0x00B0, 'o'}, {0x00B7, '-'}, {0x00BB, '"'}, {0x00C0, 'A'}, {0x00C1, 'A'},
-    {0x00C2, 'A'}, {0x00C3, 'A'}, {0x00C7, 'C'}, {0x00C8, 'E'}, {0x00C9, 'E'}, {0x00CA, 'E'},
-    {0x00CB, 'E'}, {0x00CE, 'I'}, {0x00CF, 'I'}, {0x00D1, 'N'}, {0x00D4, 'O'}, {0x00D5, 'O'},
-    {0x00D6, 'O'}, {0x00D7, 'x'}, {0x00D9, 'U'}, {0x00DB, 'U'}, {0x00DC, 'U'}, {0x00E0, 'a'},
-    {0x00E1, 'a'}, {0x00E2, 'a'}, {0x00E3, 'a'}, {0x00E4, 'a'}, {0x00E7, 'c'}, {0x00E8, 'e'},
-    {0x00E9, 'e'}, {0x00EA, 'e'}, {0x00EB, 'e'}, {0x00ED, 'i'}, {0x00EE, 'i'}, {0x00EF, 'i'},
-    {0x00F1, 'n'}, {0x00F3, 'o'}, {0x00F4, 'o'}, {0x00F5, 'o'}, {0x00F6, 'o'}, {0x00F9, 'u'},
-    {0x00FA, 'u'}, {0x00FB, 'u'}, {0x00FC, 'u'}, {0x00FD, 'y'}, {0x00FF, 'y'}, {0x0186, 'O'},
-    {0x0190, 'E'}, {0x0254, 'o'}, {0x025B, 'e'},
+    {0x00AB, '"'}, {0x00B0, 'o'}, {0x00B7, '-'}, {0x00BB, '"'}, {0x00C0, 'A'}, {0x00C1, 'A'}, {0x00C2, 'A'},
+    {0x00C3, 'A'}, {0x00C7, 'C'}, {0x00C8, 'E'}, {0x00C9, 'E'}, {0x00CA, 'E'}, {0x00CB, 'E'}, {0x00CE, 'I'},
+    {0x00CF, 'I'}, {0x00D1, 'N'}, {0x00D4, 'O'}, {0x00D5, 'O'}, {0x00D6, 'O'}, {0x00D7, 'x'}, {0x00D9, 'U'},
+    {0x00DB, 'U'}, {0x00DC, 'U'}, {0x00E0, 'a'}, {0x00E1, 'a'}, {0x00E2, 'a'}, {0x00E3, 'a'}, {0x00E4, 'a'},
+    {0x00E7, 'c'}, {0x00E8, 'e'}, {0x00E9, 'e'}, {0x00EA, 'e'}, {0x00EB, 'e'}, {0x00ED, 'i'}, {0x00EE, 'i'},
+    {0x00EF, 'i'}, {0x00F1, 'n'}, {0x00F3, 'o'}, {0x00F4, 'o'}, {0x00F5, 'o'}, {0x00F6, 'o'}, {0x00F9, 'u'},
+    {0x00FA, 'u'}, {0x00FB, 'u'}, {0x00FC, 'u'}, {0x00FD, 'y'}, {0x00FF, 'y'}, {0x0186, 'O'}, {0x0190, 'E'},
+    {0x0254, 'o'}, {0x025B, 'e'},
 }};
 
 template <typename T, std::size_t N>
@@ -134,7 +134,9 @@ std::string versUtf8(std::u16string_view texte) {
     return sortie;
 }
 
-int longueur(std::u16string_view texte) { return static_cast<int>(texte.size()); }
+int longueur(std::u16string_view texte) {
+    return static_cast<int>(texte.size());
+}
 
 std::u16string propre(std::u16string_view texte) {
     std::u16string sortie;
@@ -179,7 +181,9 @@ std::u16string propre(std::u16string_view texte) {
     return sortie;
 }
 
-std::string propre(std::string_view texte) { return versUtf8(propre(versUtf16(texte))); }
+std::string propre(std::string_view texte) {
+    return versUtf8(propre(versUtf16(texte)));
+}
 
 std::vector<std::u16string> couper(std::u16string_view texte, int largeur) {
     if (largeur < 1) return {std::u16string(texte)};
@@ -222,7 +226,8 @@ std::vector<std::u16string> couper(std::u16string_view texte, int largeur) {
 
 std::vector<std::string> couper(std::string_view texte, int largeur) {
     std::vector<std::string> lignes;
-    for (const auto& ligne : couper(versUtf16(texte), largeur)) lignes.push_back(versUtf8(ligne));
+    for (const auto& ligne : couper(versUtf16(texte), largeur))
+        lignes.push_back(versUtf8(ligne));
     return lignes;
 }
 

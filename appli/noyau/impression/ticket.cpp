@@ -20,10 +20,13 @@ struct Ligne {
 // spill its tail into the command stream.
 constexpr std::size_t qrMaximum = 65535 - 3;
 
-int largeurDe(Taille taille, int colonnes) { return taille == Taille::grande ? colonnes / 2 : colonnes; }
+int largeurDe(Taille taille, int colonnes) {
+    return taille == Taille::grande ? colonnes / 2 : colonnes;
+}
 
 void ajouter(Octets& sortie, std::initializer_list<std::uint8_t> octets) {
-    for (std::uint8_t o : octets) sortie.push_back(o);
+    for (std::uint8_t o : octets)
+        sortie.push_back(o);
 }
 
 struct Mise {
@@ -40,7 +43,8 @@ struct Mise {
     void operator()(const CodeQr& e) const { lignes.emplace_back().qr = e.texte; }
 
     void operator()(const Vide& e) const {
-        for (int i = 0; i < e.n; ++i) lignes.emplace_back();
+        for (int i = 0; i < e.n; ++i)
+            lignes.emplace_back();
     }
 
     void operator()(const Trait&) const {
@@ -67,7 +71,8 @@ struct Mise {
         const int l = longueur(droite);
         const std::u16string gauche = versUtf16(e.gauche);
         if (l == 0) {
-            for (auto& morceau : couper(gauche, w)) ligne(morceau, e.gras, e.taille);
+            for (auto& morceau : couper(gauche, w))
+                ligne(morceau, e.gras, e.taille);
             return;
         }
         const int d = w - l;
@@ -108,8 +113,8 @@ void ajouterQr(Octets& sortie, std::string_view texte) {
     ajouter(sortie, {29, 40, 107, 4, 0, 49, 65, 50, 0});
     ajouter(sortie, {29, 40, 107, 3, 0, 49, 67, 6});
     ajouter(sortie, {29, 40, 107, 3, 0, 49, 69, 49});
-    ajouter(sortie, {29, 40, 107, static_cast<std::uint8_t>((k + 3) % 256), static_cast<std::uint8_t>((k + 3) / 256),
-                     49, 80, 48});
+    ajouter(sortie, {29, 40, 107, static_cast<std::uint8_t>((k + 3) % 256),
+                     static_cast<std::uint8_t>((k + 3) / 256), 49, 80, 48});
     sortie.insert(sortie.end(), texte.begin(), texte.begin() + static_cast<std::ptrdiff_t>(k));
     ajouter(sortie, {29, 40, 107, 3, 0, 49, 81, 48});
     ajouter(sortie, {27, 97, 0});
@@ -120,7 +125,8 @@ void ajouterQr(Octets& sortie, std::string_view texte) {
 Octets Ticket::enOctets(int colonnes, bool sansAccents) const {
     std::vector<Ligne> lignes;
     const Mise mise{colonnes, lignes};
-    for (const auto& element : elements) std::visit(mise, element);
+    for (const auto& element : elements)
+        std::visit(mise, element);
 
     Octets sortie;
     sortie.reserve(16 + lignes.size() * (static_cast<std::size_t>(std::max(colonnes, 0)) + 10));

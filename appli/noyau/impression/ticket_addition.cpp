@@ -18,13 +18,16 @@ bool horsAddition(const std::string& statut) {
            statut == "a_valider";
 }
 
-std::int64_t ou0(const Json& objet, std::string_view cle) { return champs::entier(objet, cle).value_or(0); }
+std::int64_t ou0(const Json& objet, std::string_view cle) {
+    return champs::entier(objet, cle).value_or(0);
+}
 
 } // namespace
 
 std::string telephone(std::string numero) {
     if (numero.starts_with("+229")) numero.erase(0, 4);
-    if (numero.size() != 10 || !std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (numero.size() != 10 ||
+        !std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return numero;
     }
     std::string paires;
@@ -43,7 +46,9 @@ Ticket ticketAddition(const Json& addition, const Json& etablissement, const Jso
     }
     Ticket t;
     auto& e = t.elements;
-    e.push_back(LigneTexte{.texte = champs::texte(etablissement, "nom"), .gras = true, .centre = true,
+    e.push_back(LigneTexte{.texte = champs::texte(etablissement, "nom"),
+                           .gras = true,
+                           .centre = true,
                            .taille = Taille::grande});
     if (const std::string quartier = champs::texte(etablissement, "quartier"); !quartier.empty()) {
         e.push_back(LigneTexte{.texte = quartier, .centre = true});
@@ -58,8 +63,9 @@ Ticket ticketAddition(const Json& addition, const Json& etablissement, const Jso
 
     for (const auto& ligne : lignes) {
         if (horsAddition(champs::texte(ligne, "statut"))) continue;
-        e.push_back(LigneDouble{.gauche = champs::texte(ligne, "quantite") + " x " + champs::texte(ligne, "nom_plat"),
-                                .droite = format::montant(champs::entier(ligne, "montant"))});
+        e.push_back(
+            LigneDouble{.gauche = champs::texte(ligne, "quantite") + " x " + champs::texte(ligne, "nom_plat"),
+                        .droite = format::montant(champs::entier(ligne, "montant"))});
         const auto options = ligne.find("options");
         if (options != ligne.end() && options->is_array() && !options->empty()) {
             e.push_back(LigneTexte{.texte = champs::joindre(*options), .retrait = 4});
@@ -80,19 +86,24 @@ Ticket ticketAddition(const Json& addition, const Json& etablissement, const Jso
         e.push_back(LigneDouble{.gauche = "Sous-total", .droite = format::montant(brut)});
         e.push_back(LigneDouble{.gauche = "Remises", .droite = format::montant(-remises)});
     }
-    e.push_back(LigneDouble{.gauche = "TOTAL", .droite = format::montant(totalDu), .gras = true, .taille = Taille::haute});
+    e.push_back(LigneDouble{
+        .gauche = "TOTAL", .droite = format::montant(totalDu), .gras = true, .taille = Taille::haute});
     if (totalPaye > 0) {
         e.push_back(LigneDouble{.gauche = "Déjà payé", .droite = format::montant(totalPaye)});
         if (reste < 1) {
             e.push_back(LigneDouble{.gauche = "PAYÉ", .droite = "", .gras = true, .taille = Taille::haute});
         } else {
-            e.push_back(LigneDouble{.gauche = "RESTE À PAYER", .droite = format::montant(reste), .gras = true,
+            e.push_back(LigneDouble{.gauche = "RESTE À PAYER",
+                                    .droite = format::montant(reste),
+                                    .gras = true,
                                     .taille = Taille::haute});
         }
     }
-    if (pourboires > 0) e.push_back(LigneDouble{.gauche = "Pourboire", .droite = format::montant(pourboires)});
+    if (pourboires > 0)
+        e.push_back(LigneDouble{.gauche = "Pourboire", .droite = format::montant(pourboires)});
     e.push_back(Trait{});
-    if (reste > 0) e.push_back(LigneTexte{.texte = "Addition à régler. Ceci n’est pas une facture.", .centre = true});
+    if (reste > 0)
+        e.push_back(LigneTexte{.texte = "Addition à régler. Ceci n’est pas une facture.", .centre = true});
     e.push_back(LigneTexte{.texte = "Merci et à bientôt !", .centre = true});
     return t;
 }
@@ -111,7 +122,8 @@ Ticket ticketDuDetail(const Json& detail, const Json& etablissement, const std::
 }
 
 std::string cheminDetail(const std::string& commande) {
-    return "/commandes/" + QUrl::toPercentEncoding(QString::fromStdString(commande)).toStdString() + "/detail";
+    return "/commandes/" + QUrl::toPercentEncoding(QString::fromStdString(commande)).toStdString() +
+           "/detail";
 }
 
 std::string messageDetailIllisible(const ErreurApi& erreur) {

@@ -32,9 +32,10 @@ std::string destination(const Json& ticket) {
 void plats(const Json& lignes, std::vector<Element>& elements) {
     for (const auto& ligne : lignes) {
         if (horsCuisine(champs::texte(ligne, "statut"))) continue;
-        elements.push_back(LigneTexte{.texte = champs::texte(ligne, "quantite") + " x " + champs::texte(ligne, "nom_plat"),
-                                      .gras = true,
-                                      .taille = Taille::haute});
+        elements.push_back(
+            LigneTexte{.texte = champs::texte(ligne, "quantite") + " x " + champs::texte(ligne, "nom_plat"),
+                       .gras = true,
+                       .taille = Taille::haute});
         const auto options = ligne.find("options");
         if (options != ligne.end() && options->is_array() && !options->empty()) {
             elements.push_back(LigneTexte{.texte = champs::joindre(*options), .retrait = 4});
@@ -60,10 +61,10 @@ std::string dateHeure(format::Instant moment) {
 Ticket ticketCuisine(const Json& ticket) {
     Ticket t;
     auto& e = t.elements;
-    e.push_back(LigneTexte{.texte = champs::texte(ticket, "poste") == "bar" ? "BAR" : "CUISINE",
-                           .gras = true,
-                           .centre = true});
-    e.push_back(LigneTexte{.texte = destination(ticket), .gras = true, .centre = true, .taille = Taille::grande});
+    e.push_back(LigneTexte{
+        .texte = champs::texte(ticket, "poste") == "bar" ? "BAR" : "CUISINE", .gras = true, .centre = true});
+    e.push_back(
+        LigneTexte{.texte = destination(ticket), .gras = true, .centre = true, .taille = Taille::grande});
     format::Instant cree = format::horloge();
     if (const std::string creeLe = champs::texte(ticket, "cree_le"); !creeLe.empty()) {
         try {

@@ -29,7 +29,8 @@ Ticket ticketFacture(const Json& lignes) {
         const std::string style = champs::texte(ligne, "style");
         const std::string texte = champs::texte(ligne, "texte");
         if (style == "titre") {
-            t.elements.push_back(LigneTexte{.texte = texte, .gras = true, .centre = true, .taille = Taille::grande});
+            t.elements.push_back(
+                LigneTexte{.texte = texte, .gras = true, .centre = true, .taille = Taille::grande});
         } else if (style == "filet") {
             t.elements.push_back(Trait{});
         } else if (style == "espace") {
@@ -48,7 +49,9 @@ Ticket ticketFacture(const Json& lignes) {
 Ticket ticketCloture(const Json& etablissement, const std::string& caissier, const Json& resultat) {
     Ticket t;
     auto& e = t.elements;
-    e.push_back(LigneTexte{.texte = champs::texte(etablissement, "nom"), .gras = true, .centre = true,
+    e.push_back(LigneTexte{.texte = champs::texte(etablissement, "nom"),
+                           .gras = true,
+                           .centre = true,
                            .taille = Taille::grande});
     e.push_back(LigneTexte{.texte = "CLÔTURE DE CAISSE", .gras = true, .centre = true});
     e.push_back(LigneTexte{.texte = dateHeure(format::horloge()), .centre = true});
@@ -60,13 +63,15 @@ Ticket ticketCloture(const Json& etablissement, const std::string& caissier, con
     e.push_back(Trait{});
     const std::int64_t ecart = champs::entier(resultat, "ecart").value_or(0);
     if (ecart == 0) {
-        e.push_back(LigneDouble{.gauche = "CAISSE JUSTE", .droite = "", .gras = true, .taille = Taille::haute});
+        e.push_back(
+            LigneDouble{.gauche = "CAISSE JUSTE", .droite = "", .gras = true, .taille = Taille::haute});
     } else {
         e.push_back(LigneDouble{.gauche = "ÉCART",
                                 .droite = (ecart > 0 ? "+" : "") + format::montant(ecart),
                                 .gras = true,
                                 .taille = Taille::haute});
-        e.push_back(LigneTexte{.texte = ecart > 0 ? "Plus d’espèces que prévu." : "Moins d’espèces que prévu."});
+        e.push_back(
+            LigneTexte{.texte = ecart > 0 ? "Plus d’espèces que prévu." : "Moins d’espèces que prévu."});
     }
     if (champs::texte(resultat, "statut") == "ecart_a_expliquer") {
         e.push_back(LigneTexte{.texte = "Écart à expliquer avant de terminer.", .gras = true});
@@ -108,4 +113,3 @@ Ticket ticketEssai(int colonnes, const std::string& nom, const std::string& titr
 }
 
 } // namespace impression
-

@@ -51,9 +51,13 @@ QCoro::Task<std::vector<AppareilImprimante>> TransportParLiaison::chercher(Liais
     case Liaison::reseau:
         break;
     }
-    return []() -> QCoro::Task<std::vector<AppareilImprimante>> { co_return std::vector<AppareilImprimante>{}; }();
+    return []() -> QCoro::Task<std::vector<AppareilImprimante>> {
+        co_return std::vector<AppareilImprimante>{};
+    }();
 }
 
-std::vector<Liaison> liaisonsProposees() { return {Liaison::reseau, Liaison::windows}; }
+std::vector<Liaison> liaisonsProposees() {
+    return {Liaison::reseau, Liaison::windows};
+}
 
 } // namespace impression

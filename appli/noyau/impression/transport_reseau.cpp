@@ -1,11 +1,11 @@
 #include "noyau/impression/transport_reseau.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroSignal>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QCoro/QCoroSignal>
 
 #include <memory>
 
@@ -135,8 +135,9 @@ std::string TransportReseau::messageSansReponse(const std::string& nom) {
 }
 
 QCoro::Task<> TransportReseau::envoyer(Imprimante imprimante, Octets octets) {
-    std::unique_ptr<EnvoiTcp, SupprimerPlusTard> envoi(new EnvoiTcp(
-        m_limites, QByteArray(reinterpret_cast<const char*>(octets.data()), static_cast<qsizetype>(octets.size()))));
+    std::unique_ptr<EnvoiTcp, SupprimerPlusTard> envoi(
+        new EnvoiTcp(m_limites, QByteArray(reinterpret_cast<const char*>(octets.data()),
+                                           static_cast<qsizetype>(octets.size()))));
     // The signal is queued: it cannot fire before the wait below is in place.
     envoi->demarrer(QString::fromStdString(imprimante.adresse), imprimante.port);
     co_await qCoro(envoi.get(), &EnvoiTcp::termine);

@@ -3,9 +3,9 @@
 
 #include "commun/attendre.h"
 
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,10 +67,13 @@ TEST(BranchementAndroid, TableDesErreursDeLaPlateforme) {
     const std::pair<ErreurPlateforme, std::string> cas[] = {
         {{"bluetooth_absent"}, "Cet appareil n’a pas de Bluetooth."},
         {{"bluetooth_eteint"}, "Le Bluetooth est éteint. Allumez-le, puis réessayez."},
-        {{"autorisation"}, "Autorisez Brasto à utiliser les appareils à proximité (la question vient de "
-                           "s’afficher), puis réessayez."},
-        {{"autorisation_usb"}, "Autorisez l’imprimante USB (la question vient de s’afficher), puis réessayez."},
-        {{"introuvable", "Device not found"}, "L’imprimante n’est plus branchée ou plus associée à cet appareil."},
+        {{"autorisation"},
+         "Autorisez Brasto à utiliser les appareils à proximité (la question vient de "
+         "s’afficher), puis réessayez."},
+        {{"autorisation_usb"},
+         "Autorisez l’imprimante USB (la question vient de s’afficher), puis réessayez."},
+        {{"introuvable", "Device not found"},
+         "L’imprimante n’est plus branchée ou plus associée à cet appareil."},
         {{"pas_une_imprimante"}, "Cet appareil USB n’est pas une imprimante."},
         {{"muette"}, "L’imprimante ne répond pas. Est-elle allumée, avec du papier ?"},
         {{"socket", "Broken pipe"}, "« Bar » ne répond pas. Broken pipe"},
@@ -114,7 +117,8 @@ TEST(BranchementAndroid, AucunGestionnaireSurCettePlateforme) {
 TEST(BranchementAndroid, AppelsEtReponses) {
     auto canal = std::make_unique<CanalFactice>();
     auto appels = canal->appels;
-    canal->reponse = Json::parse(R"([{"nom":"MTP-II","adresse":"AA:BB"},{"adresse":7},"pas une imprimante",{}])");
+    canal->reponse =
+        Json::parse(R"([{"nom":"MTP-II","adresse":"AA:BB"},{"adresse":7},"pas une imprimante",{}])");
     BranchementAndroid branchement(std::move(canal));
     const auto trouvees = essai::attendre(branchement.chercher(Liaison::bluetooth));
     EXPECT_EQ(trouvees, (std::vector<AppareilImprimante>{{"MTP-II", "AA:BB"}, {"", "7"}, {"", ""}}));

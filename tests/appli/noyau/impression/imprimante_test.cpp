@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 
 using namespace impression;
 
@@ -36,9 +35,24 @@ Imprimante imprimante(std::string id, std::string nom) {
     return i;
 }
 
+// 8-4-4-4-12 lower-case hexadecimal, version 7, RFC variant.
+bool estUuid7(const std::string& id) {
+    if (id.size() != 36) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') return false;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return id[14] == '7' && std::string("89ab").find(id[19]) != std::string::npos;
+}
+
 std::vector<std::string> ids(const std::vector<Imprimante>& liste) {
     std::vector<std::string> r;
-    for (const auto& i : liste) r.push_back(i.id);
+    for (const auto& i : liste)
+        r.push_back(i.id);
     return r;
 }
 
@@ -46,7 +60,8 @@ std::vector<std::string> ids(const std::vector<Imprimante>& liste) {
 
 TEST(Imprimante, DepuisLeJson) {
     // Only an id, an unknown connection, usages with a repeat, an unknown name and a non-text.
-    const auto i = Imprimante::depuis(Json::parse(R"({"id":"p1","liaison":"infrarouge","usages":["bar","bar","salle",3]})"));
+    const auto i = Imprimante::depuis(
+        Json::parse(R"({"id":"p1","liaison":"infrarouge","usages":["bar","bar","salle",3]})"));
     EXPECT_EQ(i.id, "p1");
     EXPECT_EQ(i.nom, "");
     EXPECT_EQ(i.adresse, "");
@@ -70,7 +85,8 @@ TEST(Imprimante, DepuisLeJson) {
     EXPECT_TRUE(j.tiroir);
 
     // Flags other than exactly true or false keep their defaults.
-    const auto k = Imprimante::depuis(Json::parse(R"({"id":"p3","automatique":0,"sans_accents":"true","tiroir":1})"));
+    const auto k =
+        Imprimante::depuis(Json::parse(R"({"id":"p3","automatique":0,"sans_accents":"true","tiroir":1})"));
     EXPECT_TRUE(k.automatique);
     EXPECT_FALSE(k.sansAccents);
     EXPECT_FALSE(k.tiroir);
@@ -79,17 +95,16 @@ TEST(Imprimante, DepuisLeJson) {
 TEST(Imprimante, SansIdEnRecoitUnNouveau) {
     const auto a = Imprimante::depuis(Json::parse(R"({"nom":"Bar"})"));
     const Imprimante b;
-    const std::regex v7("^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
-    EXPECT_TRUE(std::regex_match(a.id, v7)) << a.id;
-    EXPECT_TRUE(std::regex_match(b.id, v7)) << b.id;
+    EXPECT_TRUE(estUuid7(a.id)) << a.id;
+    EXPECT_TRUE(estUuid7(b.id)) << b.id;
     EXPECT_NE(a.id, b.id);
     EXPECT_EQ(b.port, 9100);
 }
 
 TEST(Imprimante, ClesDeMauvaisType) {
-    for (const char* texte : {R"({"id":5})", R"({"nom":["a"]})", R"({"adresse":1})", R"({"port":"9100"})",
-                              R"({"port":9100.0})", R"({"colonnes":true})", R"({"usages":"bar"})",
-                              R"({"colonnes":99999999999})", R"("texte")"}) {
+    for (const char* texte :
+         {R"({"id":5})", R"({"nom":["a"]})", R"({"adresse":1})", R"({"port":"9100"})", R"({"port":9100.0})",
+          R"({"colonnes":true})", R"({"usages":"bar"})", R"({"colonnes":99999999999})", R"("texte")"}) {
         EXPECT_THROW(Imprimante::depuis(Json::parse(texte)), std::invalid_argument) << texte;
     }
 }
@@ -101,18 +116,19 @@ TEST(Imprimante, JsonDansLOrdreDuReglage) {
     i.colonnes = 32;
     i.usages = {Usage::bar, Usage::cuisine};
     i.sansAccents = true;
-    EXPECT_EQ(i.json().dump(),
-              R"({"id":"p1","nom":"Cuisine","adresse":"192.168.1.50","liaison":"reseau","port":9100,"colonnes":32,)"
-              R"("usages":["bar","cuisine"],"automatique":true,"sans_accents":true,"tiroir":false})");
+    EXPECT_EQ(
+        i.json().dump(),
+        R"({"id":"p1","nom":"Cuisine","adresse":"192.168.1.50","liaison":"reseau","port":9100,"colonnes":32,)"
+        R"("usages":["bar","cuisine"],"automatique":true,"sans_accents":true,"tiroir":false})");
     EXPECT_EQ(Imprimante::depuis(i.json()), i);
 }
 
 TEST(Imprimante, AdressesEtBranchements) {
     const std::pair<const char*, bool> adresses[] = {
-        {"10.0.0.7", true},          {"  10.0.0.7 ", true},     {"192.168.001.010", true}, {"255.255.255.255", true},
-        {"10.0.0.300", false},       {"10.0.0", false},         {"10.0.0.1.5", false},     {"10.0.0.a", false},
-        {"", false},                 {"10..0.1", false},        {"10.0.0.1.", false},      {"1000.0.0.1", false},
-        {"10.0.0.+1", false},        {"10 .0.0.1", false},      {"٠.٠.٠.٠", false},
+        {"10.0.0.7", true},    {"  10.0.0.7 ", true}, {"192.168.001.010", true}, {"255.255.255.255", true},
+        {"10.0.0.300", false}, {"10.0.0", false},     {"10.0.0.1.5", false},     {"10.0.0.a", false},
+        {"", false},           {"10..0.1", false},    {"10.0.0.1.", false},      {"1000.0.0.1", false},
+        {"10.0.0.+1", false},  {"10 .0.0.1", false},  {"٠.٠.٠.٠", false},
     };
     for (const auto& [adresse, valable] : adresses) {
         EXPECT_EQ(adresseValable(adresse), valable) << adresse;
@@ -165,7 +181,8 @@ TEST(ListeImprimantes, ReglageIllisibleNiEcraseNiRemplace) {
         ListeImprimantes liste(reglages);
         EXPECT_THROW(essai::attendre(liste.liste()), std::invalid_argument) << texte;
         // Saving or removing waits for the list: nothing is overwritten.
-        EXPECT_THROW(essai::attendre(liste.enregistrer(imprimante("n", "Neuve"))), std::invalid_argument) << texte;
+        EXPECT_THROW(essai::attendre(liste.enregistrer(imprimante("n", "Neuve"))), std::invalid_argument)
+            << texte;
         EXPECT_THROW(essai::attendre(liste.retirer("a")), std::invalid_argument) << texte;
         EXPECT_EQ(reglages.valeurs["imprimantes"], texte);
         EXPECT_FALSE(liste.courante());

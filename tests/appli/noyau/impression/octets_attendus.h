@@ -13,12 +13,17 @@ using impression::Octets;
 
 inline Octets octets(std::initializer_list<int> valeurs) {
     Octets o;
-    for (int v : valeurs) o.push_back(static_cast<std::uint8_t>(v));
+    for (int v : valeurs)
+        o.push_back(static_cast<std::uint8_t>(v));
     return o;
 }
 
-inline Octets entete() { return octets({27, 64, 28, 46, 27, 116, 2}); }
-inline Octets fin() { return octets({29, 33, 0, 27, 69, 0, 27, 100, 3, 29, 86, 66, 0}); }
+inline Octets entete() {
+    return octets({27, 64, 28, 46, 27, 116, 2});
+}
+inline Octets fin() {
+    return octets({29, 33, 0, 27, 69, 0, 27, 100, 3, 29, 86, 66, 0});
+}
 
 // One text line; `texte` holds the printer's bytes as they must be sent.
 inline Octets ligne(std::string_view texte, bool gras = false, int taille = 0) {
@@ -32,9 +37,13 @@ inline Octets& operator+=(Octets& a, const Octets& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-inline Octets operator+(Octets a, const Octets& b) { return a += b; }
+inline Octets operator+(Octets a, const Octets& b) {
+    return a += b;
+}
 
-inline std::string espaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+inline std::string espaces(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 // Bytes shown as text for readable failures: printable ASCII as is, others as <n>.
 inline std::string lisible(const Octets& o) {

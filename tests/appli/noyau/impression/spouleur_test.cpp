@@ -42,11 +42,12 @@ bool appel(const std::string& nom) {
 
 int enumPrinters(std::uint32_t drapeaux, char16_t* nom, std::uint32_t niveau, std::uint8_t* tampon,
                  std::uint32_t taille, std::uint32_t* requis, std::uint32_t* nombre) {
-    faux.argumentsListe.push_back(std::to_string(drapeaux) + "/" + (nom ? "nom" : "-") + "/" + std::to_string(niveau) +
-                                  "/" + std::to_string(taille));
+    faux.argumentsListe.push_back(std::to_string(drapeaux) + "/" + (nom ? "nom" : "-") + "/" +
+                                  std::to_string(niveau) + "/" + std::to_string(taille));
     // Entries first, then their texts, as the spooler lays them out.
     std::size_t besoin = faux.installees.size() * sizeof(spouleur::PrinterInfo4);
-    for (const auto& n : faux.installees) besoin += (n.size() + 1) * sizeof(char16_t);
+    for (const auto& n : faux.installees)
+        besoin += (n.size() + 1) * sizeof(char16_t);
     *requis = static_cast<std::uint32_t>(besoin);
     if (!tampon || taille < besoin) {
         *nombre = 0;
@@ -78,21 +79,33 @@ std::uint32_t startDocPrinter(Fonctions::Poignee p, std::uint32_t niveau, std::u
     faux.sansFichierSortie = doc->fichierSortie == nullptr;
     return appel("StartDocPrinterW") && p == poigneeFausse && niveau == 1 ? 42 : 0;
 }
-int startPagePrinter(Fonctions::Poignee p) { return appel("StartPagePrinter") && p == poigneeFausse; }
+int startPagePrinter(Fonctions::Poignee p) {
+    return appel("StartPagePrinter") && p == poigneeFausse;
+}
 int writePrinter(Fonctions::Poignee p, void* octets, std::uint32_t taille, std::uint32_t* ecrits) {
     const auto* debut = static_cast<const std::uint8_t*>(octets);
     faux.recus.assign(debut, debut + taille);
     *ecrits = taille - faux.ecritsEnMoins;
     return appel("WritePrinter") && p == poigneeFausse;
 }
-int endPagePrinter(Fonctions::Poignee p) { return appel("EndPagePrinter") && p == poigneeFausse; }
-int endDocPrinter(Fonctions::Poignee p) { return appel("EndDocPrinter") && p == poigneeFausse; }
-int closePrinter(Fonctions::Poignee p) { return appel("ClosePrinter") && p == poigneeFausse; }
+int endPagePrinter(Fonctions::Poignee p) {
+    return appel("EndPagePrinter") && p == poigneeFausse;
+}
+int endDocPrinter(Fonctions::Poignee p) {
+    return appel("EndDocPrinter") && p == poigneeFausse;
+}
+int closePrinter(Fonctions::Poignee p) {
+    return appel("ClosePrinter") && p == poigneeFausse;
+}
 
-const Fonctions table{enumPrinters,  openPrinter,    startDocPrinter, startPagePrinter,
-                      writePrinter,  endPagePrinter, endDocPrinter,   closePrinter};
-const Fonctions* fausseSource() { return &table; }
-const Fonctions* aucuneSource() { return nullptr; }
+const Fonctions table{enumPrinters, openPrinter,    startDocPrinter, startPagePrinter,
+                      writePrinter, endPagePrinter, endDocPrinter,   closePrinter};
+const Fonctions* fausseSource() {
+    return &table;
+}
+const Fonctions* aucuneSource() {
+    return nullptr;
+}
 
 class Spouleur : public ::testing::Test {
 protected:
@@ -107,8 +120,9 @@ Imprimante windows(std::string nom = "Caisse", std::string adresse = "POS-80 Cai
     return i;
 }
 
-const std::vector<std::string> toutLeTravail{"OpenPrinterW",   "StartDocPrinterW", "StartPagePrinter", "WritePrinter",
-                                             "EndPagePrinter", "EndDocPrinter",    "ClosePrinter"};
+const std::vector<std::string> toutLeTravail{"OpenPrinterW", "StartDocPrinterW", "StartPagePrinter",
+                                             "WritePrinter", "EndPagePrinter",   "EndDocPrinter",
+                                             "ClosePrinter"};
 
 } // namespace
 
@@ -133,7 +147,9 @@ TEST_F(Spouleur, ChaquePointDEchecFermeCeQuiEstOuvert) {
     const Cas cas[] = {
         {"OpenPrinterW", 0, Issue::introuvable, {"OpenPrinterW"}},
         {"StartDocPrinterW", 0, Issue::refus, {"OpenPrinterW", "StartDocPrinterW", "ClosePrinter"}},
-        {"StartPagePrinter", 0, Issue::refus,
+        {"StartPagePrinter",
+         0,
+         Issue::refus,
          {"OpenPrinterW", "StartDocPrinterW", "StartPagePrinter", "EndDocPrinter", "ClosePrinter"}},
         {"WritePrinter", 0, Issue::refus, toutLeTravail},
         {"", 1, Issue::refus, toutLeTravail},
@@ -154,10 +170,12 @@ TEST_F(Spouleur, UneExceptionFinitLeDocumentEtFermeLImprimante) {
     const std::pair<std::string, std::vector<std::string>> cas[] = {
         {"OpenPrinterW", {"OpenPrinterW"}},
         {"StartDocPrinterW", {"OpenPrinterW", "StartDocPrinterW", "ClosePrinter"}},
-        {"StartPagePrinter", {"OpenPrinterW", "StartDocPrinterW", "StartPagePrinter", "EndDocPrinter", "ClosePrinter"}},
+        {"StartPagePrinter",
+         {"OpenPrinterW", "StartDocPrinterW", "StartPagePrinter", "EndDocPrinter", "ClosePrinter"}},
         {"WritePrinter", toutLeTravail},
-        {"EndPagePrinter", {"OpenPrinterW", "StartDocPrinterW", "StartPagePrinter", "WritePrinter", "EndPagePrinter",
-                            "EndDocPrinter", "ClosePrinter"}},
+        {"EndPagePrinter",
+         {"OpenPrinterW", "StartDocPrinterW", "StartPagePrinter", "WritePrinter", "EndPagePrinter",
+          "EndDocPrinter", "ClosePrinter"}},
         {"EndDocPrinter", toutLeTravail},
         {"ClosePrinter", toutLeTravail},
     };
@@ -227,7 +245,8 @@ TEST_F(Spouleur, SansSpouleurWindows) {
     // This machine has no Windows spooler: printing and searching fail with a printing error.
     SpouleurWindows absent(&aucuneSource);
     TransportParLiaison systeme;
-    for (TransportChercheur* t : {static_cast<TransportChercheur*>(&absent), static_cast<TransportChercheur*>(&systeme)}) {
+    for (TransportChercheur* t :
+         {static_cast<TransportChercheur*>(&absent), static_cast<TransportChercheur*>(&systeme)}) {
         try {
             essai::attendre(t->envoyer(windows(), {1}));
             ADD_FAILURE();

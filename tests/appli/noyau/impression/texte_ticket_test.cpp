@@ -14,7 +14,8 @@ TEST(TexteTicket, Propre) {
         {"c\u0153ur \u0152uvre", "coeur OEuvre"},
         {"Crème « brûlée »", "Crème « brûlée »"},
     };
-    for (const auto& [entree, attendu] : cas) EXPECT_EQ(propre(std::string(entree)), attendu) << entree;
+    for (const auto& [entree, attendu] : cas)
+        EXPECT_EQ(propre(std::string(entree)), attendu) << entree;
 }
 
 TEST(TexteTicket, Couper) {
@@ -41,6 +42,9 @@ TEST(TexteTicket, Couper) {
 
 TEST(TexteTicket, Utf8Invalide) {
     // Broken sequences read as U+FFFD, each printing as "?".
-    EXPECT_EQ(encoder("a\xC3" "b\xFF\xE2\x82", false), (Octets{'a', '?', 'b', '?', '?', '?'}));
+    EXPECT_EQ(encoder("a\xC3"
+                      "b\xFF\xE2\x82",
+                      false),
+              (Octets{'a', '?', 'b', '?', '?', '?'}));
     EXPECT_EQ(encoder("\xC3\xA9", false), (Octets{130}));
 }

@@ -18,8 +18,8 @@ struct CasTicket {
 };
 
 Octets qr(std::initializer_list<int> longueur, std::string_view donnees) {
-    Octets o = octets({27, 97, 1, 29, 40, 107, 4, 0, 49, 65, 50, 0, 29, 40, 107, 3, 0, 49, 67, 6, 29, 40, 107, 3, 0,
-                       49, 69, 49, 29, 40, 107});
+    Octets o = octets({27, 97, 1,  29, 40, 107, 4,   0, 49, 65, 50, 0,  29, 40, 107, 3,
+                       0,  49, 67, 6,  29, 40,  107, 3, 0,  49, 69, 49, 29, 40, 107});
     o += octets(longueur);
     o += octets({49, 80, 48});
     o.insert(o.end(), donnees.begin(), donnees.end());
@@ -30,9 +30,11 @@ Octets qr(std::initializer_list<int> longueur, std::string_view donnees) {
 } // namespace
 
 TEST(Ticket, VideNeDonneQueLEnteteEtLaFin) {
-    const Octets attendu = octets({27, 64, 28, 46, 27, 116, 2, 29, 33, 0, 27, 69, 0, 27, 100, 3, 29, 86, 66, 0});
+    const Octets attendu =
+        octets({27, 64, 28, 46, 27, 116, 2, 29, 33, 0, 27, 69, 0, 27, 100, 3, 29, 86, 66, 0});
     for (int colonnes : {48, 32}) {
-        for (bool sansAccents : {false, true}) EXPECT_EQ(Ticket{}.enOctets(colonnes, sansAccents), attendu);
+        for (bool sansAccents : {false, true})
+            EXPECT_EQ(Ticket{}.enOctets(colonnes, sansAccents), attendu);
     }
 }
 
@@ -42,57 +44,110 @@ TEST(Ticket, ChaqueElementSurLesDeuxLargeurs) {
     const std::string q300(300, 'q');
     const CasTicket cas[] = {
         {"texte simple", {{LigneTexte{"Bonjour"}}}, 48, false, ligne("Bonjour")},
-        {"espaces en trop repliés", {{LigneTexte{"   Bonjour   le  monde "}}}, 32, false, ligne("Bonjour le monde")},
-        {"gras haute", {{LigneTexte{.texte = "2 x Riz", .gras = true, .taille = Taille::haute}}}, 48, false,
+        {"espaces en trop repliés",
+         {{LigneTexte{"   Bonjour   le  monde "}}},
+         32,
+         false,
+         ligne("Bonjour le monde")},
+        {"gras haute",
+         {{LigneTexte{.texte = "2 x Riz", .gras = true, .taille = Taille::haute}}},
+         48,
+         false,
          ligne("2 x Riz", true, 1)},
         {"grande centrée 48",
-         {{LigneTexte{.texte = "Table 12ab", .gras = true, .centre = true, .taille = Taille::grande}}}, 48, false,
+         {{LigneTexte{.texte = "Table 12ab", .gras = true, .centre = true, .taille = Taille::grande}}},
+         48,
+         false,
          ligne(espaces(7) + "Table 12ab", true, 17)},
         {"grande centrée 32 repliée à 16",
-         {{LigneTexte{.texte = "Table des Amis du Port", .centre = true, .taille = Taille::grande}}}, 32, false,
+         {{LigneTexte{.texte = "Table des Amis du Port", .centre = true, .taille = Taille::grande}}},
+         32,
+         false,
          ligne(" Table des Amis", false, 17) + ligne(espaces(4) + "du Port", false, 17)},
         {"retrait et repli",
-         {{LigneTexte{.texte = "Sans piment, sauce à part, bien cuit s’il vous plaît", .retrait = 4}}}, 32, false,
+         {{LigneTexte{.texte = "Sans piment, sauce à part, bien cuit s’il vous plaît", .retrait = 4}}},
+         32,
+         false,
          ligne("    Sans piment, sauce \x85 part,") + ligne("    bien cuit s'il vous pla\x8Ct")},
-        {"retrait centré", {{LigneTexte{.texte = "abc", .centre = true, .retrait = 2}}}, 32, false,
+        {"retrait centré",
+         {{LigneTexte{.texte = "abc", .centre = true, .retrait = 2}}},
+         32,
+         false,
          ligne(espaces(15) + "abc")},
-        {"paragraphes", {{LigneTexte{"Ligne 1\nLigne 2\n\nFin"}}}, 48, false,
+        {"paragraphes",
+         {{LigneTexte{"Ligne 1\nLigne 2\n\nFin"}}},
+         48,
+         false,
          ligne("Ligne 1") + ligne("Ligne 2") + ligne("") + ligne("Fin")},
-        {"mot de 100 lettres", {{LigneTexte{cent}}}, 32, false,
+        {"mot de 100 lettres",
+         {{LigneTexte{cent}}},
+         32,
+         false,
          ligne(cent.substr(0, 32)) + ligne(cent.substr(0, 32)) + ligne(cent.substr(0, 32)) + ligne("aaaa")},
-        {"double TOTAL", {{LigneDouble{.gauche = "TOTAL", .droite = "12\u202F500 F", .gras = true}}}, 48, false,
+        {"double TOTAL",
+         {{LigneDouble{.gauche = "TOTAL", .droite = "12\u202F500 F", .gras = true}}},
+         48,
+         false,
          ligne("TOTAL" + espaces(35) + "12 500 F", true)},
         {"double long libellé replié à 39",
-         {{LigneDouble{"2 x Brochettes de boeuf grillées au feu de bois et sauce maison", "12\u202F500 F"}}}, 48,
-         false, ligne("2 x Brochettes de boeuf grill\x82" "es au feu") + ligne("de bois et sauce maison" + espaces(17) + "12 500 F")},
+         {{LigneDouble{"2 x Brochettes de boeuf grillées au feu de bois et sauce maison", "12\u202F500 F"}}},
+         48,
+         false,
+         ligne("2 x Brochettes de boeuf grill\x82"
+               "es au feu") +
+             ligne("de bois et sauce maison" + espaces(17) + "12 500 F")},
         {"double valeur large : seule à droite",
-         {{LigneDouble{"Paiement", "abcdefghijklmnopqrstuvwxy"}}}, 32, false,
+         {{LigneDouble{"Paiement", "abcdefghijklmnopqrstuvwxy"}}},
+         32,
+         false,
          ligne("Paiement") + ligne(espaces(7) + "abcdefghijklmnopqrstuvwxy")},
         {"double valeur large : jointe",
-         {{LigneDouble{"Espèce", "abcdefghijklmnopqrstuvwxy"}}}, 32, false,
-         ligne("Esp\x8A" "ce abcdefghijklmnopqrstuvwxy")},
-        {"double valeur plus large que le papier", {{LigneDouble{"Total", std::string(40, 'v')}}}, 32, false,
+         {{LigneDouble{"Espèce", "abcdefghijklmnopqrstuvwxy"}}},
+         32,
+         false,
+         ligne("Esp\x8A"
+               "ce abcdefghijklmnopqrstuvwxy")},
+        {"double valeur plus large que le papier",
+         {{LigneDouble{"Total", std::string(40, 'v')}}},
+         32,
+         false,
          ligne("Total") + ligne(std::string(40, 'v'))},
-        {"double sans droite", {{LigneDouble{"  Un libellé assez long pour passer à la ligne suivante", ""}}}, 32,
-         false, ligne("Un libell\x82 assez long pour") + ligne("passer \x85 la ligne suivante")},
-        {"double grande", {{LigneDouble{.gauche = "TOTAL", .droite = "500 F", .taille = Taille::grande}}}, 32,
-         false, ligne("TOTAL" + espaces(6) + "500 F", false, 17)},
-        {"retour à la ligne à droite", {{LigneDouble{"A", "1\n2"}}}, 32, false, ligne("A" + espaces(28) + "1?2")},
+        {"double sans droite",
+         {{LigneDouble{"  Un libellé assez long pour passer à la ligne suivante", ""}}},
+         32,
+         false,
+         ligne("Un libell\x82 assez long pour") + ligne("passer \x85 la ligne suivante")},
+        {"double grande",
+         {{LigneDouble{.gauche = "TOTAL", .droite = "500 F", .taille = Taille::grande}}},
+         32,
+         false,
+         ligne("TOTAL" + espaces(6) + "500 F", false, 17)},
+        {"retour à la ligne à droite",
+         {{LigneDouble{"A", "1\n2"}}},
+         32,
+         false,
+         ligne("A" + espaces(28) + "1?2")},
         {"trait 48", {{Trait{}}}, 48, false, ligne(std::string(48, '-'))},
         {"trait 32 après une grande ligne",
-         {{LigneTexte{.texte = "X", .taille = Taille::grande}, Trait{}}}, 32, false,
+         {{LigneTexte{.texte = "X", .taille = Taille::grande}, Trait{}}},
+         32,
+         false,
          ligne("X", false, 17) + ligne(std::string(32, '-'))},
         {"vide de 2", {{Vide{2}}}, 48, false, ligne("") + ligne("")},
         {"vide de 0 et négatif", {{Vide{0}, Vide{-3}}}, 48, false, {}},
         {"QR de 20 octets", {{CodeQr{q20}}}, 48, false, qr({23, 0}, q20)},
         {"QR de 300 octets", {{CodeQr{q300}}}, 32, true, qr({47, 1}, q300)},
-        {"QR en UTF-8, entre deux lignes", {{LigneTexte{"a"}, CodeQr{"é"}, LigneTexte{"b"}}}, 48, false,
+        {"QR en UTF-8, entre deux lignes",
+         {{LigneTexte{"a"}, CodeQr{"é"}, LigneTexte{"b"}}},
+         48,
+         false,
          ligne("a") + qr({5, 0}, "\xC3\xA9") + ligne("b")},
     };
     for (const auto& c : cas) {
         const Octets attendu = entete() + c.lignes + fin();
         const Octets obtenu = c.ticket.enOctets(c.colonnes, c.sansAccents);
-        EXPECT_EQ(obtenu, attendu) << c.nom << "\n obtenu : " << lisible(obtenu) << "\n attendu : " << lisible(attendu);
+        EXPECT_EQ(obtenu, attendu) << c.nom << "\n obtenu : " << lisible(obtenu)
+                                   << "\n attendu : " << lisible(attendu);
     }
 }
 
@@ -103,11 +158,15 @@ TEST(Ticket, DeuxModesDeCaracteres) {
         std::string sansAccents;
     };
     const Cas cas[] = {
-        {"Crème brûlée", "Cr\x8Ame br\x96l\x82" "e", "Creme brulee"},
+        {"Crème brûlée",
+         "Cr\x8Ame br\x96l\x82"
+         "e",
+         "Creme brulee"},
         {"Lettres : é è ê à ç ù ô î É À", "Lettres : \x82 \x8A \x88 \x85 \x87 \x97 \x93 \x8C \x90 \xB7",
          "Lettres : e e e a c u o i E A"},
         {"Ɛ ɔ € ã Í", "E o ? a ?", "E o ? a ?"},
-        {"« Sans accents » · 20° × 2", "\xAE Sans accents \xAF \xFA 20\xF8 \x9E 2", "\" Sans accents \" - 20o x 2"},
+        {"« Sans accents » · 20° × 2", "\xAE Sans accents \xAF \xFA 20\xF8 \x9E 2",
+         "\" Sans accents \" - 20o x 2"},
         {"œuf, Œil… “ok” – 1\u202F500 F, \u22125 • fin", "oeuf, OEil... \"ok\" - 1 500 F, -5 - fin",
          "oeuf, OEil... \"ok\" - 1 500 F, -5 - fin"},
         {"Bière 🍺", "Bi\x8Are ?", "Biere ?"},
@@ -123,9 +182,15 @@ TEST(Ticket, LesCaracteresDeCommandeNAtteignentJamaisLImprimante) {
     using namespace std::string_literals;
     // Texts from the server or from staff with NUL, ESC, GS, FS, DLE, EOT, CR, DEL and C1 controls:
     // each prints as "?", so none can start a printer command.
-    const Ticket t{{LigneTexte{"a\x1B" "d\x05" "b\x1D" "V\x41\0c"s}, LigneDouble{"x\x1C\x10\x04", "\r\x7F"},
-                    LigneTexte{"\u0085\u009B" "1m"}}};
-    const Octets attendu = entete() + ligne("a?d?b?VA?c") + ligne("x???" + espaces(42) + "??") + ligne("??1m") + fin();
+    const Ticket t{{LigneTexte{"a\x1B"
+                               "d\x05"
+                               "b\x1D"
+                               "V\x41\0c"s},
+                    LigneDouble{"x\x1C\x10\x04", "\r\x7F"},
+                    LigneTexte{"\u0085\u009B"
+                               "1m"}}};
+    const Octets attendu =
+        entete() + ligne("a?d?b?VA?c") + ligne("x???" + espaces(42) + "??") + ligne("??1m") + fin();
     EXPECT_EQ(t.enOctets(48, false), attendu) << lisible(t.enOctets(48, false));
 
     // Every UTF-16 unit, alone, in both modes: never a byte below 32 nor 127.
@@ -133,7 +198,8 @@ TEST(Ticket, LesCaracteresDeCommandeNAtteignentJamaisLImprimante) {
         for (char32_t c = 0; c <= 0xFFFF; ++c) {
             Octets o;
             encoder(std::u16string(1, static_cast<char16_t>(c)), sansAccents, o);
-            for (auto b : o) ASSERT_TRUE(b >= 32 && b != 127) << "U+" << std::hex << static_cast<unsigned>(c);
+            for (auto b : o)
+                ASSERT_TRUE(b >= 32 && b != 127) << "U+" << std::hex << static_cast<unsigned>(c);
         }
     }
 }

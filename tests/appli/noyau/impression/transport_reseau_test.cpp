@@ -26,7 +26,8 @@ Imprimante sur(int port, std::string adresse = "127.0.0.1") {
 
 Octets grand(std::size_t taille) {
     Octets o(taille);
-    for (std::size_t i = 0; i < taille; ++i) o[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < taille; ++i)
+        o[i] = static_cast<std::uint8_t>(i * 7);
     return o;
 }
 
@@ -80,7 +81,8 @@ TEST(TransportReseau, LesOctetsArriventTelsQuels) {
     const auto [message, duree] = essayer(transport, sur(recepteur.serveur.serverPort()), octets);
     EXPECT_EQ(message, "");
     ASSERT_TRUE(essai::attendreQue([&] { return recepteur.terminees == 1; }));
-    EXPECT_EQ(recepteur.recu, QByteArray(reinterpret_cast<const char*>(octets.data()), qsizetype(octets.size())));
+    EXPECT_EQ(recepteur.recu,
+              QByteArray(reinterpret_cast<const char*>(octets.data()), qsizetype(octets.size())));
 }
 
 TEST(TransportReseau, ImprimanteQuiRefuse) {

@@ -12,7 +12,8 @@ namespace {
 // Records what it was asked to send or search.
 class Temoin final : public TransportChercheur {
 public:
-    explicit Temoin(std::string nom, std::vector<std::string>& journal) : m_nom(std::move(nom)), m_journal(journal) {}
+    explicit Temoin(std::string nom, std::vector<std::string>& journal)
+        : m_nom(std::move(nom)), m_journal(journal) {}
     QCoro::Task<> envoyer(Imprimante imprimante, Octets octets) override {
         m_journal.push_back(m_nom + " envoyer " + imprimante.nom);
         derniers = octets;
@@ -44,9 +45,10 @@ TEST(TransportParLiaison, ChoisitSelonLaLiaison) {
         essai::attendre(transport.envoyer(i, {1}));
         essai::attendre(transport.chercher(l));
     }
-    EXPECT_EQ(journal, (std::vector<std::string>{"tcp envoyer reseau", "canal envoyer bluetooth",
-                                                 "canal chercher bluetooth", "canal envoyer usb", "canal chercher usb",
-                                                 "spouleur envoyer windows", "spouleur chercher windows"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"tcp envoyer reseau", "canal envoyer bluetooth",
+                                        "canal chercher bluetooth", "canal envoyer usb", "canal chercher usb",
+                                        "spouleur envoyer windows", "spouleur chercher windows"}));
     EXPECT_EQ(liaisonsProposees(), (std::vector<Liaison>{Liaison::reseau, Liaison::windows}));
 
     // Each printer gets the ticket at its own width and with its own accent setting.
