@@ -27,12 +27,14 @@ public:
         const auto erreurCopiee = erreur;
         const Json reponseCopiee = reponse;
         const bool muet = sansGestionnaire;
+        const auto drapeau = fini;
         if (attente > 0ms) {
             QTimer minuteur;
             minuteur.setSingleShot(true);
             minuteur.start(attente);
             co_await minuteur;
         }
+        *drapeau = true;
         if (muet) throw CanalSansReponse();
         if (erreurCopiee) throw *erreurCopiee;
         co_return reponseCopiee;
@@ -42,6 +44,7 @@ public:
     Json reponse;
     bool sansGestionnaire = false;
     std::chrono::milliseconds delai{0};
+    std::shared_ptr<bool> fini = std::make_shared<bool>(false);
 };
 
 Imprimante bluetooth() {
@@ -139,14 +142,16 @@ TEST(BranchementAndroid, AppelsEtReponses) {
 
 TEST(BranchementAndroid, ImpressionTropLongue) {
     auto canal = std::make_unique<CanalFactice>();
-    canal->delai = 400ms;
-    BranchementAndroid lent(std::move(canal), 150ms);
+    canal->delai = 1500ms;
+    const auto fini = canal->fini;
+    BranchementAndroid lent(std::move(canal), 100ms);
     QElapsedTimer chrono;
     chrono.start();
     EXPECT_EQ(echec(lent.envoyer(bluetooth(), {1})), "« Bar » ne répond pas. Est-elle allumée et à portée ?");
-    EXPECT_LT(chrono.elapsed(), 380);
+    EXPECT_LT(chrono.elapsed(), 1000);
+    EXPECT_FALSE(*fini);
     // The abandoned call still runs to its end, harmlessly.
-    essai::attendreQue([] { return false; }, 400);
+    EXPECT_TRUE(essai::attendreQue([&] { return *fini; }, 10000));
 
     auto rapide = std::make_unique<CanalFactice>();
     rapide->delai = 50ms;

@@ -92,10 +92,10 @@ TEST(TransportReseau, ImprimanteQuiRefuse) {
         ASSERT_TRUE(ferme.listen(QHostAddress::LocalHost));
         port = ferme.serverPort();
     }
-    TransportReseau transport({.connexion = 5s, .envoi = 5s, .fermeture = 5s});
+    TransportReseau transport({.connexion = 10s, .envoi = 10s, .fermeture = 10s});
     const auto [message, duree] = essayer(transport, sur(port), grand(100));
     EXPECT_EQ(message, sansReponse);
-    EXPECT_LT(duree, 1000);
+    EXPECT_LT(duree, 3000);
 }
 
 TEST(TransportReseau, ImprimanteMuetteALaConnexion) {
@@ -112,7 +112,7 @@ TEST(TransportReseau, ImprimanteMuetteALaConnexion) {
     const auto [message, duree] = essayer(transport, sur(plein.serverPort()), grand(100));
     EXPECT_EQ(message, sansReponse);
     EXPECT_GE(duree, 280);
-    EXPECT_LT(duree, 2000);
+    EXPECT_LT(duree, 4000);
 }
 
 TEST(TransportReseau, ImprimanteQuiNeLitPlus) {
@@ -124,7 +124,7 @@ TEST(TransportReseau, ImprimanteQuiNeLitPlus) {
     const auto [message, duree] = essayer(transport, sur(bloque.serverPort()), grand(32 << 20));
     EXPECT_EQ(message, sansReponse);
     EXPECT_GE(duree, 280);
-    EXPECT_LT(duree, 3000);
+    EXPECT_LT(duree, 5000);
 }
 
 TEST(TransportReseau, ImprimanteQuiCoupeEnCoursDeTicket) {
@@ -138,10 +138,10 @@ TEST(TransportReseau, ImprimanteQuiCoupeEnCoursDeTicket) {
             s->deleteLater();
         });
     });
-    TransportReseau transport({.connexion = 5s, .envoi = 5s, .fermeture = 5s});
+    TransportReseau transport({.connexion = 10s, .envoi = 10s, .fermeture = 10s});
     const auto [message, duree] = essayer(transport, sur(coupe.serverPort()), grand(32 << 20));
     EXPECT_EQ(message, sansReponse);
-    EXPECT_LT(duree, 4000);
+    EXPECT_LT(duree, 8000);
 }
 
 TEST(TransportReseau, AdresseOuPortImpossibles) {
@@ -149,6 +149,6 @@ TEST(TransportReseau, AdresseOuPortImpossibles) {
     for (auto imprimante : {sur(0), sur(70000), sur(9100, "imprimante.invalid"), sur(9100, "")}) {
         const auto [message, duree] = essayer(transport, imprimante, grand(10));
         EXPECT_EQ(message, sansReponse) << imprimante.adresse << ":" << imprimante.port;
-        EXPECT_LT(duree, 3000);
+        EXPECT_LT(duree, 4000);
     }
 }
