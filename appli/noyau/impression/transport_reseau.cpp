@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QCoro/QCoroSignal>
 #include <QNetworkProxy>
-#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -39,7 +38,6 @@ public:
         m_socket.connectToHost(adresse, static_cast<quint16>(port));
     }
 
-    bool finie() const { return m_etape == Etape::finie; }
     bool reussie() const { return m_reussie; }
 
 signals:
