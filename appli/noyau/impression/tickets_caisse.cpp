@@ -66,10 +66,10 @@ Ticket ticketCloture(const Json& etablissement, const std::string& caissier, con
         e.push_back(
             LigneDouble{.gauche = "CAISSE JUSTE", .droite = "", .gras = true, .taille = Taille::haute});
     } else {
-        e.push_back(LigneDouble{.gauche = "ÉCART",
-                                .droite = (ecart > 0 ? "+" : "") + format::montant(ecart),
-                                .gras = true,
-                                .taille = Taille::haute});
+        std::string droite = ecart > 0 ? "+" : "";
+        droite += format::montant(ecart);
+        e.push_back(LigneDouble{
+            .gauche = "ÉCART", .droite = std::move(droite), .gras = true, .taille = Taille::haute});
         e.push_back(
             LigneTexte{.texte = ecart > 0 ? "Plus d’espèces que prévu." : "Moins d’espèces que prévu."});
     }
