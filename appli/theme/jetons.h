@@ -1,0 +1,57 @@
+// Design tokens of the staff screens: colours, text sizes, the text-style factory, and two
+// conversions that make the screens match their web design (CSS blur, browser baseline).
+#pragma once
+
+#include "moteur/texte/style_texte.h"
+
+#include <QColor>
+#include <optional>
+
+namespace Couleurs {
+inline const QColor encre = QColor::fromRgba(0xFF10204F);      // default text, dark backgrounds
+inline const QColor primaire = QColor::fromRgba(0xFF1F4FD1);   // primary blue
+inline const QColor fond = QColor::fromRgba(0xFFF3F5FB);       // page background
+inline const QColor attenue = QColor::fromRgba(0xFF4A5578);    // muted text
+inline const QColor jaune = QColor::fromRgba(0xFFFFD23F);      // accent yellow
+inline const QColor rouge = QColor::fromRgba(0xFFE63B2E);
+inline const QColor rougeFonce = QColor::fromRgba(0xFFA3241A); // error text
+inline const QColor fondErreur = QColor::fromRgba(0xFFFDE4E1);
+inline const QColor bordure = QColor::fromRgba(0xFFE1E7F5);    // light border
+inline const QColor blanc = QColor::fromRgba(0xFFFFFFFF);
+
+// The colour at half opacity: hint text of input fields.
+QColor indication(const QColor& couleur);
+} // namespace Couleurs
+
+namespace jetons {
+
+// A text size: font size and line height, in logical pixels.
+struct Taille {
+    double taille;
+    double hauteur;
+    bool operator==(const Taille&) const = default;
+};
+
+inline constexpr Taille t12{12, 16}, t14{14, 20}, t16{16, 24}, t18{18, 28}, t20{20, 28}, t24{24, 32},
+    t30{30, 36}, t36{36, 40};
+
+struct OptionsTexte {
+    std::optional<QColor> couleur;   // ink by default
+    double espacement = 0;           // letter spacing
+    int graisse = 400;               // always 400 for titles
+    std::optional<double> interligne; // a line height that replaces the size's own
+    bool titre = false;              // the display face (BowlbyOne) instead of Figtree
+};
+
+// The style of every text of the staff screens: line height as a factor of the size, leading
+// split evenly above and below the glyphs.
+moteur::StyleTexte texte(Taille taille, const OptionsTexte& options = {});
+
+// The blur value of a shadow that gives the same blur as a CSS blur radius `r`.
+double flouCss(double r);
+
+// Where a desktop browser puts the baseline of the first line, in whole logical pixels from the
+// top of the line box, for Figtree and BowlbyOne; none for another font or a style without size.
+std::optional<double> baseChrome(const moteur::StyleTexte& style);
+
+} // namespace jetons
