@@ -7,8 +7,10 @@ namespace moteur {
 
 MesureChemin::MesureChemin(const QPainterPath& chemin) {
     // Curves are flattened finely enough for dash ends to land within a hundredth of a pixel.
-    const QList<QPolygonF> contours = chemin.toSubpathPolygons(QTransform::fromScale(1, 1));
-    for (const QPolygonF& poly : contours) {
+    constexpr double k = 16;
+    const QList<QPolygonF> contours = chemin.toSubpathPolygons(QTransform::fromScale(k, k));
+    for (QPolygonF poly : contours) {
+        for (QPointF& p : poly) p /= k;
         for (int i = 1; i < poly.size(); ++i) {
             const double l = QLineF(poly[i - 1], poly[i]).length();
             if (l <= 0) continue;

@@ -6,6 +6,7 @@
 #include "moteur/rendu/rendu.h"
 
 #include <QColor>
+#include <ostream>
 
 namespace essai_moteur {
 
@@ -56,3 +57,9 @@ inline bool memeCouleur(QColor a, QColor b, int tolerance = 2) {
 }
 
 } // namespace essai_moteur
+
+namespace moteur {
+inline void PrintTo(const Decalage& d, std::ostream* o) { *o << "(" << d.dx << ", " << d.dy << ")"; }
+inline void PrintTo(const Taille& t, std::ostream* o) { *o << t.largeur << " × " << t.hauteur; }
+inline void PrintTo(const Rect& r, std::ostream* o) { *o << "(" << r.x << ", " << r.y << ", " << r.largeur << " × " << r.hauteur << ")"; }
+} // namespace moteur
