@@ -102,7 +102,14 @@ void ReconnaisseurTape::gererEvenement(const EvenementPointeur& e) {
     if (!m_suivi || e.pointeur != m_pointeur) return;
     using T = EvenementPointeur::Type;
     if (e.type == T::deplacement) {
-        if ((e.position - m_depart).longueur() > seuilGlissement) resoudre(false);
+        if ((e.position - m_depart).longueur() <= seuilGlissement) return;
+        if (!m_gagne) {
+            resoudre(false);
+            return;
+        }
+        // Already the winner (alone in the arena): moving away still cancels the tap.
+        m_suivi = false;
+        appeler(surAnnulation);
     } else if (e.type == T::haut) {
         m_haut = true;
         m_fin = e.position;

@@ -281,6 +281,18 @@ void RenduTransformation::peindreContenu(ContextePeinture& ctx, Decalage d) {
                            [&] { ctx.peindreEnfant(*m_enfant, m_enfant->decalage()); });
 }
 
+bool RenduTransformation::testerImpact(ResultatImpact& r, Decalage p) {
+    if (!testerEnfants(r, p)) return false;
+    r.ajouter(this, p);
+    return true;
+}
+
+bool RenduTranslationFractionnelle::testerImpact(ResultatImpact& r, Decalage p) {
+    if (!testerEnfants(r, p)) return false;
+    r.ajouter(this, p);
+    return true;
+}
+
 void RenduTranslationFractionnelle::transformationEnfant(const RenduBoite& enfant, QTransform& t) const {
     t = QTransform::fromTranslate(enfant.decalage().dx + m_fraction.dx * taille().largeur,
                                   enfant.decalage().dy + m_fraction.dy * taille().hauteur);

@@ -162,6 +162,8 @@ public:
     void definirTransformation(const QTransform& t, Decalage origine);
     QTransform effective() const;
     void transformationEnfant(const RenduBoite& enfant, QTransform& t) const override;
+    // Hits are tested where the child is drawn, not in the untransformed box.
+    bool testerImpact(ResultatImpact& r, Decalage p) override;
 
 protected:
     void peindreContenu(ContextePeinture& ctx, Decalage d) override;
@@ -177,6 +179,7 @@ public:
     explicit RenduTranslationFractionnelle(Decalage f = {}) : m_fraction(f) {}
     void definirFraction(Decalage f) { if (changer(m_fraction, f)) marquerPeinture(); }
     void transformationEnfant(const RenduBoite& enfant, QTransform& t) const override;
+    bool testerImpact(ResultatImpact& r, Decalage p) override;
 
 protected:
     void peindreContenu(ContextePeinture& ctx, Decalage d) override;
