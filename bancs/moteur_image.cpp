@@ -1,0 +1,78 @@
+// Frame cost of a heavy screen: 1920 × 1080 logical pixels at r = 1.25 holding a grid of 300 tiles,
+// each a decorated box with two lines. A full frame (build, layout, paint) from nothing, and the
+// frame after one tile changed.
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/peinture.h"
+#include "moteur/elements/pile.h"
+#include "moteur/integration/vue.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+using namespace moteur;
+
+namespace {
+
+PtrElement ligne(double l, double h, Couleur c) {
+    DecorationBoite d;
+    d.couleur = c;
+    return cree<BoiteTaillee>(l, h, cree<BoiteDecoree>(d));
+}
+
+PtrElement tuile(int i, int variante) {
+    DecorationBoite d;
+    d.couleur = i == 7 && variante % 2 ? 0xFFFFD23F : 0xFFFFFFFF;
+    d.bordure = Bordure::toutes(0xFFE1E7F5, 1.5);
+    d.rayons = Rayons::tous(8);
+    const double l = i == 7 ? 40.0 + variante % 2 * 10 : 60.0;
+    return cree<BoiteTaillee>(88.0, 64.0,
+                              cree<BoiteDecoree>(d, cree<Rembourrage>(Marges::toutes(6),
+                                                                      colonne({ligne(l, 14, 0xFF10204F), ligne(40, 12, 0xFF4A5578)}, 4,
+                                                                              AlignementTransversal::debut))),
+                              PositionDecoration::arriere, Cle(i));
+}
+
+PtrElement ecran(int variante) {
+    Enfants tuiles;
+    tuiles.reserve(300);
+    for (int i = 0; i < 300; ++i) tuiles.push_back(tuile(i, variante));
+    return cree<Rembourrage>(Marges::toutes(20), cree<Repli>(std::move(tuiles), 6, 6));
+}
+
+void ImageComplete(benchmark::State& etat) {
+    QImage surface;
+    for (auto _ : etat) {
+        Vue vue({1920, 1080}, 1.25);
+        vue.monter(ecran(0));
+        vue.produireImage(surface);
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+
+void ImageApresUnChangement(benchmark::State& etat) {
+    QImage surface;
+    Vue vue({1920, 1080}, 1.25);
+    vue.monter(ecran(0));
+    vue.produireImage(surface);
+    int variante = 0;
+    for (auto _ : etat) {
+        vue.monter(ecran(++variante));
+        vue.produireImage(surface);
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+
+} // namespace
+
+BENCHMARK(ImageComplete)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ImageApresUnChangement)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
