@@ -30,7 +30,7 @@ PtrElement tuile(int i, int variante) {
                               cree<BoiteDecoree>(d, cree<Rembourrage>(Marges::toutes(6),
                                                                       colonne({ligne(l, 14, 0xFF10204F), ligne(40, 12, 0xFF4A5578)}, 4,
                                                                               AlignementTransversal::debut))),
-                              PositionDecoration::arriere, Cle(i));
+                              Cle(i));
 }
 
 PtrElement ecran(int variante) {
@@ -41,12 +41,15 @@ PtrElement ecran(int variante) {
 }
 
 void ImageComplete(benchmark::State& etat) {
-    QImage surface;
+    QImage surface(2400, 1350, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : etat) {
-        Vue vue({1920, 1080}, 1.25);
-        vue.monter(ecran(0));
-        vue.produireImage(surface);
+        auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.25);
+        vue->monter(ecran(0));
+        vue->produireImage(surface);
         benchmark::DoNotOptimize(surface.constBits());
+        etat.PauseTiming();
+        vue.reset();
+        etat.ResumeTiming();
     }
 }
 

@@ -95,11 +95,7 @@ void NoeudRenduEnfants::insererRenduEnfant(RenduBoite* r, int emplacement) {
     static_cast<RenduBoiteEnfants&>(*m_rendu).definirEnfants(rendus);
 }
 
-void NoeudRenduEnfants::retirerRenduEnfant(RenduBoite* r, int) {
-    auto& moi = static_cast<RenduBoiteEnfants&>(*m_rendu);
-    std::vector<RenduBoite*> rendus = moi.enfants();
-    if (std::erase(rendus, r)) moi.definirEnfants(rendus);
-}
+void NoeudRenduEnfants::retirerRenduEnfant(RenduBoite* r, int) { static_cast<RenduBoiteEnfants&>(*m_rendu).retirerEnfant(r); }
 
 void NoeudRenduEnfants::monterEnfants() {
     const auto& liste = static_cast<const ElementRenduEnfants&>(element()).enfants;

@@ -1,6 +1,7 @@
 #include "moteur/rendu/boites.h"
 
 #include "moteur/base/accrochage.h"
+#include "moteur/rendu/cache_decorations.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "moteur/rendu/resultat_impact.h"
 
@@ -198,14 +199,21 @@ Taille RenduHauteurIntrinseque::calculerTailleSeche(const Contraintes& c) {
 
 void RenduDecore::peindreDecoration(ContextePeinture& ctx, Decalage d) {
     const Rect r = ctx.accrocher(Rect::de(d, taille()));
-    if (m_decoration.bordure) {
-        DecorationBoite dd = m_decoration;
-        for (CoteBordure* c : {&dd.bordure->gauche, &dd.bordure->haut, &dd.bordure->droite, &dd.bordure->bas})
-            c->largeur = ctx.epaisseurEntiere(c->largeur);
-        dd.peindre(ctx.peintre(), r);
-    } else {
-        m_decoration.peindre(ctx.peintre(), r);
+    const DecorationBoite& deco = m_decoration;
+    // A plain coloured rectangle is a rectangle fill.
+    if (deco.forme == Forme::rectangle && deco.rayons.nuls() && !deco.bordure && deco.ombres.empty()) {
+        if (deco.couleur && !deco.couleur->transparente()) ctx.peintre().fillRect(r.qt(), deco.couleur->qt());
+        return;
     }
+    DecorationBoite entiere;
+    const DecorationBoite* a = &deco;
+    if (deco.bordure) {
+        entiere = deco;
+        for (CoteBordure* c : {&entiere.bordure->gauche, &entiere.bordure->haut, &entiere.bordure->droite, &entiere.bordure->bas})
+            c->largeur = ctx.epaisseurEntiere(c->largeur);
+        a = &entiere;
+    }
+    if (!cacheDecorations::peindre(ctx.peintre(), *a, r)) a->peindre(ctx.peintre(), r);
 }
 
 void RenduDecore::peindreContenu(ContextePeinture& ctx, Decalage d) {

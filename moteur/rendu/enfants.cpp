@@ -65,8 +65,20 @@ RenduBoiteEnfants::~RenduBoiteEnfants() {
     for (RenduBoite* e : m_enfants) abandonner(e);
 }
 
+void RenduBoiteEnfants::retirerEnfant(RenduBoite* e) {
+    auto it = std::find(m_enfants.begin(), m_enfants.end(), e);
+    if (it == m_enfants.end()) return;
+    m_enfants.erase(it);
+    abandonner(e);
+}
+
 void RenduBoiteEnfants::definirEnfants(const std::vector<RenduBoite*>& enfants) {
     if (enfants == m_enfants) return;
+    if (m_enfants.empty()) {
+        m_enfants = enfants;
+        for (RenduBoite* e : m_enfants) adopter(e);
+        return;
+    }
     std::unordered_set<RenduBoite*> nouveaux(enfants.begin(), enfants.end());
     for (RenduBoite* e : m_enfants)
         if (!nouveaux.count(e)) abandonner(e);

@@ -33,6 +33,7 @@ public:
     const std::vector<RenduBoite*>& enfants() const { return m_enfants; }
     // Adopts the new ones, drops the missing ones; a new order lays out again.
     void definirEnfants(const std::vector<RenduBoite*>& enfants);
+    void retirerEnfant(RenduBoite* e);
     void visiterEnfants(const std::function<void(RenduBoite&)>& f) const override;
 
 protected:

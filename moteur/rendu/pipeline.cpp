@@ -39,6 +39,8 @@ void ProprietairePipeline::viderMiseEnPage() {
         // Parents first: laying a parent out may lay its dirty descendants out on the way.
         std::stable_sort(sales.begin(), sales.end(),
                          [](RenduBoite* a, RenduBoite* b) { return a->profondeur() < b->profondeur(); });
+        assert(std::is_sorted(sales.begin(), sales.end(),
+                              [](RenduBoite* a, RenduBoite* b) { return a->profondeur() < b->profondeur(); }));
         for (RenduBoite* r : sales)
             if (r->besoinMiseEnPage() && r->proprietaire() == this && r->estFrontiere()) r->mettreEnPageFrontiere();
     }

@@ -95,6 +95,8 @@ void RenduBoite::propagerFrontiere(RenduBoite* f) {
 
 void RenduBoite::mettreEnPage(const Contraintes& c, bool parentUtiliseTaille) {
     assert(c.valides() && "contraintes invalides");
+    // A box is laid out by its parent's layout only (or as a boundary from the pipeline's list).
+    assert((!m_parent || !m_proprietaire || m_parent->m_enMiseEnPage) && "mise en page hors de celle du parent");
     const bool frontiere = !parentUtiliseTaille || tailleParParent() || c.serree() || !m_parent;
     RenduBoite* f = frontiere ? this : m_parent->m_frontiere;
     if (!m_besoinMiseEnPage && m_aTaille && c == m_contraintes) {
@@ -111,7 +113,9 @@ void RenduBoite::mettreEnPage(const Contraintes& c, bool parentUtiliseTaille) {
         visiterEnfants([f](RenduBoite& e) { e.propagerFrontiere(f); });
     }
     if (m_caches->base) m_caches->base.reset();
+    m_enMiseEnPage = true;
     executerMiseEnPage();
+    m_enMiseEnPage = false;
     assert(m_aTaille && "executerMiseEnPage doit définir la taille");
     assert(std::isfinite(m_taille.largeur) && std::isfinite(m_taille.hauteur) && "taille infinie");
     ++m_nbMisesEnPage;
@@ -123,11 +127,14 @@ void RenduBoite::mettreEnPageFrontiere() {
     assert(m_frontiere == this && "seule une frontière est mise en page depuis la liste");
     if (!m_besoinMiseEnPage) return;
     if (m_caches->base) m_caches->base.reset();
-    const Taille avant = m_taille;
+    [[maybe_unused]] const Taille avant = m_taille;
+    m_enMiseEnPage = true;
     executerMiseEnPage();
+    m_enMiseEnPage = false;
     ++m_nbMisesEnPage;
     m_besoinMiseEnPage = false;
-    assert((!m_parent || m_contraintes.serree() || tailleParParent() || true) && avant.largeur >= 0);
+    // A boundary's size cannot change from within: its parent did not ask for it.
+    assert((!m_parent || !m_contraintes.serree() || avant == m_taille) && "une frontière serrée a changé de taille");
     marquerPeinture();
 }
 

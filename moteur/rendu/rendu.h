@@ -137,6 +137,7 @@ private:
     bool m_besoinMiseEnPage = true;
     bool m_peintureSale = true;
     bool m_descendantSale = true;
+    bool m_enMiseEnPage = false;
     QRectF m_bornes;
     int m_nbMisesEnPage = 0;
     int m_nbPeintures = 0;
