@@ -256,9 +256,16 @@ void RenduDecoupe::definirForme(FormeDecoupe f, Rayons r) {
 void RenduDecoupe::peindreContenu(ContextePeinture& ctx, Decalage d) {
     if (!m_enfant) return;
     const Rect r = ctx.accrocher(Rect::de(d, taille()));
-    QPainterPath chemin = m_forme == FormeDecoupe::arrondi ? cheminArrondi(r, m_rayons) : QPainterPath();
-    if (m_forme == FormeDecoupe::rectangle) chemin.addRect(r.qt());
-    ctx.avecDecoupe(chemin, [&] { RenduBoiteEnfant::peindreContenu(ctx, d); });
+    auto enfant = [&] { RenduBoiteEnfant::peindreContenu(ctx, d); };
+    if (m_forme == FormeDecoupe::arrondi && !m_rayons.nuls()) {
+        // Rounded corners are clipped with antialiased edges.
+        ctx.avecDecoupeLisse(cheminArrondi(r, m_rayons), m_calque, enfant);
+        return;
+    }
+    m_calque = QImage();
+    QPainterPath chemin;
+    chemin.addRect(r.qt());
+    ctx.avecDecoupe(chemin, enfant);
 }
 
 bool RenduDecoupe::testerEnfants(ResultatImpact& r, Decalage p) {

@@ -153,6 +153,7 @@ protected:
 private:
     FormeDecoupe m_forme;
     Rayons m_rayons;
+    QImage m_calque;
 };
 
 // Transforms its child's painting and hit testing about an origin (in the box's coordinates).

@@ -46,6 +46,39 @@ void ContextePeinture::avecDecoupe(const QPainterPath& chemin, const std::functi
     p.restore();
 }
 
+void ContextePeinture::avecDecoupeLisse(const QPainterPath& chemin, QImage& calque, const std::function<void()>& f) {
+    QPainter& p = peintre();
+    QRectF dev = p.deviceTransform().mapRect(chemin.boundingRect()) & m_dommage;
+    const QRect zone = dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
+    if (zone.isEmpty()) return;
+    if (calque.size() != zone.size()) calque = QImage(zone.size(), QImage::Format_ARGB32_Premultiplied);
+    calque.fill(Qt::transparent);
+    const QTransform versCalque = p.deviceTransform() * QTransform::fromTranslate(-zone.x(), -zone.y());
+    {
+        QPainter lp(&calque);
+        lp.setRenderHints(p.renderHints());
+        lp.setWorldTransform(versCalque);
+        m_peintres.push_back(&lp);
+        f();
+        m_peintres.pop_back();
+        QImage masque(zone.size(), QImage::Format_ARGB32_Premultiplied);
+        masque.fill(Qt::transparent);
+        {
+            QPainter mp(&masque);
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.setWorldTransform(versCalque);
+            mp.fillPath(chemin, Qt::black);
+        }
+        lp.resetTransform();
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        lp.drawImage(0, 0, masque);
+    }
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.drawImage(zone.topLeft(), calque);
+    p.restore();
+}
+
 void ContextePeinture::avecOpacite(int alpha, const QRectF& bornesLocales, const QRectF& bornesDevice,
                                    QImage& calque, const std::function<void()>& f) {
     QPainter& p = peintre();

@@ -33,6 +33,8 @@ public:
 
     void avecTransformation(const QTransform& t, const std::function<void()>& f);
     void avecDecoupe(const QPainterPath& chemin, const std::function<void()>& f);
+    // Clips `f` to `chemin` with antialiased edges (through an offscreen layer and a mask).
+    void avecDecoupeLisse(const QPainterPath& chemin, QImage& calque, const std::function<void()>& f);
     // Paints `f` into an offscreen layer composited at `alpha` (1..254). `calque` is the reused buffer.
     void avecOpacite(int alpha, const QRectF& bornesLocales, const QRectF& bornesDevice, QImage& calque,
                      const std::function<void()>& f);

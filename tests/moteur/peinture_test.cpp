@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Largeurs, Bordures,
                                            CasBordure{1, 1.25, 1}, CasBordure{2, 1.25, 2}, CasBordure{1, 2, 2},
                                            CasBordure{3, 1, 3}));
 
-TEST(Peinture, BorduresParCote) {
+TEST(PeintureBoites, BorduresParCote) {
     Testeur t({60, 60}, 1);
     Bordure b;
     b.gauche = {0xFFFF0000, 1};
@@ -116,7 +116,7 @@ TEST(Peinture, BorduresParCote) {
     EXPECT_EQ(t.pixel(39, 25), blanc); // no right side
 }
 
-TEST(Peinture, OmbresDuresEtFloues) {
+TEST(PeintureBoites, OmbresDuresEtFloues) {
     Testeur t({100, 100}, 1);
     DecorationBoite d;
     d.couleur = 0xFFFFFFFF;
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Valeurs, Opacites,
                                            CasOpacite{1.7, 255, false}, CasOpacite{-1, 0, false},
                                            CasOpacite{0.2, 51, true}));
 
-TEST(Peinture, DecoupeEtTransformations) {
+TEST(PeintureBoites, DecoupeEtTransformations) {
     Testeur t({100, 100}, 1.25);
     t.monter(place(0, 0, 50, 50, cree<Decoupe>(cree<BoiteLimitee>(infini, infini, cree<Aligner>(Alignement::hautGauche(), boite(100, 100, 0xFFFF0000))))));
     EXPECT_EQ(t.pixelLogique(40, 40), rouge);
@@ -188,7 +188,7 @@ public:
 };
 } // namespace
 
-TEST(Peinture, CheminsPairImpairEtNonNul) {
+TEST(PeintureBoites, CheminsPairImpairEtNonNul) {
     Testeur t({60, 60}, 1);
     t.monter(place(0, 0, 50, 50, cree<Dessin>(std::make_shared<Anneau>(Qt::OddEvenFill))));
     EXPECT_EQ(t.pixel(5, 25), noir);
@@ -244,4 +244,18 @@ TEST(Images, EnregistrementPng) {
     const QImage relue(chemin);
     EXPECT_EQ(relue.size(), QSize(45, 30));
     EXPECT_EQ(relue.pixelColor(10, 10), QColor(0, 255, 0));
+}
+
+TEST(PeintureBoites, DecoupeArrondieLisse) {
+    Testeur t({100, 100}, 2);
+    t.monter(place(10, 10, 40, 40, cree<Decoupe>(fond(0xFF000000), FormeDecoupe::arrondi, Rayons::tous(20))));
+    EXPECT_EQ(t.pixelLogique(11, 11), QColor(255, 255, 255)); // outside the circle
+    EXPECT_EQ(t.pixelLogique(30, 30), QColor(0, 0, 0));
+    // Along the curve some pixels are partly covered: the edge is antialiased.
+    bool gris = false;
+    for (int x = 20; x < 40 && !gris; ++x) {
+        const int l = t.pixel(x, 26).lightness();
+        gris = l > 10 && l < 245;
+    }
+    EXPECT_TRUE(gris);
 }
