@@ -1,10 +1,12 @@
 // Frame cost of a heavy screen: 1920 × 1080 logical pixels at r = 1.25 holding a grid of 300 tiles,
-// each a decorated box with two lines. A full frame (build, layout, paint) from nothing, and the
+// each a decorated box with two texts. A full frame (build, layout, paint) from nothing, and the
 // frame after one tile changed.
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/texte.h"
+#include "moteur/texte/polices.h"
 #include "moteur/integration/vue.h"
 
 #include <QGuiApplication>
@@ -14,10 +16,15 @@ using namespace moteur;
 
 namespace {
 
-PtrElement ligne(double l, double h, Couleur c) {
-    DecorationBoite d;
-    d.couleur = c;
-    return cree<BoiteTaillee>(l, h, cree<BoiteDecoree>(d));
+StyleTexte style(double taille, double hauteur, int graisse, QColor couleur) {
+    StyleTexte s;
+    s.famille = "Figtree";
+    s.taille = taille;
+    s.hauteur = hauteur / taille;
+    s.interligneEgal = true;
+    s.graisse = graisse;
+    s.couleur = couleur;
+    return s;
 }
 
 PtrElement tuile(int i, int variante) {
@@ -25,10 +32,12 @@ PtrElement tuile(int i, int variante) {
     d.couleur = i == 7 && variante % 2 ? 0xFFFFD23F : 0xFFFFFFFF;
     d.bordure = Bordure::toutes(0xFFE1E7F5, 1.5);
     d.rayons = Rayons::tous(8);
-    const double l = i == 7 ? 40.0 + variante % 2 * 10 : 60.0;
+    const std::string nom = i == 7 && variante % 2 ? "Terrasse 7" : "Table " + std::to_string(i + 1);
     return cree<BoiteTaillee>(88.0, 64.0,
                               cree<BoiteDecoree>(d, cree<Rembourrage>(Marges::toutes(6),
-                                                                      colonne({ligne(l, 14, 0xFF10204F), ligne(40, 12, 0xFF4A5578)}, 4,
+                                                                      colonne({cree<TexteSimple>(nom, style(16, 24, 600, QColor(0x10, 0x20, 0x4F))),
+                                                                               cree<TexteSimple>("12\u202F500\u00A0F", style(12, 16, 400, QColor(0x4A, 0x55, 0x78)))},
+                                                                              4,
                                                                               AlignementTransversal::debut))),
                               Cle(i));
 }
@@ -74,6 +83,7 @@ BENCHMARK(ImageApresUnChangement)->Unit(benchmark::kMillisecond)->Repetitions(5)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    Polices::enregistrer(Polices::dossierConstruction());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

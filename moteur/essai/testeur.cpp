@@ -4,6 +4,7 @@
 #include "moteur/execution/microtaches.h"
 #include "moteur/integration/vue.h"
 #include "moteur/rendu/rendu.h"
+#include "moteur/texte/polices.h"
 
 #include <cmath>
 
@@ -20,6 +21,8 @@ Testeur::Testeur(Taille logique, double ratio) {
             erreurs.emplace_back("exception inconnue");
         }
     });
+    // The bundled fonts, so that text measures the same as in the application.
+    Polices::enregistrer(Polices::dossierConstruction());
     m_vue = std::make_unique<Vue>(logique, ratio);
 }
 
