@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <cmath>
+#include <utility>
 
 namespace moteur {
 
@@ -38,8 +39,26 @@ void ContextePeinture::avecTransformation(const QTransform& t, const std::functi
     p.restore();
 }
 
+namespace {
+// What the children paint inside a clip counts, in the bounds of the one clipping, only inside it.
+class BornesDecoupees {
+public:
+    BornesDecoupees(std::vector<QRectF>& pile, QRectF decoupe) : m_pile(pile), m_decoupe(decoupe) {
+        if (!m_pile.empty()) m_avant = std::exchange(m_pile.back(), QRectF());
+    }
+    ~BornesDecoupees() {
+        if (!m_pile.empty()) m_pile.back() = m_avant | (m_pile.back() & m_decoupe);
+    }
+
+private:
+    std::vector<QRectF>& m_pile;
+    QRectF m_decoupe, m_avant;
+};
+} // namespace
+
 void ContextePeinture::avecDecoupe(const QPainterPath& chemin, const std::function<void()>& f) {
     QPainter& p = peintre();
+    BornesDecoupees bornes(m_bornes, p.deviceTransform().mapRect(chemin.boundingRect()).adjusted(-1, -1, 1, 1));
     p.save();
     p.setClipPath(chemin, Qt::IntersectClip);
     f();
@@ -54,6 +73,7 @@ void ContextePeinture::avecDecoupeLisse(const QPainterPath& chemin, QImage& calq
     if (calque.size() != zone.size()) calque = QImage(zone.size(), QImage::Format_ARGB32_Premultiplied);
     calque.fill(Qt::transparent);
     const QTransform versCalque = p.deviceTransform() * QTransform::fromTranslate(-zone.x(), -zone.y());
+    BornesDecoupees bornes(m_bornes, QRectF(zone).adjusted(-1, -1, 1, 1));
     {
         QPainter lp(&calque);
         lp.setRenderHints(p.renderHints());

@@ -83,3 +83,20 @@ TEST(Defilement, DefilerRepeintSansRemettreEnPage) {
     t.pomper();
     EXPECT_EQ(ctrl->position(), 800);
 }
+
+TEST(Defilement, DefilerNeRepeintQueLaVue) {
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    Enfants e;
+    for (int i = 0; i < 20; ++i) e.push_back(boite(200, 50, i % 2 ? 0xFF000000 : 0xFFFFD23F));
+    Testeur t({200, 400}, 1.25);
+    // A header, the scroll view (100 to 300), a footer.
+    t.monter(colonne({boite(200, 100, 0xFF1F4FD1, "entete"), cree<Etendu>(defilement(colonne(e), ctrl)), boite(200, 100, 0xFFE63B2E)}));
+    ctrl->allerA(30);
+    QImage image = t.image();
+    const QRegion repeint = t.vue().produireImage(image);
+    // The view spans device rows 125 to 374; antialiased edges may take two more pixels each side.
+    EXPECT_GE(repeint.boundingRect().top(), 123);
+    EXPECT_LE(repeint.boundingRect().bottom(), 376);
+    EXPECT_FALSE(repeint.isEmpty());
+    EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(0x1F, 0x4F, 0xD1)) << "the header was left as it was";
+}
