@@ -1,14 +1,21 @@
 #include "moteur/elements/images.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace moteur {
 
 std::shared_ptr<const Svg> Svg::fichier(const QString& chemin, std::optional<double> l, std::optional<double> h) {
-    QFile f(chemin);
-    QByteArray contenu;
-    if (f.open(QIODevice::ReadOnly)) contenu = f.readAll();
-    return cree<Svg>(contenu, l, h);
+    // Assets are read once: screens rebuild their elements often.
+    static QHash<QString, QByteArray> lus;
+    auto it = lus.constFind(chemin);
+    if (it == lus.constEnd()) {
+        QFile f(chemin);
+        QByteArray contenu;
+        if (f.open(QIODevice::ReadOnly)) contenu = f.readAll();
+        it = lus.insert(chemin, contenu);
+    }
+    return cree<Svg>(*it, l, h);
 }
 
 std::unique_ptr<RenduBoite> Svg::creerRendu() const { return std::make_unique<RenduSvg>(); }

@@ -3,6 +3,7 @@
 #include "commun/attendre.h"
 #include "moteur/elements/composants.h"
 #include "moteur/essai/testeur.h"
+#include "moteur/execution/lancer.h"
 #include "moteur/integration/fenetre.h"
 #include "moteur/integration/vue.h"
 #include "outils.h"
@@ -64,4 +65,16 @@ TEST(Garde, UneCoroutineVoitQueSonEcranEstParti) {
     t.monter(boite(1, 1));
     essai::attendre(std::move(partie));
     EXPECT_EQ(touche, 1);
+}
+
+TEST(Garde, UneCoroutineLanceeSansAttenteRemetSonExceptionAuCrochet) {
+    Testeur t;
+    bool finie = false;
+    lancer([](bool* finie) -> QCoro::Task<> {
+        co_await QCoro::sleepFor(5ms);
+        *finie = true;
+        throw std::runtime_error("tâche en échec");
+    }(&finie));
+    ASSERT_TRUE(essai::attendreQue([&] { return finie; }));
+    EXPECT_EQ(t.erreurs, std::vector<std::string>{"tâche en échec"});
 }
