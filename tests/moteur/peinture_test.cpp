@@ -9,6 +9,7 @@
 #include "outils.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QPainterPath>
 #include <QTemporaryDir>
 #include <cmath>
@@ -232,6 +233,22 @@ TEST(Images, SvgEtImageBrute) {
     EXPECT_EQ(t.pixelLogique(39, 19), QColor(0, 0, 255));
     EXPECT_EQ(t.pixelLogique(39, 21), blanc);
     t.monter(cree<ImageBrute>(QByteArray("pas une image")));
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+TEST(Images, SvgDUnFichier) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("icone.svg");
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24"><circle cx="12" cy="12" r="12" fill="#0000ff"/></svg>)");
+    f.close();
+    Testeur t({100, 100}, 1.5);
+    t.monter(cree<Aligner>(Alignement::hautGauche(), Svg::fichier(chemin)));
+    EXPECT_EQ(t.rectDe(t.parType<Svg>()).taille(), (Taille{24, 24})); // its natural size
+    EXPECT_EQ(t.pixelLogique(12, 12), QColor(0, 0, 255));
+    EXPECT_EQ(t.pixelLogique(1, 1), QColor(255, 255, 255));
+    t.monter(Svg::fichier(dossier.filePath("absent.svg"), 10.0, 10.0));
     EXPECT_TRUE(t.erreurs.empty());
 }
 

@@ -31,6 +31,8 @@ TEST(TexteElements, StyleHeriteTailleEtLigneDeBase) {
     RenduBoite* r = t.renduDe(n);
     EXPECT_EQ(r->taille().hauteur, 24);
     EXPECT_EQ(r->ligneDeBase(), 17); // Figtree 16/24 with even leading, as a browser puts it
+    EXPECT_EQ(r->ligneDeBaseSeche(Contraintes{0, 50, 0, infini}), 17);
+    EXPECT_EQ(t.renduDe(t.parType<Aligner>())->ligneDeBase(), 17);
     EXPECT_NEAR(r->taille().largeur, r->largeurMaxIntrinseque(infini), 1e-9);
     // Some ink is painted inside the text's box, none below it.
     const Rect b = t.rectDe(n);
