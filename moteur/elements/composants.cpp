@@ -1,5 +1,6 @@
 #include "moteur/elements/composants.h"
 
+#include "moteur/elements/construction.h"
 #include "moteur/execution/erreurs.h"
 #include "moteur/execution/minuterie.h"
 
@@ -44,6 +45,11 @@ void State::apres(Duree delai, std::function<void()> f) {
 void State::chaque(Duree periode, std::function<void()> f) {
     if (!m_noeud) return;
     m_minuteries.push_back(std::make_unique<Minuterie>(periode, garde().envelopper(std::move(f)), true));
+}
+
+void State::apresImage(std::function<void()> f) {
+    if (!m_noeud || !m_noeud->proprietaire() || !m_noeud->proprietaire()->apresImage) return;
+    m_noeud->proprietaire()->apresImage(garde().envelopper(std::move(f)));
 }
 
 NoeudAvecEtat::NoeudAvecEtat(PtrElement e) : NoeudComposant(std::move(e)) {

@@ -46,6 +46,8 @@ public:
     // Timers owned by the state: they never fire after it is disposed.
     void apres(Duree delai, std::function<void()> f);
     void chaque(Duree periode, std::function<void()> f);
+    // Runs `f` once after the next frame, unless the state is disposed by then.
+    void apresImage(std::function<void()> f);
 
 protected:
     const Element& elementBase() const;

@@ -12,6 +12,8 @@ class ProprietaireConstruction {
 public:
     // Called when a node becomes dirty while none was (the view then requests a frame).
     std::function<void()> demanderImage;
+    // Runs `f` once after the next frame (set by the view that owns this tree).
+    std::function<void(std::function<void()>)> apresImage;
 
     void ajouterSale(Noeud* n);
     void oublier(Noeud* n);

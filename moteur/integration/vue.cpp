@@ -26,6 +26,7 @@ Vue::Vue(Taille logique, double ratio)
       m_construction(std::make_unique<ProprietaireConstruction>()), m_gestes(std::make_unique<GestionnaireGestes>()) {
     m_pipeline->demanderImage = [this] { demanderImage(); };
     m_construction->demanderImage = [this] { demanderImage(); };
+    m_construction->apresImage = [this](std::function<void()> f) { apresImage(std::move(f)); };
 }
 
 Vue::~Vue() {

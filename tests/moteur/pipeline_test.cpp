@@ -282,6 +282,37 @@ TEST(Execution, MicrotachesAvantLImageEtRappelsApresImage) {
     EXPECT_EQ(t.erreurs, std::vector<std::string>{"rappel en échec"});
 }
 
+namespace {
+class Mesureur : public ElementAvecEtat {
+public:
+    Mesureur(std::vector<double>* mesures, bool* vivant) : mesures(mesures), vivant(vivant) {}
+    std::unique_ptr<State> creerEtat() const override;
+    std::vector<double>* mesures;
+    bool* vivant;
+};
+class EtatMesureur : public StateDe<Mesureur> {
+public:
+    void initialiser() override {
+        // After the first frame the box has its size.
+        apresImage([this] { element().mesures->push_back(contexte().renduEnglobant()->taille().largeur); });
+    }
+    PtrElement construire(Contexte&) override { return boite(42, 10); }
+};
+std::unique_ptr<State> Mesureur::creerEtat() const { return std::make_unique<EtatMesureur>(); }
+} // namespace
+
+TEST(Execution, UnEtatMesureApresLImage) {
+    std::vector<double> mesures;
+    bool vivant = true;
+    Testeur t({300, 100}, 1);
+    t.monter(cree<Aligner>(Alignement::hautGauche(), cree<Mesureur>(&mesures, &vivant)));
+    EXPECT_EQ(mesures, std::vector<double>{42});
+    // Mounted, then disposed before the frame: its callback never runs.
+    t.vue().monter(cree<Centrer>(cree<Mesureur>(&mesures, &vivant)));
+    t.monter(boite(1, 1));
+    EXPECT_EQ(mesures.size(), 1u);
+}
+
 TEST(Execution, UneConstructionEnEchecNeMontreRien) {
     Testeur t;
     t.monter(colonne({cree<Constructeur>([](Contexte&) -> PtrElement { throw std::runtime_error("construction"); }),
