@@ -6,8 +6,8 @@
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/pile.h"
 #include "moteur/elements/texte.h"
-#include "moteur/texte/polices.h"
 #include "moteur/integration/vue.h"
+#include "moteur/texte/polices.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -33,19 +33,23 @@ PtrElement tuile(int i, int variante) {
     d.bordure = Bordure::toutes(0xFFE1E7F5, 1.5);
     d.rayons = Rayons::tous(8);
     const std::string nom = i == 7 && variante % 2 ? "Terrasse 7" : "Table " + std::to_string(i + 1);
-    return cree<BoiteTaillee>(88.0, 64.0,
-                              cree<BoiteDecoree>(d, cree<Rembourrage>(Marges::toutes(6),
-                                                                      colonne({cree<TexteSimple>(nom, style(16, 24, 600, QColor(0x10, 0x20, 0x4F))),
-                                                                               cree<TexteSimple>("12\u202F500\u00A0F", style(12, 16, 400, QColor(0x4A, 0x55, 0x78)))},
-                                                                              4,
-                                                                              AlignementTransversal::debut))),
-                              Cle(i));
+    return cree<BoiteTaillee>(
+        88.0, 64.0,
+        cree<BoiteDecoree>(
+            d,
+            cree<Rembourrage>(Marges::toutes(6),
+                              colonne({cree<TexteSimple>(nom, style(16, 24, 600, QColor(0x10, 0x20, 0x4F))),
+                                       cree<TexteSimple>("12\u202F500\u00A0F",
+                                                         style(12, 16, 400, QColor(0x4A, 0x55, 0x78)))},
+                                      4, AlignementTransversal::debut))),
+        Cle(i));
 }
 
 PtrElement ecran(int variante) {
     Enfants tuiles;
     tuiles.reserve(300);
-    for (int i = 0; i < 300; ++i) tuiles.push_back(tuile(i, variante));
+    for (int i = 0; i < 300; ++i)
+        tuiles.push_back(tuile(i, variante));
     return cree<Rembourrage>(Marges::toutes(20), cree<Repli>(std::move(tuiles), 6, 6));
 }
 

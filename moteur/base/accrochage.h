@@ -5,8 +5,12 @@
 
 namespace moteur {
 
-inline double accrocher(double v, double r) { return std::floor(v * r + 0.5) / r; }
-inline double versPixels(double v, double r) { return std::floor(v * r + 0.5); }
+inline double accrocher(double v, double r) {
+    return std::floor(v * r + 0.5) / r;
+}
+inline double versPixels(double v, double r) {
+    return std::floor(v * r + 0.5);
+}
 // A stroke or border width on whole device pixels: never above the given width, never below one
 // device pixel (0 stays 0).
 inline double epaisseurEntiere(double w, double r) {

@@ -20,7 +20,8 @@ struct Alignement {
 
     // Where a box of size `enfant` sits inside a box of size `parent`.
     constexpr Decalage placer(Taille parent, Taille enfant) const {
-        return {(parent.largeur - enfant.largeur) * (x + 1) / 2, (parent.hauteur - enfant.hauteur) * (y + 1) / 2};
+        return {(parent.largeur - enfant.largeur) * (x + 1) / 2,
+                (parent.hauteur - enfant.hauteur) * (y + 1) / 2};
     }
     constexpr bool operator==(const Alignement&) const = default;
 };

@@ -10,7 +10,8 @@ MesureChemin::MesureChemin(const QPainterPath& chemin) {
     constexpr double k = 16;
     const QList<QPolygonF> contours = chemin.toSubpathPolygons(QTransform::fromScale(k, k));
     for (QPolygonF poly : contours) {
-        for (QPointF& p : poly) p /= k;
+        for (QPointF& p : poly)
+            p /= k;
         for (int i = 1; i < poly.size(); ++i) {
             const double l = QLineF(poly[i - 1], poly[i]).length();
             if (l <= 0) continue;

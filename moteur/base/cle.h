@@ -10,10 +10,10 @@ namespace moteur {
 class Cle {
 public:
     Cle() = default;
-    Cle(std::string v) : m_v(std::move(v)) {}       // NOLINT
-    Cle(const char* v) : m_v(std::string(v)) {}      // NOLINT
-    Cle(int64_t v) : m_v(v) {}                       // NOLINT
-    Cle(int v) : m_v(int64_t(v)) {}                  // NOLINT
+    Cle(std::string v) : m_v(std::move(v)) {}   // NOLINT
+    Cle(const char* v) : m_v(std::string(v)) {} // NOLINT
+    Cle(int64_t v) : m_v(v) {}                  // NOLINT
+    Cle(int v) : m_v(int64_t(v)) {}             // NOLINT
     bool vide() const { return std::holds_alternative<std::monostate>(m_v); }
     std::string texte() const;
     bool operator==(const Cle&) const = default;

@@ -14,9 +14,15 @@ Contraintes Contraintes::serreesPour(const double* largeur, const double* hauteu
     return c;
 }
 
-double Contraintes::contraindreLargeur(double l) const { return std::clamp(l, minLargeur, std::max(minLargeur, maxLargeur)); }
-double Contraintes::contraindreHauteur(double h) const { return std::clamp(h, minHauteur, std::max(minHauteur, maxHauteur)); }
-Taille Contraintes::contraindre(Taille t) const { return {contraindreLargeur(t.largeur), contraindreHauteur(t.hauteur)}; }
+double Contraintes::contraindreLargeur(double l) const {
+    return std::clamp(l, minLargeur, std::max(minLargeur, maxLargeur));
+}
+double Contraintes::contraindreHauteur(double h) const {
+    return std::clamp(h, minHauteur, std::max(minHauteur, maxHauteur));
+}
+Taille Contraintes::contraindre(Taille t) const {
+    return {contraindreLargeur(t.largeur), contraindreHauteur(t.hauteur)};
+}
 
 Taille Contraintes::plusGrande() const {
     return {largeurBornee() ? maxLargeur : minLargeur, hauteurBornee() ? maxHauteur : minHauteur};
@@ -30,8 +36,10 @@ Contraintes Contraintes::resserrer(const double* largeur, const double* hauteur)
 }
 
 Contraintes Contraintes::imposer(const Contraintes& a) const {
-    return {std::clamp(minLargeur, a.minLargeur, a.maxLargeur), std::clamp(maxLargeur, a.minLargeur, a.maxLargeur),
-            std::clamp(minHauteur, a.minHauteur, a.maxHauteur), std::clamp(maxHauteur, a.minHauteur, a.maxHauteur)};
+    return {std::clamp(minLargeur, a.minLargeur, a.maxLargeur),
+            std::clamp(maxLargeur, a.minLargeur, a.maxLargeur),
+            std::clamp(minHauteur, a.minHauteur, a.maxHauteur),
+            std::clamp(maxHauteur, a.minHauteur, a.maxHauteur)};
 }
 
 Contraintes Contraintes::reduites(const Marges& m) const {
@@ -47,7 +55,8 @@ bool Contraintes::valides() const {
 
 std::string Contraintes::texte() const {
     std::ostringstream s;
-    s << "Contraintes(" << minLargeur << "<=l<=" << maxLargeur << ", " << minHauteur << "<=h<=" << maxHauteur << ")";
+    s << "Contraintes(" << minLargeur << "<=l<=" << maxLargeur << ", " << minHauteur << "<=h<=" << maxHauteur
+      << ")";
     return s.str();
 }
 

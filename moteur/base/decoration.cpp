@@ -17,7 +17,8 @@ Marges Bordure::largeurs() const {
 
 Bordure Bordure::entiere(double r) const {
     Bordure b = *this;
-    for (CoteBordure* c : {&b.gauche, &b.haut, &b.droite, &b.bas}) c->largeur = epaisseurEntiere(c->largeur, r);
+    for (CoteBordure* c : {&b.gauche, &b.haut, &b.droite, &b.bas})
+        c->largeur = epaisseurEntiere(c->largeur, r);
     return b;
 }
 
@@ -48,7 +49,9 @@ QPainterPath cheminElliptique(const QRectF& r, const QSizeF hg, const QSizeF hd,
     return p;
 }
 
-QSizeF coin(double r) { return r > 0 ? QSizeF(r, r) : QSizeF(0, 0); }
+QSizeF coin(double r) {
+    return r > 0 ? QSizeF(r, r) : QSizeF(0, 0);
+}
 QSizeF coinInterieur(double r, double lx, double ly) {
     return QSizeF(std::max(0.0, r - lx), std::max(0.0, r - ly));
 }
@@ -63,7 +66,8 @@ void flouter(QImage& img, double rayonPixels) {
     std::vector<uint8_t> a(size_t(w) * h), tmp(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
         auto* ligne = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = uint8_t(qAlpha(ligne[x]));
+        for (int x = 0; x < w; ++x)
+            a[size_t(y) * w + x] = uint8_t(qAlpha(ligne[x]));
     }
     auto passe = [&](std::vector<uint8_t>& src, std::vector<uint8_t>& dst, bool horizontal) {
         const int n = horizontal ? w : h, m = horizontal ? h : w;
@@ -73,10 +77,14 @@ void flouter(QImage& img, double rayonPixels) {
                 if (i < 0 || i >= n) return 0;
                 return horizontal ? src[size_t(j) * w + i] : src[size_t(i) * w + j];
             };
-            for (int i = -demi; i <= demi; ++i) somme += at(i);
+            for (int i = -demi; i <= demi; ++i)
+                somme += at(i);
             for (int i = 0; i < n; ++i) {
                 const uint8_t v = uint8_t(somme / (2 * demi + 1));
-                if (horizontal) dst[size_t(j) * w + i] = v; else dst[size_t(i) * w + j] = v;
+                if (horizontal)
+                    dst[size_t(j) * w + i] = v;
+                else
+                    dst[size_t(i) * w + j] = v;
                 somme += at(i + demi + 1) - at(i - demi);
             }
         }
@@ -87,7 +95,8 @@ void flouter(QImage& img, double rayonPixels) {
     }
     for (int y = 0; y < h; ++y) {
         auto* ligne = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) ligne[x] = qRgba(0, 0, 0, a[size_t(y) * w + x]);
+        for (int x = 0; x < w; ++x)
+            ligne[x] = qRgba(0, 0, 0, a[size_t(y) * w + x]);
     }
 }
 
@@ -147,7 +156,8 @@ QPainterPath cheminArrondi(const Rect& r, Rayons rayons) {
         p.addRect(r.qt());
         return p;
     }
-    return cheminElliptique(r.qt(), coin(b.hautGauche), coin(b.hautDroite), coin(b.basDroite), coin(b.basGauche));
+    return cheminElliptique(r.qt(), coin(b.hautGauche), coin(b.hautDroite), coin(b.basDroite),
+                            coin(b.basGauche));
 }
 
 QPainterPath DecorationBoite::contourDe(const Rect& boite) const {
@@ -186,7 +196,8 @@ Marges DecorationBoite::debord() const {
 void DecorationBoite::peindre(QPainter& p, const Rect& boite) const {
     if (boite.vide()) return;
     const QPainterPath exterieur = contourDe(boite);
-    for (const OmbreBoite& o : ombres) peindreOmbre(p, exterieur, o);
+    for (const OmbreBoite& o : ombres)
+        peindreOmbre(p, exterieur, o);
     if (couleur && !couleur->transparente()) p.fillPath(exterieur, couleur->qt());
     if (!bordure) return;
     const Marges l = bordure->largeurs();

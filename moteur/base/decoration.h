@@ -34,7 +34,9 @@ struct Bordure {
 struct Rayons {
     double hautGauche = 0, hautDroite = 0, basDroite = 0, basGauche = 0;
     static constexpr Rayons tous(double v) { return {v, v, v, v}; }
-    constexpr bool nuls() const { return hautGauche <= 0 && hautDroite <= 0 && basDroite <= 0 && basGauche <= 0; }
+    constexpr bool nuls() const {
+        return hautGauche <= 0 && hautDroite <= 0 && basDroite <= 0 && basGauche <= 0;
+    }
     Rayons bornes(Taille t) const;
     constexpr bool operator==(const Rayons&) const = default;
 };
@@ -42,7 +44,7 @@ struct Rayons {
 struct OmbreBoite {
     Couleur couleur = 0x40000000;
     Decalage decalage;
-    double flou = 0;     // blur radius; 0 is a hard shadow
+    double flou = 0;      // blur radius; 0 is a hard shadow
     double etalement = 0; // spread
     constexpr bool operator==(const OmbreBoite&) const = default;
 };

@@ -4,6 +4,8 @@
 
 namespace moteur {
 
-double Decalage::longueur() const { return std::hypot(dx, dy); }
+double Decalage::longueur() const {
+    return std::hypot(dx, dy);
+}
 
 } // namespace moteur

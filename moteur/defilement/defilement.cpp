@@ -13,7 +13,9 @@ class VueDefilement : public ElementRenduEnfant {
 public:
     VueDefilement(Axe axe, bool auMoins, std::shared_ptr<ControleurDefilement> c, PtrElement enfant)
         : ElementRenduEnfant(std::move(enfant)), axe(axe), auMoins(auMoins), controleur(std::move(c)) {}
-    std::unique_ptr<RenduBoite> creerRendu() const override { return std::make_unique<RenduVueDefilement>(axe, controleur); }
+    std::unique_ptr<RenduBoite> creerRendu() const override {
+        return std::make_unique<RenduVueDefilement>(axe, controleur);
+    }
     void mettreAJourRendu(RenduBoite& r) const override {
         auto& v = static_cast<RenduVueDefilement&>(r);
         v.definirAxe(axe);
@@ -32,8 +34,10 @@ public:
         std::shared_ptr<ControleurDefilement> c = e.controleur ? e.controleur : propre();
         auto d = std::make_shared<DetecteurGestes>(cree<VueDefilement>(e.axe, e.auMoinsLaVue, c, e.enfant));
         // Dragging the content one way scrolls the other.
-        if (e.axe == Axe::vertical) d->surGlisserVertical = [c](double delta) { c->defilerDe(-delta); };
-        else d->surGlisserHorizontal = [c](double delta) { c->defilerDe(-delta); };
+        if (e.axe == Axe::vertical)
+            d->surGlisserVertical = [c](double delta) { c->defilerDe(-delta); };
+        else
+            d->surGlisserHorizontal = [c](double delta) { c->defilerDe(-delta); };
         const Axe axe = e.axe;
         d->surMolette = [c, axe](Decalage m) {
             const double v = axe == Axe::vertical ? (m.dy != 0 ? m.dy : m.dx) : (m.dx != 0 ? m.dx : m.dy);
@@ -52,6 +56,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<State> DefilementSimple::creerEtat() const { return std::make_unique<EtatDefilement>(); }
+std::unique_ptr<State> DefilementSimple::creerEtat() const {
+    return std::make_unique<EtatDefilement>();
+}
 
 } // namespace moteur

@@ -16,8 +16,12 @@ class RenduVueDefilement : public RenduBoiteEnfant {
 public:
     RenduVueDefilement(Axe axe, std::shared_ptr<ControleurDefilement> controleur);
     ~RenduVueDefilement() override;
-    void definirAxe(Axe a) { if (changer(m_axe, a)) marquerMiseEnPage(); }
-    void definirAuMoinsLaVue(bool v) { if (changer(m_auMoinsLaVue, v)) marquerMiseEnPage(); }
+    void definirAxe(Axe a) {
+        if (changer(m_axe, a)) marquerMiseEnPage();
+    }
+    void definirAuMoinsLaVue(bool v) {
+        if (changer(m_auMoinsLaVue, v)) marquerMiseEnPage();
+    }
     void definirControleur(std::shared_ptr<ControleurDefilement> c);
     void transformationEnfant(const RenduBoite& enfant, QTransform& t) const override;
 

@@ -8,15 +8,21 @@
 
 namespace moteur {
 
-std::unique_ptr<Noeud> ElementSansEtat::creerNoeud() const { return std::make_unique<NoeudSansEtat>(shared_from_this()); }
-std::unique_ptr<Noeud> ElementAvecEtat::creerNoeud() const { return std::make_unique<NoeudAvecEtat>(shared_from_this()); }
+std::unique_ptr<Noeud> ElementSansEtat::creerNoeud() const {
+    return std::make_unique<NoeudSansEtat>(shared_from_this());
+}
+std::unique_ptr<Noeud> ElementAvecEtat::creerNoeud() const {
+    return std::make_unique<NoeudAvecEtat>(shared_from_this());
+}
 
 void NoeudSansEtat::mettreAJour(PtrElement nouveau) {
     Noeud::mettreAJour(std::move(nouveau));
     reconstruire();
 }
 
-PtrElement NoeudSansEtat::produire() { return static_cast<const ElementSansEtat&>(element()).construire(*this); }
+PtrElement NoeudSansEtat::produire() {
+    return static_cast<const ElementSansEtat&>(element()).construire(*this);
+}
 
 State::State() = default;
 State::~State() = default;
@@ -79,6 +85,8 @@ void NoeudAvecEtat::mettreAJour(PtrElement nouveau) {
     reconstruire();
 }
 
-PtrElement NoeudAvecEtat::produire() { return m_etat->construire(*this); }
+PtrElement NoeudAvecEtat::produire() {
+    return m_etat->construire(*this);
+}
 
 } // namespace moteur

@@ -19,7 +19,9 @@ public:
 
 protected:
     void monterEnfants() override {
-        static_cast<RenduConstructeur&>(*m_rendu).rappel = [this](const Contraintes& c) { construireAvec(c); };
+        static_cast<RenduConstructeur&>(*m_rendu).rappel = [this](const Contraintes& c) {
+            construireAvec(c);
+        };
     }
     void mettreAJourEnfants() override {}
     void construire() override { static_cast<RenduConstructeur&>(*m_rendu).marquerAReconstruire(); }
@@ -43,6 +45,8 @@ std::unique_ptr<Noeud> ConstructeurMiseEnPage::creerNoeud() const {
     return std::make_unique<NoeudConstructeurMiseEnPage>(shared_from_this());
 }
 
-std::unique_ptr<RenduBoite> ConstructeurMiseEnPage::creerRendu() const { return std::make_unique<RenduConstructeur>(); }
+std::unique_ptr<RenduBoite> ConstructeurMiseEnPage::creerRendu() const {
+    return std::make_unique<RenduConstructeur>();
+}
 
 } // namespace moteur

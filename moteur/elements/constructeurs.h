@@ -12,7 +12,8 @@ namespace moteur {
 
 class Constructeur : public ElementSansEtat {
 public:
-    explicit Constructeur(std::function<PtrElement(Contexte&)> f, Cle cle = {}) : ElementSansEtat(std::move(cle)), f(std::move(f)) {}
+    explicit Constructeur(std::function<PtrElement(Contexte&)> f, Cle cle = {})
+        : ElementSansEtat(std::move(cle)), f(std::move(f)) {}
     PtrElement construire(Contexte& ctx) const override { return f(ctx); }
     std::function<PtrElement(Contexte&)> f;
 };

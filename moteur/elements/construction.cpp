@@ -12,7 +12,9 @@ void ProprietaireConstruction::ajouterSale(Noeud* n) {
     if (rien && !m_enCours && demanderImage) demanderImage();
 }
 
-void ProprietaireConstruction::oublier(Noeud* n) { std::erase(m_sales, n); }
+void ProprietaireConstruction::oublier(Noeud* n) {
+    std::erase(m_sales, n);
+}
 
 void ProprietaireConstruction::reconstruireSales() {
     m_enCours = true;

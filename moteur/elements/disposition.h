@@ -32,7 +32,8 @@ public:
 
 class Centrer : public Aligner {
 public:
-    explicit Centrer(PtrElement enfant, Cle cle = {}) : Aligner(Alignement::centre(), std::move(enfant), {}, {}, std::move(cle)) {}
+    explicit Centrer(PtrElement enfant, Cle cle = {})
+        : Aligner(Alignement::centre(), std::move(enfant), {}, {}, std::move(cle)) {}
 };
 
 class BoiteContrainte : public ElementRenduEnfant {
@@ -47,7 +48,8 @@ public:
 // A box of a fixed width and/or height (the other dimension follows the child).
 class BoiteTaillee : public ElementRenduEnfant {
 public:
-    BoiteTaillee(std::optional<double> largeur, std::optional<double> hauteur, PtrElement enfant = nullptr, Cle cle = {})
+    BoiteTaillee(std::optional<double> largeur, std::optional<double> hauteur, PtrElement enfant = nullptr,
+                 Cle cle = {})
         : ElementRenduEnfant(std::move(enfant), std::move(cle)), largeur(largeur), hauteur(hauteur) {}
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
@@ -57,7 +59,8 @@ public:
 class BoiteLimitee : public ElementRenduEnfant {
 public:
     BoiteLimitee(double maxLargeur, double maxHauteur, PtrElement enfant, Cle cle = {})
-        : ElementRenduEnfant(std::move(enfant), std::move(cle)), maxLargeur(maxLargeur), maxHauteur(maxHauteur) {}
+        : ElementRenduEnfant(std::move(enfant), std::move(cle)), maxLargeur(maxLargeur),
+          maxHauteur(maxHauteur) {}
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
     double maxLargeur, maxHauteur;

@@ -9,7 +9,8 @@ struct DonneesParent;
 
 class ElementDonneesParent : public Element {
 public:
-    ElementDonneesParent(PtrElement enfant, Cle cle = {}) : Element(std::move(cle)), enfant(std::move(enfant)) {}
+    ElementDonneesParent(PtrElement enfant, Cle cle = {})
+        : Element(std::move(cle)), enfant(std::move(enfant)) {}
     std::unique_ptr<Noeud> creerNoeud() const override;
     // Writes its values; answers whether anything changed.
     virtual bool appliquer(DonneesParent& d) const = 0;

@@ -4,7 +4,9 @@
 
 namespace moteur {
 
-std::unique_ptr<RenduBoite> Flex::creerRendu() const { return std::make_unique<RenduFlex>(axe); }
+std::unique_ptr<RenduBoite> Flex::creerRendu() const {
+    return std::make_unique<RenduFlex>(axe);
+}
 
 void Flex::mettreAJourRendu(RenduBoite& r) const {
     auto& f = static_cast<RenduFlex&>(r);
@@ -21,8 +23,8 @@ bool Etendu::appliquer(DonneesParent& d) const {
 }
 
 namespace {
-std::shared_ptr<const Flex> flex(Axe axe, Enfants enfants, double e, AlignementTransversal t, AlignementPrincipal p,
-                                 TailleAxePrincipal taille) {
+std::shared_ptr<const Flex> flex(Axe axe, Enfants enfants, double e, AlignementTransversal t,
+                                 AlignementPrincipal p, TailleAxePrincipal taille) {
     auto f = std::make_shared<Flex>(axe, std::move(enfants));
     f->espacement = e;
     f->transversal = t;
@@ -32,10 +34,12 @@ std::shared_ptr<const Flex> flex(Axe axe, Enfants enfants, double e, AlignementT
 }
 } // namespace
 
-std::shared_ptr<const Flex> rangee(Enfants e, double esp, AlignementTransversal t, AlignementPrincipal p, TailleAxePrincipal ta) {
+std::shared_ptr<const Flex> rangee(Enfants e, double esp, AlignementTransversal t, AlignementPrincipal p,
+                                   TailleAxePrincipal ta) {
     return flex(Axe::horizontal, std::move(e), esp, t, p, ta);
 }
-std::shared_ptr<const Flex> colonne(Enfants e, double esp, AlignementTransversal t, AlignementPrincipal p, TailleAxePrincipal ta) {
+std::shared_ptr<const Flex> colonne(Enfants e, double esp, AlignementTransversal t, AlignementPrincipal p,
+                                    TailleAxePrincipal ta) {
     return flex(Axe::vertical, std::move(e), esp, t, p, ta);
 }
 

@@ -9,7 +9,8 @@ namespace moteur {
 
 class Flex : public ElementRenduEnfants {
 public:
-    Flex(Axe axe, Enfants enfants, Cle cle = {}) : ElementRenduEnfants(std::move(enfants), std::move(cle)), axe(axe) {}
+    Flex(Axe axe, Enfants enfants, Cle cle = {})
+        : ElementRenduEnfants(std::move(enfants), std::move(cle)), axe(axe) {}
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
 
@@ -22,12 +23,14 @@ public:
 
 class Rangee : public Flex {
 public:
-    explicit Rangee(Enfants enfants, Cle cle = {}) : Flex(Axe::horizontal, std::move(enfants), std::move(cle)) {}
+    explicit Rangee(Enfants enfants, Cle cle = {})
+        : Flex(Axe::horizontal, std::move(enfants), std::move(cle)) {}
 };
 
 class Colonne : public Flex {
 public:
-    explicit Colonne(Enfants enfants, Cle cle = {}) : Flex(Axe::vertical, std::move(enfants), std::move(cle)) {}
+    explicit Colonne(Enfants enfants, Cle cle = {})
+        : Flex(Axe::vertical, std::move(enfants), std::move(cle)) {}
 };
 
 // A child of a row or column taking `flex` shares of the free room (all of its share when `serre`).

@@ -4,7 +4,9 @@
 
 namespace moteur {
 
-std::unique_ptr<Noeud> ElementHerite::creerNoeud() const { return std::make_unique<NoeudHerite>(shared_from_this()); }
+std::unique_ptr<Noeud> ElementHerite::creerNoeud() const {
+    return std::make_unique<NoeudHerite>(shared_from_this());
+}
 
 void NoeudHerite::surMonte() {
     auto herites = std::make_shared<Herites>(m_herites ? *m_herites : Herites{});
@@ -18,10 +20,13 @@ void NoeudHerite::mettreAJour(PtrElement nouveau) {
     Noeud::mettreAJour(std::move(nouveau));
     const auto& e = static_cast<const ElementHerite&>(element());
     if (e.doitNotifier(static_cast<const ElementHerite&>(*ancien)))
-        for (Noeud* d : m_dependants) d->marquerSale();
+        for (Noeud* d : m_dependants)
+            d->marquerSale();
     reconstruire();
 }
 
-PtrElement NoeudHerite::produire() { return static_cast<const ElementHerite&>(element()).enfant; }
+PtrElement NoeudHerite::produire() {
+    return static_cast<const ElementHerite&>(element()).enfant;
+}
 
 } // namespace moteur

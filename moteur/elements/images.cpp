@@ -5,7 +5,8 @@
 
 namespace moteur {
 
-std::shared_ptr<const Svg> Svg::fichier(const QString& chemin, std::optional<double> l, std::optional<double> h) {
+std::shared_ptr<const Svg> Svg::fichier(const QString& chemin, std::optional<double> l,
+                                        std::optional<double> h) {
     // Assets are read once: screens rebuild their elements often.
     static QHash<QString, QByteArray> lus;
     auto it = lus.constFind(chemin);
@@ -18,7 +19,9 @@ std::shared_ptr<const Svg> Svg::fichier(const QString& chemin, std::optional<dou
     return cree<Svg>(*it, l, h);
 }
 
-std::unique_ptr<RenduBoite> Svg::creerRendu() const { return std::make_unique<RenduSvg>(); }
+std::unique_ptr<RenduBoite> Svg::creerRendu() const {
+    return std::make_unique<RenduSvg>();
+}
 
 void Svg::mettreAJourRendu(RenduBoite& r) const {
     auto& s = static_cast<RenduSvg&>(r);
@@ -26,10 +29,14 @@ void Svg::mettreAJourRendu(RenduBoite& r) const {
     s.definirTaillesVoulues(largeur, hauteur);
 }
 
-ImageBrute::ImageBrute(const QByteArray& octets, std::optional<double> l, std::optional<double> h, Ajustement a, Cle cle)
-    : ElementRenduFeuille(std::move(cle)), image(QImage::fromData(octets)), largeur(l), hauteur(h), ajustement(a) {}
+ImageBrute::ImageBrute(const QByteArray& octets, std::optional<double> l, std::optional<double> h,
+                       Ajustement a, Cle cle)
+    : ElementRenduFeuille(std::move(cle)), image(QImage::fromData(octets)), largeur(l), hauteur(h),
+      ajustement(a) {}
 
-std::unique_ptr<RenduBoite> ImageBrute::creerRendu() const { return std::make_unique<RenduImage>(); }
+std::unique_ptr<RenduBoite> ImageBrute::creerRendu() const {
+    return std::make_unique<RenduImage>();
+}
 
 void ImageBrute::mettreAJourRendu(RenduBoite& r) const {
     auto& i = static_cast<RenduImage&>(r);

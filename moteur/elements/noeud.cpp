@@ -18,7 +18,9 @@ bool Element::peutMettreAJour(const Element& a, const Element& b) {
 
 Noeud::Noeud(PtrElement e) : m_element(std::move(e)) {}
 
-Noeud::~Noeud() { assert(!m_monte && "un nœud est démonté avant d’être détruit"); }
+Noeud::~Noeud() {
+    assert(!m_monte && "un nœud est démonté avant d’être détruit");
+}
 
 void Noeud::monter(Noeud* parent, int emplacement) {
     m_parent = parent;
@@ -46,7 +48,8 @@ void Noeud::mettreAJour(PtrElement nouveau) {
 void Noeud::demonter() {
     if (!m_monte) return;
     surDemonte();
-    for (NoeudHerite* h : m_dependances) h->m_dependants.erase(this);
+    for (NoeudHerite* h : m_dependances)
+        h->m_dependants.erase(this);
     m_dependances.clear();
     if (m_proprietaire) m_proprietaire->oublier(this);
     m_monte = false;
@@ -78,7 +81,9 @@ RenduBoite* Noeud::renduEnglobant() const {
     return m_ancetreRendu ? m_ancetreRendu->rendu() : nullptr;
 }
 
-NoeudRendu* Noeud::renduPourEnfants() { return m_ancetreRendu; }
+NoeudRendu* Noeud::renduPourEnfants() {
+    return m_ancetreRendu;
+}
 
 const Element* Noeud::dependre(std::type_index t, bool abonner) {
     if (!m_herites) return nullptr;
@@ -91,7 +96,8 @@ const Element* Noeud::dependre(std::type_index t, bool abonner) {
     return &it->second->element();
 }
 
-std::unique_ptr<Noeud> Noeud::mettreAJourEnfant(std::unique_ptr<Noeud> enfant, PtrElement nouveau, int emplacement) {
+std::unique_ptr<Noeud> Noeud::mettreAJourEnfant(std::unique_ptr<Noeud> enfant, PtrElement nouveau,
+                                                int emplacement) {
     if (!nouveau) {
         if (enfant) enfant->demonter();
         return nullptr;
@@ -125,7 +131,9 @@ void NoeudComposant::definirEmplacement(int e) {
     if (m_enfant) m_enfant->definirEmplacement(e);
 }
 
-void NoeudComposant::surMonte() { reconstruire(); }
+void NoeudComposant::surMonte() {
+    reconstruire();
+}
 
 void NoeudComposant::surDemonte() {
     if (m_enfant) m_enfant->demonter();

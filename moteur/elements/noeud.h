@@ -60,7 +60,8 @@ protected:
     virtual void surDemonte() {}
     virtual void construire() {}
     // Reconciles one child slot: keeps, updates, replaces or removes the child node.
-    std::unique_ptr<Noeud> mettreAJourEnfant(std::unique_ptr<Noeud> enfant, PtrElement nouveau, int emplacement);
+    std::unique_ptr<Noeud> mettreAJourEnfant(std::unique_ptr<Noeud> enfant, PtrElement nouveau,
+                                             int emplacement);
 
     int m_emplacement = 0;
     NoeudRendu* m_ancetreRendu = nullptr;

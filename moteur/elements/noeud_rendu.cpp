@@ -8,9 +8,15 @@
 
 namespace moteur {
 
-std::unique_ptr<Noeud> ElementRenduFeuille::creerNoeud() const { return std::make_unique<NoeudRendu>(shared_from_this()); }
-std::unique_ptr<Noeud> ElementRenduEnfant::creerNoeud() const { return std::make_unique<NoeudRenduEnfant>(shared_from_this()); }
-std::unique_ptr<Noeud> ElementRenduEnfants::creerNoeud() const { return std::make_unique<NoeudRenduEnfants>(shared_from_this()); }
+std::unique_ptr<Noeud> ElementRenduFeuille::creerNoeud() const {
+    return std::make_unique<NoeudRendu>(shared_from_this());
+}
+std::unique_ptr<Noeud> ElementRenduEnfant::creerNoeud() const {
+    return std::make_unique<NoeudRenduEnfant>(shared_from_this());
+}
+std::unique_ptr<Noeud> ElementRenduEnfants::creerNoeud() const {
+    return std::make_unique<NoeudRenduEnfants>(shared_from_this());
+}
 
 NoeudRendu::~NoeudRendu() = default;
 
@@ -50,23 +56,31 @@ void NoeudRenduEnfant::visiterEnfants(const std::function<void(Noeud&)>& f) cons
     if (m_enfant) f(*m_enfant);
 }
 
-PtrElement NoeudRenduEnfant::elementEnfant() const { return static_cast<const ElementRenduEnfant&>(element()).enfant; }
+PtrElement NoeudRenduEnfant::elementEnfant() const {
+    return static_cast<const ElementRenduEnfant&>(element()).enfant;
+}
 
-void NoeudRenduEnfant::insererRenduEnfant(RenduBoite* r, int) { static_cast<RenduBoiteEnfant&>(*m_rendu).definirEnfant(r); }
+void NoeudRenduEnfant::insererRenduEnfant(RenduBoite* r, int) {
+    static_cast<RenduBoiteEnfant&>(*m_rendu).definirEnfant(r);
+}
 
 void NoeudRenduEnfant::retirerRenduEnfant(RenduBoite* r, int) {
     auto& moi = static_cast<RenduBoiteEnfant&>(*m_rendu);
     if (moi.enfant() == r) moi.definirEnfant(nullptr);
 }
 
-void NoeudRenduEnfant::monterEnfants() { m_enfant = mettreAJourEnfant(nullptr, elementEnfant(), 0); }
+void NoeudRenduEnfant::monterEnfants() {
+    m_enfant = mettreAJourEnfant(nullptr, elementEnfant(), 0);
+}
 
 void NoeudRenduEnfant::demonterEnfants() {
     if (m_enfant) m_enfant->demonter();
     m_enfant.reset();
 }
 
-void NoeudRenduEnfant::mettreAJourEnfants() { m_enfant = mettreAJourEnfant(std::move(m_enfant), elementEnfant(), 0); }
+void NoeudRenduEnfant::mettreAJourEnfants() {
+    m_enfant = mettreAJourEnfant(std::move(m_enfant), elementEnfant(), 0);
+}
 
 // ---- A list of children
 
@@ -89,19 +103,23 @@ void NoeudRenduEnfants::insererRenduEnfant(RenduBoite* r, int emplacement) {
     // A descendant component replaced its subtree: its slot's render object is `r`.
     std::vector<RenduBoite*> rendus;
     for (size_t i = 0; i < m_enfants.size(); ++i) {
-        RenduBoite* x = int(i) == emplacement ? r : (m_enfants[i] ? m_enfants[i]->renduDescendant() : nullptr);
+        RenduBoite* x =
+            int(i) == emplacement ? r : (m_enfants[i] ? m_enfants[i]->renduDescendant() : nullptr);
         if (x) rendus.push_back(x);
     }
     static_cast<RenduBoiteEnfants&>(*m_rendu).definirEnfants(rendus);
 }
 
-void NoeudRenduEnfants::retirerRenduEnfant(RenduBoite* r, int) { static_cast<RenduBoiteEnfants&>(*m_rendu).retirerEnfant(r); }
+void NoeudRenduEnfants::retirerRenduEnfant(RenduBoite* r, int) {
+    static_cast<RenduBoiteEnfants&>(*m_rendu).retirerEnfant(r);
+}
 
 void NoeudRenduEnfants::monterEnfants() {
     const auto& liste = static_cast<const ElementRenduEnfants&>(element()).enfants;
     m_enMiseAJour = true;
     m_enfants.reserve(liste.size());
-    for (size_t i = 0; i < liste.size(); ++i) m_enfants.push_back(mettreAJourEnfant(nullptr, liste[i], int(i)));
+    for (size_t i = 0; i < liste.size(); ++i)
+        m_enfants.push_back(mettreAJourEnfant(nullptr, liste[i], int(i)));
     m_enMiseAJour = false;
     synchroniser();
 }
@@ -123,7 +141,8 @@ void NoeudRenduEnfants::mettreAJourEnfants() {
         if (anciens[i] && !anciens[i]->element().cle().vide()) parCle.emplace(anciens[i]->element().cle(), i);
     size_t curseur = 0;
     auto prochainSansCle = [&]() -> std::unique_ptr<Noeud>* {
-        while (curseur < anciens.size() && (!anciens[curseur] || !anciens[curseur]->element().cle().vide())) ++curseur;
+        while (curseur < anciens.size() && (!anciens[curseur] || !anciens[curseur]->element().cle().vide()))
+            ++curseur;
         return curseur < anciens.size() ? &anciens[curseur] : nullptr;
     };
     std::vector<std::unique_ptr<Noeud>> nouveaux;
@@ -132,8 +151,9 @@ void NoeudRenduEnfants::mettreAJourEnfants() {
         const PtrElement& e = liste[i];
         std::unique_ptr<Noeud> ancien;
         if (e && !e->cle().vide()) {
-            if (auto it = parCle.find(e->cle()); it != parCle.end() && anciens[it->second] &&
-                                                 Element::peutMettreAJour(anciens[it->second]->element(), *e)) {
+            if (auto it = parCle.find(e->cle());
+                it != parCle.end() && anciens[it->second] &&
+                Element::peutMettreAJour(anciens[it->second]->element(), *e)) {
                 ancien = std::move(anciens[it->second]);
                 parCle.erase(it);
             }
@@ -154,9 +174,13 @@ void NoeudRenduEnfants::mettreAJourEnfants() {
 
 // ---- Parent data
 
-std::unique_ptr<Noeud> ElementDonneesParent::creerNoeud() const { return std::make_unique<NoeudDonneesParent>(shared_from_this()); }
+std::unique_ptr<Noeud> ElementDonneesParent::creerNoeud() const {
+    return std::make_unique<NoeudDonneesParent>(shared_from_this());
+}
 
-PtrElement NoeudDonneesParent::produire() { return static_cast<const ElementDonneesParent&>(element()).enfant; }
+PtrElement NoeudDonneesParent::produire() {
+    return static_cast<const ElementDonneesParent&>(element()).enfant;
+}
 
 void NoeudDonneesParent::appliquerA(RenduBoite& r) const {
     if (static_cast<const ElementDonneesParent&>(element()).appliquer(r.donneesParent()) && r.parent())

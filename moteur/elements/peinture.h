@@ -11,7 +11,8 @@ class BoiteDecoree : public ElementRenduEnfant {
 public:
     BoiteDecoree(DecorationBoite decoration, PtrElement enfant = nullptr,
                  PositionDecoration position = PositionDecoration::arriere, Cle cle = {})
-        : ElementRenduEnfant(std::move(enfant), std::move(cle)), decoration(std::move(decoration)), position(position) {}
+        : ElementRenduEnfant(std::move(enfant), std::move(cle)), decoration(std::move(decoration)),
+          position(position) {}
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
     DecorationBoite decoration;
@@ -29,7 +30,8 @@ public:
 
 class Decoupe : public ElementRenduEnfant {
 public:
-    explicit Decoupe(PtrElement enfant, FormeDecoupe forme = FormeDecoupe::rectangle, Rayons rayons = {}, Cle cle = {})
+    explicit Decoupe(PtrElement enfant, FormeDecoupe forme = FormeDecoupe::rectangle, Rayons rayons = {},
+                     Cle cle = {})
         : ElementRenduEnfant(std::move(enfant), std::move(cle)), forme(forme), rayons(rayons) {}
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
@@ -42,9 +44,11 @@ public:
 class Transformation : public ElementRenduEnfant {
 public:
     Transformation(QTransform transformation, PtrElement enfant, Decalage origine = {}, Cle cle = {})
-        : ElementRenduEnfant(std::move(enfant), std::move(cle)), transformation(transformation), origine(origine) {}
+        : ElementRenduEnfant(std::move(enfant), std::move(cle)), transformation(transformation),
+          origine(origine) {}
     static std::shared_ptr<const Transformation> translation(Decalage d, PtrElement enfant);
-    static std::shared_ptr<const Transformation> echelle(double sx, double sy, Decalage origine, PtrElement enfant);
+    static std::shared_ptr<const Transformation> echelle(double sx, double sy, Decalage origine,
+                                                         PtrElement enfant);
     static std::shared_ptr<const Transformation> rotation(double degres, Decalage origine, PtrElement enfant);
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
@@ -65,8 +69,10 @@ public:
 // within its constraints when it has no child.
 class Dessin : public ElementRenduEnfant {
 public:
-    Dessin(std::shared_ptr<const Peintre> peintre, Taille taille = {}, PtrElement enfant = nullptr, Cle cle = {})
-        : ElementRenduEnfant(std::move(enfant), std::move(cle)), peintre(std::move(peintre)), taille(taille) {}
+    Dessin(std::shared_ptr<const Peintre> peintre, Taille taille = {}, PtrElement enfant = nullptr,
+           Cle cle = {})
+        : ElementRenduEnfant(std::move(enfant), std::move(cle)), peintre(std::move(peintre)), taille(taille) {
+    }
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
     std::shared_ptr<const Peintre> peintre;

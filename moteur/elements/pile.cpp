@@ -2,7 +2,9 @@
 
 namespace moteur {
 
-std::unique_ptr<RenduBoite> Pile::creerRendu() const { return std::make_unique<RenduPile>(alignement); }
+std::unique_ptr<RenduBoite> Pile::creerRendu() const {
+    return std::make_unique<RenduPile>(alignement);
+}
 
 void Pile::mettreAJourRendu(RenduBoite& r) const {
     auto& p = static_cast<RenduPile&>(r);
@@ -19,7 +21,9 @@ bool Positionne::appliquer(DonneesParent& d) const {
     return changer(d.hauteur, bords.hauteur) || c;
 }
 
-std::unique_ptr<RenduBoite> Repli::creerRendu() const { return std::make_unique<RenduRepli>(espacement, espacementRuns); }
+std::unique_ptr<RenduBoite> Repli::creerRendu() const {
+    return std::make_unique<RenduRepli>(espacement, espacementRuns);
+}
 
 void Repli::mettreAJourRendu(RenduBoite& r) const {
     auto& p = static_cast<RenduRepli&>(r);

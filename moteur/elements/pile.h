@@ -12,7 +12,8 @@ class Pile : public ElementRenduEnfants {
 public:
     explicit Pile(Enfants enfants, Alignement alignement = Alignement::hautGauche(),
                   AjustementPile ajustement = AjustementPile::lache, Cle cle = {})
-        : ElementRenduEnfants(std::move(enfants), std::move(cle)), alignement(alignement), ajustement(ajustement) {}
+        : ElementRenduEnfants(std::move(enfants), std::move(cle)), alignement(alignement),
+          ajustement(ajustement) {}
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
     Alignement alignement;
@@ -35,7 +36,8 @@ public:
 class Repli : public ElementRenduEnfants {
 public:
     Repli(Enfants enfants, double espacement = 0, double espacementRuns = 0, Cle cle = {})
-        : ElementRenduEnfants(std::move(enfants), std::move(cle)), espacement(espacement), espacementRuns(espacementRuns) {}
+        : ElementRenduEnfants(std::move(enfants), std::move(cle)), espacement(espacement),
+          espacementRuns(espacementRuns) {}
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
     double espacement, espacementRuns;

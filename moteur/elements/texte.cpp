@@ -10,7 +10,8 @@ RenduParagraphe::RenduParagraphe(SpanTexte texte, OptionsParagraphe options, Sty
 
 RenduParagraphe::~RenduParagraphe() = default;
 
-void RenduParagraphe::definir(const SpanTexte& texte, const OptionsParagraphe& options, const StyleTexte& base) {
+void RenduParagraphe::definir(const SpanTexte& texte, const OptionsParagraphe& options,
+                              const StyleTexte& base) {
     if (texte == m_texte && options == m_options && base == m_base) return;
     m_texte = texte;
     m_options = options;
@@ -38,17 +39,27 @@ Taille RenduParagraphe::calculerTailleSeche(const Contraintes& c) {
     return c.contraindre({p.largeur(), p.hauteur()});
 }
 
-double RenduParagraphe::calculerLargeurMin(double) { return m_paragraphe->largeurIntrinsequeMin(); }
-double RenduParagraphe::calculerLargeurMax(double) { return m_paragraphe->largeurIntrinsequeMax(); }
-double RenduParagraphe::calculerHauteurMin(double l) { return mesure(l).hauteur(); }
+double RenduParagraphe::calculerLargeurMin(double) {
+    return m_paragraphe->largeurIntrinsequeMin();
+}
+double RenduParagraphe::calculerLargeurMax(double) {
+    return m_paragraphe->largeurIntrinsequeMax();
+}
+double RenduParagraphe::calculerHauteurMin(double l) {
+    return mesure(l).hauteur();
+}
 
-std::optional<double> RenduParagraphe::calculerLigneDeBase() { return m_paragraphe->premiereLigneDeBase(); }
+std::optional<double> RenduParagraphe::calculerLigneDeBase() {
+    return m_paragraphe->premiereLigneDeBase();
+}
 
 std::optional<double> RenduParagraphe::calculerLigneDeBaseSeche(const Contraintes& c) {
     return mesure(c.maxLargeur, c.minLargeur).premiereLigneDeBase();
 }
 
-void RenduParagraphe::peindreContenu(ContextePeinture& ctx, Decalage d) { m_paragraphe->peindre(ctx.peintre(), d.qt()); }
+void RenduParagraphe::peindreContenu(ContextePeinture& ctx, Decalage d) {
+    m_paragraphe->peindre(ctx.peintre(), d.qt());
+}
 
 StyleTexte StyleTexteDefaut::de(Contexte& ctx) {
     const StyleTexteDefaut* s = ctx.dependreDe<StyleTexteDefaut>();
@@ -59,9 +70,13 @@ PtrElement StyleTexteDefaut::fusionner(Contexte& ctx, const StyleTexte& style, P
     return cree<StyleTexteDefaut>(de(ctx).fusionner(style), std::move(enfant));
 }
 
-std::unique_ptr<RenduBoite> ParagrapheBrut::creerRendu() const { return std::make_unique<RenduParagraphe>(texte, options, base); }
+std::unique_ptr<RenduBoite> ParagrapheBrut::creerRendu() const {
+    return std::make_unique<RenduParagraphe>(texte, options, base);
+}
 
-void ParagrapheBrut::mettreAJourRendu(RenduBoite& r) const { static_cast<RenduParagraphe&>(r).definir(texte, options, base); }
+void ParagrapheBrut::mettreAJourRendu(RenduBoite& r) const {
+    static_cast<RenduParagraphe&>(r).definir(texte, options, base);
+}
 
 PtrElement TexteRiche::construire(Contexte& ctx) const {
     return cree<ParagrapheBrut>(texte, options, StyleTexteDefaut::de(ctx));

@@ -44,7 +44,8 @@ private:
 // The style text inherits from above (merged into each text's own style).
 class StyleTexteDefaut : public ElementHerite {
 public:
-    StyleTexteDefaut(StyleTexte style, PtrElement enfant) : ElementHerite(std::move(enfant)), style(std::move(style)) {}
+    StyleTexteDefaut(StyleTexte style, PtrElement enfant)
+        : ElementHerite(std::move(enfant)), style(std::move(style)) {}
     bool doitNotifier(const ElementHerite& ancien) const override {
         return static_cast<const StyleTexteDefaut&>(ancien).style != style;
     }
@@ -59,7 +60,8 @@ public:
 class ParagrapheBrut : public ElementRenduFeuille {
 public:
     ParagrapheBrut(SpanTexte texte, OptionsParagraphe options = {}, StyleTexte base = {}, Cle cle = {})
-        : ElementRenduFeuille(std::move(cle)), texte(std::move(texte)), options(std::move(options)), base(std::move(base)) {}
+        : ElementRenduFeuille(std::move(cle)), texte(std::move(texte)), options(std::move(options)),
+          base(std::move(base)) {}
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
     std::optional<std::string> texteAffiche() const override { return texte.textePlat().toStdString(); }
@@ -83,7 +85,8 @@ public:
 class TexteSimple : public TexteRiche {
 public:
     TexteSimple(const std::string& texte, StyleTexte style = {}, OptionsParagraphe options = {}, Cle cle = {})
-        : TexteRiche(SpanTexte(QString::fromStdString(texte), std::move(style)), std::move(options), std::move(cle)) {}
+        : TexteRiche(SpanTexte(QString::fromStdString(texte), std::move(style)), std::move(options),
+                     std::move(cle)) {}
 };
 
 } // namespace moteur

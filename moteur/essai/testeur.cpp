@@ -59,7 +59,9 @@ void Testeur::definirGeometrie(Taille logique, double ratio) {
     pomper();
 }
 
-const Element& Testeur::elementDe(Noeud& n) { return n.element(); }
+const Element& Testeur::elementDe(Noeud& n) {
+    return n.element();
+}
 
 std::vector<Noeud*> Testeur::trouverTous(const std::function<bool(Noeud&)>& critere) const {
     std::vector<Noeud*> res;
@@ -84,7 +86,9 @@ Noeud* Testeur::parTexte(const std::string& texte) const {
     return trouver([&](Noeud& n) { return n.element().texteAffiche() == texte; });
 }
 
-RenduBoite* Testeur::renduDe(const Noeud* n) const { return n ? n->renduEnglobant() : nullptr; }
+RenduBoite* Testeur::renduDe(const Noeud* n) const {
+    return n ? n->renduEnglobant() : nullptr;
+}
 
 Rect Testeur::rectDe(const Noeud* n) const {
     RenduBoite* r = renduDe(n);
@@ -102,21 +106,32 @@ void Testeur::envoyer(int type, Decalage p, int pointeur) {
     pomper();
 }
 
-void Testeur::appuyer(Decalage p, int id) { envoyer(int(EvenementPointeur::Type::bas), p, id); }
-void Testeur::deplacer(Decalage p, int id) { envoyer(int(EvenementPointeur::Type::deplacement), p, id); }
-void Testeur::relacher(Decalage p, int id) { envoyer(int(EvenementPointeur::Type::haut), p, id); }
-void Testeur::annuler(Decalage p, int id) { envoyer(int(EvenementPointeur::Type::annulation), p, id); }
+void Testeur::appuyer(Decalage p, int id) {
+    envoyer(int(EvenementPointeur::Type::bas), p, id);
+}
+void Testeur::deplacer(Decalage p, int id) {
+    envoyer(int(EvenementPointeur::Type::deplacement), p, id);
+}
+void Testeur::relacher(Decalage p, int id) {
+    envoyer(int(EvenementPointeur::Type::haut), p, id);
+}
+void Testeur::annuler(Decalage p, int id) {
+    envoyer(int(EvenementPointeur::Type::annulation), p, id);
+}
 
 void Testeur::taper(Decalage p) {
     appuyer(p);
     relacher(p);
 }
 
-void Testeur::taper(const Noeud* n) { taper(rectDe(n).centre()); }
+void Testeur::taper(const Noeud* n) {
+    taper(rectDe(n).centre());
+}
 
 void Testeur::glisser(Decalage depuis, Decalage delta, int etapes) {
     appuyer(depuis);
-    for (int i = 1; i <= etapes; ++i) deplacer(depuis + delta * (double(i) / etapes));
+    for (int i = 1; i <= etapes; ++i)
+        deplacer(depuis + delta * (double(i) / etapes));
     relacher(depuis + delta);
 }
 
@@ -139,6 +154,8 @@ QColor Testeur::pixelLogique(double x, double y) const {
     return pixel(int(std::floor(x * r)), int(std::floor(y * r)));
 }
 
-bool Testeur::enregistrerPng(const QString& chemin) const { return m_image.save(chemin, "PNG"); }
+bool Testeur::enregistrerPng(const QString& chemin) const {
+    return m_image.save(chemin, "PNG");
+}
 
 } // namespace moteur

@@ -21,7 +21,9 @@ Horloge& Horloge::courante() {
     return reelle;
 }
 
-Horloge* Horloge::installer(Horloge* h) { return std::exchange(installee(), h); }
+Horloge* Horloge::installer(Horloge* h) {
+    return std::exchange(installee(), h);
+}
 
 struct HorlogeReelle::Impl {
     QElapsedTimer depart;
@@ -29,11 +31,17 @@ struct HorlogeReelle::Impl {
     std::unordered_map<uint64_t, std::unique_ptr<QTimer>> minuteries;
 };
 
-HorlogeReelle::HorlogeReelle() : d(std::make_unique<Impl>()) { d->depart.start(); }
+HorlogeReelle::HorlogeReelle() : d(std::make_unique<Impl>()) {
+    d->depart.start();
+}
 HorlogeReelle::~HorlogeReelle() = default;
 
-QDateTime HorlogeReelle::maintenant() const { return QDateTime::currentDateTimeUtc(); }
-int64_t HorlogeReelle::monotoneMs() const { return d->depart.elapsed(); }
+QDateTime HorlogeReelle::maintenant() const {
+    return QDateTime::currentDateTimeUtc();
+}
+int64_t HorlogeReelle::monotoneMs() const {
+    return d->depart.elapsed();
+}
 
 uint64_t HorlogeReelle::programmer(Duree delai, std::function<void()> f) {
     const uint64_t id = d->suivant++;
@@ -54,11 +62,15 @@ uint64_t HorlogeReelle::programmer(Duree delai, std::function<void()> f) {
     return id;
 }
 
-void HorlogeReelle::annuler(uint64_t id) { d->minuteries.erase(id); }
+void HorlogeReelle::annuler(uint64_t id) {
+    d->minuteries.erase(id);
+}
 
 HorlogeVirtuelle::HorlogeVirtuelle(QDateTime depart) : m_depart(std::move(depart)) {}
 
-QDateTime HorlogeVirtuelle::maintenant() const { return m_depart.addMSecs(m_ms); }
+QDateTime HorlogeVirtuelle::maintenant() const {
+    return m_depart.addMSecs(m_ms);
+}
 
 uint64_t HorlogeVirtuelle::programmer(Duree delai, std::function<void()> f) {
     const uint64_t id = m_suivant++;

@@ -14,6 +14,8 @@ QCoro::Task<> surveiller(QCoro::Task<> tache) {
 }
 } // namespace
 
-void lancer(QCoro::Task<> tache) { surveiller(std::move(tache)); }
+void lancer(QCoro::Task<> tache) {
+    surveiller(std::move(tache));
+}
 
 } // namespace moteur

@@ -38,6 +38,8 @@ void vider() {
     }
 }
 
-bool vide() { return file().empty(); }
+bool vide() {
+    return file().empty();
+}
 
 } // namespace moteur::microtaches

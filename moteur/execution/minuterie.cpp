@@ -26,7 +26,8 @@ struct Minuterie::Etat : std::enable_shared_from_this<Etat> {
     }
 };
 
-Minuterie::Minuterie(Duree delai, std::function<void()> f, bool periodique) : m_etat(std::make_shared<Etat>()) {
+Minuterie::Minuterie(Duree delai, std::function<void()> f, bool periodique)
+    : m_etat(std::make_shared<Etat>()) {
     m_etat->horloge = &Horloge::courante();
     m_etat->delai = delai;
     m_etat->periodique = periodique;
@@ -34,7 +35,9 @@ Minuterie::Minuterie(Duree delai, std::function<void()> f, bool periodique) : m_
     m_etat->armer();
 }
 
-Minuterie::~Minuterie() { annuler(); }
+Minuterie::~Minuterie() {
+    annuler();
+}
 
 Minuterie::Minuterie(Minuterie&& o) noexcept : m_etat(std::move(o.m_etat)) {}
 
@@ -54,6 +57,8 @@ void Minuterie::annuler() {
     m_etat.reset();
 }
 
-bool Minuterie::active() const { return m_etat && m_etat->active; }
+bool Minuterie::active() const {
+    return m_etat && m_etat->active;
+}
 
 } // namespace moteur

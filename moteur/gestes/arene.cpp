@@ -23,9 +23,12 @@ void Arene::fermer(int p) {
     auto it = m_entrees.find(p);
     if (it == m_entrees.end()) return;
     it->second.ouverte = false;
-    if (it->second.gagnantAnticipe) gagner(p, it->second.gagnantAnticipe);
-    else if (it->second.membres.size() == 1) gagner(p, it->second.membres.front());
-    else if (it->second.membres.empty()) m_entrees.erase(it);
+    if (it->second.gagnantAnticipe)
+        gagner(p, it->second.gagnantAnticipe);
+    else if (it->second.membres.size() == 1)
+        gagner(p, it->second.membres.front());
+    else if (it->second.membres.empty())
+        m_entrees.erase(it);
 }
 
 void Arene::balayer(int p) {
@@ -54,16 +57,20 @@ void Arene::resoudre(int p, MembreArene* m, bool accepte) {
     std::erase(e.membres, m);
     if (e.gagnantAnticipe == m) e.gagnantAnticipe = nullptr;
     m->rejeterGeste(p);
-    if (!e.ouverte && e.membres.size() == 1) gagner(p, e.membres.front());
-    else if (e.membres.empty()) m_entrees.erase(it);
+    if (!e.ouverte && e.membres.size() == 1)
+        gagner(p, e.membres.front());
+    else if (e.membres.empty())
+        m_entrees.erase(it);
 }
 
 void Arene::retirer(MembreArene* m) {
     for (auto it = m_entrees.begin(); it != m_entrees.end();) {
         std::erase(it->second.membres, m);
         if (it->second.gagnantAnticipe == m) it->second.gagnantAnticipe = nullptr;
-        if (it->second.membres.empty()) it = m_entrees.erase(it);
-        else ++it;
+        if (it->second.membres.empty())
+            it = m_entrees.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -12,7 +12,8 @@ namespace moteur {
 
 class DetecteurGestes : public ElementAvecEtat {
 public:
-    explicit DetecteurGestes(PtrElement enfant, Cle cle = {}) : ElementAvecEtat(std::move(cle)), enfant(std::move(enfant)) {}
+    explicit DetecteurGestes(PtrElement enfant, Cle cle = {})
+        : ElementAvecEtat(std::move(cle)), enfant(std::move(enfant)) {}
     std::unique_ptr<State> creerEtat() const override;
 
     PtrElement enfant;

@@ -47,7 +47,8 @@ void GestionnaireGestes::traiter(const EvenementPointeur& e, RenduBoite& racine)
         for (Reconnaisseur* rec : suivis) {
             auto jt = m_routes.find(e.pointeur);
             if (jt == m_routes.end()) break;
-            if (std::find(jt->second.begin(), jt->second.end(), rec) != jt->second.end()) rec->gererEvenement(e);
+            if (std::find(jt->second.begin(), jt->second.end(), rec) != jt->second.end())
+                rec->gererEvenement(e);
         }
     }
     if (e.type == T::haut || e.type == T::annulation) {
@@ -62,7 +63,8 @@ void GestionnaireGestes::suivre(int p, Reconnaisseur* r) {
 }
 
 void GestionnaireGestes::oublier(Reconnaisseur* r) {
-    for (auto& [p, v] : m_routes) std::erase(v, r);
+    for (auto& [p, v] : m_routes)
+        std::erase(v, r);
     m_arene.retirer(r);
 }
 
@@ -89,7 +91,8 @@ template <class F, class... A> void appeler(const F& f, A&&... a) {
     if (f) executerProtege([&] { f(std::forward<A>(a)...); });
 }
 
-void ReconnaisseurTape::ajouterPointeur(const EvenementPointeur& e, GestionnaireGestes& g, RenduBoite* cible) {
+void ReconnaisseurTape::ajouterPointeur(const EvenementPointeur& e, GestionnaireGestes& g,
+                                        RenduBoite* cible) {
     if (m_suivi) return; // one pointer at a time
     m_cible = cible;
     m_depart = m_fin = e.position;
@@ -140,14 +143,18 @@ void ReconnaisseurTape::rejeterGeste(int p) {
 
 Decalage ReconnaisseurGlissement::surAxe(Decalage d) const {
     switch (m_axe) {
-    case AxeGlissement::libre: return d;
-    case AxeGlissement::vertical: return {0, d.dy};
-    case AxeGlissement::horizontal: return {d.dx, 0};
+    case AxeGlissement::libre:
+        return d;
+    case AxeGlissement::vertical:
+        return {0, d.dy};
+    case AxeGlissement::horizontal:
+        return {d.dx, 0};
     }
     return d;
 }
 
-void ReconnaisseurGlissement::ajouterPointeur(const EvenementPointeur& e, GestionnaireGestes& g, RenduBoite*) {
+void ReconnaisseurGlissement::ajouterPointeur(const EvenementPointeur& e, GestionnaireGestes& g,
+                                              RenduBoite*) {
     if (m_suivi) return;
     m_depart = m_derniere = e.position;
     m_enAttente = {};
@@ -168,13 +175,15 @@ void ReconnaisseurGlissement::gererEvenement(const EvenementPointeur& e) {
             return;
         }
         m_enAttente = m_enAttente + delta;
-        const double parcours = m_axe == AxeGlissement::libre ? m_enAttente.longueur()
+        const double parcours = m_axe == AxeGlissement::libre      ? m_enAttente.longueur()
                                 : m_axe == AxeGlissement::vertical ? std::abs(m_enAttente.dy)
                                                                    : std::abs(m_enAttente.dx);
         if (parcours > seuilGlissement) resoudre(true);
     } else if (e.type == T::haut) {
-        if (m_gagne) finir();
-        else resoudre(false);
+        if (m_gagne)
+            finir();
+        else
+            resoudre(false);
     } else if (e.type == T::annulation) {
         if (m_gagne) {
             m_suivi = false;

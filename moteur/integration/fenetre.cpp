@@ -18,9 +18,13 @@ Fenetre::Fenetre(QWindow* parent)
 
 Fenetre::~Fenetre() = default;
 
-void Fenetre::monter(PtrElement racine) { m_vue->monter(std::move(racine)); }
+void Fenetre::monter(PtrElement racine) {
+    m_vue->monter(std::move(racine));
+}
 
-void Fenetre::synchroniserGeometrie() { m_vue->definirGeometrie({double(width()), double(height())}, devicePixelRatio()); }
+void Fenetre::synchroniserGeometrie() {
+    m_vue->definirGeometrie({double(width()), double(height())}, devicePixelRatio());
+}
 
 void Fenetre::exposeEvent(QExposeEvent*) {
     if (!isExposed()) return;
@@ -64,13 +68,16 @@ bool Fenetre::event(QEvent* e) {
         rendre();
         return true;
     case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) envoyer(T::bas, static_cast<QMouseEvent*>(e)->position());
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            envoyer(T::bas, static_cast<QMouseEvent*>(e)->position());
         return true;
     case QEvent::MouseMove:
-        if (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton) envoyer(T::deplacement, static_cast<QMouseEvent*>(e)->position());
+        if (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton)
+            envoyer(T::deplacement, static_cast<QMouseEvent*>(e)->position());
         return true;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) envoyer(T::haut, static_cast<QMouseEvent*>(e)->position());
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            envoyer(T::haut, static_cast<QMouseEvent*>(e)->position());
         return true;
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
@@ -79,10 +86,14 @@ bool Fenetre::event(QEvent* e) {
         auto* t = static_cast<QTouchEvent*>(e);
         for (const QEventPoint& pt : t->points()) {
             const int id = 1 + pt.id();
-            if (e->type() == QEvent::TouchCancel) envoyer(T::annulation, pt.position(), id);
-            else if (pt.state() == QEventPoint::Pressed) envoyer(T::bas, pt.position(), id);
-            else if (pt.state() == QEventPoint::Updated) envoyer(T::deplacement, pt.position(), id);
-            else if (pt.state() == QEventPoint::Released) envoyer(T::haut, pt.position(), id);
+            if (e->type() == QEvent::TouchCancel)
+                envoyer(T::annulation, pt.position(), id);
+            else if (pt.state() == QEventPoint::Pressed)
+                envoyer(T::bas, pt.position(), id);
+            else if (pt.state() == QEventPoint::Updated)
+                envoyer(T::deplacement, pt.position(), id);
+            else if (pt.state() == QEventPoint::Released)
+                envoyer(T::haut, pt.position(), id);
         }
         return true;
     }
@@ -92,12 +103,14 @@ bool Fenetre::event(QEvent* e) {
         ev.type = T::molette;
         ev.position = Decalage::de(w->position());
         // A notch (120) scrolls 48 logical pixels; touchpads give pixels.
-        const QPointF delta = !w->pixelDelta().isNull() ? QPointF(w->pixelDelta()) : QPointF(w->angleDelta()) * 0.4;
+        const QPointF delta =
+            !w->pixelDelta().isNull() ? QPointF(w->pixelDelta()) : QPointF(w->angleDelta()) * 0.4;
         ev.defilement = {-delta.x(), -delta.y()};
         m_vue->pointeur(ev);
         return true;
     }
-    default: return QWindow::event(e);
+    default:
+        return QWindow::event(e);
     }
 }
 

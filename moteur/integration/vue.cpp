@@ -23,7 +23,8 @@ public:
 
 Vue::Vue(Taille logique, double ratio)
     : m_taille(logique), m_ratio(ratio), m_pipeline(std::make_unique<ProprietairePipeline>()),
-      m_construction(std::make_unique<ProprietaireConstruction>()), m_gestes(std::make_unique<GestionnaireGestes>()) {
+      m_construction(std::make_unique<ProprietaireConstruction>()),
+      m_gestes(std::make_unique<GestionnaireGestes>()) {
     m_pipeline->demanderImage = [this] { demanderImage(); };
     m_construction->demanderImage = [this] { demanderImage(); };
     m_construction->apresImage = [this](std::function<void()> f) { apresImage(std::move(f)); };
@@ -38,13 +39,16 @@ Vue::~Vue() {
 }
 
 QSize Vue::tailleDevice() const {
-    return {int(std::ceil(m_taille.largeur * m_ratio - 1e-9)), int(std::ceil(m_taille.hauteur * m_ratio - 1e-9))};
+    return {int(std::ceil(m_taille.largeur * m_ratio - 1e-9)),
+            int(std::ceil(m_taille.hauteur * m_ratio - 1e-9))};
 }
 
 PtrElement Vue::envelopper(PtrElement racine) const {
     Media m;
     m.taille = m_taille;
     m.ratio = m_ratio;
+    m.remplissage = m_remplissage;
+    m.encarts = m_encarts;
     return cree<ElementRacine>(cree<DonneesMedia>(m, std::move(racine)));
 }
 
@@ -74,6 +78,14 @@ void Vue::definirGeometrie(Taille logique, double ratio) {
     demanderImage();
 }
 
+void Vue::definirMarges(Marges remplissage, Marges encarts) {
+    if (remplissage == m_remplissage && encarts == m_encarts) return;
+    m_remplissage = remplissage;
+    m_encarts = encarts;
+    if (m_racine) m_racine->mettreAJour(envelopper(m_element));
+    demanderImage();
+}
+
 void Vue::demanderImage() {
     if (m_demandee) return;
     m_demandee = true;
@@ -94,13 +106,15 @@ QRegion Vue::produireImage(QImage& surface) {
             surface = QImage(taille, QImage::Format_ARGB32_Premultiplied);
             tout = true;
         }
-        if (tout || m_pipeline->peintureDemandee()) repeint = m_pipeline->peindre(*r, surface, m_ratio, fond, tout);
+        if (tout || m_pipeline->peintureDemandee())
+            repeint = m_pipeline->peindre(*r, surface, m_ratio, fond, tout);
         m_toutRepeindre = false;
     }
     ++m_nbImages;
     std::vector<std::function<void()>> rappels = std::move(m_apresImage);
     m_apresImage.clear();
-    for (auto& f : rappels) executerProtege(f);
+    for (auto& f : rappels)
+        executerProtege(f);
     return repeint;
 }
 
@@ -114,7 +128,11 @@ void Vue::pointeur(const EvenementPointeur& e) {
     microtaches::vider();
 }
 
-Noeud* Vue::racine() const { return m_racine.get(); }
-RenduVue* Vue::rendu() const { return m_racine ? static_cast<RenduVue*>(m_racine->rendu()) : nullptr; }
+Noeud* Vue::racine() const {
+    return m_racine.get();
+}
+RenduVue* Vue::rendu() const {
+    return m_racine ? static_cast<RenduVue*>(m_racine->rendu()) : nullptr;
+}
 
 } // namespace moteur

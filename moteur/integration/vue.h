@@ -4,6 +4,7 @@
 #pragma once
 
 #include "moteur/base/geometrie.h"
+#include "moteur/base/marges.h"
 #include "moteur/elements/element.h"
 #include "moteur/gestes/evenement.h"
 
@@ -32,6 +33,8 @@ public:
 
     void monter(PtrElement racine);
     void definirGeometrie(Taille logique, double ratio);
+    // What the system keeps (bars, notches) and what it covers (on-screen keyboard), for the media data.
+    void definirMarges(Marges remplissage, Marges encarts);
     Taille tailleLogique() const { return m_taille; }
     double ratio() const { return m_ratio; }
     QSize tailleDevice() const;
@@ -57,6 +60,7 @@ private:
     PtrElement envelopper(PtrElement racine) const;
     Taille m_taille;
     double m_ratio;
+    Marges m_remplissage, m_encarts;
     bool m_demandee = false;
     bool m_toutRepeindre = true;
     int m_nbImages = 0;

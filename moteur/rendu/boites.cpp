@@ -31,20 +31,26 @@ Taille RenduRembourrage::calculerTailleSeche(const Contraintes& c) {
 }
 
 namespace {
-double moins(double v, double m) { return std::isfinite(v) ? std::max(0.0, v - m) : v; }
+double moins(double v, double m) {
+    return std::isfinite(v) ? std::max(0.0, v - m) : v;
+}
 } // namespace
 
 double RenduRembourrage::calculerLargeurMin(double h) {
-    return (m_enfant ? m_enfant->largeurMinIntrinseque(moins(h, m_marges.vertical())) : 0) + m_marges.horizontal();
+    return (m_enfant ? m_enfant->largeurMinIntrinseque(moins(h, m_marges.vertical())) : 0) +
+           m_marges.horizontal();
 }
 double RenduRembourrage::calculerLargeurMax(double h) {
-    return (m_enfant ? m_enfant->largeurMaxIntrinseque(moins(h, m_marges.vertical())) : 0) + m_marges.horizontal();
+    return (m_enfant ? m_enfant->largeurMaxIntrinseque(moins(h, m_marges.vertical())) : 0) +
+           m_marges.horizontal();
 }
 double RenduRembourrage::calculerHauteurMin(double l) {
-    return (m_enfant ? m_enfant->hauteurMinIntrinseque(moins(l, m_marges.horizontal())) : 0) + m_marges.vertical();
+    return (m_enfant ? m_enfant->hauteurMinIntrinseque(moins(l, m_marges.horizontal())) : 0) +
+           m_marges.vertical();
 }
 double RenduRembourrage::calculerHauteurMax(double l) {
-    return (m_enfant ? m_enfant->hauteurMaxIntrinseque(moins(l, m_marges.horizontal())) : 0) + m_marges.vertical();
+    return (m_enfant ? m_enfant->hauteurMaxIntrinseque(moins(l, m_marges.horizontal())) : 0) +
+           m_marges.vertical();
 }
 std::optional<double> RenduRembourrage::calculerLigneDeBaseSeche(const Contraintes& c) {
     if (!m_enfant) return std::nullopt;
@@ -209,7 +215,8 @@ void RenduDecore::peindreDecoration(ContextePeinture& ctx, Decalage d) {
     const DecorationBoite* a = &deco;
     if (deco.bordure) {
         entiere = deco;
-        for (CoteBordure* c : {&entiere.bordure->gauche, &entiere.bordure->haut, &entiere.bordure->droite, &entiere.bordure->bas})
+        for (CoteBordure* c : {&entiere.bordure->gauche, &entiere.bordure->haut, &entiere.bordure->droite,
+                               &entiere.bordure->bas})
             c->largeur = ctx.epaisseurEntiere(c->largeur);
         a = &entiere;
     }
@@ -222,7 +229,9 @@ void RenduDecore::peindreContenu(ContextePeinture& ctx, Decalage d) {
     if (m_position == PositionDecoration::avant) peindreDecoration(ctx, d);
 }
 
-bool RenduDecore::testerSoi(Decalage p) { return m_decoration.contient(Rect::de({}, taille()), p); }
+bool RenduDecore::testerSoi(Decalage p) {
+    return m_decoration.contient(Rect::de({}, taille()), p);
+}
 
 // ---- Opacity
 
@@ -315,8 +324,9 @@ void RenduTranslationFractionnelle::transformationEnfant(const RenduBoite& enfan
 
 void RenduTranslationFractionnelle::peindreContenu(ContextePeinture& ctx, Decalage d) {
     if (m_enfant)
-        ctx.peindreEnfant(*m_enfant, d + m_enfant->decalage() +
-                                         Decalage{m_fraction.dx * taille().largeur, m_fraction.dy * taille().hauteur});
+        ctx.peindreEnfant(*m_enfant,
+                          d + m_enfant->decalage() +
+                              Decalage{m_fraction.dx * taille().largeur, m_fraction.dy * taille().hauteur});
 }
 
 // ---- Custom paint
@@ -351,7 +361,9 @@ void RenduPeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     RenduBoiteEnfant::peindreContenu(ctx, d);
 }
 
-bool RenduPeinture::testerSoi(Decalage p) { return m_peintre && m_peintre->contient(taille(), p); }
+bool RenduPeinture::testerSoi(Decalage p) {
+    return m_peintre && m_peintre->contient(taille(), p);
+}
 
 // ---- Root
 
@@ -359,7 +371,9 @@ void RenduVue::definirTailleVue(Taille t) {
     if (changer(m_tailleVue, t)) marquerMiseEnPage();
 }
 
-void RenduVue::premiereMiseEnPage() { mettreEnPage(Contraintes::serrees(m_tailleVue)); }
+void RenduVue::premiereMiseEnPage() {
+    mettreEnPage(Contraintes::serrees(m_tailleVue));
+}
 
 void RenduVue::executerMiseEnPage() {
     definirTaille(m_tailleVue);

@@ -15,7 +15,9 @@ namespace moteur {
 class RenduRembourrage : public RenduBoiteEnfant {
 public:
     explicit RenduRembourrage(Marges m = {}) : m_marges(m) {}
-    void definirMarges(Marges m) { if (changer(m_marges, m)) marquerMiseEnPage(); }
+    void definirMarges(Marges m) {
+        if (changer(m_marges, m)) marquerMiseEnPage();
+    }
     Marges marges() const { return m_marges; }
 
 protected:
@@ -36,7 +38,9 @@ private:
 class RenduAlignement : public RenduBoiteEnfant {
 public:
     explicit RenduAlignement(Alignement a = {}) : m_alignement(a) {}
-    void definirAlignement(Alignement a) { if (changer(m_alignement, a)) marquerMiseEnPage(); }
+    void definirAlignement(Alignement a) {
+        if (changer(m_alignement, a)) marquerMiseEnPage();
+    }
     void definirFacteurs(std::optional<double> largeur, std::optional<double> hauteur);
 
 protected:
@@ -58,7 +62,9 @@ private:
 class RenduBoiteContrainte : public RenduBoiteEnfant {
 public:
     explicit RenduBoiteContrainte(Contraintes c = {}) : m_supplementaires(c) {}
-    void definirContraintes(Contraintes c) { if (changer(m_supplementaires, c)) marquerMiseEnPage(); }
+    void definirContraintes(Contraintes c) {
+        if (changer(m_supplementaires, c)) marquerMiseEnPage();
+    }
 
 protected:
     void executerMiseEnPage() override;
@@ -76,7 +82,8 @@ private:
 // Limits its child's size only in a dimension that its parent leaves unbounded.
 class RenduBoiteLimitee : public RenduBoiteEnfant {
 public:
-    RenduBoiteLimitee(double maxLargeur = infini, double maxHauteur = infini) : m_maxL(maxLargeur), m_maxH(maxHauteur) {}
+    RenduBoiteLimitee(double maxLargeur = infini, double maxHauteur = infini)
+        : m_maxL(maxLargeur), m_maxH(maxHauteur) {}
     void definirLimites(double maxLargeur, double maxHauteur);
 
 protected:
@@ -107,8 +114,12 @@ class RenduDecore : public RenduBoiteEnfant {
 public:
     explicit RenduDecore(DecorationBoite d = {}, PositionDecoration p = PositionDecoration::arriere)
         : m_decoration(std::move(d)), m_position(p) {}
-    void definirDecoration(const DecorationBoite& d) { if (changer(m_decoration, d)) marquerPeinture(); }
-    void definirPosition(PositionDecoration p) { if (changer(m_position, p)) marquerPeinture(); }
+    void definirDecoration(const DecorationBoite& d) {
+        if (changer(m_decoration, d)) marquerPeinture();
+    }
+    void definirPosition(PositionDecoration p) {
+        if (changer(m_position, p)) marquerPeinture();
+    }
     const DecorationBoite& decoration() const { return m_decoration; }
 
 protected:
@@ -143,7 +154,8 @@ enum class FormeDecoupe { rectangle, arrondi };
 // Clips its child to its box (optionally with rounded corners); hits outside the clip miss.
 class RenduDecoupe : public RenduBoiteEnfant {
 public:
-    explicit RenduDecoupe(FormeDecoupe f = FormeDecoupe::rectangle, Rayons r = {}) : m_forme(f), m_rayons(r) {}
+    explicit RenduDecoupe(FormeDecoupe f = FormeDecoupe::rectangle, Rayons r = {})
+        : m_forme(f), m_rayons(r) {}
     void definirForme(FormeDecoupe f, Rayons r);
 
 protected:
@@ -178,7 +190,9 @@ private:
 class RenduTranslationFractionnelle : public RenduBoiteEnfant {
 public:
     explicit RenduTranslationFractionnelle(Decalage f = {}) : m_fraction(f) {}
-    void definirFraction(Decalage f) { if (changer(m_fraction, f)) marquerPeinture(); }
+    void definirFraction(Decalage f) {
+        if (changer(m_fraction, f)) marquerPeinture();
+    }
     void transformationEnfant(const RenduBoite& enfant, QTransform& t) const override;
     bool testerImpact(ResultatImpact& r, Decalage p) override;
 
@@ -203,7 +217,9 @@ public:
     RenduPeinture(std::shared_ptr<const Peintre> peintre, Taille preferee)
         : m_peintre(std::move(peintre)), m_preferee(preferee) {}
     void definirPeintre(std::shared_ptr<const Peintre> p);
-    void definirTaillePreferee(Taille t) { if (changer(m_preferee, t)) marquerMiseEnPage(); }
+    void definirTaillePreferee(Taille t) {
+        if (changer(m_preferee, t)) marquerMiseEnPage();
+    }
 
 protected:
     void executerMiseEnPage() override;

@@ -22,9 +22,11 @@ std::string cle(const DecorationBoite& d, int w, int h, double sx, double sy) {
     e(d.couleur ? d.couleur->argb : 0u), e(bool(d.couleur));
     e(d.rayons.hautGauche), e(d.rayons.hautDroite), e(d.rayons.basDroite), e(d.rayons.basGauche);
     if (d.bordure)
-        for (const CoteBordure* c : {&d.bordure->gauche, &d.bordure->haut, &d.bordure->droite, &d.bordure->bas})
+        for (const CoteBordure* c :
+             {&d.bordure->gauche, &d.bordure->haut, &d.bordure->droite, &d.bordure->bas})
             e(c->couleur.argb), e(c->largeur);
-    for (const OmbreBoite& o : d.ombres) e(o.couleur.argb), e(o.decalage.dx), e(o.decalage.dy), e(o.flou), e(o.etalement);
+    for (const OmbreBoite& o : d.ombres)
+        e(o.couleur.argb), e(o.decalage.dx), e(o.decalage.dy), e(o.flou), e(o.etalement);
     return e.s;
 }
 
@@ -41,7 +43,8 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
     const double sx = t.m11(), sy = t.m22();
     const double gx = r.gauche() * sx + t.dx(), hy = r.haut() * sy + t.dy();
     const int g = int(std::lround(gx)), h = int(std::lround(hy));
-    const int w = int(std::lround(r.droite() * sx + t.dx())) - g, ht = int(std::lround(r.bas() * sy + t.dy())) - h;
+    const int w = int(std::lround(r.droite() * sx + t.dx())) - g,
+              ht = int(std::lround(r.bas() * sy + t.dy())) - h;
     // Off the pixel grid (not snapped): painted directly.
     if (std::abs(gx - g) > 1e-6 || std::abs(hy - h) > 1e-6 || w <= 0 || ht <= 0) return false;
     const Marges deb = d.debord();
@@ -72,7 +75,11 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
     return true;
 }
 
-void vider() { entrees().clear(); }
-size_t taille() { return entrees().size(); }
+void vider() {
+    entrees().clear();
+}
+size_t taille() {
+    return entrees().size();
+}
 
 } // namespace moteur::cacheDecorations

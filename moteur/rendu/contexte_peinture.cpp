@@ -13,7 +13,9 @@ namespace moteur {
 ContextePeinture::ContextePeinture(QPainter& p, double ratio, QRectF dommage, bool tout)
     : m_peintres{&p}, m_ratio(ratio), m_dommage(dommage), m_tout(tout) {}
 
-void ContextePeinture::peindreEnfant(RenduBoite& enfant, Decalage d) { enfant.peindre(*this, d); }
+void ContextePeinture::peindreEnfant(RenduBoite& enfant, Decalage d) {
+    enfant.peindre(*this, d);
+}
 
 Rect ContextePeinture::accrocher(const Rect& r) {
     const QTransform t = peintre().deviceTransform();
@@ -58,17 +60,20 @@ private:
 
 void ContextePeinture::avecDecoupe(const QPainterPath& chemin, const std::function<void()>& f) {
     QPainter& p = peintre();
-    BornesDecoupees bornes(m_bornes, p.deviceTransform().mapRect(chemin.boundingRect()).adjusted(-1, -1, 1, 1));
+    BornesDecoupees bornes(m_bornes,
+                           p.deviceTransform().mapRect(chemin.boundingRect()).adjusted(-1, -1, 1, 1));
     p.save();
     p.setClipPath(chemin, Qt::IntersectClip);
     f();
     p.restore();
 }
 
-void ContextePeinture::avecDecoupeLisse(const QPainterPath& chemin, QImage& calque, const std::function<void()>& f) {
+void ContextePeinture::avecDecoupeLisse(const QPainterPath& chemin, QImage& calque,
+                                        const std::function<void()>& f) {
     QPainter& p = peintre();
     QRectF dev = p.deviceTransform().mapRect(chemin.boundingRect()) & m_dommage;
-    const QRect zone = dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
+    const QRect zone =
+        dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
     if (zone.isEmpty()) return;
     if (calque.size() != zone.size()) calque = QImage(zone.size(), QImage::Format_ARGB32_Premultiplied);
     calque.fill(Qt::transparent);
@@ -103,9 +108,11 @@ void ContextePeinture::avecOpacite(int alpha, const QRectF& bornesLocales, const
                                    QImage& calque, const std::function<void()>& f) {
     QPainter& p = peintre();
     QRectF dev = p.deviceTransform().mapRect(bornesLocales) | bornesDevice;
-    if (p.hasClipping()) dev &= p.clipBoundingRect().isEmpty() ? dev : p.deviceTransform().mapRect(p.clipBoundingRect());
+    if (p.hasClipping())
+        dev &= p.clipBoundingRect().isEmpty() ? dev : p.deviceTransform().mapRect(p.clipBoundingRect());
     dev &= m_dommage;
-    const QRect zone = dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
+    const QRect zone =
+        dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
     if (zone.isEmpty()) return;
     if (calque.size() != zone.size()) calque = QImage(zone.size(), QImage::Format_ARGB32_Premultiplied);
     calque.fill(Qt::transparent);

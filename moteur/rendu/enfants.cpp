@@ -36,10 +36,18 @@ void RenduBoiteEnfant::executerMiseEnPage() {
 Taille RenduBoiteEnfant::calculerTailleSeche(const Contraintes& c) {
     return m_enfant ? c.contraindre(m_enfant->tailleSeche(c)) : c.plusPetite();
 }
-double RenduBoiteEnfant::calculerLargeurMin(double h) { return m_enfant ? m_enfant->largeurMinIntrinseque(h) : 0; }
-double RenduBoiteEnfant::calculerLargeurMax(double h) { return m_enfant ? m_enfant->largeurMaxIntrinseque(h) : 0; }
-double RenduBoiteEnfant::calculerHauteurMin(double l) { return m_enfant ? m_enfant->hauteurMinIntrinseque(l) : 0; }
-double RenduBoiteEnfant::calculerHauteurMax(double l) { return m_enfant ? m_enfant->hauteurMaxIntrinseque(l) : 0; }
+double RenduBoiteEnfant::calculerLargeurMin(double h) {
+    return m_enfant ? m_enfant->largeurMinIntrinseque(h) : 0;
+}
+double RenduBoiteEnfant::calculerLargeurMax(double h) {
+    return m_enfant ? m_enfant->largeurMaxIntrinseque(h) : 0;
+}
+double RenduBoiteEnfant::calculerHauteurMin(double l) {
+    return m_enfant ? m_enfant->hauteurMinIntrinseque(l) : 0;
+}
+double RenduBoiteEnfant::calculerHauteurMax(double l) {
+    return m_enfant ? m_enfant->hauteurMaxIntrinseque(l) : 0;
+}
 
 std::optional<double> RenduBoiteEnfant::calculerLigneDeBase() {
     return m_enfant ? ligneDeBaseEnfant(*m_enfant) : std::nullopt;
@@ -62,7 +70,8 @@ bool RenduBoiteEnfant::testerEnfants(ResultatImpact& r, Decalage p) {
 }
 
 RenduBoiteEnfants::~RenduBoiteEnfants() {
-    for (RenduBoite* e : m_enfants) abandonner(e);
+    for (RenduBoite* e : m_enfants)
+        abandonner(e);
 }
 
 void RenduBoiteEnfants::retirerEnfant(RenduBoite* e) {
@@ -76,7 +85,8 @@ void RenduBoiteEnfants::definirEnfants(const std::vector<RenduBoite*>& enfants) 
     if (enfants == m_enfants) return;
     if (m_enfants.empty()) {
         m_enfants = enfants;
-        for (RenduBoite* e : m_enfants) adopter(e);
+        for (RenduBoite* e : m_enfants)
+            adopter(e);
         return;
     }
     std::unordered_set<RenduBoite*> nouveaux(enfants.begin(), enfants.end());
@@ -90,11 +100,13 @@ void RenduBoiteEnfants::definirEnfants(const std::vector<RenduBoite*>& enfants) 
 }
 
 void RenduBoiteEnfants::visiterEnfants(const std::function<void(RenduBoite&)>& f) const {
-    for (RenduBoite* e : m_enfants) f(*e);
+    for (RenduBoite* e : m_enfants)
+        f(*e);
 }
 
 void RenduBoiteEnfants::peindreContenu(ContextePeinture& ctx, Decalage d) {
-    for (RenduBoite* e : m_enfants) ctx.peindreEnfant(*e, d + e->decalage());
+    for (RenduBoite* e : m_enfants)
+        ctx.peindreEnfant(*e, d + e->decalage());
 }
 
 bool RenduBoiteEnfants::testerEnfants(ResultatImpact& r, Decalage p) {

@@ -12,9 +12,15 @@ struct RenduFlex::Resultat {
 };
 
 namespace {
-double principal(Axe a, Taille t) { return a == Axe::horizontal ? t.largeur : t.hauteur; }
-double transversal(Axe a, Taille t) { return a == Axe::horizontal ? t.hauteur : t.largeur; }
-Taille taillePour(Axe a, double p, double t) { return a == Axe::horizontal ? Taille{p, t} : Taille{t, p}; }
+double principal(Axe a, Taille t) {
+    return a == Axe::horizontal ? t.largeur : t.hauteur;
+}
+double transversal(Axe a, Taille t) {
+    return a == Axe::horizontal ? t.hauteur : t.largeur;
+}
+Taille taillePour(Axe a, double p, double t) {
+    return a == Axe::horizontal ? Taille{p, t} : Taille{t, p};
+}
 Contraintes contraintesPour(Axe a, double minP, double maxP, double minT, double maxT) {
     return a == Axe::horizontal ? Contraintes{minP, maxP, minT, maxT} : Contraintes{minT, maxT, minP, maxP};
 }
@@ -67,8 +73,10 @@ RenduFlex::Resultat RenduFlex::calculer(const Contraintes& c, bool sec) {
         for (size_t i = 0; i < n; ++i) {
             const Taille t = res.tailles[i];
             std::optional<double> b;
-            if (sec) b = m_enfants[i]->ligneDeBaseSeche(contraintesPour(m_axe, 0, infini, minT, maxT));
-            else b = m_enfants[i]->ligneDeBase();
+            if (sec)
+                b = m_enfants[i]->ligneDeBaseSeche(contraintesPour(m_axe, 0, infini, minT, maxT));
+            else
+                b = m_enfants[i]->ligneDeBase();
             res.bases[i] = b.value_or(t.hauteur);
             dessus = std::max(dessus, res.bases[i]);
             dessous = std::max(dessous, t.hauteur - res.bases[i]);
@@ -86,15 +94,23 @@ void RenduFlex::executerMiseEnPage() {
     definirTaille(res.taille);
     const size_t n = m_enfants.size();
     double occupe = 0;
-    for (const Taille& t : res.tailles) occupe += principal(m_axe, t);
+    for (const Taille& t : res.tailles)
+        occupe += principal(m_axe, t);
     const double espaces = n > 1 ? m_espacement * double(n - 1) : 0;
     const double reste = std::max(0.0, principal(m_axe, taille()) - occupe - espaces);
     double debut = 0, entre = 0;
     switch (m_principal) {
-    case AlignementPrincipal::debut: break;
-    case AlignementPrincipal::fin: debut = reste; break;
-    case AlignementPrincipal::centre: debut = reste / 2; break;
-    case AlignementPrincipal::espaceEntre: entre = n > 1 ? reste / double(n - 1) : 0; break;
+    case AlignementPrincipal::debut:
+        break;
+    case AlignementPrincipal::fin:
+        debut = reste;
+        break;
+    case AlignementPrincipal::centre:
+        debut = reste / 2;
+        break;
+    case AlignementPrincipal::espaceEntre:
+        entre = n > 1 ? reste / double(n - 1) : 0;
+        break;
     case AlignementPrincipal::espaceAutour:
         entre = n > 0 ? reste / double(n) : 0;
         debut = entre / 2;
@@ -111,9 +127,14 @@ void RenduFlex::executerMiseEnPage() {
         double q = 0;
         switch (m_transversal) {
         case AlignementTransversal::debut:
-        case AlignementTransversal::etirer: break;
-        case AlignementTransversal::fin: q = transTotal - transversal(m_axe, t); break;
-        case AlignementTransversal::centre: q = (transTotal - transversal(m_axe, t)) / 2; break;
+        case AlignementTransversal::etirer:
+            break;
+        case AlignementTransversal::fin:
+            q = transTotal - transversal(m_axe, t);
+            break;
+        case AlignementTransversal::centre:
+            q = (transTotal - transversal(m_axe, t)) / 2;
+            break;
         case AlignementTransversal::ligneDeBase:
             q = m_axe == Axe::horizontal ? res.plusGrandeBase - res.bases[i] : 0;
             break;
@@ -123,7 +144,9 @@ void RenduFlex::executerMiseEnPage() {
     }
 }
 
-Taille RenduFlex::calculerTailleSeche(const Contraintes& c) { return calculer(c, true).taille; }
+Taille RenduFlex::calculerTailleSeche(const Contraintes& c) {
+    return calculer(c, true).taille;
+}
 
 std::optional<double> RenduFlex::calculerLigneDeBase() {
     return m_axe == Axe::horizontal ? plusHauteLigneDeBase() : premiereLigneDeBase();
@@ -166,7 +189,9 @@ double RenduFlex::intrinseque(bool surPrincipal, double etendue, bool maximum) {
         fixe += p;
         plus = std::max(plus, mesure(*e, false, p));
     }
-    const double parFlex = std::isfinite(etendue) && flexTotal > 0 ? std::max(0.0, etendue - fixe - espaces) / flexTotal : infini;
+    const double parFlex = std::isfinite(etendue) && flexTotal > 0
+                               ? std::max(0.0, etendue - fixe - espaces) / flexTotal
+                               : infini;
     for (RenduBoite* e : m_enfants) {
         const int f = e->donneesParent().flex;
         if (f > 0) plus = std::max(plus, mesure(*e, false, parFlex * f));
@@ -174,9 +199,17 @@ double RenduFlex::intrinseque(bool surPrincipal, double etendue, bool maximum) {
     return plus;
 }
 
-double RenduFlex::calculerLargeurMin(double h) { return intrinseque(m_axe == Axe::horizontal, h, false); }
-double RenduFlex::calculerLargeurMax(double h) { return intrinseque(m_axe == Axe::horizontal, h, true); }
-double RenduFlex::calculerHauteurMin(double l) { return intrinseque(m_axe == Axe::vertical, l, false); }
-double RenduFlex::calculerHauteurMax(double l) { return intrinseque(m_axe == Axe::vertical, l, true); }
+double RenduFlex::calculerLargeurMin(double h) {
+    return intrinseque(m_axe == Axe::horizontal, h, false);
+}
+double RenduFlex::calculerLargeurMax(double h) {
+    return intrinseque(m_axe == Axe::horizontal, h, true);
+}
+double RenduFlex::calculerHauteurMin(double l) {
+    return intrinseque(m_axe == Axe::vertical, l, false);
+}
+double RenduFlex::calculerHauteurMax(double l) {
+    return intrinseque(m_axe == Axe::vertical, l, true);
+}
 
 } // namespace moteur

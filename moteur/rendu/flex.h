@@ -13,11 +13,21 @@ enum class AlignementTransversal { debut, fin, centre, etirer, ligneDeBase };
 class RenduFlex : public RenduBoiteEnfants {
 public:
     explicit RenduFlex(Axe axe = Axe::horizontal) : m_axe(axe) {}
-    void definirAxe(Axe a) { if (changer(m_axe, a)) marquerMiseEnPage(); }
-    void definirAlignementPrincipal(AlignementPrincipal a) { if (changer(m_principal, a)) marquerMiseEnPage(); }
-    void definirTailleAxePrincipal(TailleAxePrincipal t) { if (changer(m_tailleAxe, t)) marquerMiseEnPage(); }
-    void definirAlignementTransversal(AlignementTransversal a) { if (changer(m_transversal, a)) marquerMiseEnPage(); }
-    void definirEspacement(double e) { if (changer(m_espacement, e)) marquerMiseEnPage(); }
+    void definirAxe(Axe a) {
+        if (changer(m_axe, a)) marquerMiseEnPage();
+    }
+    void definirAlignementPrincipal(AlignementPrincipal a) {
+        if (changer(m_principal, a)) marquerMiseEnPage();
+    }
+    void definirTailleAxePrincipal(TailleAxePrincipal t) {
+        if (changer(m_tailleAxe, t)) marquerMiseEnPage();
+    }
+    void definirAlignementTransversal(AlignementTransversal a) {
+        if (changer(m_transversal, a)) marquerMiseEnPage();
+    }
+    void definirEspacement(double e) {
+        if (changer(m_espacement, e)) marquerMiseEnPage();
+    }
 
 protected:
     void executerMiseEnPage() override;

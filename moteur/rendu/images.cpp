@@ -16,7 +16,8 @@ Rect placerImage(Ajustement a, Taille n, const Rect& b) {
 }
 
 namespace {
-Taille tailleVoulue(const Contraintes& c, Taille naturelle, std::optional<double> l, std::optional<double> h) {
+Taille tailleVoulue(const Contraintes& c, Taille naturelle, std::optional<double> l,
+                    std::optional<double> h) {
     if (l && h) return c.contraindre({*l, *h});
     if (naturelle.vide()) return c.contraindre({l.value_or(0), h.value_or(0)});
     const double ratio = naturelle.largeur / naturelle.hauteur;
@@ -37,8 +38,10 @@ void RenduSvg::definirDocument(const QByteArray& svg) {
     if (svg == m_document && m_rendu) return;
     m_document = svg;
     m_rendu = std::make_unique<QSvgRenderer>();
-    if (svg.trimmed().startsWith('<')) m_rendu->load(svg);
-    else m_rendu->load(QString::fromUtf8(svg));
+    if (svg.trimmed().startsWith('<'))
+        m_rendu->load(svg);
+    else
+        m_rendu->load(QString::fromUtf8(svg));
     marquerMiseEnPage();
     marquerPeinture();
 }
@@ -48,7 +51,9 @@ void RenduSvg::definirTaillesVoulues(std::optional<double> l, std::optional<doub
     if (changer(m_hauteur, h) || a) marquerMiseEnPage();
 }
 
-bool RenduSvg::valide() const { return m_rendu && m_rendu->isValid(); }
+bool RenduSvg::valide() const {
+    return m_rendu && m_rendu->isValid();
+}
 
 Taille RenduSvg::naturelle() const {
     if (!valide()) return {};
@@ -58,9 +63,15 @@ Taille RenduSvg::naturelle() const {
     return {double(s.width()), double(s.height())};
 }
 
-Taille RenduSvg::calculerTailleSeche(const Contraintes& c) { return tailleVoulue(c, naturelle(), m_largeur, m_hauteur); }
-double RenduSvg::calculerLargeurMax(double h) { return tailleVoulue({0, infini, 0, h}, naturelle(), m_largeur, m_hauteur).largeur; }
-double RenduSvg::calculerHauteurMax(double l) { return tailleVoulue({0, l, 0, infini}, naturelle(), m_largeur, m_hauteur).hauteur; }
+Taille RenduSvg::calculerTailleSeche(const Contraintes& c) {
+    return tailleVoulue(c, naturelle(), m_largeur, m_hauteur);
+}
+double RenduSvg::calculerLargeurMax(double h) {
+    return tailleVoulue({0, infini, 0, h}, naturelle(), m_largeur, m_hauteur).largeur;
+}
+double RenduSvg::calculerHauteurMax(double l) {
+    return tailleVoulue({0, l, 0, infini}, naturelle(), m_largeur, m_hauteur).hauteur;
+}
 
 void RenduSvg::peindreContenu(ContextePeinture& ctx, Decalage d) {
     if (!valide()) return;
@@ -87,7 +98,8 @@ Taille RenduImage::calculerTailleSeche(const Contraintes& c) {
 
 void RenduImage::peindreContenu(ContextePeinture& ctx, Decalage d) {
     if (m_image.isNull()) return;
-    const Rect cible = placerImage(m_ajustement, {double(m_image.width()), double(m_image.height())}, Rect::de(d, taille()));
+    const Rect cible =
+        placerImage(m_ajustement, {double(m_image.width()), double(m_image.height())}, Rect::de(d, taille()));
     QPainter& p = ctx.peintre();
     p.save();
     p.setClipRect(Rect::de(d, taille()).qt(), Qt::IntersectClip);

@@ -45,7 +45,9 @@ class RenduImage : public RenduBoite {
 public:
     void definirImage(const QImage& image);
     void definirTaillesVoulues(std::optional<double> largeur, std::optional<double> hauteur);
-    void definirAjustement(Ajustement a) { if (changer(m_ajustement, a)) marquerPeinture(); }
+    void definirAjustement(Ajustement a) {
+        if (changer(m_ajustement, a)) marquerPeinture();
+    }
     const QImage& image() const { return m_image; }
 
 protected:

@@ -4,9 +4,12 @@ namespace moteur {
 
 Contraintes RenduPile::pourNonPositionnes(const Contraintes& c) const {
     switch (m_ajustement) {
-    case AjustementPile::lache: return c.lachees();
-    case AjustementPile::etendre: return Contraintes::serrees(c.plusGrande());
-    case AjustementPile::passer: return c;
+    case AjustementPile::lache:
+        return c.lachees();
+    case AjustementPile::etendre:
+        return Contraintes::serrees(c.plusGrande());
+    case AjustementPile::passer:
+        return c;
     }
     return c;
 }
@@ -42,10 +45,14 @@ void RenduPile::executerMiseEnPage() {
             continue;
         }
         Contraintes k;
-        if (dp.gauche && dp.droite) k.minLargeur = k.maxLargeur = std::max(0.0, t.largeur - *dp.droite - *dp.gauche);
-        else if (dp.largeur) k.minLargeur = k.maxLargeur = *dp.largeur;
-        if (dp.haut && dp.bas) k.minHauteur = k.maxHauteur = std::max(0.0, t.hauteur - *dp.bas - *dp.haut);
-        else if (dp.hauteur) k.minHauteur = k.maxHauteur = *dp.hauteur;
+        if (dp.gauche && dp.droite)
+            k.minLargeur = k.maxLargeur = std::max(0.0, t.largeur - *dp.droite - *dp.gauche);
+        else if (dp.largeur)
+            k.minLargeur = k.maxLargeur = *dp.largeur;
+        if (dp.haut && dp.bas)
+            k.minHauteur = k.maxHauteur = std::max(0.0, t.hauteur - *dp.bas - *dp.haut);
+        else if (dp.hauteur)
+            k.minHauteur = k.maxHauteur = *dp.hauteur;
         e->mettreEnPage(k, true);
         const Taille te = e->taille();
         const Decalage alig = m_alignement.placer(t, te);
@@ -55,14 +62,16 @@ void RenduPile::executerMiseEnPage() {
     }
 }
 
-Taille RenduPile::calculerTailleSeche(const Contraintes& c) { return tailleDe(c, true); }
+Taille RenduPile::calculerTailleSeche(const Contraintes& c) {
+    return tailleDe(c, true);
+}
 
-#define MOTEUR_PILE_INTRINSEQUE(nom, appel)                                                                    \
-    double RenduPile::nom(double v) {                                                                          \
-        double r = 0;                                                                                          \
-        for (RenduBoite* e : m_enfants)                                                                        \
-            if (!e->donneesParent().positionne()) r = std::max(r, e->appel(v));                                \
-        return r;                                                                                              \
+#define MOTEUR_PILE_INTRINSEQUE(nom, appel)                                                                  \
+    double RenduPile::nom(double v) {                                                                        \
+        double r = 0;                                                                                        \
+        for (RenduBoite * e : m_enfants)                                                                     \
+            if (!e->donneesParent().positionne()) r = std::max(r, e->appel(v));                              \
+        return r;                                                                                            \
     }
 MOTEUR_PILE_INTRINSEQUE(calculerLargeurMin, largeurMinIntrinseque)
 MOTEUR_PILE_INTRINSEQUE(calculerLargeurMax, largeurMaxIntrinseque)

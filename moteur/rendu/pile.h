@@ -12,8 +12,12 @@ enum class AjustementPile { lache, etendre, passer };
 class RenduPile : public RenduBoiteEnfants {
 public:
     explicit RenduPile(Alignement a = Alignement::hautGauche()) : m_alignement(a) {}
-    void definirAlignement(Alignement a) { if (changer(m_alignement, a)) marquerMiseEnPage(); }
-    void definirAjustement(AjustementPile a) { if (changer(m_ajustement, a)) marquerMiseEnPage(); }
+    void definirAlignement(Alignement a) {
+        if (changer(m_alignement, a)) marquerMiseEnPage();
+    }
+    void definirAjustement(AjustementPile a) {
+        if (changer(m_ajustement, a)) marquerMiseEnPage();
+    }
 
 protected:
     void executerMiseEnPage() override;

@@ -39,10 +39,12 @@ void ProprietairePipeline::viderMiseEnPage() {
         // Parents first: laying a parent out may lay its dirty descendants out on the way.
         std::stable_sort(sales.begin(), sales.end(),
                          [](RenduBoite* a, RenduBoite* b) { return a->profondeur() < b->profondeur(); });
-        assert(std::is_sorted(sales.begin(), sales.end(),
-                              [](RenduBoite* a, RenduBoite* b) { return a->profondeur() < b->profondeur(); }));
+        assert(std::is_sorted(sales.begin(), sales.end(), [](RenduBoite* a, RenduBoite* b) {
+            return a->profondeur() < b->profondeur();
+        }));
         for (RenduBoite* r : sales)
-            if (r->besoinMiseEnPage() && r->proprietaire() == this && r->estFrontiere()) r->mettreEnPageFrontiere();
+            if (r->besoinMiseEnPage() && r->proprietaire() == this && r->estFrontiere())
+                r->mettreEnPageFrontiere();
     }
     m_enMiseEnPage = false;
 }
@@ -56,7 +58,8 @@ QRegion ProprietairePipeline::peindre(RenduBoite& racine, QImage& surface, doubl
         dommage = entiere;
     } else {
         for (RenduBoite* s : sales)
-            if (!s->bornesPeintes().isEmpty()) dommage += s->bornesPeintes().toAlignedRect().adjusted(-1, -1, 1, 1);
+            if (!s->bornesPeintes().isEmpty())
+                dommage += s->bornesPeintes().toAlignedRect().adjusted(-1, -1, 1, 1);
         dommage &= entiere;
     }
     QRegion repeint;
@@ -68,7 +71,8 @@ QRegion ProprietairePipeline::peindre(RenduBoite& racine, QImage& surface, doubl
         p.save();
         p.setClipRegion(zone);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& z : zone) p.fillRect(z, fond);
+        for (const QRect& z : zone)
+            p.fillRect(z, fond);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setWorldTransform(QTransform::fromScale(r, r));
         ContextePeinture ctx(p, r, zone.boundingRect(), toutePasse);
@@ -86,9 +90,11 @@ QRegion ProprietairePipeline::peindre(RenduBoite& racine, QImage& surface, doubl
         encore = (encore & entiere) - dommage;
         passe(encore, false);
     }
-    for (RenduBoite* s : sales) s->m_peintureSale = false;
+    for (RenduBoite* s : sales)
+        s->m_peintureSale = false;
     // Objects marked while painting (rare) wait for the next frame.
-    for (RenduBoite* s : m_peinture) s->m_peintureSale = true;
+    for (RenduBoite* s : m_peinture)
+        s->m_peintureSale = true;
     return repeint;
 }
 

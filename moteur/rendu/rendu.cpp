@@ -65,8 +65,12 @@ void RenduBoite::redefinirProfondeur(int p) {
     visiterEnfants([p](RenduBoite& e) { e.redefinirProfondeur(p + 1); });
 }
 
-bool RenduBoite::cachesVides() const { return m_caches->vides(); }
-void RenduBoite::viderCaches() { *m_caches = Caches{}; }
+bool RenduBoite::cachesVides() const {
+    return m_caches->vides();
+}
+void RenduBoite::viderCaches() {
+    *m_caches = Caches{};
+}
 
 void RenduBoite::marquerMiseEnPage() {
     const bool avaitCaches = !cachesVides();
@@ -96,7 +100,8 @@ void RenduBoite::propagerFrontiere(RenduBoite* f) {
 void RenduBoite::mettreEnPage(const Contraintes& c, bool parentUtiliseTaille) {
     assert(c.valides() && "contraintes invalides");
     // A box is laid out by its parent's layout only (or as a boundary from the pipeline's list).
-    assert((!m_parent || !m_proprietaire || m_parent->m_enMiseEnPage) && "mise en page hors de celle du parent");
+    assert((!m_parent || !m_proprietaire || m_parent->m_enMiseEnPage) &&
+           "mise en page hors de celle du parent");
     const bool frontiere = !parentUtiliseTaille || tailleParParent() || c.serree() || !m_parent;
     RenduBoite* f = frontiere ? this : m_parent->m_frontiere;
     if (!m_besoinMiseEnPage && m_aTaille && c == m_contraintes) {
@@ -134,11 +139,14 @@ void RenduBoite::mettreEnPageFrontiere() {
     ++m_nbMisesEnPage;
     m_besoinMiseEnPage = false;
     // A boundary's size cannot change from within: its parent did not ask for it.
-    assert((!m_parent || !m_contraintes.serree() || avant == m_taille) && "une frontière serrée a changé de taille");
+    assert((!m_parent || !m_contraintes.serree() || avant == m_taille) &&
+           "une frontière serrée a changé de taille");
     marquerPeinture();
 }
 
-void RenduBoite::executerMiseEnPage() { definirTaille(calculerTailleSeche(m_contraintes)); }
+void RenduBoite::executerMiseEnPage() {
+    definirTaille(calculerTailleSeche(m_contraintes));
+}
 
 void RenduBoite::definirTaille(Taille t) {
     m_taille = t;
@@ -149,13 +157,14 @@ namespace {
 enum Genre { LMin, LMax, HMin, HMax };
 }
 
-#define MOTEUR_INTRINSEQUE(nom, genre, calcul)                                                                 \
-    double RenduBoite::nom(double v) {                                                                         \
-        const auto cle = std::pair<int, double>(genre, v);                                                     \
-        if (auto it = m_caches->intrinseques.find(cle); it != m_caches->intrinseques.end()) return it->second; \
-        const double r = std::max(0.0, calcul(v));                                                             \
-        m_caches->intrinseques.emplace(cle, r);                                                                \
-        return r;                                                                                              \
+#define MOTEUR_INTRINSEQUE(nom, genre, calcul)                                                               \
+    double RenduBoite::nom(double v) {                                                                       \
+        const auto cle = std::pair<int, double>(genre, v);                                                   \
+        if (auto it = m_caches->intrinseques.find(cle); it != m_caches->intrinseques.end())                  \
+            return it->second;                                                                               \
+        const double r = std::max(0.0, calcul(v));                                                           \
+        m_caches->intrinseques.emplace(cle, r);                                                              \
+        return r;                                                                                            \
     }
 MOTEUR_INTRINSEQUE(largeurMinIntrinseque, LMin, calculerLargeurMin)
 MOTEUR_INTRINSEQUE(largeurMaxIntrinseque, LMax, calculerLargeurMax)
@@ -194,7 +203,8 @@ std::optional<double> RenduBoite::ligneDeBaseEnfant(RenduBoite& enfant) {
 void RenduBoite::marquerPeinture() {
     if (m_peintureSale) return;
     m_peintureSale = true;
-    for (RenduBoite* a = m_parent; a && !a->m_descendantSale; a = a->m_parent) a->m_descendantSale = true;
+    for (RenduBoite* a = m_parent; a && !a->m_descendantSale; a = a->m_parent)
+        a->m_descendantSale = true;
     if (m_proprietaire) m_proprietaire->ajouterPeinture(this);
 }
 
@@ -206,8 +216,7 @@ void RenduBoite::peindre(ContextePeinture& ctx, Decalage d) {
         return;
     }
     const Marges debord = debordPeinture();
-    QRectF bornes = ctx.peintre().deviceTransform().mapRect(
-        debord.agrandir(Rect::de(d, m_taille)).qt());
+    QRectF bornes = ctx.peintre().deviceTransform().mapRect(debord.agrandir(Rect::de(d, m_taille)).qt());
     if (m_peintureSale) ++ctx.m_sousSale;
     ctx.m_bornes.push_back({});
     ++m_nbPeintures;
@@ -246,7 +255,9 @@ QTransform RenduBoite::transformationVers(const RenduBoite* ancetre) const {
     return total;
 }
 
-Decalage RenduBoite::versGlobal(Decalage l) const { return Decalage::de(transformationVers(nullptr).map(l.qt())); }
+Decalage RenduBoite::versGlobal(Decalage l) const {
+    return Decalage::de(transformationVers(nullptr).map(l.qt()));
+}
 
 Decalage RenduBoite::versLocal(Decalage g) const {
     bool ok = false;

@@ -146,4 +146,7 @@ private:
     std::unique_ptr<Caches> m_caches;
 };
 
+// Every render object of the engine speaks the box protocol.
+using Rendu = RenduBoite;
+
 } // namespace moteur

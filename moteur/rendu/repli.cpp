@@ -37,17 +37,23 @@ Taille RenduRepli::disposer(const Contraintes& c, bool sec) {
         }
     }
     double largeur = 0, y = 0;
-    for (const Run& r : runs) largeur = std::max(largeur, r.largeur);
+    for (const Run& r : runs)
+        largeur = std::max(largeur, r.largeur);
     const double L = std::isfinite(W) ? c.contraindreLargeur(largeur) : c.contraindreLargeur(largeur);
     for (const Run& r : runs) {
         const size_t n = r.fin - r.debut;
         const double libre = std::max(0.0, L - r.largeur);
         double x = 0, entre = 0;
-        if (m_alignement == AlignementRepli::fin) x = libre;
-        else if (m_alignement == AlignementRepli::centre) x = libre / 2;
-        else if (m_alignement == AlignementRepli::espaceEntre && n > 1) entre = libre / double(n - 1);
+        if (m_alignement == AlignementRepli::fin)
+            x = libre;
+        else if (m_alignement == AlignementRepli::centre)
+            x = libre / 2;
+        else if (m_alignement == AlignementRepli::espaceEntre && n > 1)
+            entre = libre / double(n - 1);
         for (size_t i = r.debut; i < r.fin; ++i) {
-            if (!sec) m_enfants[i]->donneesParent().decalage = {x, y + (r.hauteur - tailles[i].hauteur) * m_vertical};
+            if (!sec)
+                m_enfants[i]->donneesParent().decalage = {x,
+                                                          y + (r.hauteur - tailles[i].hauteur) * m_vertical};
             x += tailles[i].largeur + m_espacement + entre;
         }
         y += r.hauteur + m_espacementRuns;
@@ -56,18 +62,24 @@ Taille RenduRepli::disposer(const Contraintes& c, bool sec) {
     return c.contraindre({L, y});
 }
 
-void RenduRepli::executerMiseEnPage() { definirTaille(disposer(contraintes(), false)); }
-Taille RenduRepli::calculerTailleSeche(const Contraintes& c) { return disposer(c, true); }
+void RenduRepli::executerMiseEnPage() {
+    definirTaille(disposer(contraintes(), false));
+}
+Taille RenduRepli::calculerTailleSeche(const Contraintes& c) {
+    return disposer(c, true);
+}
 
 double RenduRepli::calculerLargeurMin(double) {
     double r = 0;
-    for (RenduBoite* e : m_enfants) r = std::max(r, e->largeurMinIntrinseque(infini));
+    for (RenduBoite* e : m_enfants)
+        r = std::max(r, e->largeurMinIntrinseque(infini));
     return r;
 }
 
 double RenduRepli::calculerLargeurMax(double) {
     double r = 0;
-    for (RenduBoite* e : m_enfants) r += e->largeurMaxIntrinseque(infini);
+    for (RenduBoite* e : m_enfants)
+        r += e->largeurMaxIntrinseque(infini);
     if (m_enfants.size() > 1) r += m_espacement * double(m_enfants.size() - 1);
     return r;
 }

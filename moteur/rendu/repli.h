@@ -9,11 +9,16 @@ enum class AlignementRepli { debut, fin, centre, espaceEntre };
 
 class RenduRepli : public RenduBoiteEnfants {
 public:
-    RenduRepli(double espacement = 0, double espacementRuns = 0) : m_espacement(espacement), m_espacementRuns(espacementRuns) {}
+    RenduRepli(double espacement = 0, double espacementRuns = 0)
+        : m_espacement(espacement), m_espacementRuns(espacementRuns) {}
     void definirEspacements(double entreEnfants, double entreRuns);
-    void definirAlignement(AlignementRepli a) { if (changer(m_alignement, a)) marquerMiseEnPage(); }
+    void definirAlignement(AlignementRepli a) {
+        if (changer(m_alignement, a)) marquerMiseEnPage();
+    }
     // Position of a child in the height of its run: 0 top, 0.5 centre, 1 bottom.
-    void definirVertical(double v) { if (changer(m_vertical, v)) marquerMiseEnPage(); }
+    void definirVertical(double v) {
+        if (changer(m_vertical, v)) marquerMiseEnPage();
+    }
 
 protected:
     void executerMiseEnPage() override;

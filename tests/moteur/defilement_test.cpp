@@ -29,8 +29,9 @@ TEST(Defilement, SeResserreDansUneHauteurMaximale) {
     for (const Cas& c : {Cas{100, 100, 0}, Cas{500, 200, 300}, Cas{200, 200, 0}}) {
         auto ctrl = std::make_shared<ControleurDefilement>();
         Testeur t({300, 400}, 1.25);
-        t.monter(cree<Aligner>(Alignement::hautGauche(),
-                               cree<BoiteContrainte>(Contraintes{0, 300, 0, 200}, defilement(boite(300, c.contenu), ctrl))));
+        t.monter(cree<Aligner>(
+            Alignement::hautGauche(),
+            cree<BoiteContrainte>(Contraintes{0, 300, 0, 200}, defilement(boite(300, c.contenu), ctrl))));
         EXPECT_EQ(t.rectDe(t.parCle("d")).hauteur, c.attendu) << c.contenu;
         EXPECT_EQ(ctrl->maximum(), c.maximum);
     }
@@ -39,8 +40,9 @@ TEST(Defilement, SeResserreDansUneHauteurMaximale) {
 TEST(Defilement, ContenuAuMoinsAussiHautQueLaVue) {
     auto ctrl = std::make_shared<ControleurDefilement>();
     Testeur t({300, 400}, 1);
-    auto col = colonne({boite(300, 50), cree<Etendu>(cree<Remplisseur>()), boite(300, 50, 0xFF000000, "pied")}, 0,
-                       AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min);
+    auto col =
+        colonne({boite(300, 50), cree<Etendu>(cree<Remplisseur>()), boite(300, 50, 0xFF000000, "pied")}, 0,
+                AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min);
     // Without the option, a flexible column in an unbounded height keeps its children's size.
     t.monter(defilement(cree<HauteurIntrinseque>(col), ctrl, Axe::vertical, true));
     EXPECT_EQ(t.rectDe(t.parCle("pied")).y, 350) << "the footer sits at the bottom of the view";
@@ -50,9 +52,10 @@ TEST(Defilement, ContenuAuMoinsAussiHautQueLaVue) {
 TEST(Defilement, HorizontalEtBornes) {
     auto ctrl = std::make_shared<ControleurDefilement>();
     Testeur t({300, 100}, 2);
-    t.monter(defilement(rangee({boite(400, 50, 0xFFFF0000), boite(240, 50, 0xFF0000FF, "fin")}, 0, AlignementTransversal::debut,
-                               AlignementPrincipal::debut, TailleAxePrincipal::min),
-                        ctrl, Axe::horizontal));
+    t.monter(
+        defilement(rangee({boite(400, 50, 0xFFFF0000), boite(240, 50, 0xFF0000FF, "fin")}, 0,
+                          AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min),
+                   ctrl, Axe::horizontal));
     EXPECT_EQ(ctrl->maximum(), 340);
     t.glisser({200, 20}, {-100, 0});
     EXPECT_EQ(ctrl->position(), 100);
@@ -69,7 +72,8 @@ TEST(Defilement, HorizontalEtBornes) {
 TEST(Defilement, DefilerRepeintSansRemettreEnPage) {
     auto ctrl = std::make_shared<ControleurDefilement>();
     Enfants e;
-    for (int i = 0; i < 20; ++i) e.push_back(boite(300, 50, i % 2 ? 0xFF000000 : 0xFFFFD23F, i));
+    for (int i = 0; i < 20; ++i)
+        e.push_back(boite(300, 50, i % 2 ? 0xFF000000 : 0xFFFFD23F, i));
     Testeur t({300, 200}, 1.5);
     t.monter(defilement(colonne(e), ctrl));
     RenduBoite* col = t.renduDe(t.parType<Flex>());
@@ -77,7 +81,7 @@ TEST(Defilement, DefilerRepeintSansRemettreEnPage) {
     ctrl->allerA(75);
     EXPECT_EQ(t.pomper(), 1);
     EXPECT_EQ(col->nombreMisesEnPage(), l);
-    EXPECT_EQ(t.pixelLogique(10, 10), QColor(0, 0, 0));        // child 1 (black) from 50 to 100 → -25..25
+    EXPECT_EQ(t.pixelLogique(10, 10), QColor(0, 0, 0));          // child 1 (black) from 50 to 100 → -25..25
     EXPECT_EQ(t.pixelLogique(10, 30), QColor(0xFF, 0xD2, 0x3F)); // child 2 (yellow) from 25
     ctrl->allerA(10000);
     t.pomper();
@@ -87,10 +91,12 @@ TEST(Defilement, DefilerRepeintSansRemettreEnPage) {
 TEST(Defilement, DefilerNeRepeintQueLaVue) {
     auto ctrl = std::make_shared<ControleurDefilement>();
     Enfants e;
-    for (int i = 0; i < 20; ++i) e.push_back(boite(200, 50, i % 2 ? 0xFF000000 : 0xFFFFD23F));
+    for (int i = 0; i < 20; ++i)
+        e.push_back(boite(200, 50, i % 2 ? 0xFF000000 : 0xFFFFD23F));
     Testeur t({200, 400}, 1.25);
     // A header, the scroll view (100 to 300), a footer.
-    t.monter(colonne({boite(200, 100, 0xFF1F4FD1, "entete"), cree<Etendu>(defilement(colonne(e), ctrl)), boite(200, 100, 0xFFE63B2E)}));
+    t.monter(colonne({boite(200, 100, 0xFF1F4FD1, "entete"), cree<Etendu>(defilement(colonne(e), ctrl)),
+                      boite(200, 100, 0xFFE63B2E)}));
     ctrl->allerA(30);
     QImage image = t.image();
     const QRegion repeint = t.vue().produireImage(image);

@@ -49,7 +49,9 @@ public:
     PtrElement construire(Contexte&) override { return boite(10, 10); }
 };
 
-std::unique_ptr<State> Ecran::creerEtat() const { return std::make_unique<EtatEcran>(); }
+std::unique_ptr<State> Ecran::creerEtat() const {
+    return std::make_unique<EtatEcran>();
+}
 
 } // namespace
 

@@ -19,7 +19,8 @@ struct Journal {
     std::vector<std::string> lignes;
     std::string texte() const {
         std::string s;
-        for (auto& l : lignes) s += (s.empty() ? "" : " ") + l;
+        for (auto& l : lignes)
+            s += (s.empty() ? "" : " ") + l;
         return s;
     }
 };
@@ -50,10 +51,11 @@ TEST_P(Comportements, DecidentQuiEstTouche) {
     const auto& c = GetParam();
     Journal j;
     Testeur t({200, 200}, 1.5);
-    t.monter(cree<Pile>(Enfants{
-        detecteur(j, "arriere", cree<Remplisseur>(), Comportement::opaque),
-        cree<Positionne>(Bords{.gauche = 0, .haut = 0, .largeur = 100, .hauteur = 100},
-                         detecteur(j, "avant", cree<Aligner>(Alignement::hautGauche(), boite(50, 50)), c.comportement))}));
+    t.monter(cree<Pile>(
+        Enfants{detecteur(j, "arriere", cree<Remplisseur>(), Comportement::opaque),
+                cree<Positionne>(Bords{.gauche = 0, .haut = 0, .largeur = 100, .hauteur = 100},
+                                 detecteur(j, "avant", cree<Aligner>(Alignement::hautGauche(), boite(50, 50)),
+                                           c.comportement))}));
     t.taper(c.point);
     EXPECT_EQ(j.texte(), c.attendu);
 }
@@ -64,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasComportement{Comportement::differer, {75, 75}, "arriere.bas arriere.tape"},
                       CasComportement{Comportement::opaque, {75, 75}, "avant.bas avant.tape"},
                       CasComportement{Comportement::translucide, {25, 25}, "avant.bas avant.tape"},
-                      CasComportement{Comportement::translucide, {75, 75}, "avant.bas arriere.bas arriere.annule avant.tape"},
+                      CasComportement{Comportement::translucide,
+                                      {75, 75},
+                                      "avant.bas arriere.bas arriere.annule avant.tape"},
                       CasComportement{Comportement::ignorer, {25, 25}, "arriere.bas arriere.tape"},
                       CasComportement{Comportement::differer, {150, 150}, "arriere.bas arriere.tape"}));
 
@@ -74,7 +78,8 @@ TEST(Gestes, UnCercleNeRepondQueDansLeCercle) {
     DecorationBoite d;
     d.couleur = 0xFF000000;
     d.forme = Forme::cercle;
-    t.monter(cree<Aligner>(Alignement::hautGauche(), detecteur(j, "rond", cree<BoiteTaillee>(60.0, 60.0, cree<BoiteDecoree>(d)))));
+    t.monter(cree<Aligner>(Alignement::hautGauche(),
+                           detecteur(j, "rond", cree<BoiteTaillee>(60.0, 60.0, cree<BoiteDecoree>(d)))));
     t.taper(Decalage{4, 4});
     EXPECT_EQ(j.texte(), "");
     t.taper(Decalage{30, 30});
@@ -88,14 +93,17 @@ TEST(Gestes, ImpactATraversLesTransformations) {
     auto d = std::make_shared<DetecteurGestes>(boite(40, 20));
     d->surTapeBas = [&](Decalage l) { locaux.push_back(l); };
     // Scaled ×2 about its top-left corner, then moved to (100, 50): covers (100..180, 50..90).
-    t.monter(cree<Aligner>(Alignement::hautGauche(), Transformation::translation({100, 50}, Transformation::echelle(2, 2, {0, 0}, d))));
+    t.monter(cree<Aligner>(Alignement::hautGauche(),
+                           Transformation::translation({100, 50}, Transformation::echelle(2, 2, {0, 0}, d))));
     t.taper(Decalage{170, 80});
     t.taper(Decalage{185, 80});
     ASSERT_EQ(locaux.size(), 1u);
     EXPECT_NEAR(locaux[0].dx, 35, 1e-9);
     EXPECT_NEAR(locaux[0].dy, 15, 1e-9);
     // Turned a quarter about its centre: the 40 × 20 box now covers (110..130, 90..130).
-    t.monter(cree<Aligner>(Alignement::hautGauche(), Transformation::translation({100, 100}, Transformation::rotation(90, {20, 10}, d))));
+    t.monter(
+        cree<Aligner>(Alignement::hautGauche(),
+                      Transformation::translation({100, 100}, Transformation::rotation(90, {20, 10}, d))));
     t.taper(Decalage{120, 125});
     t.taper(Decalage{135, 110});
     EXPECT_EQ(locaux.size(), 2u);
@@ -118,7 +126,8 @@ TEST(Gestes, LeDefilementGagneEtAnnuleLaTape) {
     Journal j;
     auto controleur = std::make_shared<ControleurDefilement>();
     Enfants e{detecteur(j, "bouton", boite(200, 100, 0xFF000000, "bouton"))};
-    for (int i = 0; i < 9; ++i) e.push_back(boite(200, 100));
+    for (int i = 0; i < 9; ++i)
+        e.push_back(boite(200, 100));
     auto d = std::make_shared<DefilementSimple>(colonne(e));
     d->controleur = controleur;
     Testeur t({200, 300}, 1.5);
@@ -145,7 +154,8 @@ TEST(Gestes, LeGlissementImmediatPrendLePointeurDesLAppui) {
     poignee->surGlisserDebut = [&](Decalage) { evenements.push_back("debut"); };
     poignee->surGlisser = [&](Decalage d, Decalage) { total = total + d; };
     poignee->surGlisserFin = [&] { evenements.push_back("fin"); };
-    auto d = std::make_shared<DefilementSimple>(colonne({poignee, boite(200, 2000)}, 0, AlignementTransversal::debut));
+    auto d = std::make_shared<DefilementSimple>(
+        colonne({poignee, boite(200, 2000)}, 0, AlignementTransversal::debut));
     d->controleur = controleur;
     Testeur t({200, 300}, 1);
     t.monter(d);

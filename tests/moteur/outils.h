@@ -59,7 +59,13 @@ inline bool memeCouleur(QColor a, QColor b, int tolerance = 2) {
 } // namespace essai_moteur
 
 namespace moteur {
-inline void PrintTo(const Decalage& d, std::ostream* o) { *o << "(" << d.dx << ", " << d.dy << ")"; }
-inline void PrintTo(const Taille& t, std::ostream* o) { *o << t.largeur << " × " << t.hauteur; }
-inline void PrintTo(const Rect& r, std::ostream* o) { *o << "(" << r.x << ", " << r.y << ", " << r.largeur << " × " << r.hauteur << ")"; }
+inline void PrintTo(const Decalage& d, std::ostream* o) {
+    *o << "(" << d.dx << ", " << d.dy << ")";
+}
+inline void PrintTo(const Taille& t, std::ostream* o) {
+    *o << t.largeur << " × " << t.hauteur;
+}
+inline void PrintTo(const Rect& r, std::ostream* o) {
+    *o << "(" << r.x << ", " << r.y << ", " << r.largeur << " × " << r.hauteur << ")";
+}
 } // namespace moteur

@@ -24,7 +24,8 @@ const QColor noir(0, 0, 0);
 const QColor rouge(255, 0, 0);
 
 PtrElement place(double g, double h, double l, double ha, PtrElement e) {
-    return cree<Pile>(Enfants{cree<Positionne>(Bords{.gauche = g, .haut = h, .largeur = l, .hauteur = ha}, std::move(e))});
+    return cree<Pile>(
+        Enfants{cree<Positionne>(Bords{.gauche = g, .haut = h, .largeur = l, .hauteur = ha}, std::move(e))});
 }
 PtrElement fond(Couleur c, std::optional<Bordure> b = {}, Rayons r = {}, Forme f = Forme::rectangle) {
     DecorationBoite d;
@@ -34,7 +35,9 @@ PtrElement fond(Couleur c, std::optional<Bordure> b = {}, Rayons r = {}, Forme f
     d.forme = f;
     return cree<BoiteDecoree>(d);
 }
-int px(double v, double r) { return int(std::floor(v * r + 0.5)); }
+int px(double v, double r) {
+    return int(std::floor(v * r + 0.5));
+}
 } // namespace
 
 class Ratio : public ::testing::TestWithParam<double> {};
@@ -63,8 +66,8 @@ TEST_P(Ratio, RayonsBornesEtCercles) {
     t.monter(place(0, 0, 80, 40, fond(0xFF000000, {}, Rayons::tous(999))));
     EXPECT_EQ(t.pixelLogique(1, 1), blanc);
     EXPECT_EQ(t.pixelLogique(79, 39), blanc);
-    EXPECT_EQ(t.pixelLogique(40, 1), noir);  // the flat top between the two half circles
-    EXPECT_EQ(t.pixelLogique(2, 20), noir);  // the leftmost point of the left half circle
+    EXPECT_EQ(t.pixelLogique(40, 1), noir); // the flat top between the two half circles
+    EXPECT_EQ(t.pixelLogique(2, 20), noir); // the leftmost point of the left half circle
     t.monter(place(0, 0, 80, 40, fond(0xFF000000, {}, Rayons{.hautGauche = 10})));
     EXPECT_EQ(t.pixelLogique(1, 1), blanc);
     EXPECT_EQ(t.pixelLogique(79, 1), noir);
@@ -100,9 +103,9 @@ TEST_P(Bordures, EpaisseurEnPixelsEntiers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Largeurs, Bordures,
-                         ::testing::Values(CasBordure{1.5, 1, 1}, CasBordure{2, 1.5, 3}, CasBordure{0.3, 2, 1},
-                                           CasBordure{1, 1.25, 1}, CasBordure{2, 1.25, 2}, CasBordure{1, 2, 2},
-                                           CasBordure{3, 1, 3}));
+                         ::testing::Values(CasBordure{1.5, 1, 1}, CasBordure{2, 1.5, 3},
+                                           CasBordure{0.3, 2, 1}, CasBordure{1, 1.25, 1},
+                                           CasBordure{2, 1.25, 2}, CasBordure{1, 2, 2}, CasBordure{3, 1, 3}));
 
 TEST(PeintureBoites, BorduresParCote) {
     Testeur t({60, 60}, 1);
@@ -112,7 +115,8 @@ TEST(PeintureBoites, BorduresParCote) {
     t.monter(place(10, 10, 30, 30, fond(0xFFFFFFFF, b)));
     EXPECT_EQ(t.pixel(10, 25), rouge);
     EXPECT_EQ(t.pixel(11, 25), blanc);
-    for (int y = 10; y < 13; ++y) EXPECT_EQ(t.pixel(25, y), QColor(0, 0, 255));
+    for (int y = 10; y < 13; ++y)
+        EXPECT_EQ(t.pixel(25, y), QColor(0, 0, 255));
     EXPECT_EQ(t.pixel(25, 13), blanc);
     EXPECT_EQ(t.pixel(39, 25), blanc); // no right side
 }
@@ -157,13 +161,16 @@ TEST_P(Opacites, CalqueSeulementEntreLesExtremes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Valeurs, Opacites,
-                         ::testing::Values(CasOpacite{0.5, 128, true}, CasOpacite{0, 0, false}, CasOpacite{1, 255, false},
-                                           CasOpacite{1.7, 255, false}, CasOpacite{-1, 0, false},
-                                           CasOpacite{0.2, 51, true}));
+                         ::testing::Values(CasOpacite{0.5, 128, true}, CasOpacite{0, 0, false},
+                                           CasOpacite{1, 255, false}, CasOpacite{1.7, 255, false},
+                                           CasOpacite{-1, 0, false}, CasOpacite{0.2, 51, true}));
 
 TEST(PeintureBoites, DecoupeEtTransformations) {
     Testeur t({100, 100}, 1.25);
-    t.monter(place(0, 0, 50, 50, cree<Decoupe>(cree<BoiteLimitee>(infini, infini, cree<Aligner>(Alignement::hautGauche(), boite(100, 100, 0xFFFF0000))))));
+    t.monter(
+        place(0, 0, 50, 50,
+              cree<Decoupe>(cree<BoiteLimitee>(
+                  infini, infini, cree<Aligner>(Alignement::hautGauche(), boite(100, 100, 0xFFFF0000))))));
     EXPECT_EQ(t.pixelLogique(40, 40), rouge);
     EXPECT_EQ(t.pixelLogique(60, 10), blanc);
     // A 40 × 10 bar turned a quarter about its centre stands upright.
@@ -183,7 +190,7 @@ public:
         p.addRect(10, 10, t.largeur - 20, t.hauteur - 20);
         ctx.peintre().fillPath(p, Qt::black);
         QPen stylo(Qt::red, 4, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        ctx.peintre().strokePath(tirets(QPainterPath(QPointF(0, t.hauteur + 5)) , 1, 1), stylo);
+        ctx.peintre().strokePath(tirets(QPainterPath(QPointF(0, t.hauteur + 5)), 1, 1), stylo);
     }
     Qt::FillRule regle;
 };
@@ -208,7 +215,8 @@ TEST(Chemins, MesureEtTirets) {
     EXPECT_NEAR(MesureChemin(coin).longueur(), 10, 1e-9);
     const QPainterPath t = tirets(rect, 6, 4);
     int traits = 0;
-    for (int i = 0; i < t.elementCount(); ++i) traits += t.elementAt(i).isMoveTo();
+    for (int i = 0; i < t.elementCount(); ++i)
+        traits += t.elementAt(i).isMoveTo();
     EXPECT_EQ(traits, 30); // a dash turning a corner stays one piece
     QPainterPath cercle;
     cercle.addEllipse(QPointF(0, 0), 15, 15);
@@ -218,7 +226,8 @@ TEST(Chemins, MesureEtTirets) {
 
 TEST(Images, SvgEtImageBrute) {
     Testeur t({100, 100}, 2);
-    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="#ff0000"/></svg>)";
+    const QByteArray svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="#ff0000"/></svg>)";
     // The view box is scaled uniformly to fit, centred: a 40 × 20 box shows a 20 × 20 square.
     t.monter(place(0, 0, 40, 20, cree<Svg>(svg)));
     EXPECT_EQ(t.pixelLogique(20, 10), rouge);
@@ -241,7 +250,8 @@ TEST(Images, SvgDUnFichier) {
     const QString chemin = dossier.filePath("icone.svg");
     QFile f(chemin);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24"><circle cx="12" cy="12" r="12" fill="#0000ff"/></svg>)");
+    f.write(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24"><circle cx="12" cy="12" r="12" fill="#0000ff"/></svg>)");
     f.close();
     Testeur t({100, 100}, 1.5);
     t.monter(cree<Aligner>(Alignement::hautGauche(), Svg::fichier(chemin)));

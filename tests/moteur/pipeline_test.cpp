@@ -30,10 +30,11 @@ PtrElement grille(int n, int change = -1, double largeurChangee = 20) {
         d.rayons = Rayons::tous(6);
         tuiles.push_back(cree<BoiteTaillee>(
             60.0, 40.0,
-            cree<BoiteDecoree>(d, cree<Rembourrage>(Marges::toutes(4),
-                                                    colonne({boite(i == change ? largeurChangee : 20, 8, 0xFF10204F, "a" + std::to_string(i)),
-                                                             boite(30, 8, 0xFF4A5578)},
-                                                            4, AlignementTransversal::debut)))));
+            cree<BoiteDecoree>(
+                d, cree<Rembourrage>(Marges::toutes(4), colonne({boite(i == change ? largeurChangee : 20, 8,
+                                                                       0xFF10204F, "a" + std::to_string(i)),
+                                                                 boite(30, 8, 0xFF4A5578)},
+                                                                4, AlignementTransversal::debut)))));
     }
     return cree<Repli>(tuiles, 4, 4);
 }
@@ -62,9 +63,11 @@ TEST(Pipeline, UnChangementNeRemetEnPageQueSaFrontiere) {
     Testeur t({640, 480}, 1);
     t.monter(grille(40));
     RenduBoite* feuille = t.renduDe(t.parCle("a7"));
-    RenduBoite* tuile = feuille->parent()->parent()->parent()->parent(); // column, padding, decoration, sized box
+    RenduBoite* tuile =
+        feuille->parent()->parent()->parent()->parent(); // column, padding, decoration, sized box
     RenduBoite* repli = tuile->parent();
-    const int lTotal = total(t, true), lRepli = repli->nombreMisesEnPage(), lTuile = tuile->nombreMisesEnPage();
+    const int lTotal = total(t, true), lRepli = repli->nombreMisesEnPage(),
+              lTuile = tuile->nombreMisesEnPage();
     const int pTotal = total(t, false);
     t.monter(grille(40, 7, 35));
     EXPECT_EQ(t.rectDe(t.parCle("a7")).largeur, 35);
@@ -81,11 +84,13 @@ TEST(Pipeline, UnChangementNeRemetEnPageQueSaFrontiere) {
 
 TEST(Pipeline, LaPeintureRepeinteSeulementLaZoneAbimee) {
     Testeur t({200, 100}, 2);
-    t.monter(cree<Pile>(Enfants{cree<Positionne>(Bords{.gauche = 10, .haut = 10}, boite(20, 20, 0xFFFF0000, "a")),
-                                cree<Positionne>(Bords{.gauche = 100, .haut = 10}, boite(20, 20, 0xFF0000FF, "b"))}));
+    t.monter(cree<Pile>(
+        Enfants{cree<Positionne>(Bords{.gauche = 10, .haut = 10}, boite(20, 20, 0xFFFF0000, "a")),
+                cree<Positionne>(Bords{.gauche = 100, .haut = 10}, boite(20, 20, 0xFF0000FF, "b"))}));
     EXPECT_EQ(t.pixelLogique(15, 15), QColor(255, 0, 0));
-    t.monter(cree<Pile>(Enfants{cree<Positionne>(Bords{.gauche = 50, .haut = 10}, boite(20, 20, 0xFFFF0000, "a")),
-                                cree<Positionne>(Bords{.gauche = 100, .haut = 10}, boite(20, 20, 0xFF0000FF, "b"))}));
+    t.monter(cree<Pile>(
+        Enfants{cree<Positionne>(Bords{.gauche = 50, .haut = 10}, boite(20, 20, 0xFFFF0000, "a")),
+                cree<Positionne>(Bords{.gauche = 100, .haut = 10}, boite(20, 20, 0xFF0000FF, "b"))}));
     EXPECT_EQ(t.pixelLogique(15, 15), QColor(255, 255, 255)) << "the old place is cleared";
     EXPECT_EQ(t.pixelLogique(55, 15), QColor(255, 0, 0));
     EXPECT_EQ(t.pixelLogique(105, 15), QColor(0, 0, 255));
@@ -99,7 +104,8 @@ struct Journal {
 
 class Compteur : public ElementAvecEtat {
 public:
-    Compteur(Journal* j, int valeur, Cle cle = {}) : ElementAvecEtat(std::move(cle)), journal(j), valeur(valeur) {}
+    Compteur(Journal* j, int valeur, Cle cle = {})
+        : ElementAvecEtat(std::move(cle)), journal(j), valeur(valeur) {}
     std::unique_ptr<State> creerEtat() const override;
     Journal* journal;
     int valeur;
@@ -107,17 +113,24 @@ public:
 
 class EtatCompteur : public StateDe<Compteur> {
 public:
-    void initialiser() override { element().journal->lignes.push_back("init " + std::to_string(element().valeur)); }
-    void elementMisAJour(const Element& ancien) override {
-        element().journal->lignes.push_back("maj " + std::to_string(static_cast<const Compteur&>(ancien).valeur) + "→" +
-                                            std::to_string(element().valeur));
+    void initialiser() override {
+        element().journal->lignes.push_back("init " + std::to_string(element().valeur));
     }
-    void liberer() override { element().journal->lignes.push_back("fin " + std::to_string(element().valeur)); }
+    void elementMisAJour(const Element& ancien) override {
+        element().journal->lignes.push_back("maj " +
+                                            std::to_string(static_cast<const Compteur&>(ancien).valeur) +
+                                            "→" + std::to_string(element().valeur));
+    }
+    void liberer() override {
+        element().journal->lignes.push_back("fin " + std::to_string(element().valeur));
+    }
     PtrElement construire(Contexte&) override { return boite(10, 10); }
     int prive = 0;
 };
 
-std::unique_ptr<State> Compteur::creerEtat() const { return std::make_unique<EtatCompteur>(); }
+std::unique_ptr<State> Compteur::creerEtat() const {
+    return std::make_unique<EtatCompteur>();
+}
 
 } // namespace
 
@@ -145,7 +158,8 @@ TEST(Etats, LesRendusSuiventLOrdreDesCles) {
     Testeur t({300, 100}, 1);
     auto arbre = [](std::vector<std::string> cles) {
         Enfants e;
-        for (auto& c : cles) e.push_back(boite(10, 10, 0xFF000000, c));
+        for (auto& c : cles)
+            e.push_back(boite(10, 10, 0xFF000000, c));
         return cree<Aligner>(Alignement::hautGauche(), rangee(e, 0, AlignementTransversal::debut));
     };
     t.monter(arbre({"a", "b", "c"}));
@@ -178,10 +192,14 @@ public:
         chaque(100ms, [this, tics] { modifier([&] { ++*tics; }); });
         apres(250ms, [] { throw std::runtime_error("minuterie en échec"); });
     }
-    PtrElement construire(Contexte&) override { return boite(10, 10, 0xFF000000, "tics" + std::to_string(*element().tics)); }
+    PtrElement construire(Contexte&) override {
+        return boite(10, 10, 0xFF000000, "tics" + std::to_string(*element().tics));
+    }
 };
 
-std::unique_ptr<State> Minuteur::creerEtat() const { return std::make_unique<EtatMinuteur>(); }
+std::unique_ptr<State> Minuteur::creerEtat() const {
+    return std::make_unique<EtatMinuteur>();
+}
 
 } // namespace
 
@@ -298,7 +316,9 @@ public:
     }
     PtrElement construire(Contexte&) override { return boite(42, 10); }
 };
-std::unique_ptr<State> Mesureur::creerEtat() const { return std::make_unique<EtatMesureur>(); }
+std::unique_ptr<State> Mesureur::creerEtat() const {
+    return std::make_unique<EtatMesureur>();
+}
 } // namespace
 
 TEST(Execution, UnEtatMesureApresLImage) {
@@ -315,8 +335,9 @@ TEST(Execution, UnEtatMesureApresLImage) {
 
 TEST(Execution, UneConstructionEnEchecNeMontreRien) {
     Testeur t;
-    t.monter(colonne({cree<Constructeur>([](Contexte&) -> PtrElement { throw std::runtime_error("construction"); }),
-                      boite(10, 10, 0xFF000000, "suite")}));
+    t.monter(colonne(
+        {cree<Constructeur>([](Contexte&) -> PtrElement { throw std::runtime_error("construction"); }),
+         boite(10, 10, 0xFF000000, "suite")}));
     EXPECT_EQ(t.erreurs, std::vector<std::string>{"construction"});
     EXPECT_TRUE(t.parCle("suite"));
 }

@@ -20,7 +20,9 @@ StyleTexte corps() {
     s.couleur = QColor(0x10, 0x20, 0x4F);
     return s;
 }
-PtrElement enHaut(PtrElement e) { return cree<Aligner>(Alignement::hautGauche(), std::move(e)); }
+PtrElement enHaut(PtrElement e) {
+    return cree<Aligner>(Alignement::hautGauche(), std::move(e));
+}
 } // namespace
 
 TEST(TexteElements, StyleHeriteTailleEtLigneDeBase) {
@@ -38,7 +40,8 @@ TEST(TexteElements, StyleHeriteTailleEtLigneDeBase) {
     const Rect b = t.rectDe(n);
     int encre = 0;
     for (double x = b.x; x < b.droite(); x += 0.8)
-        for (double y = b.y; y < b.bas(); y += 0.8) encre += t.pixelLogique(x, y).lightness() < 128;
+        for (double y = b.y; y < b.bas(); y += 0.8)
+            encre += t.pixelLogique(x, y).lightness() < 128;
     EXPECT_GT(encre, 10);
     EXPECT_EQ(t.pixelLogique(b.x + 2, b.bas() + 2), QColor(255, 255, 255));
     // A style of its own is merged over the inherited one.
@@ -54,19 +57,22 @@ TEST(TexteElements, LignesDeBaseAligneesDansUneRangee) {
     StyleTexte petit;
     petit.taille = 12;
     petit.hauteur = 16.0 / 12;
-    auto r = std::make_shared<Flex>(Axe::horizontal, Enfants{cree<TexteSimple>("Grand"), cree<TexteSimple>("petit", petit)});
+    auto r = std::make_shared<Flex>(Axe::horizontal,
+                                    Enfants{cree<TexteSimple>("Grand"), cree<TexteSimple>("petit", petit)});
     r->transversal = AlignementTransversal::ligneDeBase;
     r->tailleAxe = TailleAxePrincipal::min;
     t.monter(cree<StyleTexteDefaut>(corps(), enHaut(r)));
     RenduBoite* a = t.renduDe(t.parTexte("Grand"));
     RenduBoite* b = t.renduDe(t.parTexte("petit"));
-    EXPECT_NEAR(t.rectDe(t.parTexte("Grand")).y + *a->ligneDeBase(), t.rectDe(t.parTexte("petit")).y + *b->ligneDeBase(), 1e-9);
+    EXPECT_NEAR(t.rectDe(t.parTexte("Grand")).y + *a->ligneDeBase(),
+                t.rectDe(t.parTexte("petit")).y + *b->ligneDeBase(), 1e-9);
 }
 
 TEST(TexteElements, RetourALaLigneEtTailleSeche) {
     Testeur t({400, 400}, 1);
     const std::string texte = "Poulet braisé, alloco et sauce pimentée de la maison";
-    t.monter(cree<StyleTexteDefaut>(corps(), enHaut(cree<BoiteContrainte>(Contraintes{0, 120, 0, infini}, cree<TexteSimple>(texte), "c"))));
+    t.monter(cree<StyleTexteDefaut>(corps(), enHaut(cree<BoiteContrainte>(Contraintes{0, 120, 0, infini},
+                                                                          cree<TexteSimple>(texte), "c"))));
     RenduBoite* r = t.renduDe(t.parTexte(texte));
     EXPECT_EQ(r->taille().largeur, 120);
     EXPECT_GE(r->taille().hauteur, 72); // three lines or more
@@ -82,8 +88,10 @@ TEST(TexteElements, ReconstructionSansChangementEtChangementLocal) {
     Testeur t({600, 400}, 1.25);
     auto arbre = [](const std::string& prix) {
         return cree<StyleTexteDefaut>(
-            corps(), enHaut(colonne({cree<BoiteTaillee>(200.0, 24.0, cree<TexteSimple>(prix)), cree<TexteSimple>("Pied de page")}, 0,
-                                    AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min)));
+            corps(),
+            enHaut(colonne(
+                {cree<BoiteTaillee>(200.0, 24.0, cree<TexteSimple>(prix)), cree<TexteSimple>("Pied de page")},
+                0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min)));
     };
     t.monter(arbre("12 500 F"));
     RenduBoite* prix = t.renduDe(t.parTexte("12 500 F"));
