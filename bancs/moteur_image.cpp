@@ -7,6 +7,7 @@
 #include "moteur/elements/pile.h"
 #include "moteur/elements/texte.h"
 #include "moteur/integration/vue.h"
+#include "moteur/rendu/cache_decorations.h"
 #include "moteur/texte/polices.h"
 
 #include <QGuiApplication>
@@ -66,6 +67,23 @@ void ImageComplete(benchmark::State& etat) {
     }
 }
 
+// The same, with no decoration rasterised beforehand (the first screen after start).
+void ImageCompleteSansCache(benchmark::State& etat) {
+    QImage surface(2400, 1350, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        cacheDecorations::vider();
+        etat.ResumeTiming();
+        auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.25);
+        vue->monter(ecran(0));
+        vue->produireImage(surface);
+        benchmark::DoNotOptimize(surface.constBits());
+        etat.PauseTiming();
+        vue.reset();
+        etat.ResumeTiming();
+    }
+}
+
 void ImageApresUnChangement(benchmark::State& etat) {
     QImage surface;
     Vue vue({1920, 1080}, 1.25);
@@ -82,6 +100,7 @@ void ImageApresUnChangement(benchmark::State& etat) {
 } // namespace
 
 BENCHMARK(ImageComplete)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ImageCompleteSansCache)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ImageApresUnChangement)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

@@ -284,6 +284,10 @@ TEST(Herites, MediaDonneTailleEtRatio) {
     EXPECT_EQ(m.taille.largeur, 1280.8);
     EXPECT_EQ(m.ratio, 1.5);
     EXPECT_EQ(t.image().width(), 1922); // ceil(1280.8 × 1.5)
+    t.vue().definirMarges(Marges{0, 24, 0, 0}, Marges{0, 0, 0, 300});
+    t.pomper();
+    EXPECT_EQ(m.remplissage.haut, 24);
+    EXPECT_EQ(m.encarts.bas, 300);
 }
 
 TEST(Execution, MicrotachesAvantLImageEtRappelsApresImage) {
