@@ -1,0 +1,249 @@
+#include "moteur/base/decoration.h"
+
+#include "moteur/base/accrochage.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace moteur {
+
+Marges Bordure::largeurs() const {
+    auto l = [](const CoteBordure& c) { return c.visible() ? c.largeur : 0.0; };
+    return {l(gauche), l(haut), l(droite), l(bas)};
+}
+
+Bordure Bordure::entiere(double r) const {
+    Bordure b = *this;
+    for (CoteBordure* c : {&b.gauche, &b.haut, &b.droite, &b.bas})
+        c->largeur = epaisseurEntiere(c->largeur, r);
+    return b;
+}
+
+Rayons Rayons::bornes(Taille t) const {
+    const double m = std::max(0.0, std::min(t.largeur, t.hauteur) / 2);
+    auto b = [m](double v) { return std::clamp(v, 0.0, m); };
+    return {b(hautGauche), b(hautDroite), b(basDroite), b(basGauche)};
+}
+
+namespace {
+
+// A rounded rectangle whose corners are elliptical arcs of radii (rx, ry) each.
+QPainterPath cheminElliptique(const QRectF& r, const QSizeF hg, const QSizeF hd, const QSizeF bd,
+                              const QSizeF bg) {
+    QPainterPath p;
+    const double g = r.left(), h = r.top(), d = r.right(), b = r.bottom();
+    p.moveTo(g + hg.width(), h);
+    p.lineTo(d - hd.width(), h);
+    if (!hd.isEmpty()) p.arcTo(QRectF(d - 2 * hd.width(), h, 2 * hd.width(), 2 * hd.height()), 90, -90);
+    p.lineTo(d, b - bd.height());
+    if (!bd.isEmpty())
+        p.arcTo(QRectF(d - 2 * bd.width(), b - 2 * bd.height(), 2 * bd.width(), 2 * bd.height()), 0, -90);
+    p.lineTo(g + bg.width(), b);
+    if (!bg.isEmpty()) p.arcTo(QRectF(g, b - 2 * bg.height(), 2 * bg.width(), 2 * bg.height()), 270, -90);
+    p.lineTo(g, h + hg.height());
+    if (!hg.isEmpty()) p.arcTo(QRectF(g, h, 2 * hg.width(), 2 * hg.height()), 180, -90);
+    p.closeSubpath();
+    return p;
+}
+
+QSizeF coin(double r) {
+    return r > 0 ? QSizeF(r, r) : QSizeF(0, 0);
+}
+QSizeF coinInterieur(double r, double lx, double ly) {
+    return QSizeF(std::max(0.0, r - lx), std::max(0.0, r - ly));
+}
+
+// Three box blurs approximate a Gaussian of sigma = rayon / 2 (the CSS blur radius).
+void flouter(QImage& img, double rayonPixels) {
+    const double sigma = rayonPixels / 2;
+    if (sigma <= 0) return;
+    const int boite = std::max(1, int(std::lround(std::sqrt(12 * sigma * sigma / 3 + 1))));
+    const int demi = boite / 2;
+    const int w = img.width(), h = img.height();
+    std::vector<uint8_t> a(size_t(w) * h), tmp(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        auto* ligne = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            a[size_t(y) * w + x] = uint8_t(qAlpha(ligne[x]));
+    }
+    auto passe = [&](std::vector<uint8_t>& src, std::vector<uint8_t>& dst, bool horizontal) {
+        const int n = horizontal ? w : h, m = horizontal ? h : w;
+        for (int j = 0; j < m; ++j) {
+            int somme = 0;
+            auto at = [&](int i) -> int {
+                if (i < 0 || i >= n) return 0;
+                return horizontal ? src[size_t(j) * w + i] : src[size_t(i) * w + j];
+            };
+            for (int i = -demi; i <= demi; ++i)
+                somme += at(i);
+            for (int i = 0; i < n; ++i) {
+                const uint8_t v = uint8_t(somme / (2 * demi + 1));
+                if (horizontal)
+                    dst[size_t(j) * w + i] = v;
+                else
+                    dst[size_t(i) * w + j] = v;
+                somme += at(i + demi + 1) - at(i - demi);
+            }
+        }
+    };
+    for (int k = 0; k < 3; ++k) {
+        passe(a, tmp, true);
+        passe(tmp, a, false);
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* ligne = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            ligne[x] = qRgba(0, 0, 0, a[size_t(y) * w + x]);
+    }
+}
+
+void peindreOmbre(QPainter& p, const QPainterPath& forme, const OmbreBoite& o) {
+    QPainterPath chemin = forme;
+    if (o.etalement != 0) {
+        const QRectF b = forme.boundingRect();
+        const double sx = (b.width() + 2 * o.etalement) / std::max(1e-9, b.width());
+        const double sy = (b.height() + 2 * o.etalement) / std::max(1e-9, b.height());
+        QTransform t;
+        t.translate(b.center().x(), b.center().y());
+        t.scale(sx, sy);
+        t.translate(-b.center().x(), -b.center().y());
+        chemin = t.map(forme);
+    }
+    chemin.translate(o.decalage.dx, o.decalage.dy);
+    if (o.flou <= 0) {
+        p.fillPath(chemin, o.couleur.qt());
+        return;
+    }
+    // The blurred shadow is rasterised in device pixels and drawn back untransformed.
+    const QTransform dt = p.deviceTransform();
+    const double echelle = std::sqrt(std::abs(dt.determinant()));
+    const QPainterPath dev = dt.map(chemin);
+    const int marge = int(std::ceil(o.flou * echelle * 1.5)) + 2;
+    const QRect bornes = dev.boundingRect().toAlignedRect().adjusted(-marge, -marge, marge, marge);
+    if (bornes.isEmpty() || bornes.width() > 8192 || bornes.height() > 8192) return;
+    QImage masque(bornes.size(), QImage::Format_ARGB32_Premultiplied);
+    masque.fill(Qt::transparent);
+    {
+        QPainter mp(&masque);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.translate(-bornes.topLeft());
+        mp.fillPath(dev, Qt::black);
+    }
+    flouter(masque, o.flou * echelle);
+    QImage teinte(masque.size(), QImage::Format_ARGB32_Premultiplied);
+    teinte.fill(o.couleur.qt());
+    {
+        QPainter tp(&teinte);
+        tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        tp.drawImage(0, 0, masque);
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(bornes.topLeft(), teinte);
+    p.restore();
+}
+
+} // namespace
+
+QPainterPath cheminArrondi(const Rect& r, Rayons rayons) {
+    if (r.vide()) return {};
+    const Rayons b = rayons.bornes(r.taille());
+    if (b.nuls()) {
+        QPainterPath p;
+        p.addRect(r.qt());
+        return p;
+    }
+    return cheminElliptique(r.qt(), coin(b.hautGauche), coin(b.hautDroite), coin(b.basDroite),
+                            coin(b.basGauche));
+}
+
+QPainterPath DecorationBoite::contourDe(const Rect& boite) const {
+    if (forme == Forme::cercle) {
+        const double d = std::min(boite.largeur, boite.hauteur);
+        const Decalage c = boite.centre();
+        QPainterPath p;
+        if (d > 0) p.addEllipse(QPointF(c.dx, c.dy), d / 2, d / 2);
+        return p;
+    }
+    return cheminArrondi(boite, rayons);
+}
+
+bool DecorationBoite::contient(const Rect& boite, Decalage point) const {
+    if (!boite.contient(point)) return false;
+    if (forme == Forme::cercle) {
+        const double d = std::min(boite.largeur, boite.hauteur);
+        return (point - boite.centre()).longueur() <= d / 2;
+    }
+    if (rayons.nuls()) return true;
+    return contourDe(boite).contains(point.qt());
+}
+
+Marges DecorationBoite::debord() const {
+    Marges m;
+    for (const OmbreBoite& o : ombres) {
+        const double e = o.etalement + o.flou * 1.5;
+        m.gauche = std::max(m.gauche, e - o.decalage.dx);
+        m.droite = std::max(m.droite, e + o.decalage.dx);
+        m.haut = std::max(m.haut, e - o.decalage.dy);
+        m.bas = std::max(m.bas, e + o.decalage.dy);
+    }
+    return m;
+}
+
+void DecorationBoite::peindre(QPainter& p, const Rect& boite) const {
+    if (boite.vide()) return;
+    const QPainterPath exterieur = contourDe(boite);
+    for (const OmbreBoite& o : ombres)
+        peindreOmbre(p, exterieur, o);
+    if (couleur && !couleur->transparente()) p.fillPath(exterieur, couleur->qt());
+    if (!bordure) return;
+    const Marges l = bordure->largeurs();
+    if (l.nulles()) return;
+    QPainterPath interieur;
+    if (forme == Forme::cercle) {
+        const double d = std::min(boite.largeur, boite.hauteur);
+        const double e = l.gauche;
+        const Decalage c = boite.centre();
+        if (d / 2 - e > 0) interieur.addEllipse(QPointF(c.dx, c.dy), d / 2 - e, d / 2 - e);
+    } else {
+        const Rect in = l.reduire(boite);
+        if (!in.vide()) {
+            const Rayons b = rayons.bornes(boite.taille());
+            interieur = cheminElliptique(in.qt(), coinInterieur(b.hautGauche, l.gauche, l.haut),
+                                         coinInterieur(b.hautDroite, l.droite, l.haut),
+                                         coinInterieur(b.basDroite, l.droite, l.bas),
+                                         coinInterieur(b.basGauche, l.gauche, l.bas));
+        }
+    }
+    QPainterPath anneau = exterieur;
+    anneau.addPath(interieur);
+    anneau.setFillRule(Qt::OddEvenFill);
+    const Bordure& bo = *bordure;
+    if (bo.gauche.couleur == bo.haut.couleur && bo.haut.couleur == bo.droite.couleur &&
+        bo.droite.couleur == bo.bas.couleur) {
+        p.fillPath(anneau, bo.haut.couleur.qt());
+        return;
+    }
+    // Sides of different colours meet on the diagonals between outer and inner corners.
+    const Rect in = l.reduire(boite);
+    const QPointF eHG(boite.gauche(), boite.haut()), eHD(boite.droite(), boite.haut()),
+        eBD(boite.droite(), boite.bas()), eBG(boite.gauche(), boite.bas());
+    const QPointF iHG(in.gauche(), in.haut()), iHD(in.droite(), in.haut()), iBD(in.droite(), in.bas()),
+        iBG(in.gauche(), in.bas());
+    auto cote = [&](const CoteBordure& c, std::initializer_list<QPointF> poly) {
+        if (!c.visible()) return;
+        QPainterPath zone;
+        zone.addPolygon(QPolygonF(poly));
+        zone.closeSubpath();
+        p.fillPath(anneau.intersected(zone), c.couleur.qt());
+    };
+    cote(bo.haut, {eHG, eHD, iHD, iHG});
+    cote(bo.droite, {eHD, eBD, iBD, iHD});
+    cote(bo.bas, {eBD, eBG, iBG, iBD});
+    cote(bo.gauche, {eBG, eHG, iHG, iBG});
+}
+
+} // namespace moteur

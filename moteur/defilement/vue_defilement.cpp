@@ -1,0 +1,85 @@
+#include "moteur/defilement/vue_defilement.h"
+
+#include "moteur/defilement/controleur.h"
+#include "moteur/rendu/contexte_peinture.h"
+
+#include <QPainterPath>
+
+namespace moteur {
+
+RenduVueDefilement::RenduVueDefilement(Axe axe, std::shared_ptr<ControleurDefilement> c) : m_axe(axe) {
+    definirControleur(std::move(c));
+}
+
+RenduVueDefilement::~RenduVueDefilement() {
+    if (m_controleur) m_controleur->surChangement = nullptr;
+}
+
+void RenduVueDefilement::definirControleur(std::shared_ptr<ControleurDefilement> c) {
+    if (c == m_controleur) return;
+    if (m_controleur) m_controleur->surChangement = nullptr;
+    m_controleur = std::move(c);
+    // Scrolling moves the painting only: no layout.
+    if (m_controleur) m_controleur->surChangement = [this] { marquerPeinture(); };
+    marquerMiseEnPage();
+}
+
+Contraintes RenduVueDefilement::pourEnfant(const Contraintes& c) const {
+    if (m_axe == Axe::vertical)
+        return {c.minLargeur, c.maxLargeur, m_auMoinsLaVue && c.hauteurBornee() ? c.maxHauteur : 0, infini};
+    return {m_auMoinsLaVue && c.largeurBornee() ? c.maxLargeur : 0, infini, c.minHauteur, c.maxHauteur};
+}
+
+void RenduVueDefilement::executerMiseEnPage() {
+    const Contraintes& c = contraintes();
+    if (!m_enfant) {
+        definirTaille(c.plusPetite());
+        return;
+    }
+    m_enfant->mettreEnPage(pourEnfant(c), true);
+    definirTaille(c.contraindre(m_enfant->taille()));
+    const double depassement = m_axe == Axe::vertical ? m_enfant->taille().hauteur - taille().hauteur
+                                                      : m_enfant->taille().largeur - taille().largeur;
+    if (m_controleur) m_controleur->definirMaximum(depassement);
+}
+
+Taille RenduVueDefilement::calculerTailleSeche(const Contraintes& c) {
+    return m_enfant ? c.contraindre(m_enfant->tailleSeche(pourEnfant(c))) : c.plusPetite();
+}
+
+double RenduVueDefilement::calculerLargeurMin(double h) {
+    return m_enfant ? m_enfant->largeurMinIntrinseque(m_axe == Axe::vertical ? infini : h) : 0;
+}
+double RenduVueDefilement::calculerLargeurMax(double h) {
+    return m_enfant ? m_enfant->largeurMaxIntrinseque(m_axe == Axe::vertical ? infini : h) : 0;
+}
+double RenduVueDefilement::calculerHauteurMin(double l) {
+    return m_enfant ? m_enfant->hauteurMinIntrinseque(m_axe == Axe::horizontal ? infini : l) : 0;
+}
+double RenduVueDefilement::calculerHauteurMax(double l) {
+    return m_enfant ? m_enfant->hauteurMaxIntrinseque(m_axe == Axe::horizontal ? infini : l) : 0;
+}
+
+Decalage RenduVueDefilement::decalageEnfant() const {
+    const double p = m_controleur ? m_controleur->position() : 0;
+    return m_axe == Axe::vertical ? Decalage{0, -p} : Decalage{-p, 0};
+}
+
+void RenduVueDefilement::transformationEnfant(const RenduBoite&, QTransform& t) const {
+    t = QTransform::fromTranslate(decalageEnfant().dx, decalageEnfant().dy);
+}
+
+void RenduVueDefilement::peindreContenu(ContextePeinture& ctx, Decalage d) {
+    if (!m_enfant) return;
+    const Taille te = m_enfant->taille();
+    const bool deborde = te.largeur > taille().largeur || te.hauteur > taille().hauteur;
+    if (!deborde) {
+        ctx.peindreEnfant(*m_enfant, d + decalageEnfant());
+        return;
+    }
+    QPainterPath clip;
+    clip.addRect(Rect::de(d, taille()).qt());
+    ctx.avecDecoupe(clip, [&] { ctx.peindreEnfant(*m_enfant, d + decalageEnfant()); });
+}
+
+} // namespace moteur

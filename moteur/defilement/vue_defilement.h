@@ -1,0 +1,46 @@
+// The viewport box of a one-child scroll view: its child is laid out unbounded along the axis (at
+// least as long as the viewport when asked), the box takes the child's size within its constraints
+// (so a maximum height shrink-wraps it), and the child is painted and hit tested moved by the position.
+#pragma once
+
+#include "moteur/rendu/enfants.h"
+#include "moteur/rendu/flex.h"
+
+#include <memory>
+
+namespace moteur {
+
+class ControleurDefilement;
+
+class RenduVueDefilement : public RenduBoiteEnfant {
+public:
+    RenduVueDefilement(Axe axe, std::shared_ptr<ControleurDefilement> controleur);
+    ~RenduVueDefilement() override;
+    void definirAxe(Axe a) {
+        if (changer(m_axe, a)) marquerMiseEnPage();
+    }
+    void definirAuMoinsLaVue(bool v) {
+        if (changer(m_auMoinsLaVue, v)) marquerMiseEnPage();
+    }
+    void definirControleur(std::shared_ptr<ControleurDefilement> c);
+    void transformationEnfant(const RenduBoite& enfant, QTransform& t) const override;
+
+protected:
+    void executerMiseEnPage() override;
+    Taille calculerTailleSeche(const Contraintes& c) override;
+    double calculerLargeurMin(double h) override;
+    double calculerLargeurMax(double h) override;
+    double calculerHauteurMin(double l) override;
+    double calculerHauteurMax(double l) override;
+    std::optional<double> calculerLigneDeBase() override { return std::nullopt; }
+    void peindreContenu(ContextePeinture& ctx, Decalage d) override;
+
+private:
+    Contraintes pourEnfant(const Contraintes& c) const;
+    Decalage decalageEnfant() const;
+    Axe m_axe;
+    bool m_auMoinsLaVue = false;
+    std::shared_ptr<ControleurDefilement> m_controleur;
+};
+
+} // namespace moteur

@@ -1,0 +1,161 @@
+#include "moteur/essai/testeur.h"
+
+#include "moteur/elements/noeud.h"
+#include "moteur/execution/microtaches.h"
+#include "moteur/integration/vue.h"
+#include "moteur/rendu/rendu.h"
+#include "moteur/texte/polices.h"
+
+#include <cmath>
+
+namespace moteur {
+
+Testeur::Testeur(Taille logique, double ratio) {
+    m_precedente = Horloge::installer(&m_horloge);
+    m_crochetPrecedent = definirCrochetErreur([this](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            erreurs.emplace_back(ex.what());
+        } catch (...) {
+            erreurs.emplace_back("exception inconnue");
+        }
+    });
+    // The bundled fonts, so that text measures the same as in the application.
+    Polices::enregistrer(Polices::dossierConstruction());
+    m_vue = std::make_unique<Vue>(logique, ratio);
+}
+
+Testeur::~Testeur() {
+    m_vue.reset();
+    microtaches::vider();
+    definirCrochetErreur(std::move(m_crochetPrecedent));
+    Horloge::installer(m_precedente);
+}
+
+void Testeur::monter(PtrElement e) {
+    m_vue->monter(std::move(e));
+    pomper();
+}
+
+int Testeur::pomper(bool forcer) {
+    int n = 0;
+    microtaches::vider();
+    while ((m_vue->imageDemandee() || (forcer && n == 0)) && n < 50) {
+        m_vue->produireImage(m_image);
+        ++n;
+        microtaches::vider();
+    }
+    return n;
+}
+
+void Testeur::avancer(Duree d) {
+    m_horloge.avancer(d);
+    pomper();
+}
+
+void Testeur::definirGeometrie(Taille logique, double ratio) {
+    m_vue->definirGeometrie(logique, ratio);
+    pomper();
+}
+
+const Element& Testeur::elementDe(Noeud& n) {
+    return n.element();
+}
+
+std::vector<Noeud*> Testeur::trouverTous(const std::function<bool(Noeud&)>& critere) const {
+    std::vector<Noeud*> res;
+    std::function<void(Noeud&)> visiter = [&](Noeud& n) {
+        if (critere(n)) res.push_back(&n);
+        n.visiterEnfants(visiter);
+    };
+    if (Noeud* r = m_vue->racine()) visiter(*r);
+    return res;
+}
+
+Noeud* Testeur::trouver(const std::function<bool(Noeud&)>& critere) const {
+    auto tous = trouverTous(critere);
+    return tous.empty() ? nullptr : tous.front();
+}
+
+Noeud* Testeur::parCle(const Cle& c) const {
+    return trouver([&](Noeud& n) { return n.element().cle() == c; });
+}
+
+Noeud* Testeur::parTexte(const std::string& texte) const {
+    return trouver([&](Noeud& n) { return n.element().texteAffiche() == texte; });
+}
+
+RenduBoite* Testeur::renduDe(const Noeud* n) const {
+    return n ? n->renduEnglobant() : nullptr;
+}
+
+Rect Testeur::rectDe(const Noeud* n) const {
+    RenduBoite* r = renduDe(n);
+    if (!r) return {};
+    const QRectF q = r->transformationVers(nullptr).mapRect(QRectF(QPointF(0, 0), r->taille().qt()));
+    return Rect::de(q);
+}
+
+void Testeur::envoyer(int type, Decalage p, int pointeur) {
+    EvenementPointeur e;
+    e.type = EvenementPointeur::Type(type);
+    e.position = p;
+    e.pointeur = pointeur;
+    m_vue->pointeur(e);
+    pomper();
+}
+
+void Testeur::appuyer(Decalage p, int id) {
+    envoyer(int(EvenementPointeur::Type::bas), p, id);
+}
+void Testeur::deplacer(Decalage p, int id) {
+    envoyer(int(EvenementPointeur::Type::deplacement), p, id);
+}
+void Testeur::relacher(Decalage p, int id) {
+    envoyer(int(EvenementPointeur::Type::haut), p, id);
+}
+void Testeur::annuler(Decalage p, int id) {
+    envoyer(int(EvenementPointeur::Type::annulation), p, id);
+}
+
+void Testeur::taper(Decalage p) {
+    appuyer(p);
+    relacher(p);
+}
+
+void Testeur::taper(const Noeud* n) {
+    taper(rectDe(n).centre());
+}
+
+void Testeur::glisser(Decalage depuis, Decalage delta, int etapes) {
+    appuyer(depuis);
+    for (int i = 1; i <= etapes; ++i)
+        deplacer(depuis + delta * (double(i) / etapes));
+    relacher(depuis + delta);
+}
+
+void Testeur::molette(Decalage p, Decalage d) {
+    EvenementPointeur e;
+    e.type = EvenementPointeur::Type::molette;
+    e.position = p;
+    e.defilement = d;
+    m_vue->pointeur(e);
+    pomper();
+}
+
+QColor Testeur::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height()) return {};
+    return QColor::fromRgba(m_image.pixel(x, y));
+}
+
+QColor Testeur::pixelLogique(double x, double y) const {
+    const double r = m_vue->ratio();
+    return pixel(int(std::floor(x * r)), int(std::floor(y * r)));
+}
+
+bool Testeur::enregistrerPng(const QString& chemin) const {
+    return m_image.save(chemin, "PNG");
+}
+
+} // namespace moteur

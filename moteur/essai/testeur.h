@@ -1,0 +1,86 @@
+// The harness every screen test uses: mounts an element tree in a headless view of a chosen logical
+// size and ratio r, on a virtual clock, and drives it (frames, time, taps, drags, wheel); reads back
+// nodes, geometry and painted pixels. Exceptions reaching the error hook are collected in `erreurs`.
+#pragma once
+
+#include "moteur/base/geometrie.h"
+#include "moteur/elements/element.h"
+#include "moteur/execution/erreurs.h"
+#include "moteur/execution/horloge.h"
+
+#include <QColor>
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace moteur {
+
+class Noeud;
+class Vue;
+class RenduBoite;
+
+class Testeur {
+public:
+    explicit Testeur(Taille logique = {800, 600}, double ratio = 1);
+    ~Testeur();
+    Testeur(const Testeur&) = delete;
+    Testeur& operator=(const Testeur&) = delete;
+
+    // Mounts (or updates the tree with) `e`, then pumps.
+    void monter(PtrElement e);
+    // Runs frames while one is requested (and at least once when `forcer`); answers how many ran.
+    int pomper(bool forcer = false);
+    // Moves virtual time forward (timers fire), then pumps.
+    void avancer(Duree d);
+    void definirGeometrie(Taille logique, double ratio);
+
+    Vue& vue() { return *m_vue; }
+    HorlogeVirtuelle& horloge() { return m_horloge; }
+    const QImage& image() const { return m_image; }
+
+    // Finding nodes (in tree order).
+    std::vector<Noeud*> trouverTous(const std::function<bool(Noeud&)>& critere) const;
+    Noeud* trouver(const std::function<bool(Noeud&)>& critere) const;
+    Noeud* parCle(const Cle& c) const;
+    Noeud* parTexte(const std::string& texte) const;
+    template <class E> Noeud* parType() const {
+        return trouver([](Noeud& n) { return typeid(elementDe(n)) == typeid(E); });
+    }
+    template <class E> std::vector<Noeud*> tousParType() const {
+        return trouverTous([](Noeud& n) { return typeid(elementDe(n)) == typeid(E); });
+    }
+    // The rectangle of a node's render object in the view (logical pixels).
+    Rect rectDe(const Noeud* n) const;
+    RenduBoite* renduDe(const Noeud* n) const;
+
+    // Input at logical positions; each pumps afterwards.
+    void appuyer(Decalage p, int pointeur = 1);
+    void deplacer(Decalage p, int pointeur = 1);
+    void relacher(Decalage p, int pointeur = 1);
+    void annuler(Decalage p, int pointeur = 1);
+    void taper(Decalage p);
+    void taper(const Noeud* n); // at its centre
+    void glisser(Decalage depuis, Decalage delta, int etapes = 5);
+    void molette(Decalage p, Decalage defilement);
+
+    // Painted pixels: in device pixels, or at the device pixel under a logical point.
+    QColor pixel(int x, int y) const;
+    QColor pixelLogique(double x, double y) const;
+    bool enregistrerPng(const QString& chemin) const;
+
+    std::vector<std::string> erreurs;
+
+private:
+    static const Element& elementDe(Noeud& n);
+    void envoyer(int type, Decalage p, int pointeur);
+    HorlogeVirtuelle m_horloge;
+    Horloge* m_precedente;
+    CrochetErreur m_crochetPrecedent;
+    std::unique_ptr<Vue> m_vue;
+    QImage m_image;
+};
+
+} // namespace moteur

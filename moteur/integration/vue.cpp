@@ -1,0 +1,138 @@
+#include "moteur/integration/vue.h"
+
+#include "moteur/elements/construction.h"
+#include "moteur/elements/media.h"
+#include "moteur/elements/noeud_rendu.h"
+#include "moteur/execution/erreurs.h"
+#include "moteur/execution/microtaches.h"
+#include "moteur/gestes/gestionnaire.h"
+#include "moteur/rendu/boites.h"
+#include "moteur/rendu/pipeline.h"
+
+#include <cmath>
+
+namespace moteur {
+
+namespace {
+class ElementRacine : public ElementRenduEnfant {
+public:
+    using ElementRenduEnfant::ElementRenduEnfant;
+    std::unique_ptr<RenduBoite> creerRendu() const override { return std::make_unique<RenduVue>(); }
+};
+} // namespace
+
+Vue::Vue(Taille logique, double ratio)
+    : m_taille(logique), m_ratio(ratio), m_pipeline(std::make_unique<ProprietairePipeline>()),
+      m_construction(std::make_unique<ProprietaireConstruction>()),
+      m_gestes(std::make_unique<GestionnaireGestes>()) {
+    m_pipeline->demanderImage = [this] { demanderImage(); };
+    m_construction->demanderImage = [this] { demanderImage(); };
+    m_construction->apresImage = [this](std::function<void()> f) { apresImage(std::move(f)); };
+}
+
+Vue::~Vue() {
+    if (m_racine) {
+        m_racine->demonter();
+        m_racine->rendu()->detacher();
+        m_racine.reset();
+    }
+}
+
+QSize Vue::tailleDevice() const {
+    return {int(std::ceil(m_taille.largeur * m_ratio - 1e-9)),
+            int(std::ceil(m_taille.hauteur * m_ratio - 1e-9))};
+}
+
+PtrElement Vue::envelopper(PtrElement racine) const {
+    Media m;
+    m.taille = m_taille;
+    m.ratio = m_ratio;
+    m.remplissage = m_remplissage;
+    m.encarts = m_encarts;
+    return cree<ElementRacine>(cree<DonneesMedia>(m, std::move(racine)));
+}
+
+void Vue::monter(PtrElement racine) {
+    m_element = std::move(racine);
+    if (m_racine) {
+        m_racine->mettreAJour(envelopper(m_element));
+    } else {
+        m_racine = std::make_unique<NoeudRenduEnfant>(envelopper(m_element));
+        m_racine->monterRacine(m_construction.get());
+        auto* r = static_cast<RenduVue*>(m_racine->rendu());
+        r->definirTailleVue(m_taille);
+        r->attacher(m_pipeline.get());
+    }
+    demanderImage();
+}
+
+void Vue::definirGeometrie(Taille logique, double ratio) {
+    if (logique == m_taille && ratio == m_ratio) return;
+    m_taille = logique;
+    m_ratio = ratio;
+    m_toutRepeindre = true;
+    if (m_racine) {
+        m_racine->mettreAJour(envelopper(m_element));
+        static_cast<RenduVue*>(m_racine->rendu())->definirTailleVue(m_taille);
+    }
+    demanderImage();
+}
+
+void Vue::definirMarges(Marges remplissage, Marges encarts) {
+    if (remplissage == m_remplissage && encarts == m_encarts) return;
+    m_remplissage = remplissage;
+    m_encarts = encarts;
+    if (m_racine) m_racine->mettreAJour(envelopper(m_element));
+    demanderImage();
+}
+
+void Vue::demanderImage() {
+    if (m_demandee) return;
+    m_demandee = true;
+    if (surDemandeImage) surDemandeImage();
+}
+
+QRegion Vue::produireImage(QImage& surface) {
+    m_demandee = false;
+    microtaches::vider();
+    m_construction->reconstruireSales();
+    QRegion repeint;
+    if (RenduVue* r = rendu()) {
+        if (!r->aUneTaille()) r->premiereMiseEnPage();
+        m_pipeline->viderMiseEnPage();
+        const QSize taille = tailleDevice();
+        bool tout = m_toutRepeindre;
+        if (surface.size() != taille || surface.format() != QImage::Format_ARGB32_Premultiplied) {
+            surface = QImage(taille, QImage::Format_ARGB32_Premultiplied);
+            tout = true;
+        }
+        if (tout || m_pipeline->peintureDemandee())
+            repeint = m_pipeline->peindre(*r, surface, m_ratio, fond, tout);
+        m_toutRepeindre = false;
+    }
+    ++m_nbImages;
+    std::vector<std::function<void()>> rappels = std::move(m_apresImage);
+    m_apresImage.clear();
+    for (auto& f : rappels)
+        executerProtege(f);
+    return repeint;
+}
+
+void Vue::apresImage(std::function<void()> f) {
+    m_apresImage.push_back(std::move(f));
+    demanderImage();
+}
+
+void Vue::pointeur(const EvenementPointeur& e) {
+    if (RenduVue* r = rendu(); r && r->aUneTaille()) m_gestes->traiter(e, *r);
+    microtaches::vider();
+}
+
+Noeud* Vue::racine() const {
+    return m_racine.get();
+}
+RenduVue* Vue::rendu() const {
+    return m_racine ? static_cast<RenduVue*>(m_racine->rendu()) : nullptr;
+}
+
+} // namespace moteur

@@ -1,0 +1,75 @@
+// A view: one element tree shown at a logical size and device pixel ratio r. A frame runs the
+// microtasks, rebuilds the dirty nodes, lays out the dirty boundaries, paints what changed into a
+// device-pixel image, then runs the post-frame callbacks. Frames are requested, never polled.
+#pragma once
+
+#include "moteur/base/geometrie.h"
+#include "moteur/base/marges.h"
+#include "moteur/elements/element.h"
+#include "moteur/gestes/evenement.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace moteur {
+
+class Noeud;
+class NoeudRendu;
+class RenduVue;
+class ProprietairePipeline;
+class ProprietaireConstruction;
+class GestionnaireGestes;
+
+class Vue {
+public:
+    Vue(Taille logique, double ratio);
+    ~Vue();
+    Vue(const Vue&) = delete;
+    Vue& operator=(const Vue&) = delete;
+
+    void monter(PtrElement racine);
+    void definirGeometrie(Taille logique, double ratio);
+    // What the system keeps (bars, notches) and what it covers (on-screen keyboard), for the media data.
+    void definirMarges(Marges remplissage, Marges encarts);
+    Taille tailleLogique() const { return m_taille; }
+    double ratio() const { return m_ratio; }
+    QSize tailleDevice() const;
+
+    // Told once whenever a frame becomes necessary (the window calls requestUpdate).
+    std::function<void()> surDemandeImage;
+    bool imageDemandee() const { return m_demandee; }
+    void demanderImage();
+    // Runs one frame into `surface` (recreated at the device size when it differs). Answers the
+    // repainted area in device pixels.
+    QRegion produireImage(QImage& surface);
+    // Runs once after the next frame; exceptions go to the error hook.
+    void apresImage(std::function<void()> f);
+
+    void pointeur(const EvenementPointeur& e);
+
+    Noeud* racine() const;
+    RenduVue* rendu() const;
+    QColor fond = Qt::white;
+    int nombreImages() const { return m_nbImages; }
+
+private:
+    PtrElement envelopper(PtrElement racine) const;
+    Taille m_taille;
+    double m_ratio;
+    Marges m_remplissage, m_encarts;
+    bool m_demandee = false;
+    bool m_toutRepeindre = true;
+    int m_nbImages = 0;
+    PtrElement m_element;
+    std::unique_ptr<ProprietairePipeline> m_pipeline;
+    std::unique_ptr<ProprietaireConstruction> m_construction;
+    std::unique_ptr<GestionnaireGestes> m_gestes;
+    std::unique_ptr<NoeudRendu> m_racine;
+    std::vector<std::function<void()>> m_apresImage;
+};
+
+} // namespace moteur

@@ -1,0 +1,22 @@
+// Rasterised decorations, reused wherever the same decoration is painted at the same device size
+// (a grid of identical cards costs one rasterisation). Only for axis-aligned painting, where snapped
+// edges put every decoration on whole device pixels.
+#pragma once
+
+#include "moteur/base/decoration.h"
+
+#include <QImage>
+
+class QPainter;
+
+namespace moteur {
+
+namespace cacheDecorations {
+// Paints `d` on `r` (already snapped) through the cache when the painter's transform allows it;
+// answers false when the caller must paint directly.
+bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r);
+void vider();
+size_t taille();
+} // namespace cacheDecorations
+
+} // namespace moteur

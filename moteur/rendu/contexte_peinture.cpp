@@ -1,0 +1,134 @@
+#include "moteur/rendu/contexte_peinture.h"
+
+#include "moteur/base/accrochage.h"
+#include "moteur/rendu/rendu.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <cmath>
+#include <utility>
+
+namespace moteur {
+
+ContextePeinture::ContextePeinture(QPainter& p, double ratio, QRectF dommage, bool tout)
+    : m_peintres{&p}, m_ratio(ratio), m_dommage(dommage), m_tout(tout) {}
+
+void ContextePeinture::peindreEnfant(RenduBoite& enfant, Decalage d) {
+    enfant.peindre(*this, d);
+}
+
+Rect ContextePeinture::accrocher(const Rect& r) {
+    const QTransform t = peintre().deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() == 0 || t.m22() == 0) return r;
+    auto px = [](double v) { return std::floor(v + 0.5); };
+    const double g = px(r.gauche() * t.m11() + t.dx()), d = px(r.droite() * t.m11() + t.dx());
+    const double h = px(r.haut() * t.m22() + t.dy()), b = px(r.bas() * t.m22() + t.dy());
+    return Rect::bords((g - t.dx()) / t.m11(), (h - t.dy()) / t.m22(), (d - t.dx()) / t.m11(),
+                       (b - t.dy()) / t.m22());
+}
+
+double ContextePeinture::epaisseurEntiere(double w) {
+    const QTransform t = peintre().deviceTransform();
+    const double echelle = t.type() <= QTransform::TxScale ? std::abs(t.m11()) : m_ratio;
+    return moteur::epaisseurEntiere(w, echelle);
+}
+
+void ContextePeinture::avecTransformation(const QTransform& t, const std::function<void()>& f) {
+    QPainter& p = peintre();
+    p.save();
+    p.setWorldTransform(t, true);
+    f();
+    p.restore();
+}
+
+namespace {
+// What the children paint inside a clip counts, in the bounds of the one clipping, only inside it.
+class BornesDecoupees {
+public:
+    BornesDecoupees(std::vector<QRectF>& pile, QRectF decoupe) : m_pile(pile), m_decoupe(decoupe) {
+        if (!m_pile.empty()) m_avant = std::exchange(m_pile.back(), QRectF());
+    }
+    ~BornesDecoupees() {
+        if (!m_pile.empty()) m_pile.back() = m_avant | (m_pile.back() & m_decoupe);
+    }
+
+private:
+    std::vector<QRectF>& m_pile;
+    QRectF m_decoupe, m_avant;
+};
+} // namespace
+
+void ContextePeinture::avecDecoupe(const QPainterPath& chemin, const std::function<void()>& f) {
+    QPainter& p = peintre();
+    BornesDecoupees bornes(m_bornes,
+                           p.deviceTransform().mapRect(chemin.boundingRect()).adjusted(-1, -1, 1, 1));
+    p.save();
+    p.setClipPath(chemin, Qt::IntersectClip);
+    f();
+    p.restore();
+}
+
+void ContextePeinture::avecDecoupeLisse(const QPainterPath& chemin, QImage& calque,
+                                        const std::function<void()>& f) {
+    QPainter& p = peintre();
+    QRectF dev = p.deviceTransform().mapRect(chemin.boundingRect()) & m_dommage;
+    const QRect zone =
+        dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
+    if (zone.isEmpty()) return;
+    if (calque.size() != zone.size()) calque = QImage(zone.size(), QImage::Format_ARGB32_Premultiplied);
+    calque.fill(Qt::transparent);
+    const QTransform versCalque = p.deviceTransform() * QTransform::fromTranslate(-zone.x(), -zone.y());
+    BornesDecoupees bornes(m_bornes, QRectF(zone).adjusted(-1, -1, 1, 1));
+    {
+        QPainter lp(&calque);
+        lp.setRenderHints(p.renderHints());
+        lp.setWorldTransform(versCalque);
+        m_peintres.push_back(&lp);
+        f();
+        m_peintres.pop_back();
+        QImage masque(zone.size(), QImage::Format_ARGB32_Premultiplied);
+        masque.fill(Qt::transparent);
+        {
+            QPainter mp(&masque);
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.setWorldTransform(versCalque);
+            mp.fillPath(chemin, Qt::black);
+        }
+        lp.resetTransform();
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        lp.drawImage(0, 0, masque);
+    }
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.drawImage(zone.topLeft(), calque);
+    p.restore();
+}
+
+void ContextePeinture::avecOpacite(int alpha, const QRectF& bornesLocales, const QRectF& bornesDevice,
+                                   QImage& calque, const std::function<void()>& f) {
+    QPainter& p = peintre();
+    QRectF dev = p.deviceTransform().mapRect(bornesLocales) | bornesDevice;
+    if (p.hasClipping())
+        dev &= p.clipBoundingRect().isEmpty() ? dev : p.deviceTransform().mapRect(p.clipBoundingRect());
+    dev &= m_dommage;
+    const QRect zone =
+        dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
+    if (zone.isEmpty()) return;
+    if (calque.size() != zone.size()) calque = QImage(zone.size(), QImage::Format_ARGB32_Premultiplied);
+    calque.fill(Qt::transparent);
+    {
+        QPainter lp(&calque);
+        lp.setRenderHints(p.renderHints());
+        lp.setWorldTransform(p.deviceTransform() * QTransform::fromTranslate(-zone.x(), -zone.y()));
+        m_peintres.push_back(&lp);
+        f();
+        m_peintres.pop_back();
+    }
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.setOpacity(p.opacity() * alpha / 255.0);
+    p.drawImage(zone.topLeft(), calque);
+    p.restore();
+}
+
+} // namespace moteur

@@ -1,0 +1,56 @@
+// What a render object paints with: the QPainter of the surface (or of an offscreen layer), the device
+// pixel ratio, snapping of edges to device pixels, and the area damaged in this frame.
+#pragma once
+
+#include "moteur/base/geometrie.h"
+
+#include <QPainter>
+#include <QRectF>
+#include <functional>
+#include <vector>
+
+class QImage;
+class QPainterPath;
+
+namespace moteur {
+
+class RenduBoite;
+
+class ContextePeinture {
+public:
+    // `dommage`: the device-pixel area being repainted; `tout`: the whole tree is repainted.
+    ContextePeinture(QPainter& p, double ratio, QRectF dommage, bool tout);
+
+    QPainter& peintre() { return *m_peintres.back(); }
+    double ratio() const { return m_ratio; }
+    void peindreEnfant(RenduBoite& enfant, Decalage decalage);
+
+    // The rectangle with each edge moved to the nearest device-pixel line (halves going up), when the
+    // current transform keeps axes; unchanged otherwise.
+    Rect accrocher(const Rect& r);
+    // A length in whole device pixels of the current scale (at least one pixel when above 0).
+    double epaisseurEntiere(double w);
+
+    void avecTransformation(const QTransform& t, const std::function<void()>& f);
+    void avecDecoupe(const QPainterPath& chemin, const std::function<void()>& f);
+    // Clips `f` to `chemin` with antialiased edges (through an offscreen layer and a mask).
+    void avecDecoupeLisse(const QPainterPath& chemin, QImage& calque, const std::function<void()>& f);
+    // Paints `f` into an offscreen layer composited at `alpha` (1..254). `calque` is the reused buffer.
+    void avecOpacite(int alpha, const QRectF& bornesLocales, const QRectF& bornesDevice, QImage& calque,
+                     const std::function<void()>& f);
+
+    // Culling and bounds bookkeeping of RenduBoite::peindre.
+    QRectF dommage() const { return m_dommage; }
+    bool tout() const { return m_tout; }
+
+private:
+    friend class RenduBoite;
+    std::vector<QPainter*> m_peintres;
+    double m_ratio;
+    QRectF m_dommage;
+    bool m_tout;
+    int m_sousSale = 0;
+    std::vector<QRectF> m_bornes;
+};
+
+} // namespace moteur

@@ -1,0 +1,101 @@
+#include "moteur/rendu/pipeline.h"
+
+#include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/rendu.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cassert>
+
+namespace moteur {
+
+void ProprietairePipeline::signaler() {
+    if (demanderImage) demanderImage();
+}
+
+void ProprietairePipeline::ajouterMiseEnPage(RenduBoite* r) {
+    const bool rien = !aFaire();
+    m_miseEnPage.push_back(r);
+    if (rien) signaler();
+}
+
+void ProprietairePipeline::ajouterPeinture(RenduBoite* r) {
+    const bool rien = !aFaire();
+    m_peinture.push_back(r);
+    if (rien) signaler();
+}
+
+void ProprietairePipeline::oublier(RenduBoite* r) {
+    std::erase(m_miseEnPage, r);
+    std::erase(m_peinture, r);
+}
+
+void ProprietairePipeline::viderMiseEnPage() {
+    assert(!m_enMiseEnPage);
+    m_enMiseEnPage = true;
+    while (!m_miseEnPage.empty()) {
+        std::vector<RenduBoite*> sales = std::move(m_miseEnPage);
+        m_miseEnPage.clear();
+        // Parents first: laying a parent out may lay its dirty descendants out on the way.
+        std::stable_sort(sales.begin(), sales.end(),
+                         [](RenduBoite* a, RenduBoite* b) { return a->profondeur() < b->profondeur(); });
+        assert(std::is_sorted(sales.begin(), sales.end(), [](RenduBoite* a, RenduBoite* b) {
+            return a->profondeur() < b->profondeur();
+        }));
+        for (RenduBoite* r : sales)
+            if (r->besoinMiseEnPage() && r->proprietaire() == this && r->estFrontiere())
+                r->mettreEnPageFrontiere();
+    }
+    m_enMiseEnPage = false;
+}
+
+QRegion ProprietairePipeline::peindre(RenduBoite& racine, QImage& surface, double r, QColor fond, bool tout) {
+    std::vector<RenduBoite*> sales = std::move(m_peinture);
+    m_peinture.clear();
+    const QRect entiere = surface.rect();
+    QRegion dommage;
+    if (tout) {
+        dommage = entiere;
+    } else {
+        for (RenduBoite* s : sales)
+            if (!s->bornesPeintes().isEmpty())
+                dommage += s->bornesPeintes().toAlignedRect().adjusted(-1, -1, 1, 1);
+        dommage &= entiere;
+    }
+    QRegion repeint;
+    QPainter p(&surface);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    auto passe = [&](const QRegion& zone, bool toutePasse) {
+        if (zone.isEmpty()) return;
+        p.save();
+        p.setClipRegion(zone);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& z : zone)
+            p.fillRect(z, fond);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setWorldTransform(QTransform::fromScale(r, r));
+        ContextePeinture ctx(p, r, zone.boundingRect(), toutePasse);
+        ctx.peindreEnfant(racine, {});
+        p.restore();
+        repeint += zone;
+    };
+    passe(dommage, tout);
+    if (!tout) {
+        // What moved or grew beyond its old bounds is painted in a second pass.
+        QRegion encore;
+        for (RenduBoite* s : sales)
+            if (s->proprietaire() == this && !s->bornesPeintes().isEmpty())
+                encore += s->bornesPeintes().toAlignedRect().adjusted(-1, -1, 1, 1);
+        encore = (encore & entiere) - dommage;
+        passe(encore, false);
+    }
+    for (RenduBoite* s : sales)
+        s->m_peintureSale = false;
+    // Objects marked while painting (rare) wait for the next frame.
+    for (RenduBoite* s : m_peinture)
+        s->m_peintureSale = true;
+    return repeint;
+}
+
+} // namespace moteur

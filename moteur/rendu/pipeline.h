@@ -1,0 +1,39 @@
+// Owner of a render tree: the lists of objects to lay out and to repaint, flushed once per frame,
+// layout in depth order from the relayout boundaries.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+namespace moteur {
+
+class RenduBoite;
+
+class ProprietairePipeline {
+public:
+    // Called once whenever work appears while none was pending (the view then requests a frame).
+    std::function<void()> demanderImage;
+
+    void ajouterMiseEnPage(RenduBoite* r);
+    void ajouterPeinture(RenduBoite* r);
+    void oublier(RenduBoite* r);
+    bool aFaire() const { return !m_miseEnPage.empty() || !m_peinture.empty(); }
+    bool peintureDemandee() const { return !m_peinture.empty(); }
+
+    void viderMiseEnPage();
+    // Paints what changed into `surface` (device pixels, ratio r): only the damaged area unless
+    // `tout`. `fond` fills the damaged area first. Answers the repainted area in device pixels.
+    QRegion peindre(RenduBoite& racine, QImage& surface, double r, QColor fond, bool tout);
+
+private:
+    void signaler();
+    std::vector<RenduBoite*> m_miseEnPage;
+    std::vector<RenduBoite*> m_peinture;
+    bool m_enMiseEnPage = false;
+};
+
+} // namespace moteur

@@ -1,0 +1,274 @@
+#include "moteur/rendu/rendu.h"
+
+#include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/pipeline.h"
+#include "moteur/rendu/resultat_impact.h"
+
+#include <cassert>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace moteur {
+
+struct RenduBoite::Caches {
+    std::map<std::pair<int, double>, double> intrinseques;
+    std::vector<std::pair<Contraintes, Taille>> seches;
+    std::vector<std::pair<Contraintes, std::optional<double>>> basesSeches;
+    std::optional<std::optional<double>> base;
+    bool vides() const { return intrinseques.empty() && seches.empty() && basesSeches.empty() && !base; }
+};
+
+RenduBoite::RenduBoite() : m_caches(std::make_unique<Caches>()) {}
+
+RenduBoite::~RenduBoite() {
+    if (m_proprietaire) m_proprietaire->oublier(this);
+}
+
+void RenduBoite::attacher(ProprietairePipeline* p) {
+    assert(p && !m_proprietaire);
+    m_proprietaire = p;
+    if (m_besoinMiseEnPage && m_frontiere == this) p->ajouterMiseEnPage(this);
+    m_peintureSale = false; // re-registered just below
+    marquerPeinture();
+    visiterEnfants([p](RenduBoite& e) { e.attacher(p); });
+}
+
+void RenduBoite::detacher() {
+    if (!m_proprietaire) return;
+    m_proprietaire->oublier(this);
+    m_proprietaire = nullptr;
+    visiterEnfants([](RenduBoite& e) { e.detacher(); });
+}
+
+void RenduBoite::adopter(RenduBoite* enfant) {
+    assert(enfant && !enfant->m_parent);
+    enfant->m_parent = this;
+    enfant->redefinirProfondeur(m_profondeur + 1);
+    enfant->m_frontiere = nullptr;
+    if (m_proprietaire) enfant->attacher(m_proprietaire);
+    marquerMiseEnPage();
+}
+
+void RenduBoite::abandonner(RenduBoite* enfant) {
+    assert(enfant && enfant->m_parent == this);
+    if (enfant->m_proprietaire) enfant->detacher();
+    enfant->m_parent = nullptr;
+    enfant->m_donneesParent.decalage = {};
+    enfant->m_frontiere = nullptr;
+    marquerMiseEnPage();
+}
+
+void RenduBoite::redefinirProfondeur(int p) {
+    if (m_profondeur == p) return;
+    m_profondeur = p;
+    visiterEnfants([p](RenduBoite& e) { e.redefinirProfondeur(p + 1); });
+}
+
+bool RenduBoite::cachesVides() const {
+    return m_caches->vides();
+}
+void RenduBoite::viderCaches() {
+    *m_caches = Caches{};
+}
+
+void RenduBoite::marquerMiseEnPage() {
+    const bool avaitCaches = !cachesVides();
+    viderCaches();
+    if (m_besoinMiseEnPage && !avaitCaches) return;
+    m_besoinMiseEnPage = true;
+    if (m_frontiere != this) {
+        if (m_parent) m_parent->marquerMiseEnPage();
+        return;
+    }
+    // A boundary whose answers a parent may have used (intrinsic sizes, dry layout) tells it too.
+    if (avaitCaches && m_parent) m_parent->marquerMiseEnPage();
+    if (m_proprietaire) m_proprietaire->ajouterMiseEnPage(this);
+}
+
+void RenduBoite::marquerMiseEnPageParent() {
+    marquerMiseEnPage();
+    if (m_parent) m_parent->marquerMiseEnPage();
+}
+
+void RenduBoite::propagerFrontiere(RenduBoite* f) {
+    if (m_frontiere == this || m_frontiere == f) return;
+    m_frontiere = f;
+    visiterEnfants([f](RenduBoite& e) { e.propagerFrontiere(f); });
+}
+
+void RenduBoite::mettreEnPage(const Contraintes& c, bool parentUtiliseTaille) {
+    assert(c.valides() && "contraintes invalides");
+    // A box is laid out by its parent's layout only (or as a boundary from the pipeline's list).
+    assert((!m_parent || !m_proprietaire || m_parent->m_enMiseEnPage) &&
+           "mise en page hors de celle du parent");
+    const bool frontiere = !parentUtiliseTaille || tailleParParent() || c.serree() || !m_parent;
+    RenduBoite* f = frontiere ? this : m_parent->m_frontiere;
+    if (!m_besoinMiseEnPage && m_aTaille && c == m_contraintes) {
+        if (f != m_frontiere) {
+            const bool etaitFrontiere = m_frontiere == this;
+            m_frontiere = f;
+            if (!etaitFrontiere || !frontiere) visiterEnfants([f](RenduBoite& e) { e.propagerFrontiere(f); });
+        }
+        return;
+    }
+    m_contraintes = c;
+    if (m_frontiere != f) {
+        m_frontiere = f;
+        visiterEnfants([f](RenduBoite& e) { e.propagerFrontiere(f); });
+    }
+    if (m_caches->base) m_caches->base.reset();
+    m_enMiseEnPage = true;
+    executerMiseEnPage();
+    m_enMiseEnPage = false;
+    assert(m_aTaille && "executerMiseEnPage doit définir la taille");
+    assert(std::isfinite(m_taille.largeur) && std::isfinite(m_taille.hauteur) && "taille infinie");
+    ++m_nbMisesEnPage;
+    m_besoinMiseEnPage = false;
+    marquerPeinture();
+}
+
+void RenduBoite::mettreEnPageFrontiere() {
+    assert(m_frontiere == this && "seule une frontière est mise en page depuis la liste");
+    if (!m_besoinMiseEnPage) return;
+    if (m_caches->base) m_caches->base.reset();
+    [[maybe_unused]] const Taille avant = m_taille;
+    m_enMiseEnPage = true;
+    executerMiseEnPage();
+    m_enMiseEnPage = false;
+    ++m_nbMisesEnPage;
+    m_besoinMiseEnPage = false;
+    // A boundary's size cannot change from within: its parent did not ask for it.
+    assert((!m_parent || !m_contraintes.serree() || avant == m_taille) &&
+           "une frontière serrée a changé de taille");
+    marquerPeinture();
+}
+
+void RenduBoite::executerMiseEnPage() {
+    definirTaille(calculerTailleSeche(m_contraintes));
+}
+
+void RenduBoite::definirTaille(Taille t) {
+    m_taille = t;
+    m_aTaille = true;
+}
+
+namespace {
+enum Genre { LMin, LMax, HMin, HMax };
+}
+
+#define MOTEUR_INTRINSEQUE(nom, genre, calcul)                                                               \
+    double RenduBoite::nom(double v) {                                                                       \
+        const auto cle = std::pair<int, double>(genre, v);                                                   \
+        if (auto it = m_caches->intrinseques.find(cle); it != m_caches->intrinseques.end())                  \
+            return it->second;                                                                               \
+        const double r = std::max(0.0, calcul(v));                                                           \
+        m_caches->intrinseques.emplace(cle, r);                                                              \
+        return r;                                                                                            \
+    }
+MOTEUR_INTRINSEQUE(largeurMinIntrinseque, LMin, calculerLargeurMin)
+MOTEUR_INTRINSEQUE(largeurMaxIntrinseque, LMax, calculerLargeurMax)
+MOTEUR_INTRINSEQUE(hauteurMinIntrinseque, HMin, calculerHauteurMin)
+MOTEUR_INTRINSEQUE(hauteurMaxIntrinseque, HMax, calculerHauteurMax)
+#undef MOTEUR_INTRINSEQUE
+
+Taille RenduBoite::tailleSeche(const Contraintes& c) {
+    for (auto& [k, v] : m_caches->seches)
+        if (k == c) return v;
+    const Taille t = calculerTailleSeche(c);
+    m_caches->seches.emplace_back(c, t);
+    return t;
+}
+
+std::optional<double> RenduBoite::ligneDeBase() {
+    assert(m_aTaille && !m_besoinMiseEnPage && "ligne de base d’une boîte non mise en page");
+    if (!m_caches->base) m_caches->base = calculerLigneDeBase();
+    return *m_caches->base;
+}
+
+std::optional<double> RenduBoite::ligneDeBaseSeche(const Contraintes& c) {
+    for (auto& [k, v] : m_caches->basesSeches)
+        if (k == c) return v;
+    const auto b = calculerLigneDeBaseSeche(c);
+    m_caches->basesSeches.emplace_back(c, b);
+    return b;
+}
+
+std::optional<double> RenduBoite::ligneDeBaseEnfant(RenduBoite& enfant) {
+    const auto b = enfant.ligneDeBase();
+    if (!b) return std::nullopt;
+    return *b + enfant.decalage().dy;
+}
+
+void RenduBoite::marquerPeinture() {
+    if (m_peintureSale) return;
+    m_peintureSale = true;
+    for (RenduBoite* a = m_parent; a && !a->m_descendantSale; a = a->m_parent)
+        a->m_descendantSale = true;
+    if (m_proprietaire) m_proprietaire->ajouterPeinture(this);
+}
+
+void RenduBoite::peindre(ContextePeinture& ctx, Decalage d) {
+    const bool sale = m_peintureSale || ctx.m_sousSale > 0;
+    if (!ctx.m_tout && !sale && !m_descendantSale && !m_bornes.intersects(ctx.m_dommage)) {
+        // Untouched and outside the damage: its last bounds still hold.
+        if (!ctx.m_bornes.empty()) ctx.m_bornes.back() |= m_bornes;
+        return;
+    }
+    const Marges debord = debordPeinture();
+    QRectF bornes = ctx.peintre().deviceTransform().mapRect(debord.agrandir(Rect::de(d, m_taille)).qt());
+    if (m_peintureSale) ++ctx.m_sousSale;
+    ctx.m_bornes.push_back({});
+    ++m_nbPeintures;
+    peindreContenu(ctx, d);
+    bornes |= ctx.m_bornes.back();
+    ctx.m_bornes.pop_back();
+    if (m_peintureSale) --ctx.m_sousSale;
+    m_bornes = bornes;
+    m_descendantSale = false;
+    if (!ctx.m_bornes.empty()) ctx.m_bornes.back() |= bornes;
+}
+
+bool RenduBoite::testerImpact(ResultatImpact& r, Decalage p) {
+    if (!m_taille.contient(p)) return false;
+    if (testerEnfants(r, p) || testerSoi(p)) {
+        r.ajouter(this, p);
+        return true;
+    }
+    return false;
+}
+
+void RenduBoite::transformationEnfant(const RenduBoite& enfant, QTransform& t) const {
+    t.translate(enfant.decalage().dx, enfant.decalage().dy);
+}
+
+QTransform RenduBoite::transformationVers(const RenduBoite* ancetre) const {
+    // Child-to-parent transforms composed from this object up to `ancetre`.
+    QTransform total;
+    const RenduBoite* e = this;
+    while (e->m_parent && e != ancetre) {
+        QTransform t;
+        e->m_parent->transformationEnfant(*e, t);
+        total = total * t;
+        e = e->m_parent;
+    }
+    return total;
+}
+
+Decalage RenduBoite::versGlobal(Decalage l) const {
+    return Decalage::de(transformationVers(nullptr).map(l.qt()));
+}
+
+Decalage RenduBoite::versLocal(Decalage g) const {
+    bool ok = false;
+    const QTransform inv = transformationVers(nullptr).inverted(&ok);
+    return ok ? Decalage::de(inv.map(g.qt())) : Decalage{};
+}
+
+bool ResultatImpact::contient(const RenduBoite* r) const {
+    for (auto& e : m_entrees)
+        if (e.cible == r) return true;
+    return false;
+}
+
+} // namespace moteur

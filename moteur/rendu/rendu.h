@@ -1,0 +1,152 @@
+// A render object of the box protocol: constraints go down, sizes come up, the parent places each
+// child by the offset kept in the child's parent data. `mettreEnPage` is not virtual and does nothing
+// when neither the constraints nor the object changed; subclasses override the protected hooks.
+#pragma once
+
+#include "moteur/base/contraintes.h"
+#include "moteur/base/marges.h"
+
+#include <QRectF>
+#include <QTransform>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace moteur {
+
+class ProprietairePipeline;
+class ContextePeinture;
+class ResultatImpact;
+
+// What a parent keeps on each child: its offset, and what flex and stack parents read.
+struct DonneesParent {
+    Decalage decalage;
+    int flex = 0;
+    bool flexSerre = true; // tight: the child fills its share; loose: at most its share
+    std::optional<double> gauche, haut, droite, bas, largeur, hauteur; // in a stack
+    bool positionne() const { return gauche || haut || droite || bas || largeur || hauteur; }
+    bool operator==(const DonneesParent&) const = default;
+};
+
+// The setters' idiom: `if (changer(m_v, v)) marquerMiseEnPage();` marks only on a real change.
+template <class T> bool changer(T& champ, const T& v) {
+    if (champ == v) return false;
+    champ = v;
+    return true;
+}
+
+class RenduBoite {
+public:
+    RenduBoite();
+    virtual ~RenduBoite();
+    RenduBoite(const RenduBoite&) = delete;
+    RenduBoite& operator=(const RenduBoite&) = delete;
+
+    // Tree
+    RenduBoite* parent() const { return m_parent; }
+    int profondeur() const { return m_profondeur; }
+    ProprietairePipeline* proprietaire() const { return m_proprietaire; }
+    bool attache() const { return m_proprietaire != nullptr; }
+    void attacher(ProprietairePipeline* p);
+    void detacher();
+    virtual void visiterEnfants(const std::function<void(RenduBoite&)>& f) const {}
+    DonneesParent& donneesParent() { return m_donneesParent; }
+    const DonneesParent& donneesParent() const { return m_donneesParent; }
+    Decalage decalage() const { return m_donneesParent.decalage; }
+
+    // Layout
+    void mettreEnPage(const Contraintes& c, bool parentUtiliseTaille = false);
+    const Contraintes& contraintes() const { return m_contraintes; }
+    Taille taille() const { return m_taille; }
+    bool aUneTaille() const { return m_aTaille; }
+    bool besoinMiseEnPage() const { return m_besoinMiseEnPage; }
+    bool estFrontiere() const { return m_frontiere == this; }
+    void marquerMiseEnPage();
+    // The parent must lay out again too (its size depends on this object's answers).
+    void marquerMiseEnPageParent();
+
+    // Intrinsic sizes (cached until the next change), dry layout and baselines.
+    double largeurMinIntrinseque(double hauteur);
+    double largeurMaxIntrinseque(double hauteur);
+    double hauteurMinIntrinseque(double largeur);
+    double hauteurMaxIntrinseque(double largeur);
+    Taille tailleSeche(const Contraintes& c);
+    // Distance from the top to the alphabetic baseline, none when the box has no text.
+    std::optional<double> ligneDeBase();
+    std::optional<double> ligneDeBaseSeche(const Contraintes& c);
+
+    // Painting
+    void marquerPeinture();
+    bool peintureSale() const { return m_peintureSale; }
+    void peindre(ContextePeinture& ctx, Decalage decalage);
+    QRectF bornesPeintes() const { return m_bornes; } // in device pixels of the surface, at the last paint
+
+    // Hit testing at `position` in this box's coordinates; adds itself to the result when hit.
+    virtual bool testerImpact(ResultatImpact& r, Decalage position);
+    // Maps a child's coordinates into this box's (the child's offset by default).
+    virtual void transformationEnfant(const RenduBoite& enfant, QTransform& t) const;
+    QTransform transformationVers(const RenduBoite* ancetre) const; // nullptr: the root
+    Decalage versGlobal(Decalage local) const;
+    Decalage versLocal(Decalage global) const;
+
+    // Counters for the tests: work done, not time.
+    int nombreMisesEnPage() const { return m_nbMisesEnPage; }
+    int nombrePeintures() const { return m_nbPeintures; }
+
+protected:
+    virtual bool tailleParParent() const { return false; }
+    virtual void executerMiseEnPage(); // default: the dry size
+    virtual Taille calculerTailleSeche(const Contraintes& c) { return c.plusPetite(); }
+    virtual double calculerLargeurMin(double hauteur) { return 0; }
+    virtual double calculerLargeurMax(double hauteur) { return 0; }
+    virtual double calculerHauteurMin(double largeur) { return 0; }
+    virtual double calculerHauteurMax(double largeur) { return 0; }
+    virtual std::optional<double> calculerLigneDeBase() { return std::nullopt; }
+    virtual std::optional<double> calculerLigneDeBaseSeche(const Contraintes& c) { return std::nullopt; }
+    virtual void peindreContenu(ContextePeinture& ctx, Decalage decalage) {}
+    virtual bool testerEnfants(ResultatImpact& r, Decalage position) { return false; }
+    virtual bool testerSoi(Decalage position) { return false; }
+    // How far this object's own painting reaches outside its box (shadows, outlines).
+    virtual Marges debordPeinture() const { return {}; }
+
+    void definirTaille(Taille t);
+    void adopter(RenduBoite* enfant);
+    void abandonner(RenduBoite* enfant);
+
+    // The alphabetic baseline of a laid-out child, in this box's coordinates.
+    static std::optional<double> ligneDeBaseEnfant(RenduBoite& enfant);
+
+private:
+    friend class ProprietairePipeline;
+    friend class ContextePeinture;
+    void mettreEnPageFrontiere();
+    void redefinirProfondeur(int p);
+    void propagerFrontiere(RenduBoite* f);
+    void viderCaches();
+    bool cachesVides() const;
+
+    RenduBoite* m_parent = nullptr;
+    ProprietairePipeline* m_proprietaire = nullptr;
+    RenduBoite* m_frontiere = nullptr;
+    int m_profondeur = 0;
+    DonneesParent m_donneesParent;
+    Contraintes m_contraintes;
+    Taille m_taille;
+    bool m_aTaille = false;
+    bool m_besoinMiseEnPage = true;
+    bool m_peintureSale = true;
+    bool m_descendantSale = true;
+    bool m_enMiseEnPage = false;
+    QRectF m_bornes;
+    int m_nbMisesEnPage = 0;
+    int m_nbPeintures = 0;
+
+    struct Caches;
+    std::unique_ptr<Caches> m_caches;
+};
+
+// Every render object of the engine speaks the box protocol.
+using Rendu = RenduBoite;
+
+} // namespace moteur

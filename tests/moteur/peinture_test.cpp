@@ -1,0 +1,288 @@
+// Painting at device pixel ratios 1, 1.25, 1.5 and 2, read back pixel by pixel: snapped edges,
+// borders on whole device pixels, corner radii, circles, shadows, opacity layers, clips,
+// transforms, paths, dashes, SVG and raster images.
+#include "moteur/base/chemin.h"
+#include "moteur/elements/images.h"
+#include "moteur/elements/pile.h"
+#include "moteur/essai/testeur.h"
+#include "moteur/rendu/contexte_peinture.h"
+#include "outils.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainterPath>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace moteur;
+using namespace essai_moteur;
+
+namespace {
+const QColor blanc(255, 255, 255);
+const QColor noir(0, 0, 0);
+const QColor rouge(255, 0, 0);
+
+PtrElement place(double g, double h, double l, double ha, PtrElement e) {
+    return cree<Pile>(
+        Enfants{cree<Positionne>(Bords{.gauche = g, .haut = h, .largeur = l, .hauteur = ha}, std::move(e))});
+}
+PtrElement fond(Couleur c, std::optional<Bordure> b = {}, Rayons r = {}, Forme f = Forme::rectangle) {
+    DecorationBoite d;
+    d.couleur = c;
+    d.bordure = b;
+    d.rayons = r;
+    d.forme = f;
+    return cree<BoiteDecoree>(d);
+}
+int px(double v, double r) {
+    return int(std::floor(v * r + 0.5));
+}
+} // namespace
+
+class Ratio : public ::testing::TestWithParam<double> {};
+
+// Each edge lands on the nearest device-pixel line (halves going up), on its own.
+TEST_P(Ratio, LesBordsTombentSurLesPixels) {
+    const double r = GetParam();
+    Testeur t({60, 30}, r);
+    t.monter(place(10.3, 2.2, 10.3, 7.1, fond(0xFFFF0000)));
+    const int g = px(10.3, r), d = px(20.6, r), h = px(2.2, r), b = px(9.3, r);
+    const int y = (h + b) / 2, x = (g + d) / 2;
+    EXPECT_EQ(t.pixel(g, y), rouge) << "gauche " << g;
+    EXPECT_EQ(t.pixel(g - 1, y), blanc);
+    EXPECT_EQ(t.pixel(d - 1, y), rouge) << "droite " << d;
+    EXPECT_EQ(t.pixel(d, y), blanc);
+    EXPECT_EQ(t.pixel(x, h), rouge);
+    EXPECT_EQ(t.pixel(x, h - 1), blanc);
+    EXPECT_EQ(t.pixel(x, b - 1), rouge);
+    EXPECT_EQ(t.pixel(x, b), blanc);
+}
+
+// Rounded ends stay inside the box; a radius above half a side is clamped to it.
+TEST_P(Ratio, RayonsBornesEtCercles) {
+    const double r = GetParam();
+    Testeur t({100, 50}, r);
+    t.monter(place(0, 0, 80, 40, fond(0xFF000000, {}, Rayons::tous(999))));
+    EXPECT_EQ(t.pixelLogique(1, 1), blanc);
+    EXPECT_EQ(t.pixelLogique(79, 39), blanc);
+    EXPECT_EQ(t.pixelLogique(40, 1), noir); // the flat top between the two half circles
+    EXPECT_EQ(t.pixelLogique(2, 20), noir); // the leftmost point of the left half circle
+    t.monter(place(0, 0, 80, 40, fond(0xFF000000, {}, Rayons{.hautGauche = 10})));
+    EXPECT_EQ(t.pixelLogique(1, 1), blanc);
+    EXPECT_EQ(t.pixelLogique(79, 1), noir);
+    EXPECT_EQ(t.pixelLogique(1, 39), noir);
+    t.monter(place(0, 0, 60, 40, fond(0xFF000000, {}, {}, Forme::cercle)));
+    EXPECT_EQ(t.pixelLogique(5, 20), blanc);
+    EXPECT_EQ(t.pixelLogique(30, 20), noir);
+    EXPECT_EQ(t.pixelLogique(30, 2), noir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, Ratio, ::testing::Values(1.0, 1.25, 1.5, 2.0));
+
+namespace {
+struct CasBordure {
+    double largeur, ratio;
+    int pixels; // device pixels of border on the left side
+};
+} // namespace
+
+class Bordures : public ::testing::TestWithParam<CasBordure> {};
+
+TEST_P(Bordures, EpaisseurEnPixelsEntiers) {
+    const auto& c = GetParam();
+    Testeur t({60, 60}, c.ratio);
+    t.monter(place(4, 4, 40, 40, fond(0xFFFFFFFF, Bordure::toutes(0xFF000000, c.largeur))));
+    const int g = px(4, c.ratio), y = px(24, c.ratio);
+    int sombres = 0;
+    for (int x = g; x < g + 10; ++x)
+        if (t.pixel(x, y).lightness() < 128) ++sombres;
+    EXPECT_EQ(sombres, c.pixels);
+    EXPECT_EQ(t.pixel(g, y), noir);
+    EXPECT_EQ(t.pixel(g + c.pixels, y), blanc) << "no grey fringe inside the border";
+}
+
+INSTANTIATE_TEST_SUITE_P(Largeurs, Bordures,
+                         ::testing::Values(CasBordure{1.5, 1, 1}, CasBordure{2, 1.5, 3},
+                                           CasBordure{0.3, 2, 1}, CasBordure{1, 1.25, 1},
+                                           CasBordure{2, 1.25, 2}, CasBordure{1, 2, 2}, CasBordure{3, 1, 3}));
+
+TEST(PeintureBoites, BorduresParCote) {
+    Testeur t({60, 60}, 1);
+    Bordure b;
+    b.gauche = {0xFFFF0000, 1};
+    b.haut = {0xFF0000FF, 3};
+    t.monter(place(10, 10, 30, 30, fond(0xFFFFFFFF, b)));
+    EXPECT_EQ(t.pixel(10, 25), rouge);
+    EXPECT_EQ(t.pixel(11, 25), blanc);
+    for (int y = 10; y < 13; ++y)
+        EXPECT_EQ(t.pixel(25, y), QColor(0, 0, 255));
+    EXPECT_EQ(t.pixel(25, 13), blanc);
+    EXPECT_EQ(t.pixel(39, 25), blanc); // no right side
+}
+
+TEST(PeintureBoites, OmbresDuresEtFloues) {
+    Testeur t({100, 100}, 1);
+    DecorationBoite d;
+    d.couleur = 0xFFFFFFFF;
+    d.ombres = {OmbreBoite{0xFF10204F, {3, 3}, 0, 0}};
+    t.monter(place(10, 10, 40, 40, cree<BoiteDecoree>(d)));
+    EXPECT_EQ(t.pixel(51, 30), QColor(0x10, 0x20, 0x4F)); // in the hard shadow, right of the box
+    EXPECT_EQ(t.pixel(30, 30), blanc);
+    EXPECT_EQ(t.pixel(54, 30), blanc);
+    d.ombres = {OmbreBoite{0xFF000000, {0, 0}, 10, 0}};
+    t.monter(place(30, 30, 40, 40, cree<BoiteDecoree>(d)));
+    const QColor pres = t.pixel(28, 50), loin = t.pixel(5, 50);
+    EXPECT_LT(pres.lightness(), 250);
+    EXPECT_GT(pres.lightness(), 5);
+    EXPECT_EQ(loin, blanc);
+}
+
+namespace {
+struct CasOpacite {
+    double opacite;
+    int alpha;
+    bool calque;
+};
+} // namespace
+
+class Opacites : public ::testing::TestWithParam<CasOpacite> {};
+
+TEST_P(Opacites, CalqueSeulementEntreLesExtremes) {
+    const auto& c = GetParam();
+    Testeur t({40, 40}, 1.5);
+    t.monter(cree<Opacite>(c.opacite, place(0, 0, 20, 20, fond(0xFFFF0000)), "o"));
+    auto* o = static_cast<RenduOpacite*>(t.renduDe(t.parCle("o")));
+    EXPECT_EQ(o->alpha(), c.alpha);
+    EXPECT_EQ(o->aUnCalque(), c.calque);
+    const QColor p = t.pixelLogique(10, 10);
+    EXPECT_EQ(p.red(), 255);
+    EXPECT_NEAR(p.green(), 255 - c.alpha, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Valeurs, Opacites,
+                         ::testing::Values(CasOpacite{0.5, 128, true}, CasOpacite{0, 0, false},
+                                           CasOpacite{1, 255, false}, CasOpacite{1.7, 255, false},
+                                           CasOpacite{-1, 0, false}, CasOpacite{0.2, 51, true}));
+
+TEST(PeintureBoites, DecoupeEtTransformations) {
+    Testeur t({100, 100}, 1.25);
+    t.monter(
+        place(0, 0, 50, 50,
+              cree<Decoupe>(cree<BoiteLimitee>(
+                  infini, infini, cree<Aligner>(Alignement::hautGauche(), boite(100, 100, 0xFFFF0000))))));
+    EXPECT_EQ(t.pixelLogique(40, 40), rouge);
+    EXPECT_EQ(t.pixelLogique(60, 10), blanc);
+    // A 40 × 10 bar turned a quarter about its centre stands upright.
+    t.monter(place(30, 45, 40, 10, Transformation::rotation(90, {20, 5}, fond(0xFF000000))));
+    EXPECT_EQ(t.pixelLogique(50, 32), noir);
+    EXPECT_EQ(t.pixelLogique(35, 50), blanc);
+}
+
+namespace {
+class Anneau : public Peintre {
+public:
+    explicit Anneau(Qt::FillRule r) : regle(r) {}
+    void peindre(ContextePeinture& ctx, Taille t) const override {
+        QPainterPath p;
+        p.setFillRule(regle);
+        p.addRect(0, 0, t.largeur, t.hauteur);
+        p.addRect(10, 10, t.largeur - 20, t.hauteur - 20);
+        ctx.peintre().fillPath(p, Qt::black);
+        QPen stylo(Qt::red, 4, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        ctx.peintre().strokePath(tirets(QPainterPath(QPointF(0, t.hauteur + 5)), 1, 1), stylo);
+    }
+    Qt::FillRule regle;
+};
+} // namespace
+
+TEST(PeintureBoites, CheminsPairImpairEtNonNul) {
+    Testeur t({60, 60}, 1);
+    t.monter(place(0, 0, 50, 50, cree<Dessin>(std::make_shared<Anneau>(Qt::OddEvenFill))));
+    EXPECT_EQ(t.pixel(5, 25), noir);
+    EXPECT_EQ(t.pixel(25, 25), blanc);
+    t.monter(place(0, 0, 50, 50, cree<Dessin>(std::make_shared<Anneau>(Qt::WindingFill))));
+    EXPECT_EQ(t.pixel(25, 25), noir);
+}
+
+TEST(Chemins, MesureEtTirets) {
+    QPainterPath rect;
+    rect.addRect(0, 0, 100, 50);
+    const MesureChemin m(rect);
+    EXPECT_NEAR(m.longueur(), 300, 1e-9);
+    const QPainterPath coin = m.extraire(95, 105); // around the top-right corner
+    EXPECT_EQ(coin.elementCount(), 3);
+    EXPECT_NEAR(MesureChemin(coin).longueur(), 10, 1e-9);
+    const QPainterPath t = tirets(rect, 6, 4);
+    int traits = 0;
+    for (int i = 0; i < t.elementCount(); ++i)
+        traits += t.elementAt(i).isMoveTo();
+    EXPECT_EQ(traits, 30); // a dash turning a corner stays one piece
+    QPainterPath cercle;
+    cercle.addEllipse(QPointF(0, 0), 15, 15);
+    EXPECT_NEAR(MesureChemin(cercle).longueur(), 2 * M_PI * 15, 0.02);
+    EXPECT_EQ(tirets(QPainterPath(), 6, 4).elementCount(), 0);
+}
+
+TEST(Images, SvgEtImageBrute) {
+    Testeur t({100, 100}, 2);
+    const QByteArray svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="#ff0000"/></svg>)";
+    // The view box is scaled uniformly to fit, centred: a 40 × 20 box shows a 20 × 20 square.
+    t.monter(place(0, 0, 40, 20, cree<Svg>(svg)));
+    EXPECT_EQ(t.pixelLogique(20, 10), rouge);
+    EXPECT_EQ(t.pixelLogique(5, 10), blanc);
+    QImage src(4, 2, QImage::Format_ARGB32);
+    src.fill(QColor(0, 0, 255));
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    src.save(&tampon, "PNG");
+    t.monter(cree<Aligner>(Alignement::hautGauche(), cree<ImageBrute>(octets, 40.0)));
+    EXPECT_EQ(t.pixelLogique(39, 19), QColor(0, 0, 255));
+    EXPECT_EQ(t.pixelLogique(39, 21), blanc);
+    t.monter(cree<ImageBrute>(QByteArray("pas une image")));
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+TEST(Images, SvgDUnFichier) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("icone.svg");
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24"><circle cx="12" cy="12" r="12" fill="#0000ff"/></svg>)");
+    f.close();
+    Testeur t({100, 100}, 1.5);
+    t.monter(cree<Aligner>(Alignement::hautGauche(), Svg::fichier(chemin)));
+    EXPECT_EQ(t.rectDe(t.parType<Svg>()).taille(), (Taille{24, 24})); // its natural size
+    EXPECT_EQ(t.pixelLogique(12, 12), QColor(0, 0, 255));
+    EXPECT_EQ(t.pixelLogique(1, 1), QColor(255, 255, 255));
+    t.monter(Svg::fichier(dossier.filePath("absent.svg"), 10.0, 10.0));
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+TEST(Images, EnregistrementPng) {
+    QTemporaryDir dossier;
+    Testeur t({30, 20}, 1.5);
+    t.monter(fond(0xFF00FF00));
+    const QString chemin = dossier.filePath("vue.png");
+    ASSERT_TRUE(t.enregistrerPng(chemin));
+    const QImage relue(chemin);
+    EXPECT_EQ(relue.size(), QSize(45, 30));
+    EXPECT_EQ(relue.pixelColor(10, 10), QColor(0, 255, 0));
+}
+
+TEST(PeintureBoites, DecoupeArrondieLisse) {
+    Testeur t({100, 100}, 2);
+    t.monter(place(10, 10, 40, 40, cree<Decoupe>(fond(0xFF000000), FormeDecoupe::arrondi, Rayons::tous(20))));
+    EXPECT_EQ(t.pixelLogique(11, 11), QColor(255, 255, 255)); // outside the circle
+    EXPECT_EQ(t.pixelLogique(30, 30), QColor(0, 0, 0));
+    // Along the curve some pixels are partly covered: the edge is antialiased.
+    bool gris = false;
+    for (int x = 20; x < 40 && !gris; ++x) {
+        const int l = t.pixel(x, 26).lightness();
+        gris = l > 10 && l < 245;
+    }
+    EXPECT_TRUE(gris);
+}

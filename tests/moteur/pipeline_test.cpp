@@ -1,0 +1,347 @@
+// The frame pipeline and the node tree: unchanged rebuilds cost nothing, a change relays out only
+// its boundary, states live and die with their nodes, keys, inherited data, timers, guards,
+// microtasks, post-frame callbacks and the error hook.
+#include "moteur/elements/composants.h"
+#include "moteur/elements/constructeurs.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/media.h"
+#include "moteur/elements/pile.h"
+#include "moteur/essai/testeur.h"
+#include "moteur/execution/microtaches.h"
+#include "moteur/execution/minuterie.h"
+#include "moteur/integration/vue.h"
+#include "moteur/rendu/boites.h"
+#include "outils.h"
+
+#include <gtest/gtest.h>
+
+using namespace moteur;
+using namespace essai_moteur;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A grid of tiles, each in a tight box (so each tile is its own relayout boundary).
+PtrElement grille(int n, int change = -1, double largeurChangee = 20) {
+    Enfants tuiles;
+    for (int i = 0; i < n; ++i) {
+        DecorationBoite d;
+        d.couleur = 0xFFE1E7F5;
+        d.rayons = Rayons::tous(6);
+        tuiles.push_back(cree<BoiteTaillee>(
+            60.0, 40.0,
+            cree<BoiteDecoree>(
+                d, cree<Rembourrage>(Marges::toutes(4), colonne({boite(i == change ? largeurChangee : 20, 8,
+                                                                       0xFF10204F, "a" + std::to_string(i)),
+                                                                 boite(30, 8, 0xFF4A5578)},
+                                                                4, AlignementTransversal::debut)))));
+    }
+    return cree<Repli>(tuiles, 4, 4);
+}
+
+int total(Testeur& t, bool misesEnPage) {
+    int n = 0;
+    for (Noeud* x : t.trouverTous([](Noeud& n) { return dynamic_cast<NoeudRendu*>(&n) != nullptr; }))
+        n += misesEnPage ? t.renduDe(x)->nombreMisesEnPage() : t.renduDe(x)->nombrePeintures();
+    return n;
+}
+
+} // namespace
+
+TEST(Pipeline, ReconstruireSansChangementNeCouteRien) {
+    Testeur t({640, 480}, 1.25);
+    t.monter(grille(40));
+    const int l = total(t, true), p = total(t, false), images = t.vue().nombreImages();
+    t.monter(grille(40)); // new elements, same values
+    EXPECT_EQ(total(t, true), l);
+    EXPECT_EQ(total(t, false), p);
+    EXPECT_EQ(t.vue().nombreImages(), images + 1);
+    EXPECT_EQ(t.pomper(), 0) << "no frame is requested afterwards";
+}
+
+TEST(Pipeline, UnChangementNeRemetEnPageQueSaFrontiere) {
+    Testeur t({640, 480}, 1);
+    t.monter(grille(40));
+    RenduBoite* feuille = t.renduDe(t.parCle("a7"));
+    RenduBoite* tuile =
+        feuille->parent()->parent()->parent()->parent(); // column, padding, decoration, sized box
+    RenduBoite* repli = tuile->parent();
+    const int lTotal = total(t, true), lRepli = repli->nombreMisesEnPage(),
+              lTuile = tuile->nombreMisesEnPage();
+    const int pTotal = total(t, false);
+    t.monter(grille(40, 7, 35));
+    EXPECT_EQ(t.rectDe(t.parCle("a7")).largeur, 35);
+    EXPECT_EQ(repli->nombreMisesEnPage(), lRepli) << "the wrap above the tight tile is not laid out again";
+    EXPECT_EQ(tuile->nombreMisesEnPage(), lTuile) << "the tight box itself keeps its size";
+    // The column is the boundary (tight inside the padded tile): it, the changed box and the
+    // decoration in that box are laid out again, nothing else.
+    EXPECT_EQ(total(t, true) - lTotal, 3);
+    EXPECT_TRUE(feuille->parent()->estFrontiere());
+    // Only what lies in the damaged area is painted again: one tile, not forty.
+    EXPECT_LE(total(t, false) - pTotal, 12);
+    EXPECT_GT(total(t, false) - pTotal, 0);
+}
+
+TEST(Pipeline, LaPeintureRepeinteSeulementLaZoneAbimee) {
+    Testeur t({200, 100}, 2);
+    t.monter(cree<Pile>(
+        Enfants{cree<Positionne>(Bords{.gauche = 10, .haut = 10}, boite(20, 20, 0xFFFF0000, "a")),
+                cree<Positionne>(Bords{.gauche = 100, .haut = 10}, boite(20, 20, 0xFF0000FF, "b"))}));
+    EXPECT_EQ(t.pixelLogique(15, 15), QColor(255, 0, 0));
+    t.monter(cree<Pile>(
+        Enfants{cree<Positionne>(Bords{.gauche = 50, .haut = 10}, boite(20, 20, 0xFFFF0000, "a")),
+                cree<Positionne>(Bords{.gauche = 100, .haut = 10}, boite(20, 20, 0xFF0000FF, "b"))}));
+    EXPECT_EQ(t.pixelLogique(15, 15), QColor(255, 255, 255)) << "the old place is cleared";
+    EXPECT_EQ(t.pixelLogique(55, 15), QColor(255, 0, 0));
+    EXPECT_EQ(t.pixelLogique(105, 15), QColor(0, 0, 255));
+}
+
+namespace {
+
+struct Journal {
+    std::vector<std::string> lignes;
+};
+
+class Compteur : public ElementAvecEtat {
+public:
+    Compteur(Journal* j, int valeur, Cle cle = {})
+        : ElementAvecEtat(std::move(cle)), journal(j), valeur(valeur) {}
+    std::unique_ptr<State> creerEtat() const override;
+    Journal* journal;
+    int valeur;
+};
+
+class EtatCompteur : public StateDe<Compteur> {
+public:
+    void initialiser() override {
+        element().journal->lignes.push_back("init " + std::to_string(element().valeur));
+    }
+    void elementMisAJour(const Element& ancien) override {
+        element().journal->lignes.push_back("maj " +
+                                            std::to_string(static_cast<const Compteur&>(ancien).valeur) +
+                                            "→" + std::to_string(element().valeur));
+    }
+    void liberer() override {
+        element().journal->lignes.push_back("fin " + std::to_string(element().valeur));
+    }
+    PtrElement construire(Contexte&) override { return boite(10, 10); }
+    int prive = 0;
+};
+
+std::unique_ptr<State> Compteur::creerEtat() const {
+    return std::make_unique<EtatCompteur>();
+}
+
+} // namespace
+
+TEST(Etats, CycleDeVieEtCles) {
+    Journal j;
+    Testeur t;
+    t.monter(colonne({cree<Compteur>(&j, 1, "a"), cree<Compteur>(&j, 2, "b")}));
+    EXPECT_EQ(j.lignes, (std::vector<std::string>{"init 1", "init 2"}));
+    j.lignes.clear();
+    // Reordered by key: both states follow their keys.
+    t.monter(colonne({cree<Compteur>(&j, 3, "b"), cree<Compteur>(&j, 4, "a")}));
+    EXPECT_EQ(j.lignes, (std::vector<std::string>{"maj 2→3", "maj 1→4"}));
+    j.lignes.clear();
+    // A new key restarts the state; a missing one disposes of it.
+    t.monter(colonne({cree<Compteur>(&j, 5, "c")}));
+    EXPECT_EQ(j.lignes, (std::vector<std::string>{"init 5", "fin 3", "fin 4"}));
+    j.lignes.clear();
+    // Same type, no key, same place: kept. Another type in its place: replaced.
+    t.monter(colonne({cree<Compteur>(&j, 6, "c")}));
+    t.monter(colonne({boite(1, 1)}));
+    EXPECT_EQ(j.lignes, (std::vector<std::string>{"maj 5→6", "fin 6"}));
+}
+
+TEST(Etats, LesRendusSuiventLOrdreDesCles) {
+    Testeur t({300, 100}, 1);
+    auto arbre = [](std::vector<std::string> cles) {
+        Enfants e;
+        for (auto& c : cles)
+            e.push_back(boite(10, 10, 0xFF000000, c));
+        return cree<Aligner>(Alignement::hautGauche(), rangee(e, 0, AlignementTransversal::debut));
+    };
+    t.monter(arbre({"a", "b", "c"}));
+    RenduBoite* b = t.renduDe(t.parCle("b"));
+    t.monter(arbre({"c", "b", "a", "d"}));
+    EXPECT_EQ(t.renduDe(t.parCle("b")), b) << "the keyed child kept its render object";
+    EXPECT_EQ(t.rectDe(t.parCle("c")).x, 0);
+    EXPECT_EQ(t.rectDe(t.parCle("a")).x, 20);
+    EXPECT_EQ(t.rectDe(t.parCle("d")).x, 30);
+    t.monter(arbre({"d"}));
+    EXPECT_EQ(t.rectDe(t.parCle("d")).x, 0);
+    EXPECT_FALSE(t.parCle("a"));
+}
+
+namespace {
+
+class Minuteur : public ElementAvecEtat {
+public:
+    Minuteur(int* tics, Garde* garde) : tics(tics), garde(garde) {}
+    std::unique_ptr<State> creerEtat() const override;
+    int* tics;
+    Garde* garde;
+};
+
+class EtatMinuteur : public StateDe<Minuteur> {
+public:
+    void initialiser() override {
+        *element().garde = garde();
+        int* tics = element().tics;
+        chaque(100ms, [this, tics] { modifier([&] { ++*tics; }); });
+        apres(250ms, [] { throw std::runtime_error("minuterie en échec"); });
+    }
+    PtrElement construire(Contexte&) override {
+        return boite(10, 10, 0xFF000000, "tics" + std::to_string(*element().tics));
+    }
+};
+
+std::unique_ptr<State> Minuteur::creerEtat() const {
+    return std::make_unique<EtatMinuteur>();
+}
+
+} // namespace
+
+TEST(Etats, MinuteriesEtGardesFinissentAvecLEtat) {
+    int tics = 0;
+    Garde garde;
+    Testeur t;
+    t.monter(cree<Minuteur>(&tics, &garde));
+    EXPECT_TRUE(garde.vivant());
+    t.avancer(350ms);
+    EXPECT_EQ(tics, 3);
+    EXPECT_TRUE(t.parCle("tics3")) << "each tick rebuilt the node";
+    EXPECT_EQ(t.erreurs, std::vector<std::string>{"minuterie en échec"}) << "caught at the engine boundary";
+    t.monter(boite(1, 1));
+    EXPECT_FALSE(garde.vivant());
+    t.avancer(1000ms);
+    EXPECT_EQ(tics, 3);
+    EXPECT_EQ(t.horloge().enAttente(), 0u);
+}
+
+TEST(Execution, MinuterieAnnuleeEtHorlogeVirtuelle) {
+    HorlogeVirtuelle h;
+    Horloge* avant = Horloge::installer(&h);
+    std::vector<int> ordre;
+    {
+        Minuterie a(30ms, [&] { ordre.push_back(30); });
+        Minuterie b(10ms, [&] { ordre.push_back(10); });
+        Minuterie c(20ms, [&] { ordre.push_back(20); });
+        c.annuler();
+        const QDateTime debut = h.maintenant();
+        h.avancer(40ms);
+        EXPECT_EQ(h.maintenant(), debut.addMSecs(40));
+        EXPECT_EQ(h.monotoneMs(), 40);
+        Minuterie d(5ms, [&] { ordre.push_back(5); });
+    } // d goes out of scope before its time
+    h.avancer(100ms);
+    EXPECT_EQ(ordre, (std::vector<int>{10, 30}));
+    Horloge::installer(avant);
+}
+
+namespace {
+
+struct Theme : ElementHerite {
+    Theme(int v, PtrElement e) : ElementHerite(std::move(e)), v(v) {}
+    bool doitNotifier(const ElementHerite& a) const override { return static_cast<const Theme&>(a).v != v; }
+    int v;
+};
+
+} // namespace
+
+TEST(Herites, SeulsLesDependantsSontReconstruits) {
+    int lecteur = 0, autre = 0;
+    auto lit = cree<Constructeur>([&](Contexte& c) {
+        ++lecteur;
+        return boite(10, 10, 0xFF000000, "v" + std::to_string(c.dependreDe<Theme>()->v));
+    });
+    auto neLitPas = cree<Constructeur>([&](Contexte&) {
+        ++autre;
+        return boite(10, 10);
+    });
+    // The builders are the same objects each time: only a dependency can rebuild them.
+    Testeur t;
+    t.monter(cree<Theme>(1, colonne({lit, neLitPas})));
+    t.monter(cree<Theme>(1, colonne({lit, neLitPas})));
+    EXPECT_EQ(lecteur, 1);
+    t.monter(cree<Theme>(2, colonne({lit, neLitPas})));
+    EXPECT_EQ(lecteur, 2);
+    EXPECT_EQ(autre, 1);
+    EXPECT_TRUE(t.parCle("v2"));
+}
+
+TEST(Herites, MediaDonneTailleEtRatio) {
+    Testeur t({1366, 768}, 1.25);
+    Media m;
+    t.monter(cree<Constructeur>([&](Contexte& c) {
+        m = DonneesMedia::de(c);
+        return boite(1, 1);
+    }));
+    EXPECT_EQ(m.taille, (Taille{1366, 768}));
+    EXPECT_EQ(m.ratio, 1.25);
+    t.definirGeometrie({1280.8, 720}, 1.5);
+    EXPECT_EQ(m.taille.largeur, 1280.8);
+    EXPECT_EQ(m.ratio, 1.5);
+    EXPECT_EQ(t.image().width(), 1922); // ceil(1280.8 × 1.5)
+    t.vue().definirMarges(Marges{0, 24, 0, 0}, Marges{0, 0, 0, 300});
+    t.pomper();
+    EXPECT_EQ(m.remplissage.haut, 24);
+    EXPECT_EQ(m.encarts.bas, 300);
+}
+
+TEST(Execution, MicrotachesAvantLImageEtRappelsApresImage) {
+    Testeur t;
+    std::vector<std::string> ordre;
+    t.monter(boite(10, 10));
+    microtaches::planifier([&] { ordre.push_back("microtâche"); });
+    t.vue().apresImage([&] {
+        ordre.push_back("après image");
+        throw std::runtime_error("rappel en échec");
+    });
+    t.pomper();
+    EXPECT_EQ(ordre, (std::vector<std::string>{"microtâche", "après image"}));
+    EXPECT_EQ(t.erreurs, std::vector<std::string>{"rappel en échec"});
+}
+
+namespace {
+class Mesureur : public ElementAvecEtat {
+public:
+    Mesureur(std::vector<double>* mesures, bool* vivant) : mesures(mesures), vivant(vivant) {}
+    std::unique_ptr<State> creerEtat() const override;
+    std::vector<double>* mesures;
+    bool* vivant;
+};
+class EtatMesureur : public StateDe<Mesureur> {
+public:
+    void initialiser() override {
+        // After the first frame the box has its size.
+        apresImage([this] { element().mesures->push_back(contexte().renduEnglobant()->taille().largeur); });
+    }
+    PtrElement construire(Contexte&) override { return boite(42, 10); }
+};
+std::unique_ptr<State> Mesureur::creerEtat() const {
+    return std::make_unique<EtatMesureur>();
+}
+} // namespace
+
+TEST(Execution, UnEtatMesureApresLImage) {
+    std::vector<double> mesures;
+    bool vivant = true;
+    Testeur t({300, 100}, 1);
+    t.monter(cree<Aligner>(Alignement::hautGauche(), cree<Mesureur>(&mesures, &vivant)));
+    EXPECT_EQ(mesures, std::vector<double>{42});
+    // Mounted, then disposed before the frame: its callback never runs.
+    t.vue().monter(cree<Centrer>(cree<Mesureur>(&mesures, &vivant)));
+    t.monter(boite(1, 1));
+    EXPECT_EQ(mesures.size(), 1u);
+}
+
+TEST(Execution, UneConstructionEnEchecNeMontreRien) {
+    Testeur t;
+    t.monter(colonne(
+        {cree<Constructeur>([](Contexte&) -> PtrElement { throw std::runtime_error("construction"); }),
+         boite(10, 10, 0xFF000000, "suite")}));
+    EXPECT_EQ(t.erreurs, std::vector<std::string>{"construction"});
+    EXPECT_TRUE(t.parCle("suite"));
+}
