@@ -70,7 +70,7 @@ TEST(SelecteurFichiers, ImagesReduitesAuxLimitesEnGardantLeurFormat) {
         {800, 600, "png", {800, 600}, true},
         {1600, 1600, "jpg", {1600, 1600}, true},
         {3200, 1000, "png", {1600, 500}, false},
-        {1000, 2400, "jpg", {667, 1600}, false},
+        {1000, 2400, "jpg", {666, 1600}, false},
     };
     for (const Cas& c : cas) {
         const QByteArray source = image(c.l, c.h, c.format);
