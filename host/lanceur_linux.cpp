@@ -21,7 +21,8 @@ struct Affichage {
 void montrer(void* donnees) {
     auto* a = static_cast<Affichage*>(donnees);
     if (!a->png.isEmpty() && !moteur_vue_enregistrer_png(a->vue, a->png.toUtf8().constData()))
-        std::fprintf(stderr, "La première image n’a pas pu être écrite dans %s\n", a->png.toUtf8().constData());
+        std::fprintf(stderr, "La première image n’a pas pu être écrite dans %s\n",
+                     a->png.toUtf8().constData());
     moteur_vue_montrer(a->vue);
 }
 

@@ -60,8 +60,8 @@ MOTEUR_EXPORT void moteur_sur_image_suivante(moteur_moteur* moteur, void (*rappe
 
 /* Lets the engine handle a top-level window message (Windows: HWND, message, wParam, lParam).
    Returns 1 and sets *resultat when handled. On Linux nothing is to be handled: returns 0. */
-MOTEUR_EXPORT int moteur_traiter_message(moteur_moteur* moteur, void* fenetre, unsigned message, uintptr_t wparam,
-                                         intptr_t lparam, intptr_t* resultat);
+MOTEUR_EXPORT int moteur_traiter_message(moteur_moteur* moteur, void* fenetre, unsigned message,
+                                         uintptr_t wparam, intptr_t lparam, intptr_t* resultat);
 
 /* Fonts installed or removed while running: text is laid out again with them. */
 MOTEUR_EXPORT void moteur_recharger_polices_systeme(moteur_moteur* moteur);

@@ -62,7 +62,8 @@ void Fenetre::rendreHorsEcran() {
 }
 
 void Fenetre::definirPleinEcran(bool actif) {
-    setWindowStates(actif ? (windowStates() | Qt::WindowFullScreen) : (windowStates() & ~Qt::WindowFullScreen));
+    setWindowStates(actif ? (windowStates() | Qt::WindowFullScreen)
+                          : (windowStates() & ~Qt::WindowFullScreen));
 }
 
 bool Fenetre::event(QEvent* e) {
@@ -76,8 +77,10 @@ bool Fenetre::event(QEvent* e) {
     };
     switch (e->type()) {
     case QEvent::UpdateRequest:
-        if (isExposed()) rendre();
-        else rendreHorsEcran();
+        if (isExposed())
+            rendre();
+        else
+            rendreHorsEcran();
         return true;
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)

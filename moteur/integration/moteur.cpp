@@ -24,15 +24,17 @@ Moteur::Moteur(const moteur_projet& projet) {
         throw std::runtime_error("Le dossier des ressources est introuvable : " + m_assets.toStdString());
     const QString chemin = texte(projet.bibliotheque_appli);
     if (chemin.isEmpty() || !QFileInfo::exists(chemin))
-        throw std::runtime_error("La bibliothèque de l’application est introuvable : " + chemin.toStdString());
+        throw std::runtime_error("La bibliothèque de l’application est introuvable : " +
+                                 chemin.toStdString());
     m_bibliotheque.setFileName(QFileInfo(chemin).absoluteFilePath());
     if (!m_bibliotheque.load())
         throw std::runtime_error("La bibliothèque de l’application n’a pas pu être chargée : " +
                                  m_bibliotheque.errorString().toStdString());
     m_entree = reinterpret_cast<moteur_point_entree>(m_bibliotheque.resolve(MOTEUR_SYMBOLE_ENTREE));
     if (!m_entree)
-        throw std::runtime_error(std::string("La bibliothèque de l’application n’exporte pas son point d’entrée ") +
-                                 MOTEUR_SYMBOLE_ENTREE + ".");
+        throw std::runtime_error(
+            std::string("La bibliothèque de l’application n’exporte pas son point d’entrée ") +
+            MOTEUR_SYMBOLE_ENTREE + ".");
 }
 
 // The library stays loaded: code of the application may still be referenced by Qt (types,

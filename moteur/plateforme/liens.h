@@ -2,8 +2,8 @@
 // screens use are handed to the system; anything else is refused.
 #pragma once
 
-#include <QUrl>
 #include <QCoro/QCoroTask>
+#include <QUrl>
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // is opened with its default application, from which the user sends or prints it.
 #pragma once
 
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <vector>
 

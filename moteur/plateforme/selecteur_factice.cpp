@@ -4,7 +4,8 @@
 
 namespace moteur {
 
-QCoro::Task<std::optional<QString>> SelecteurFactice::choisirChemin(QString titre, std::vector<FiltreFichiers> filtres) {
+QCoro::Task<std::optional<QString>> SelecteurFactice::choisirChemin(QString titre,
+                                                                    std::vector<FiltreFichiers> filtres) {
     titres.push_back(titre);
     filtresDemandes.push_back(filtres);
     if (echec) throw std::runtime_error("Le sélecteur de fichiers n’est pas disponible sur ce poste.");

@@ -10,7 +10,8 @@ namespace moteur {
 
 class SelecteurFactice : public SelecteurFichiers {
 public:
-    QCoro::Task<std::optional<QString>> choisirChemin(QString titre, std::vector<FiltreFichiers> filtres) override;
+    QCoro::Task<std::optional<QString>> choisirChemin(QString titre,
+                                                      std::vector<FiltreFichiers> filtres) override;
 
     std::deque<std::optional<QString>> reponses;
     bool echec = false;

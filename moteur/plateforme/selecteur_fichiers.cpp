@@ -11,14 +11,15 @@
 
 namespace moteur {
 
-QCoro::Task<std::optional<FichierChoisi>> SelecteurFichiers::choisirFichier(QString titre,
-                                                                            std::vector<FiltreFichiers> filtres) {
+QCoro::Task<std::optional<FichierChoisi>>
+SelecteurFichiers::choisirFichier(QString titre, std::vector<FiltreFichiers> filtres) {
     const std::optional<QString> chemin = co_await choisirChemin(std::move(titre), std::move(filtres));
     if (!chemin) co_return std::nullopt;
     co_return lire(*chemin);
 }
 
-QCoro::Task<std::optional<FichierChoisi>> SelecteurFichiers::choisirImage(QString titre, OptionsImage options) {
+QCoro::Task<std::optional<FichierChoisi>> SelecteurFichiers::choisirImage(QString titre,
+                                                                          OptionsImage options) {
     std::vector<FiltreFichiers> filtres{filtreImages()};
     const std::optional<QString> chemin = co_await choisirChemin(std::move(titre), std::move(filtres));
     if (!chemin) co_return std::nullopt;
@@ -29,8 +30,7 @@ QCoro::Task<std::optional<FichierChoisi>> SelecteurFichiers::choisirImage(QStrin
 
 FichierChoisi SelecteurFichiers::lire(const QString& chemin) {
     QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Le fichier choisi n’a pas pu être lu.");
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("Le fichier choisi n’a pas pu être lu.");
     FichierChoisi fichier{QFileInfo(chemin).fileName(), f.readAll()};
     if (f.error() != QFileDevice::NoError) throw std::runtime_error("Le fichier choisi n’a pas pu être lu.");
     return fichier;
@@ -43,7 +43,8 @@ QByteArray SelecteurFichiers::reduireImage(const QByteArray& octets, const Optio
     QImageReader lecteur(&entree);
     const QByteArray format = lecteur.format();
     const QSize taille = lecteur.size();
-    if (format.isEmpty() || !taille.isValid()) throw std::runtime_error("Ce fichier n’est pas une image lisible.");
+    if (format.isEmpty() || !taille.isValid())
+        throw std::runtime_error("Ce fichier n’est pas une image lisible.");
     if (taille.width() <= options.largeurMax && taille.height() <= options.hauteurMax) return octets;
 
     lecteur.setAutoTransform(true);

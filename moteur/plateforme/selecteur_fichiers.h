@@ -3,9 +3,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
 
 #include <optional>
 #include <vector>
@@ -39,10 +39,12 @@ public:
     virtual ~SelecteurFichiers() = default;
 
     // The chosen file's full path, or nothing when the user cancelled.
-    virtual QCoro::Task<std::optional<QString>> choisirChemin(QString titre, std::vector<FiltreFichiers> filtres) = 0;
+    virtual QCoro::Task<std::optional<QString>> choisirChemin(QString titre,
+                                                              std::vector<FiltreFichiers> filtres) = 0;
 
     // One file among the filters, read whole.
-    QCoro::Task<std::optional<FichierChoisi>> choisirFichier(QString titre, std::vector<FiltreFichiers> filtres);
+    QCoro::Task<std::optional<FichierChoisi>> choisirFichier(QString titre,
+                                                             std::vector<FiltreFichiers> filtres);
     // One picture (PNG, JPEG, WebP, GIF, BMP), reduced to the limits when it is larger.
     QCoro::Task<std::optional<FichierChoisi>> choisirImage(QString titre, OptionsImage options = {});
 

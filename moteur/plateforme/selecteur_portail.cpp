@@ -1,5 +1,7 @@
 #include "moteur/plateforme/selecteur_portail.h"
 
+#include <QCoro/QCoroDBusPendingCall>
+#include <QCoro/QCoroSignal>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -10,8 +12,6 @@
 #include <QObject>
 #include <QUrl>
 #include <QUuid>
-#include <QCoro/QCoroDBusPendingCall>
-#include <QCoro/QCoroSignal>
 
 #include <stdexcept>
 
@@ -89,7 +89,8 @@ const QString chemin = QStringLiteral("/org/freedesktop/portal/desktop");
 
 namespace moteur {
 
-QCoro::Task<std::optional<QString>> SelecteurPortail::choisirChemin(QString titre, std::vector<FiltreFichiers> filtres) {
+QCoro::Task<std::optional<QString>> SelecteurPortail::choisirChemin(QString titre,
+                                                                    std::vector<FiltreFichiers> filtres) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) throw std::runtime_error(messageIndisponible);
     enregistrerTypes();
@@ -113,8 +114,8 @@ QCoro::Task<std::optional<QString>> SelecteurPortail::choisirChemin(QString titr
     expediteur.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString requete = chemin + QStringLiteral("/request/") + expediteur + QLatin1Char('/') + jeton;
     Reponse reponse;
-    bus.connect(service, requete, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
-                &reponse, SLOT(repondre(uint, QVariantMap)));
+    bus.connect(service, requete, QStringLiteral("org.freedesktop.portal.Request"),
+                QStringLiteral("Response"), &reponse, SLOT(repondre(uint, QVariantMap)));
 
     QVariantMap options;
     options.insert(QStringLiteral("handle_token"), jeton);
@@ -124,19 +125,19 @@ QCoro::Task<std::optional<QString>> SelecteurPortail::choisirChemin(QString titr
         options.insert(QStringLiteral("filters"), QVariant::fromValue(liste));
         options.insert(QStringLiteral("current_filter"), QVariant::fromValue(liste.first()));
     }
-    QDBusMessage appel = QDBusMessage::createMethodCall(service, chemin, QStringLiteral("org.freedesktop.portal.FileChooser"),
-                                                        QStringLiteral("OpenFile"));
+    QDBusMessage appel = QDBusMessage::createMethodCall(
+        service, chemin, QStringLiteral("org.freedesktop.portal.FileChooser"), QStringLiteral("OpenFile"));
     appel << QString() << titre << options;
     const QDBusMessage retour = co_await bus.asyncCall(appel, 10000);
     if (retour.type() != QDBusMessage::ReplyMessage) {
-        bus.disconnect(service, requete, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
-                       &reponse, SLOT(repondre(uint, QVariantMap)));
+        bus.disconnect(service, requete, QStringLiteral("org.freedesktop.portal.Request"),
+                       QStringLiteral("Response"), &reponse, SLOT(repondre(uint, QVariantMap)));
         throw std::runtime_error(messageIndisponible);
     }
 
     const auto [code, resultats] = co_await qCoro(&reponse, &Reponse::recue);
-    bus.disconnect(service, requete, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
-                   &reponse, SLOT(repondre(uint, QVariantMap)));
+    bus.disconnect(service, requete, QStringLiteral("org.freedesktop.portal.Request"),
+                   QStringLiteral("Response"), &reponse, SLOT(repondre(uint, QVariantMap)));
     if (code == 1) co_return std::nullopt; // cancelled by the user
     if (code != 0) throw std::runtime_error("Le sélecteur de fichiers s’est fermé sur une erreur.");
     const QStringList uris = resultats.value(QStringLiteral("uris")).toStringList();

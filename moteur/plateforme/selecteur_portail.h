@@ -9,7 +9,8 @@ namespace moteur {
 
 class SelecteurPortail : public SelecteurFichiers {
 public:
-    QCoro::Task<std::optional<QString>> choisirChemin(QString titre, std::vector<FiltreFichiers> filtres) override;
+    QCoro::Task<std::optional<QString>> choisirChemin(QString titre,
+                                                      std::vector<FiltreFichiers> filtres) override;
 
     static constexpr const char* messageIndisponible =
         "Le sélecteur de fichiers n’est pas disponible sur ce poste : aucun portail de bureau ne répond.";

@@ -5,11 +5,16 @@
 namespace moteur {
 
 bool ServicesPlateforme::installerSysteme(std::string_view nom) {
-    if (nom == "file_selector") selecteur = std::make_shared<SelecteurPortail>();
-    else if (nom == "secure_storage") stockage = stockageSecuriseSysteme();
-    else if (nom == "share") partage = std::make_shared<PartageBureau>();
-    else if (nom == "url_launcher") liens = std::make_shared<OuvreurLiensSysteme>();
-    else return false;
+    if (nom == "file_selector")
+        selecteur = std::make_shared<SelecteurPortail>();
+    else if (nom == "secure_storage")
+        stockage = stockageSecuriseSysteme();
+    else if (nom == "share")
+        partage = std::make_shared<PartageBureau>();
+    else if (nom == "url_launcher")
+        liens = std::make_shared<OuvreurLiensSysteme>();
+    else
+        return false;
     return true;
 }
 

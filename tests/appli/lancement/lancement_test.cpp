@@ -21,7 +21,8 @@ moteur_projet projet(const char* bibliotheque, const char* const* argv = nullptr
 }
 
 bool proche(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
 }
 
 } // namespace
@@ -29,7 +30,8 @@ bool proche(QColor a, QColor b) {
 TEST(Embarquement, BibliothequeAbsenteOuSansPointEntree) {
     const moteur_projet absent = projet(BRASTO_DONNEES "/absente.so");
     EXPECT_EQ(moteur_creer(&absent), nullptr);
-    EXPECT_NE(std::string(moteur_derniere_erreur()).find("introuvable"), std::string::npos) << moteur_derniere_erreur();
+    EXPECT_NE(std::string(moteur_derniere_erreur()).find("introuvable"), std::string::npos)
+        << moteur_derniere_erreur();
 
     // A library without the entry point (the Qt GUI library is one at hand).
     const QByteArray gui =
@@ -72,7 +74,8 @@ TEST(Embarquement, EcranDeChargementAvantLaFenetre) {
     EXPECT_TRUE(moteur.racine()) << "the entry point mounted its root";
 
     int images = 0;
-    moteur_sur_image_suivante(m, [](void* n) { ++*static_cast<int*>(n); }, &images);
+    moteur_sur_image_suivante(
+        m, [](void* n) { ++*static_cast<int*>(n); }, &images);
     moteur_vue_redessiner(vue);
     ASSERT_TRUE(essai::attendreQue([&] { return images == 1; }));
 
@@ -83,7 +86,8 @@ TEST(Embarquement, EcranDeChargementAvantLaFenetre) {
     ASSERT_EQ(image.size(), QSize(1280, 800));
 
     const QColor encre(0x10, 0x20, 0x4F), jaune(0xFF, 0xD2, 0x3F);
-    for (QPoint p : {QPoint(0, 0), QPoint(1279, 0), QPoint(0, 799), QPoint(1279, 799), QPoint(640, 300), QPoint(500, 400)})
+    for (QPoint p : {QPoint(0, 0), QPoint(1279, 0), QPoint(0, 799), QPoint(1279, 799), QPoint(640, 300),
+                     QPoint(500, 400)})
         EXPECT_EQ(image.pixelColor(p), encre) << p.x() << "," << p.y();
     // The word in yellow, centred: a 24 px title is about 100 px wide and 32 px high.
     int jaunes = 0, gauche = 1280, droite = 0, haut = 800, bas = 0;

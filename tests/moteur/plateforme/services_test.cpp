@@ -116,7 +116,9 @@ TEST(SelecteurFichiers, FichierLuEntierAnnulationEtEchec) {
 TEST(SelecteurPortail, SansBureauEchoueAvecUnMessageClair) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brasto-bus");
     SelecteurPortail s;
-    EXPECT_EQ(messageDe([&] { essai::attendre(s.choisirFichier("Carte", {SelecteurFichiers::filtreImages()}), 15000); }),
+    EXPECT_EQ(messageDe([&] {
+                  essai::attendre(s.choisirFichier("Carte", {SelecteurFichiers::filtreImages()}), 15000);
+              }),
               SelecteurPortail::messageIndisponible);
 }
 
@@ -181,7 +183,8 @@ TEST(ServicesPlateforme, LesQuatrePluginsEtLesServicesToujoursLa) {
     EXPECT_FALSE(s.installe("printer"));
 
     PartageBureau partage;
-    EXPECT_THROW(essai::attendre(partage.partager("/nonexistent/rapport.csv", "text/csv")), std::runtime_error);
+    EXPECT_THROW(essai::attendre(partage.partager("/nonexistent/rapport.csv", "text/csv")),
+                 std::runtime_error);
     PartageFactice factice;
     essai::attendre(factice.partager("/tmp/facture-12.pdf", "application/pdf"));
     ASSERT_EQ(factice.partages.size(), 1u);
