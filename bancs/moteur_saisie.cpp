@@ -52,9 +52,9 @@ PtrElement ecran(ControleurTexte* c, NoeudFocus* f) {
     for (int i = 0; i < 300; ++i)
         tuiles.push_back(tuile(i));
     auto champ = cree<TexteEditable>(c, f, style(16, 24, 600, QColor(0x10, 0x20, 0x4F)));
-    return cree<Rembourrage>(Marges::toutes(20),
-                             colonne({cree<BoiteTaillee>(400.0, 48.0, champ), cree<Repli>(std::move(tuiles), 6, 6)},
-                                     12, AlignementTransversal::debut));
+    return cree<Rembourrage>(Marges::toutes(20), colonne({cree<BoiteTaillee>(400.0, 48.0, champ),
+                                                          cree<Repli>(std::move(tuiles), 6, 6)},
+                                                         12, AlignementTransversal::debut));
 }
 
 void TaperUnCaractere(benchmark::State& etat) {

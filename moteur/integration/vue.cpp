@@ -24,7 +24,8 @@ public:
 } // namespace
 
 Vue::Vue(Taille logique, double ratio)
-    : m_taille(logique), m_ratio(ratio), m_focus(std::make_unique<GestionnaireFocus>()), m_pipeline(std::make_unique<ProprietairePipeline>()),
+    : m_taille(logique), m_ratio(ratio), m_focus(std::make_unique<GestionnaireFocus>()),
+      m_pipeline(std::make_unique<ProprietairePipeline>()),
       m_construction(std::make_unique<ProprietaireConstruction>()),
       m_gestes(std::make_unique<GestionnaireGestes>()) {
     m_pipeline->demanderImage = [this] { demanderImage(); };

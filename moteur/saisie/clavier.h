@@ -9,8 +9,8 @@ namespace moteur {
 struct EvenementTouche {
     enum class Type { bas, haut };
     Type type = Type::bas;
-    int touche = 0;         // Qt::Key
-    QString texte;          // what the key types (empty for dead keys and control keys)
+    int touche = 0; // Qt::Key
+    QString texte;  // what the key types (empty for dead keys and control keys)
     Qt::KeyboardModifiers modificateurs;
     bool repetition = false; // auto-repeat of a held key
 };

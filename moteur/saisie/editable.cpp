@@ -48,13 +48,20 @@ bool correspond(const EvenementTouche& e, QKeySequence::StandardKey k) {
 // The combining mark of a dead key, none for other keys.
 QChar marqueMorte(int touche) {
     switch (touche) {
-    case Qt::Key_Dead_Grave: return QChar(0x0300);
-    case Qt::Key_Dead_Acute: return QChar(0x0301);
-    case Qt::Key_Dead_Circumflex: return QChar(0x0302);
-    case Qt::Key_Dead_Tilde: return QChar(0x0303);
-    case Qt::Key_Dead_Diaeresis: return QChar(0x0308);
-    case Qt::Key_Dead_Cedilla: return QChar(0x0327);
-    default: return QChar();
+    case Qt::Key_Dead_Grave:
+        return QChar(0x0300);
+    case Qt::Key_Dead_Acute:
+        return QChar(0x0301);
+    case Qt::Key_Dead_Circumflex:
+        return QChar(0x0302);
+    case Qt::Key_Dead_Tilde:
+        return QChar(0x0303);
+    case Qt::Key_Dead_Diaeresis:
+        return QChar(0x0308);
+    case Qt::Key_Dead_Cedilla:
+        return QChar(0x0327);
+    default:
+        return QChar();
     }
 }
 
@@ -72,7 +79,8 @@ public:
         if (NoeudFocus* h = FocusHerite::de(contexte()); h && h->gestionnaire()) {
             m_gestionnaire = h->gestionnaire();
             m_gardeGestionnaire = m_gestionnaire->garde();
-            m_ecoutePointeur = m_gestionnaire->ecouterPointeurBas([this](const EvenementPointeur& e) { pointeurBas(e); });
+            m_ecoutePointeur =
+                m_gestionnaire->ecouterPointeurBas([this](const EvenementPointeur& e) { pointeurBas(e); });
         }
     }
 
@@ -158,7 +166,10 @@ public:
         if (correspond(e, QKeySequence::Paste)) {
             if (qGuiApp) {
                 QString t = QGuiApplication::clipboard()->text();
-                if (!element().multiligne) t.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+                if (!element().multiligne)
+                    t.replace(QLatin1String("\r\n"), QLatin1String(" "))
+                        .replace(u'\n', u' ')
+                        .replace(u'\r', u' ');
                 remplacerSelection(t);
             }
             return true;
@@ -213,7 +224,8 @@ public:
         default:
             break;
         }
-        if (!e.texte.isEmpty() && !(e.modificateurs & (Qt::ControlModifier | Qt::MetaModifier)) && e.texte[0].isPrint()) {
+        if (!e.texte.isEmpty() && !(e.modificateurs & (Qt::ControlModifier | Qt::MetaModifier)) &&
+            e.texte[0].isPrint()) {
             QString t = e.texte;
             if (!m_morte.isNull()) {
                 const QString compose = (t + m_morte).normalized(QString::NormalizationForm_C);
@@ -251,8 +263,11 @@ public:
         const TexteEditable& e = element();
         switch (q) {
         case Qt::ImHints: {
-            Qt::InputMethodHints h = indicesClavier(e.multiligne && e.clavier == TypeClavier::texte ? TypeClavier::multiligne : e.clavier);
-            if (e.masque) h |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+            Qt::InputMethodHints h = indicesClavier(
+                e.multiligne && e.clavier == TypeClavier::texte ? TypeClavier::multiligne : e.clavier);
+            if (e.masque)
+                h |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                     Qt::ImhNoAutoUppercase;
             return int(h);
         }
         case Qt::ImCursorRectangle: {
@@ -260,12 +275,18 @@ public:
             const Rect r = m_rendu->rectCurseur();
             return m_rendu->transformationVers(nullptr).mapRect(QRectF(r.x, r.y, r.largeur, r.hauteur));
         }
-        case Qt::ImSurroundingText: return e.masque ? QString() : v.texte;
-        case Qt::ImCursorPosition: return v.extremite;
-        case Qt::ImAnchorPosition: return v.base;
-        case Qt::ImCurrentSelection: return e.masque ? QString() : v.texte.mid(v.debut(), v.fin() - v.debut());
-        case Qt::ImEnterKeyType: return int(e.multiligne ? Qt::EnterKeyReturn : Qt::EnterKeyDone);
-        default: return {};
+        case Qt::ImSurroundingText:
+            return e.masque ? QString() : v.texte;
+        case Qt::ImCursorPosition:
+            return v.extremite;
+        case Qt::ImAnchorPosition:
+            return v.base;
+        case Qt::ImCurrentSelection:
+            return e.masque ? QString() : v.texte.mid(v.debut(), v.fin() - v.debut());
+        case Qt::ImEnterKeyType:
+            return int(e.multiligne ? Qt::EnterKeyReturn : Qt::EnterKeyDone);
+        default:
+            return {};
         }
     }
 
@@ -315,16 +336,20 @@ private:
     }
 
     void signaler() {
-        if (m_gardeFocus && m_focus->aLeFocus() && m_focus->gestionnaire()) m_focus->gestionnaire()->signalerChangementSaisie();
+        if (m_gardeFocus && m_focus->aLeFocus() && m_focus->gestionnaire())
+            m_focus->gestionnaire()->signalerChangementSaisie();
     }
 
     void relancerClignotement() {
         m_visible = true;
         if (m_rendu) m_rendu->definirCurseurVisible(true);
-        m_clignotement = Minuterie(demiPeriodeCurseur, [this] {
-            m_visible = !m_visible;
-            if (m_rendu) m_rendu->definirCurseurVisible(m_visible);
-        }, true);
+        m_clignotement = Minuterie(
+            demiPeriodeCurseur,
+            [this] {
+                m_visible = !m_visible;
+                if (m_rendu) m_rendu->definirCurseurVisible(m_visible);
+            },
+            true);
     }
 
     // Applies an edit: the filters when the text changed, then the controller and the change action.
@@ -381,7 +406,8 @@ private:
             if (r < 0) return avant ? int(t.size()) : 0;
             // Stop at the start of a word going back, at its end going forward.
             const auto raisons = f.boundaryReasons();
-            if (avant ? (raisons & QTextBoundaryFinder::EndOfItem) : (raisons & QTextBoundaryFinder::StartOfItem))
+            if (avant ? (raisons & QTextBoundaryFinder::EndOfItem)
+                      : (raisons & QTextBoundaryFinder::StartOfItem))
                 return int(r);
             if (r == 0 || r == t.size()) return int(r);
         }

@@ -55,16 +55,16 @@ FiltreSaisie filtreChiffres() {
 FiltreSaisie filtreLongueur(int maximum) {
     return [maximum](const ValeurEdition& avant, const ValeurEdition& apres) {
         if (nombreCaracteres(apres.texte) <= maximum) return apres;
-        return filtrerInsertion(avant, apres,
-                                [maximum](const QString& prefixe, const QString& insere, const QString& suffixe) {
-                                    int place = maximum - nombreCaracteres(prefixe) - nombreCaracteres(suffixe);
-                                    QString r;
-                                    for (int i = 0; i < insere.size() && place > 0; ++i, --place) {
-                                        r += insere[i];
-                                        if (insere[i].isHighSurrogate() && i + 1 < insere.size()) r += insere[++i];
-                                    }
-                                    return r;
-                                });
+        return filtrerInsertion(
+            avant, apres, [maximum](const QString& prefixe, const QString& insere, const QString& suffixe) {
+                int place = maximum - nombreCaracteres(prefixe) - nombreCaracteres(suffixe);
+                QString r;
+                for (int i = 0; i < insere.size() && place > 0; ++i, --place) {
+                    r += insere[i];
+                    if (insere[i].isHighSurrogate() && i + 1 < insere.size()) r += insere[++i];
+                }
+                return r;
+            });
     };
 }
 

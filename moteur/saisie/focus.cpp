@@ -139,7 +139,8 @@ void NoeudFocus::definirClient(ClientSaisie* c) {
 // ---- Scopes
 
 NoeudFocus* PorteeFocus::dernierFocalise() const {
-    if (!m_dernier || !m_gardeDernier || !m_dernier->attache() || !m_dernier->peutPrendreFocus) return nullptr;
+    if (!m_dernier || !m_gardeDernier || !m_dernier->attache() || !m_dernier->peutPrendreFocus)
+        return nullptr;
     for (NoeudFocus* n = m_dernier->parent(); n; n = n->parent())
         if (n == this) return m_dernier;
     return nullptr;
@@ -276,7 +277,8 @@ void GestionnaireFocus::nePlusEcouterPointeurBas(int id) {
 bool GestionnaireFocus::suivant(bool arriere) {
     PorteeFocus* portee = &m_racine;
     if (m_focalise)
-        portee = m_focalise->estPortee() ? static_cast<PorteeFocus*>(m_focalise) : m_focalise->porteeEnglobante();
+        portee =
+            m_focalise->estPortee() ? static_cast<PorteeFocus*>(m_focalise) : m_focalise->porteeEnglobante();
     if (!portee) portee = &m_racine;
     struct Candidat {
         NoeudFocus* n;

@@ -48,14 +48,16 @@ void RenduEditable::preparer() {
         if (i == c && !m_valeur.preedit.isEmpty()) {
             m_versAffiche[i] = int(m_affiche.size());
             m_debutPreedit = int(m_affiche.size());
-            m_affiche += m_apparence.masque ? QString(nombreCaracteres(m_valeur.preedit), puce) : m_valeur.preedit;
+            m_affiche +=
+                m_apparence.masque ? QString(nombreCaracteres(m_valeur.preedit), puce) : m_valeur.preedit;
         } else {
             m_versAffiche[i] = int(m_affiche.size());
         }
         if (i == n) break;
         if (m_apparence.masque) {
             m_affiche += puce;
-            if (t[i].isHighSurrogate() && i + 1 < n && t[i + 1].isLowSurrogate()) m_versAffiche[++i] = int(m_affiche.size());
+            if (t[i].isHighSurrogate() && i + 1 < n && t[i + 1].isLowSurrogate())
+                m_versAffiche[++i] = int(m_affiche.size());
         } else {
             m_affiche += t[i];
         }
@@ -131,13 +133,16 @@ void RenduEditable::executerMiseEnPage() {
 
 Taille RenduEditable::calculerTailleSeche(const Contraintes& c) {
     if (!m_paragraphe) preparer();
-    if (!m_mesure) m_mesure = std::make_unique<Paragraphe>(m_paragraphe->texte(), m_paragraphe->options(), m_apparence.style);
+    if (!m_mesure)
+        m_mesure =
+            std::make_unique<Paragraphe>(m_paragraphe->texte(), m_paragraphe->options(), m_apparence.style);
     return tailleDe(*m_mesure, c);
 }
 
 double RenduEditable::calculerLargeurMin(double) {
     if (!m_paragraphe) preparer();
-    return (m_apparence.multiligne ? m_paragraphe->largeurIntrinsequeMin() : m_paragraphe->largeurIntrinsequeMax()) +
+    return (m_apparence.multiligne ? m_paragraphe->largeurIntrinsequeMin()
+                                   : m_paragraphe->largeurIntrinsequeMax()) +
            m_apparence.largeurCurseur;
 }
 
@@ -168,7 +173,8 @@ void RenduEditable::peindreContenu(ContextePeinture& ctx, Decalage d) {
     p.setClipRect(QRectF(d.dx, d.dy - t.hauteur, t.largeur, 3 * t.hauteur), Qt::IntersectClip);
     const QPointF origine(d.dx - m_defilement, d.dy);
     if (m_apparence.focalise && !m_valeur.reduite()) {
-        for (const QRectF& r : m_paragraphe->boitesSelection(versAffiche(m_valeur.debut()), versAffiche(m_valeur.fin())))
+        for (const QRectF& r :
+             m_paragraphe->boitesSelection(versAffiche(m_valeur.debut()), versAffiche(m_valeur.fin())))
             p.fillRect(r.translated(origine), m_apparence.couleurSelection);
     }
     m_paragraphe->peindre(p, origine);

@@ -10,8 +10,8 @@
 #include "moteur/saisie/retour.h"
 
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <gtest/gtest.h>
 
 using namespace moteur;
@@ -64,7 +64,8 @@ TEST(SaisieFiltres, ChiffresLongueurEtCollage) {
         {"lettres refusées", true, 0, "", "12a3", false, "123"},
         {"cinquième chiffre refusé", true, 4, "1234", "5", false, "1234"},
         {"accents comptés en caractères", false, 4, "éé", "èêë", false, "ééèê"},
-        {"emoji = un caractère", false, 3, "a", "\U0001F600\U0001F600\U0001F600", false, "a\U0001F600\U0001F600"},
+        {"emoji = un caractère", false, 3, "a", "\U0001F600\U0001F600\U0001F600", false,
+         "a\U0001F600\U0001F600"},
         {"collage coupé à la limite", true, 4, "", "12-34-56", true, "1234"},
         {"collage sur une sélection", false, 3, "abc", "xyzw", true, "xyz"},
     };
@@ -321,7 +322,8 @@ TEST(SaisieFocus, BullesRepetitionsEtRelachements) {
     rep.repetition = true;
     t.vue().touche(rep);
     // Key-ups (sent by toucher) never reach the handlers.
-    EXPECT_EQ(vu, (std::vector<std::string>{"enfant 1", "enfant 2", "parent 2", "enfant 3", "parent 3", "enfant 1 r"}));
+    EXPECT_EQ(vu, (std::vector<std::string>{"enfant 1", "enfant 2", "parent 2", "enfant 3", "parent 3",
+                                            "enfant 1 r"}));
 }
 
 TEST(SaisieFocus, TabulationPorteeEtRestitution) {
