@@ -70,7 +70,7 @@ PtrElement galerie() {
 
 TEST(KitPlanGalerie, Png) {
     chargerPolices();
-    const QString dossier = QStringLiteral(BRASTO_DOSSIER_CONSTRUCTION "/galerie");
+    const QString dossier = QStringLiteral(BRASTO_GALERIE);
     QDir().mkpath(dossier);
     for (const double r : {1.0, 1.5}) {
         Testeur t({1320, 1000}, r);
