@@ -1,6 +1,7 @@
 // Check box, card, logo and striped band, read from painted pixels.
 #include "kit_essai.h"
 #include "ui/petits_elements.h"
+#include "ui/vide.h"
 
 #include "moteur/elements/flex.h"
 
@@ -85,5 +86,26 @@ TEST(KitBandeBx, RayuresA135Degres) {
             const bool attendu = kit::PeintreBande::rouge(taille, {x, y});
             EXPECT_TRUE(proche(c, attendu ? rouge : jaune, 8)) << x << " " << c.name().toStdString();
         }
+    }
+}
+
+// The title alone sits 34 px from the top and bottom edges (32 of padding and the 2-px dashed line).
+TEST(KitVide, TitreCentreDansLesTirets) {
+    chargerPolices();
+    for (double r : ratios) {
+        SCOPED_TRACE(r);
+        Testeur t({400, 200}, r);
+        t.monter(place(0, 0, moteur::cree<Vide>("Aucune commande"), 300));
+        auto* titre = t.parTexte("Aucune commande");
+        ASSERT_NE(titre, nullptr);
+        const moteur::Rect vide = t.rectDe(t.parType<Vide>()), r1 = t.rectDe(titre);
+        EXPECT_EQ(vide.largeur, 300);
+        EXPECT_EQ(r1.y - vide.y, 34);
+        EXPECT_EQ(vide.bas() - r1.bas(), 34);
+        EXPECT_EQ(vide.hauteur, 34 + 24 + 34);
+
+        t.monter(place(0, 0, moteur::cree<Vide>("Aucune commande", "Les commandes du jour s’affichent ici."), 300));
+        EXPECT_EQ(t.rectDe(t.parType<Vide>()).hauteur, 34 + 24 + 4 + 20 + 34);
+        EXPECT_TRUE(t.erreurs.empty());
     }
 }
