@@ -1,6 +1,7 @@
 // The base elements of the kit in their states, written as PNG under the build tree
 // (galerie/kit-base-r1.png and kit-base-r1.5.png) for a look by eye.
 #include "kit_essai.h"
+#include "ui/bouton.h"
 #include "ui/icone.h"
 #include "ui/opacite.h"
 #include "ui/petits_elements.h"
@@ -74,6 +75,20 @@ PtrElement galerieBase() {
         cree<TableauAuto>(std::nullopt, ChampsTableau{.colonnes = 3, .aDroite = {1, 2}, .espace = 1,
                                                       .cases = cases}),
         cree<Grille>(3, 8, grille),
+        cree<RangeeRepliee>(
+            8, Enfants{cree<Bouton>(ChampsBouton{.libelle = "Encaisser", .onTap = [] {}}),
+                       cree<Bouton>(ChampsBouton{.libelle = "Plus tard", .variante = Variante::secondaire,
+                                                 .onTap = [] {}}),
+                       cree<Bouton>(ChampsBouton{.libelle = "Annuler", .variante = Variante::danger,
+                                                 .taille = TailleBouton::grand, .onTap = [] {}}),
+                       cree<Bouton>(ChampsBouton{.libelle = "Ajouter", .variante = Variante::bleu,
+                                                 .icone = cree<Icone>(plus, 20, std::nullopt, Couleurs::blanc),
+                                                 .onTap = [] {}}),
+                       cree<Bouton>(ChampsBouton{.libelle = "Fermer", .variante = Variante::discret, .onTap = [] {}}),
+                       cree<Bouton>(ChampsBouton{.libelle = "Désactivé"}),
+                       cree<Badge>("Payée", CouleurBadge::vert), cree<Badge>("Refusée", CouleurBadge::rouge),
+                       cree<Badge>("En file", CouleurBadge::jaune), cree<Badge>("Ouverte", CouleurBadge::bleu),
+                       cree<Badge>("Fermée", CouleurBadge::gris)}),
     };
     return cree<Rembourrage>(
         Marges::toutes(16),
@@ -87,7 +102,7 @@ PtrElement galerieBase() {
 TEST(KitBaseGalerie, Png) {
     chargerPolices();
     for (double r : {1.0, 1.5}) {
-        moteur::Testeur testeur({760, 560}, r);
+        moteur::Testeur testeur({760, 700}, r);
         testeur.monter(moteur::cree<moteur::Pile>(
             Enfants{boite({.couleur = 0xFFF3F5FB}), galerieBase()}, moteur::Alignement::hautGauche(),
             moteur::AjustementPile::etendre));
