@@ -46,7 +46,8 @@ Rect RenduDecor::rectangleAccroche() const {
     const Decalage o = origine(), q = reste();
     const double x0 = o.dx + q.dx, y0 = o.dy + q.dy;
     const double L = moteur::versPixels(x0, r), T = moteur::versPixels(y0, r);
-    const double R = moteur::versPixels(x0 + taille().largeur, r), B = moteur::versPixels(y0 + taille().hauteur, r);
+    const double R = moteur::versPixels(x0 + taille().largeur, r),
+                 B = moteur::versPixels(y0 + taille().hauteur, r);
     return {L / r - o.dx, T / r - o.dy, R / r - L / r, B / r - T / r};
 }
 
@@ -120,13 +121,16 @@ PtrElement Boite::construire(moteur::Contexte& ctx) const {
 
     std::optional<DecorationBoite> d = kit::_bordureEntiere(decoration, r);
     if (!d) {
-        if (couleur) d = DecorationBoite{.couleur = *couleur};
-        else if (contour) d = DecorationBoite{};
+        if (couleur)
+            d = DecorationBoite{.couleur = *couleur};
+        else if (contour)
+            d = DecorationBoite{};
     }
 
     Marges rembourrage = remplissage.value_or(Marges{});
     if (d && d->bordure) rembourrage = d->bordure->largeurs() + rembourrage;
-    if (remplissage || !rembourrage.nulles()) contenu = moteur::cree<moteur::Rembourrage>(rembourrage, contenu);
+    if (remplissage || !rembourrage.nulles())
+        contenu = moteur::cree<moteur::Rembourrage>(rembourrage, contenu);
 
     if (d) contenu = moteur::cree<kit::Decor>(*d, contour, r, contenu);
     if (c) contenu = moteur::cree<moteur::BoiteContrainte>(*c, contenu);

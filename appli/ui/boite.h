@@ -21,9 +21,7 @@ struct Contour {
     bool operator==(const Contour&) const = default;
 };
 
-template <> struct std::hash<Contour> {
-    size_t operator()(const Contour& c) const noexcept;
-};
+template <> struct std::hash<Contour> { size_t operator()(const Contour& c) const noexcept; };
 
 // Every field optional; see `Boite`.
 struct ChampsBoite {

@@ -24,13 +24,26 @@ Bouton::Apparence Bouton::apparence(Variante v, TailleBouton t) {
     case Variante::secondaire:
         return {44, 16, texte, 0xFFFFFFFF, moteur::Couleur(0xFFE1E7F5), 2, Couleurs::encre, false};
     case Variante::danger:
-        return {g ? 56.0 : 48.0, g ? 20.0 : 16.0, texte, 0xFFFFFFFF, moteur::Couleur(0xFFE63B2E), 2,
-                Couleurs::rougeFonce, false};
+        return {g ? 56.0 : 48.0,
+                g ? 20.0 : 16.0,
+                texte,
+                0xFFFFFFFF,
+                moteur::Couleur(0xFFE63B2E),
+                2,
+                Couleurs::rougeFonce,
+                false};
     case Variante::bleu:
-        return {g ? 56.0 : 48.0, g ? 20.0 : 16.0, texte, 0xFF1F4FD1, moteur::Couleur(0xFF1F4FD1), 2, Couleurs::blanc,
+        return {g ? 56.0 : 48.0,
+                g ? 20.0 : 16.0,
+                texte,
+                0xFF1F4FD1,
+                moteur::Couleur(0xFF1F4FD1),
+                2,
+                Couleurs::blanc,
                 false};
     case Variante::discret:
-        return {g ? 56.0 : 48.0, g ? 20.0 : 16.0, texte, 0x00000000, std::nullopt, 0, Couleurs::attenue, false};
+        return {
+            g ? 56.0 : 48.0, g ? 20.0 : 16.0, texte, 0x00000000, std::nullopt, 0, Couleurs::attenue, false};
     }
     return {};
 }
@@ -60,18 +73,23 @@ public:
         contenu.push_back(moteur::cree<moteur::Etendu>(
             texte(b.libelle, {.style = style, .alignement = moteur::AlignementTexte::centre}), 1, false));
         auto rangee = std::make_shared<moteur::Flex>(moteur::Axe::horizontal, std::move(contenu));
-        rangee->tailleAxe = b.pleineLargeur ? moteur::TailleAxePrincipal::max : moteur::TailleAxePrincipal::min;
-        rangee->principal = b.aGauche ? moteur::AlignementPrincipal::debut : moteur::AlignementPrincipal::centre;
+        rangee->tailleAxe =
+            b.pleineLargeur ? moteur::TailleAxePrincipal::max : moteur::TailleAxePrincipal::min;
+        rangee->principal =
+            b.aGauche ? moteur::AlignementPrincipal::debut : moteur::AlignementPrincipal::centre;
         rangee->transversal = moteur::AlignementTransversal::centre;
 
         moteur::DecorationBoite deco{.couleur = a.fond, .rayons = moteur::Rayons::tous(14)};
-        if (a.bordure && a.epaisseurBordure > 0) deco.bordure = moteur::Bordure::toutes(*a.bordure, a.epaisseurBordure);
-        if (p) deco.ombres = {moteur::OmbreBoite{.couleur = 0xFF10204F,
-                                                 .decalage = m_enfonce ? Decalage{2, 2} : Decalage{4, 4}}};
-        PtrElement corps = boite({.remplissage = moteur::Marges::symetriques(retrait, 0),
-                                  .decoration = deco,
-                                  .contraintes = moteur::Contraintes{0, moteur::infini, hauteurMin, moteur::infini},
-                                  .enfant = rangee});
+        if (a.bordure && a.epaisseurBordure > 0)
+            deco.bordure = moteur::Bordure::toutes(*a.bordure, a.epaisseurBordure);
+        if (p)
+            deco.ombres = {moteur::OmbreBoite{.couleur = 0xFF10204F,
+                                              .decalage = m_enfonce ? Decalage{2, 2} : Decalage{4, 4}}};
+        PtrElement corps =
+            boite({.remplissage = moteur::Marges::symetriques(retrait, 0),
+                   .decoration = deco,
+                   .contraintes = moteur::Contraintes{0, moteur::infini, hauteurMin, moteur::infini},
+                   .enfant = rangee});
         corps = moteur::Transformation::translation(translationCourante(p && m_enfonce), corps);
 
         if (actif) {
@@ -124,18 +142,25 @@ std::unique_ptr<moteur::State> Bouton::creerEtat() const {
 
 std::pair<moteur::Couleur, moteur::Couleur> Badge::couleurs(CouleurBadge c) {
     switch (c) {
-    case CouleurBadge::vert: return {0xFFE3F4EA, 0xFF16643A};
-    case CouleurBadge::rouge: return {0xFFFDE4E1, 0xFFA3241A};
-    case CouleurBadge::jaune: return {0xFFFFF1C2, 0xFF7A5600};
-    case CouleurBadge::bleu: return {0xFFE4EBFC, 0xFF1F4FD1};
-    case CouleurBadge::gris: return {0xFFE1E7F5, 0xFF4A5578};
+    case CouleurBadge::vert:
+        return {0xFFE3F4EA, 0xFF16643A};
+    case CouleurBadge::rouge:
+        return {0xFFFDE4E1, 0xFFA3241A};
+    case CouleurBadge::jaune:
+        return {0xFFFFF1C2, 0xFF7A5600};
+    case CouleurBadge::bleu:
+        return {0xFFE4EBFC, 0xFF1F4FD1};
+    case CouleurBadge::gris:
+        return {0xFFE1E7F5, 0xFF4A5578};
     }
     return {};
 }
 
 PtrElement Badge::construire(moteur::Contexte&) const {
     const auto [fond, encre] = couleurs(couleur);
-    return boite({.remplissage = moteur::Marges{8, 2, 8, 2},
-                  .decoration = moteur::DecorationBoite{.couleur = fond, .rayons = moteur::Rayons::tous(6)},
-                  .enfant = ::texte(texte, {.style = jetons::texte(jetons::t12, {.couleur = encre.qt(), .graisse = 800})})});
+    return boite(
+        {.remplissage = moteur::Marges{8, 2, 8, 2},
+         .decoration = moteur::DecorationBoite{.couleur = fond, .rayons = moteur::Rayons::tous(6)},
+         .enfant =
+             ::texte(texte, {.style = jetons::texte(jetons::t12, {.couleur = encre.qt(), .graisse = 800})})});
 }

@@ -31,11 +31,11 @@ QByteArray Icone::document(const std::string& trace, const QColor& c) {
                             .arg(c.red(), 2, 16, QChar('0'))
                             .arg(c.green(), 2, 16, QChar('0'))
                             .arg(c.blue(), 2, 16, QChar('0'));
-    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" "
-                            "fill=\"none\" stroke=\"" +
-                            hex.toStdString() + "\" stroke-opacity=\"" + decimal(c.alpha() / 255.0) +
-                            "\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" + trace +
-                            "</svg>";
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" "
+        "fill=\"none\" stroke=\"" +
+        hex.toStdString() + "\" stroke-opacity=\"" + decimal(c.alpha() / 255.0) +
+        "\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" + trace + "</svg>";
     return QByteArray::fromStdString(svg);
 }
 
@@ -52,14 +52,17 @@ moteur::PtrElement Icone::construire(moteur::Contexte& ctx) const {
     // Scaled from its top-left corner so that its drawn size is a whole number of device pixels.
     const moteur::PtrElement dessin = moteur::Transformation::echelle(
         sx, sy, {}, moteur::cree<moteur::Svg>(document(trace, couleurEffective(ctx)), w, h));
-    return moteur::cree<DecalageTexte>(std::nullopt, std::nullopt, r, moteur::cree<moteur::BoiteTaillee>(w, h, dessin));
+    return moteur::cree<DecalageTexte>(std::nullopt, std::nullopt, r,
+                                       moteur::cree<moteur::BoiteTaillee>(w, h, dessin));
 }
 
 moteur::PtrElement Avatar::construire(moteur::Contexte&) const {
-    return boite({.alignement = moteur::Alignement::centre(),
-                  .decoration = moteur::DecorationBoite{.couleur = 0xFFFFD23F, .forme = moteur::Forme::cercle},
-                  .largeur = diametre,
-                  .hauteur = diametre,
-                  .enfant = texte(format::initiales(nom),
-                                  {.style = jetons::texte(taillePolice, {.couleur = Couleurs::encre, .graisse = 800})})});
+    return boite(
+        {.alignement = moteur::Alignement::centre(),
+         .decoration = moteur::DecorationBoite{.couleur = 0xFFFFD23F, .forme = moteur::Forme::cercle},
+         .largeur = diametre,
+         .hauteur = diametre,
+         .enfant =
+             texte(format::initiales(nom),
+                   {.style = jetons::texte(taillePolice, {.couleur = Couleurs::encre, .graisse = 800})})});
 }

@@ -13,8 +13,8 @@
 class Icone : public moteur::ElementSansEtat {
 public:
     // `trace`: the shapes only, for example a path with the data "M5 12h14".
-    Icone(std::string trace, double taille, std::optional<double> hauteur = {}, std::optional<QColor> couleur = {},
-          moteur::Cle cle = {})
+    Icone(std::string trace, double taille, std::optional<double> hauteur = {},
+          std::optional<QColor> couleur = {}, moteur::Cle cle = {})
         : ElementSansEtat(std::move(cle)), trace(std::move(trace)), taille(taille), hauteur(hauteur),
           couleur(couleur) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
@@ -32,8 +32,10 @@ public:
 
 class Avatar : public moteur::ElementSansEtat {
 public:
-    Avatar(std::string nom, double diametre = 40, jetons::Taille taillePolice = jetons::t16, moteur::Cle cle = {})
-        : ElementSansEtat(std::move(cle)), nom(std::move(nom)), diametre(diametre), taillePolice(taillePolice) {}
+    Avatar(std::string nom, double diametre = 40, jetons::Taille taillePolice = jetons::t16,
+           moteur::Cle cle = {})
+        : ElementSansEtat(std::move(cle)), nom(std::move(nom)), diametre(diametre),
+          taillePolice(taillePolice) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
     std::string nom;
     double diametre;

@@ -21,13 +21,13 @@ using moteur::PtrElement;
 PtrElement CaseACocher::construire(moteur::Contexte&) const {
     const moteur::Couleur fond = coche ? 0xFF1F4FD1 : 0xFFFFFFFF;
     const moteur::Couleur bord = coche ? 0xFF1F4FD1 : 0xFF767676;
-    PtrElement caseBoite =
-        boite({.decoration = moteur::DecorationBoite{.couleur = fond,
-                                                     .bordure = moteur::Bordure::toutes(bord, 1),
-                                                     .rayons = moteur::Rayons::tous(2)},
-               .largeur = 13,
-               .hauteur = 13,
-               .enfant = coche ? moteur::cree<moteur::Dessin>(std::make_shared<kit::PeintreCoche>()) : nullptr});
+    PtrElement caseBoite = boite(
+        {.decoration = moteur::DecorationBoite{.couleur = fond,
+                                               .bordure = moteur::Bordure::toutes(bord, 1),
+                                               .rayons = moteur::Rayons::tous(2)},
+         .largeur = 13,
+         .hauteur = 13,
+         .enfant = coche ? moteur::cree<moteur::Dessin>(std::make_shared<kit::PeintreCoche>()) : nullptr});
     PtrElement zone = moteur::cree<moteur::BoiteTaillee>(
         13.0, 20.0, moteur::cree<moteur::Aligner>(moteur::Alignement::centreGauche(), caseBoite));
     auto rappel = onChange;
@@ -38,10 +38,11 @@ PtrElement CaseACocher::construire(moteur::Contexte&) const {
 }
 
 PtrElement Carte::construire(moteur::Contexte&) const {
-    return boite({.remplissage = moteur::Marges::toutes(16),
-                  .decoration = moteur::DecorationBoite{.couleur = couleur, .rayons = moteur::Rayons::tous(18)},
-                  .largeur = moteur::infini,
-                  .enfant = enfant});
+    return boite(
+        {.remplissage = moteur::Marges::toutes(16),
+         .decoration = moteur::DecorationBoite{.couleur = couleur, .rayons = moteur::Rayons::tous(18)},
+         .largeur = moteur::infini,
+         .enfant = enfant});
 }
 
 PtrElement Logo::construire(moteur::Contexte&) const {

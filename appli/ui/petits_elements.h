@@ -40,7 +40,8 @@ public:
 // a whole device pixel.
 class BandeBx : public moteur::ElementSansEtat {
 public:
-    explicit BandeBx(double hauteur, moteur::Cle cle = {}) : ElementSansEtat(std::move(cle)), hauteur(hauteur) {}
+    explicit BandeBx(double hauteur, moteur::Cle cle = {})
+        : ElementSansEtat(std::move(cle)), hauteur(hauteur) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
     double hauteur;
 };

@@ -13,7 +13,8 @@ using moteur::Taille;
 
 namespace kit {
 
-double RenduRepli::disposer(const std::vector<Taille>& tailles, double W, std::vector<Decalage>* places) const {
+double RenduRepli::disposer(const std::vector<Taille>& tailles, double W,
+                            std::vector<Decalage>* places) const {
     if (tailles.empty()) return 0;
     // Runs: [debut, fin) of the children.
     std::vector<std::pair<size_t, size_t>> runs;
@@ -61,26 +62,30 @@ void RenduRepli::executerMiseEnPage() {
     }
     std::vector<Decalage> places;
     const double h = disposer(tailles, W, &places);
-    for (size_t i = 0; i < m_enfants.size(); ++i) m_enfants[i]->donneesParent().decalage = places[i];
+    for (size_t i = 0; i < m_enfants.size(); ++i)
+        m_enfants[i]->donneesParent().decalage = places[i];
     definirTaille(c.contraindre({W, h}));
 }
 
 Taille RenduRepli::calculerTailleSeche(const Contraintes& c) {
     const double W = c.maxLargeur;
     std::vector<Taille> tailles;
-    for (moteur::RenduBoite* e : m_enfants) tailles.push_back(e->tailleSeche(Contraintes{0, W, 0, moteur::infini}));
+    for (moteur::RenduBoite* e : m_enfants)
+        tailles.push_back(e->tailleSeche(Contraintes{0, W, 0, moteur::infini}));
     return c.contraindre({W, disposer(tailles, W, nullptr)});
 }
 
 double RenduRepli::calculerLargeurMin(double h) {
     double m = 0;
-    for (moteur::RenduBoite* e : m_enfants) m = std::max(m, e->largeurMinIntrinseque(moteur::infini));
+    for (moteur::RenduBoite* e : m_enfants)
+        m = std::max(m, e->largeurMinIntrinseque(moteur::infini));
     return m;
 }
 
 double RenduRepli::calculerLargeurMax(double h) {
     double s = 0;
-    for (moteur::RenduBoite* e : m_enfants) s += e->largeurMaxIntrinseque(moteur::infini);
+    for (moteur::RenduBoite* e : m_enfants)
+        s += e->largeurMaxIntrinseque(moteur::infini);
     if (m_enfants.size() >= 2) s += m_espace * double(m_enfants.size() - 1);
     return s;
 }
@@ -100,7 +105,8 @@ double au64(double v) {
 }
 } // namespace
 
-std::pair<double, double> RenduDeuxBouts::_largeurs(double maxG, double minG, double maxD, double minD, double W) {
+std::pair<double, double> RenduDeuxBouts::_largeurs(double maxG, double minG, double maxD, double minD,
+                                                    double W) {
     const double a = au64(maxG), b = au64(maxD);
     // Two empty texts take no width (and the shares below would divide by zero).
     if (a + b <= 0) return {0, 0};
@@ -153,13 +159,15 @@ Taille RenduDeuxBouts::calculerTailleSeche(const Contraintes& c) {
 
 double RenduDeuxBouts::calculerLargeurMin(double h) {
     double s = ecart;
-    for (moteur::RenduBoite* e : m_enfants) s += e->largeurMinIntrinseque(moteur::infini);
+    for (moteur::RenduBoite* e : m_enfants)
+        s += e->largeurMinIntrinseque(moteur::infini);
     return s;
 }
 
 double RenduDeuxBouts::calculerLargeurMax(double h) {
     double s = ecart;
-    for (moteur::RenduBoite* e : m_enfants) s += e->largeurMaxIntrinseque(moteur::infini);
+    for (moteur::RenduBoite* e : m_enfants)
+        s += e->largeurMaxIntrinseque(moteur::infini);
     return s;
 }
 

@@ -39,7 +39,8 @@ protected:
 
 private:
     // Runs of (width, height) in order; the offsets of every child, and the height.
-    double disposer(const std::vector<moteur::Taille>& tailles, double W, std::vector<moteur::Decalage>* places) const;
+    double disposer(const std::vector<moteur::Taille>& tailles, double W,
+                    std::vector<moteur::Decalage>* places) const;
     double hauteurPour(double W);
     double m_espace = 0, m_vertical = 0.5;
     bool m_entre = false;

@@ -18,10 +18,14 @@ std::vector<double> RenduTableau::_largeurs(const Mesures& m, double W) {
     const double smin = std::accumulate(m.min.begin(), m.min.end(), 0.0);
     const double smax = std::accumulate(m.max.begin(), m.max.end(), 0.0);
     for (size_t c = 0; c < n; ++c) {
-        if (smax <= 0) l[c] = W / double(n);
-        else if (W >= smax) l[c] = m.max[c] + (W - smax) * m.max[c] / smax;
-        else if (W <= smin) l[c] = m.min[c];
-        else l[c] = m.min[c] + (W - smin) / (smax - smin) * (m.max[c] - m.min[c]);
+        if (smax <= 0)
+            l[c] = W / double(n);
+        else if (W >= smax)
+            l[c] = m.max[c] + (W - smax) * m.max[c] / smax;
+        else if (W <= smin)
+            l[c] = m.min[c];
+        else
+            l[c] = m.min[c] + (W - smin) / (smax - smin) * (m.max[c] - m.min[c]);
     }
     return l;
 }
@@ -44,12 +48,15 @@ double RenduTableau::calculerLargeurMax(double) {
 
 void RenduTableau::executerMiseEnPage() {
     const Contraintes& k = contraintes();
-    double W = m_largeur ? *m_largeur : k.largeurBornee() ? k.maxLargeur : largeurMaxIntrinseque(moteur::infini);
+    double W = m_largeur           ? *m_largeur
+               : k.largeurBornee() ? k.maxLargeur
+                                   : largeurMaxIntrinseque(moteur::infini);
     W = std::max(W, m_largeurMin);
     const size_t n = size_t(m_colonnes);
     m_largeursColonnes = _largeurs(mesurer(), W);
     std::vector<double> x(n, 0.0);
-    for (size_t c = 1; c < n; ++c) x[c] = x[c - 1] + m_largeursColonnes[c - 1];
+    for (size_t c = 1; c < n; ++c)
+        x[c] = x[c - 1] + m_largeursColonnes[c - 1];
     const double largeur = std::accumulate(m_largeursColonnes.begin(), m_largeursColonnes.end(), 0.0);
 
     m_separateurs.clear();

@@ -42,13 +42,14 @@ PtrElement Texte::construire(moteur::Contexte& ctx) const {
     if (debordement) options.debordement = *debordement;
     options.lignesMax = lignesMax;
 
-    moteur::SpanTexte span = texte ? moteur::SpanTexte(QString::fromStdString(*texte), style.value_or(StyleTexte{}))
-                             : style ? moteur::SpanTexte(QString(), *style, {riche.value_or(moteur::SpanTexte{})})
-                                     : riche.value_or(moteur::SpanTexte{});
+    moteur::SpanTexte span =
+        texte   ? moteur::SpanTexte(QString::fromStdString(*texte), style.value_or(StyleTexte{}))
+        : style ? moteur::SpanTexte(QString(), *style, {riche.value_or(moteur::SpanTexte{})})
+                : riche.value_or(moteur::SpanTexte{});
     PtrElement contenu = moteur::cree<moteur::TexteRiche>(std::move(span), options);
     if (souligne)
-        contenu = moteur::cree<kit::Souligne>(e.taille.value_or(16), e.couleur.value_or(QColor::fromRgba(0xFF10204F)),
-                                                   contenu);
+        contenu = moteur::cree<kit::Souligne>(e.taille.value_or(16),
+                                              e.couleur.value_or(QColor::fromRgba(0xFF10204F)), contenu);
     return moteur::cree<Decale>(e, contenu);
 }
 
@@ -105,7 +106,8 @@ std::vector<QRectF> RenduSouligne::barres() const {
 
 void RenduSouligne::peindreContenu(moteur::ContextePeinture& ctx, moteur::Decalage d) {
     RenduBoiteEnfant::peindreContenu(ctx, d);
-    for (const QRectF& r : barres()) ctx.peintre().fillRect(r.translated(d.dx, d.dy), m_couleur);
+    for (const QRectF& r : barres())
+        ctx.peintre().fillRect(r.translated(d.dx, d.dy), m_couleur);
 }
 
 std::unique_ptr<moteur::RenduBoite> Souligne::creerRendu() const {

@@ -15,7 +15,7 @@ struct ChampsTexte {
     std::optional<moteur::AlignementTexte> alignement;
     std::optional<int> lignesMax;
     std::optional<moteur::Debordement> debordement;
-    std::optional<bool> retourLigne; // none: wrap
+    std::optional<bool> retourLigne;              // none: wrap
     std::optional<moteur::StyleTexte> styleLigne; // fixes the line box and the baseline metrics
     bool souligne = false;
 };

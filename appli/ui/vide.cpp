@@ -17,6 +17,6 @@ moteur::PtrElement Vide::construire(moteur::Contexte&) const {
     }
     return moteur::cree<BordureTirets>(
         0xFFC9D3EE, 18, moteur::Couleur(0xFFFFFFFF).avecOpacite(0.6), moteur::Marges::symetriques(16, 32),
-        moteur::colonne(std::move(lignes), 0, moteur::AlignementTransversal::etirer, moteur::AlignementPrincipal::debut,
-                        moteur::TailleAxePrincipal::min));
+        moteur::colonne(std::move(lignes), 0, moteur::AlignementTransversal::etirer,
+                        moteur::AlignementPrincipal::debut, moteur::TailleAxePrincipal::min));
 }

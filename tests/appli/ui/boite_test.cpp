@@ -45,8 +45,8 @@ TEST(KitBoiteAccroche, BordureEnPixelsEntiers) {
     const struct {
         double largeur, r, attendue;
     } cas[] = {
-        {2, 1.5, 2},    {1.5, 1, 1},     {0.3, 2, 0.5}, {1, 1.25, 0.8}, {1, 1.75, 1 / 1.75 * 1},
-        {2, 1.25, 1.6}, {3, 1.75, 5 / 1.75}, {0, 1, 0}, {1, 2, 1},
+        {2, 1.5, 2},    {1.5, 1, 1},         {0.3, 2, 0.5}, {1, 1.25, 0.8}, {1, 1.75, 1 / 1.75 * 1},
+        {2, 1.25, 1.6}, {3, 1.75, 5 / 1.75}, {0, 1, 0},     {1, 2, 1},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(testing::Message() << c.largeur << " à r = " << c.r);
@@ -72,7 +72,8 @@ TEST(KitBoiteAccroche, BordureEnPixelsEntiers) {
             const int g = px(8, r), y = px(28, r);
             const int attendu = std::max(1, int(std::floor(w * r)));
             int n = 0;
-            while (proche(t.pixel(g + n, y), noir, 10)) ++n;
+            while (proche(t.pixel(g + n, y), noir, 10))
+                ++n;
             EXPECT_EQ(n, attendu);
             EXPECT_TRUE(blanc(t.pixel(g + n, y)));
         }
@@ -95,12 +96,12 @@ TEST(KitBoiteAccroche, ContourHorsDeLaBoite) {
     for (double r : ratios) {
         SCOPED_TRACE(r);
         Testeur t({140, 140}, r);
-        t.monter(place(20, 20,
-                       boite({.contour = Contour{0xFF000000, 3, 2},
-                              .decoration = DecorationBoite{.couleur = 0xFFFF0000,
-                                                            .rayons = moteur::Rayons::tous(18)},
-                              .largeur = 100,
-                              .hauteur = 100})));
+        t.monter(place(
+            20, 20,
+            boite({.contour = Contour{0xFF000000, 3, 2},
+                   .decoration = DecorationBoite{.couleur = 0xFFFF0000, .rayons = moteur::Rayons::tous(18)},
+                   .largeur = 100,
+                   .hauteur = 100})));
         // The page is a decorated box too: the outlined one comes last.
         auto* decor = dynamic_cast<kit::RenduDecor*>(t.renduDe(t.tousParType<kit::Decor>().back()));
         ASSERT_NE(decor, nullptr);
@@ -112,7 +113,7 @@ TEST(KitBoiteAccroche, ContourHorsDeLaBoite) {
 
         const int y = px(70, r);
         EXPECT_TRUE(proche(t.pixel(px(20, r), y), rouge));
-        EXPECT_TRUE(blanc(t.pixel(px(20, r) - 1, y)));       // the gap
+        EXPECT_TRUE(blanc(t.pixel(px(20, r) - 1, y))); // the gap
         // The band from 15 to 18 is stroked (antialiased where its edges fall between device pixels).
         EXPECT_TRUE(blanc(t.pixel(int(std::ceil(18 * r)), y)));
         EXPECT_TRUE(proche(t.pixel(int(16.5 * r), y), noir, 20));
@@ -126,7 +127,8 @@ TEST(KitBoiteAccroche, MiseEnPageDeLaBoite) {
     // A fixed width gives its content exactly that width inside a row; constraints win over it.
     t.monter(place(0, 0,
                    rangee({boite({.largeur = 100, .enfant = cree<Remplisseur>()}, Cle("a")),
-                           boite({.largeur = 100, .contraintes = Contraintes{0, 80, 0, infini},
+                           boite({.largeur = 100,
+                                  .contraintes = Contraintes{0, 80, 0, infini},
                                   .enfant = cree<Remplisseur>()},
                                  Cle("b"))}),
                    300, 50));
@@ -143,8 +145,10 @@ TEST(KitBoiteAccroche, MiseEnPageDeLaBoite) {
 
     // The colour is ignored when a decoration is given; an outline alone paints only the outline.
     t.monter(place(10, 10,
-                   boite({.couleur = 0xFFFF0000, .decoration = DecorationBoite{.couleur = 0xFF0000FF},
-                          .largeur = 20, .hauteur = 20})));
+                   boite({.couleur = 0xFFFF0000,
+                          .decoration = DecorationBoite{.couleur = 0xFF0000FF},
+                          .largeur = 20,
+                          .hauteur = 20})));
     EXPECT_TRUE(proche(t.pixelLogique(20, 20), QColor(0, 0, 255)));
     t.monter(place(10, 10, boite({.contour = Contour{0xFF000000, 2, 0}, .largeur = 20, .hauteur = 20})));
     EXPECT_TRUE(blanc(t.pixelLogique(20, 20)));
@@ -162,7 +166,10 @@ TEST(KitBoiteAccroche, CentrageDesDialogues) {
         {{1366, 768}, 1.25, {683.2, 384}, {-0.2, 0}},
         {{1366, 768}, 1, {683, 384}, {0, 0}},
         {{1000, 701}, 1.5, {500, 350.6666666666667}, {0, -0.16666666666666666}},
-        {{801, 601}, 1.75, {400.5714285714286, 300.5714285714286}, {-0.0714285714285714, -0.0714285714285714}},
+        {{801, 601},
+         1.75,
+         {400.5714285714286, 300.5714285714286},
+         {-0.0714285714285714, -0.0714285714285714}},
     };
     for (const auto& c : cas) {
         const auto p = kit::Milieu::placer(c.ecran, c.r);
@@ -180,16 +187,18 @@ TEST(KitBoiteAccroche, ResteDeLaRacine) {
         SCOPED_TRACE(cote);
         Testeur t({1366, 768}, 1.25);
         t.monter(moteur::cree<moteur::Pile>(
-            moteur::Enfants{boite({.couleur = 0xFFFFFFFF}),
-                            moteur::cree<kit::Milieu>(boite({.couleur = 0xFFFF0000, .largeur = cote,
-                                                               .hauteur = cote}))},
+            moteur::Enfants{
+                boite({.couleur = 0xFFFFFFFF}),
+                moteur::cree<kit::Milieu>(boite({.couleur = 0xFFFF0000, .largeur = cote, .hauteur = cote}))},
             moteur::Alignement::hautGauche(), moteur::AjustementPile::etendre));
         auto* racine = dynamic_cast<RenduRacineAccroche*>(t.renduDe(t.parType<RacineAccroche>()));
         ASSERT_NE(racine, nullptr);
         EXPECT_NEAR(racine->reste().dx, -0.2, 1e-9);
         const moteur::Decalage q = racine->resteRendu();
-        if (cote == 80) EXPECT_NEAR(q.dx, -0.2, 1e-9); // 40 × 1.25 = 50 device pixels
-        else EXPECT_EQ(q.dx, 0);                        // 50 × 1.25 = 62.5
+        if (cote == 80)
+            EXPECT_NEAR(q.dx, -0.2, 1e-9); // 40 × 1.25 = 50 device pixels
+        else
+            EXPECT_EQ(q.dx, 0); // 50 × 1.25 = 62.5
         const int y = 384 * 1.25;
         if (cote == 80) {
             // The root's left edge is 643.2 = 804 device pixels; the box from −0.2 to 79.8 in it snaps
@@ -218,8 +227,9 @@ TEST(KitOpacite, AlphaEtCalque) {
         for (double r : ratios) {
             SCOPED_TRACE(testing::Message() << c.opacite << " à r = " << r);
             Testeur t({40, 40}, r);
-            t.monter(place(10, 10, moteur::cree<Opacite>(c.opacite, boite({.couleur = 0xFFFF0000,
-                                                                            .largeur = 20, .hauteur = 20}))));
+            t.monter(place(10, 10,
+                           moteur::cree<Opacite>(
+                               c.opacite, boite({.couleur = 0xFFFF0000, .largeur = 20, .hauteur = 20}))));
             auto* o = dynamic_cast<kit::RenduOpacite*>(t.renduDe(t.parType<Opacite>()));
             ASSERT_NE(o, nullptr);
             EXPECT_EQ(o->alpha(), c.alpha);

@@ -22,7 +22,9 @@ protected:
 
 // The text element (not the button, which shows its label too).
 moteur::Noeud* noeudTexte(Testeur& t, const std::string& s) {
-    return t.trouver([&](moteur::Noeud& n) { return typeid(n.element()) == typeid(Texte) && n.element().texteAffiche() == s; });
+    return t.trouver([&](moteur::Noeud& n) {
+        return typeid(n.element()) == typeid(Texte) && n.element().texteAffiche() == s;
+    });
 }
 moteur::Rect rectTexte(Testeur& t, const std::string& s) {
     return t.rectDe(noeudTexte(t, s));
@@ -36,21 +38,26 @@ TEST_F(KitBouton, VariantesEtTailles) {
         TailleBouton taille;
         double hauteur, retrait, police;
     } cas[] = {
-        {Variante::principal, TailleBouton::grand, 48, 20, 18},   {Variante::principal, TailleBouton::normal, 48, 20, 16},
-        {Variante::secondaire, TailleBouton::grand, 44, 16, 18},  {Variante::danger, TailleBouton::grand, 56, 20, 18},
-        {Variante::danger, TailleBouton::normal, 48, 16, 16},     {Variante::bleu, TailleBouton::grand, 56, 20, 18},
+        {Variante::principal, TailleBouton::grand, 48, 20, 18},
+        {Variante::principal, TailleBouton::normal, 48, 20, 16},
+        {Variante::secondaire, TailleBouton::grand, 44, 16, 18},
+        {Variante::danger, TailleBouton::grand, 56, 20, 18},
+        {Variante::danger, TailleBouton::normal, 48, 16, 16},
+        {Variante::bleu, TailleBouton::grand, 56, 20, 18},
         {Variante::discret, TailleBouton::normal, 48, 16, 16},
     };
     for (const auto& c : cas)
         for (double r : {1.0, 1.25, 1.75}) {
             SCOPED_TRACE(testing::Message() << int(c.v) << " " << int(c.taille) << " à r = " << r);
             Testeur t({400, 200}, r);
-            t.monter(place(10, 10, moteur::cree<Bouton>(ChampsBouton{.libelle = "Valider", .variante = c.v,
-                                                                     .taille = c.taille, .onTap = [] {}})));
+            t.monter(place(10, 10,
+                           moteur::cree<Bouton>(ChampsBouton{
+                               .libelle = "Valider", .variante = c.v, .taille = c.taille, .onTap = [] {}})));
             const moteur::Rect b = t.rectDe(t.parType<Bouton>()), l = rectTexte(t, "Valider");
             EXPECT_EQ(b.hauteur, c.hauteur);
             // The side padding plus the border, on whole device pixels.
-            const double bord = moteur::epaisseurEntiere(Bouton::apparence(c.v, c.taille).epaisseurBordure, r);
+            const double bord =
+                moteur::epaisseurEntiere(Bouton::apparence(c.v, c.taille).epaisseurBordure, r);
             EXPECT_NEAR(l.x - b.x, c.retrait + bord, 1e-9);
             EXPECT_NEAR(b.droite() - l.droite(), c.retrait + bord, 1e-9);
             const auto& e = static_cast<const Texte&>(noeudTexte(t, "Valider")->element());
@@ -58,32 +65,37 @@ TEST_F(KitBouton, VariantesEtTailles) {
         }
     // A discreet button shows only its label: no border, no background.
     Testeur t({400, 200}, 1);
-    t.monter(place(10, 10, moteur::cree<Bouton>(ChampsBouton{.libelle = "Annuler", .variante = Variante::discret,
-                                                             .onTap = [] {}})));
+    t.monter(place(10, 10,
+                   moteur::cree<Bouton>(
+                       ChampsBouton{.libelle = "Annuler", .variante = Variante::discret, .onTap = [] {}})));
     EXPECT_TRUE(blanc(t.pixelLogique(11, 34)));
     EXPECT_TRUE(blanc(t.pixelLogique(12, 12)));
 }
 
 TEST_F(KitBouton, HauteurEtLargeur) {
     Testeur t({400, 200}, 1.5);
-    t.monter(place(0, 0, moteur::cree<Bouton>(ChampsBouton{.libelle = "Court", .variante = Variante::secondaire,
-                                                           .hauteur = 40, .onTap = [] {}})));
+    t.monter(
+        place(0, 0,
+              moteur::cree<Bouton>(ChampsBouton{
+                  .libelle = "Court", .variante = Variante::secondaire, .hauteur = 40, .onTap = [] {}})));
     EXPECT_EQ(t.rectDe(t.parType<Bouton>()).hauteur, 40);
     const double contenu = rectTexte(t, "Court").largeur;
     EXPECT_NEAR(t.rectDe(t.parType<Bouton>()).largeur, contenu + 2 * (16 + 2), 1e-9);
     // Full width where the space is loose.
-    t.monter(place(0, 0,
-                   moteur::cree<moteur::Aligner>(moteur::Alignement::centre(),
-                                                 moteur::cree<Bouton>(ChampsBouton{.libelle = "Large",
-                                                                                   .variante = Variante::bleu,
-                                                                                   .pleineLargeur = true,
-                                                                                   .onTap = [] {}})),
-                   300, 100));
+    t.monter(place(
+        0, 0,
+        moteur::cree<moteur::Aligner>(
+            moteur::Alignement::centre(),
+            moteur::cree<Bouton>(ChampsBouton{
+                .libelle = "Large", .variante = Variante::bleu, .pleineLargeur = true, .onTap = [] {}})),
+        300, 100));
     EXPECT_EQ(t.rectDe(t.parType<Bouton>()).largeur, 300);
     // A long label on two lines grows the button past its minimum height.
-    t.monter(place(0, 0, moteur::cree<Bouton>(ChampsBouton{.libelle = "Un libellé bien trop long pour une ligne",
-                                                           .variante = Variante::secondaire, .hauteur = 40,
-                                                           .onTap = [] {}}),
+    t.monter(place(0, 0,
+                   moteur::cree<Bouton>(ChampsBouton{.libelle = "Un libellé bien trop long pour une ligne",
+                                                     .variante = Variante::secondaire,
+                                                     .hauteur = 40,
+                                                     .onTap = [] {}}),
                    150));
     EXPECT_GT(t.rectDe(t.parType<Bouton>()).hauteur, 40);
 }

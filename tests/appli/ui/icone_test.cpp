@@ -78,7 +78,7 @@ TEST(KitIcone, BoiteNonCarree) {
     Testeur t({100, 100}, 2);
     t.monter(place(0, 0, moteur::cree<Icone>(plus, 18, 20.0, QColor(Qt::black))));
     EXPECT_EQ(t.rectDe(t.parType<Icone>()).hauteur, 20);
-    EXPECT_TRUE(blanc(t.pixelLogique(9, 3.5)));   // the bar starts at 1 + 4 × 0.75 = 4
+    EXPECT_TRUE(blanc(t.pixelLogique(9, 3.5))); // the bar starts at 1 + 4 × 0.75 = 4
     EXPECT_FALSE(blanc(t.pixelLogique(9, 4.25)));
     EXPECT_FALSE(blanc(t.pixelLogique(9, 15.75)));
     EXPECT_TRUE(blanc(t.pixelLogique(9, 16.5)));

@@ -29,10 +29,10 @@ inline int px(double v, double r) {
 inline moteur::PtrElement place(double g, double h, moteur::PtrElement e, std::optional<double> l = {},
                                 std::optional<double> ha = {}) {
     using namespace moteur;
-    return cree<Pile>(Enfants{boite({.couleur = 0xFFFFFFFF}),
-                              cree<Positionne>(Bords{.gauche = g, .haut = h, .largeur = l, .hauteur = ha},
-                                               std::move(e))},
-                      Alignement::hautGauche(), AjustementPile::etendre);
+    return cree<Pile>(
+        Enfants{boite({.couleur = 0xFFFFFFFF}),
+                cree<Positionne>(Bords{.gauche = g, .haut = h, .largeur = l, .hauteur = ha}, std::move(e))},
+        Alignement::hautGauche(), AjustementPile::etendre);
 }
 
 inline bool proche(QColor a, QColor b, int tolerance = 3) {

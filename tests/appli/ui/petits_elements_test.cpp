@@ -40,10 +40,10 @@ TEST(KitCaseACocher, TapSurTouteLaZone) {
 
 TEST(KitCarte, PleineLargeurRembourree) {
     Testeur t({300, 200}, 1.5);
-    t.monter(place(0, 0,
-                   moteur::cree<Carte>(boite({.couleur = 0xFFFF0000, .hauteur = 20}, moteur::Cle("dedans")),
-                                       0xFFFDE4E1),
-                   200));
+    t.monter(place(
+        0, 0,
+        moteur::cree<Carte>(boite({.couleur = 0xFFFF0000, .hauteur = 20}, moteur::Cle("dedans")), 0xFFFDE4E1),
+        200));
     const moteur::Rect carte = t.rectDe(t.parType<Carte>());
     EXPECT_EQ(carte.largeur, 200);
     EXPECT_EQ(carte.hauteur, 52);
@@ -58,7 +58,7 @@ TEST(KitLogo, DessineEtArrondi) {
     Testeur t({100, 100}, 2);
     t.monter(place(10, 10, moteur::cree<Logo>()));
     EXPECT_EQ(t.rectDe(t.parType<Logo>()).largeur, 52);
-    EXPECT_TRUE(blanc(t.pixelLogique(10.5, 10.5)));                        // clipped corner
+    EXPECT_TRUE(blanc(t.pixelLogique(10.5, 10.5)));                           // clipped corner
     EXPECT_TRUE(proche(t.pixelLogique(12, 36), QColor(0x10, 0x20, 0x4F), 6)); // the artwork's ground
     EXPECT_TRUE(proche(t.pixelLogique(10 + 52 * 272 / 512.0, 10 + 52 * 120 / 512.0), jaune, 6));
 }
@@ -67,9 +67,9 @@ TEST(KitLogo, DessineEtArrondi) {
 TEST(KitBandeBx, RayuresA135Degres) {
     const moteur::Taille taille{400, 12};
     EXPECT_FALSE(kit::PeintreBande::rouge(taille, {0, 0}));
-    EXPECT_TRUE(kit::PeintreBande::rouge(taille, {10, 10}));   // 14.1 along the line
-    EXPECT_TRUE(kit::PeintreBande::rouge(taille, {25, 5}));    // 21.2
-    EXPECT_FALSE(kit::PeintreBande::rouge(taille, {35, 5}));   // 28.3
+    EXPECT_TRUE(kit::PeintreBande::rouge(taille, {10, 10})); // 14.1 along the line
+    EXPECT_TRUE(kit::PeintreBande::rouge(taille, {25, 5}));  // 21.2
+    EXPECT_FALSE(kit::PeintreBande::rouge(taille, {35, 5})); // 28.3
     for (double r : ratios) {
         SCOPED_TRACE(r);
         Testeur t({420, 40}, r);
@@ -104,7 +104,8 @@ TEST(KitVide, TitreCentreDansLesTirets) {
         EXPECT_EQ(vide.bas() - r1.bas(), 34);
         EXPECT_EQ(vide.hauteur, 34 + 24 + 34);
 
-        t.monter(place(0, 0, moteur::cree<Vide>("Aucune commande", "Les commandes du jour s’affichent ici."), 300));
+        t.monter(place(0, 0, moteur::cree<Vide>("Aucune commande", "Les commandes du jour s’affichent ici."),
+                       300));
         EXPECT_EQ(t.rectDe(t.parType<Vide>()).hauteur, 34 + 24 + 4 + 20 + 34);
         EXPECT_TRUE(t.erreurs.empty());
     }

@@ -17,8 +17,9 @@ namespace {
 Enfants cases(std::vector<moteur::Taille> tailles) {
     Enfants e;
     for (size_t i = 0; i < tailles.size(); ++i)
-        e.push_back(boite({.couleur = 0xFFFF0000, .largeur = tailles[i].largeur, .hauteur = tailles[i].hauteur},
-                          Cle("c" + std::to_string(i))));
+        e.push_back(
+            boite({.couleur = 0xFFFF0000, .largeur = tailles[i].largeur, .hauteur = tailles[i].hauteur},
+                  Cle("c" + std::to_string(i))));
     return e;
 }
 
@@ -35,10 +36,24 @@ TEST(KitRangeeRepliee, RunsEtEspaceLibre) {
         std::vector<moteur::Decalage> places;
         double hauteur;
     } cas[] = {
-        {"deux runs", 300, {{100, 10}, {100, 10}, {100, 10}, {100, 10}}, {}, {}, false, 0.5,
-         {{0, 0}, {108, 0}, {0, 18}, {108, 18}}, 28},
-        {"trois tiennent à 316", 316, {{100, 10}, {100, 10}, {100, 10}, {100, 10}}, {}, {}, false, 0.5,
-         {{0, 0}, {108, 0}, {216, 0}, {0, 18}}, 28},
+        {"deux runs",
+         300,
+         {{100, 10}, {100, 10}, {100, 10}, {100, 10}},
+         {},
+         {},
+         false,
+         0.5,
+         {{0, 0}, {108, 0}, {0, 18}, {108, 18}},
+         28},
+        {"trois tiennent à 316",
+         316,
+         {{100, 10}, {100, 10}, {100, 10}, {100, 10}},
+         {},
+         {},
+         false,
+         0.5,
+         {{0, 0}, {108, 0}, {216, 0}, {0, 18}},
+         28},
         {"pousse 0", 300, {{50, 10}, {70, 10}}, 0, {}, false, 0.5, {{0, 0}, {230, 0}}, 10},
         {"tire 1", 300, {{50, 10}, {50, 10}, {50, 10}}, {}, 1, false, 0.5, {{0, 0}, {192, 0}, {250, 0}}, 10},
         {"entre", 300, {{50, 10}, {50, 10}, {50, 10}}, {}, {}, true, 0.5, {{0, 0}, {125, 0}, {250, 0}}, 10},
@@ -52,8 +67,8 @@ TEST(KitRangeeRepliee, RunsEtEspaceLibre) {
             SCOPED_TRACE(testing::Message() << c.nom << " à r = " << r);
             Testeur t({400, 200}, r);
             t.monter(place(0, 0,
-                           moteur::cree<RangeeRepliee>(8, cases(c.tailles), c.vertical, c.entre, c.pousse, c.tire,
-                                                       Cle("rangee")),
+                           moteur::cree<RangeeRepliee>(8, cases(c.tailles), c.vertical, c.entre, c.pousse,
+                                                       c.tire, Cle("rangee")),
                            c.W));
             const moteur::Rect rangee = t.rectDe(t.parCle(Cle("rangee")));
             EXPECT_EQ(rangee.largeur, c.W);
@@ -89,7 +104,7 @@ TEST(KitDeuxBouts, Largeurs) {
         {120, 30, 80, 30, 150, 85.2, 56.8},
         {120, 100, 80, 30, 150, 100, 42},
         {120, 30, 80, 70, 150, 72, 70},
-        {0, 0, 0, 0, 0, 0, 0},   // two empty texts: no width and no division by zero
+        {0, 0, 0, 0, 0, 0, 0}, // two empty texts: no width and no division by zero
         {0, 0, 0, 0, 300, 0, 0},
         {100.3 / 64 * 64 + 1e-9, 0, 10, 0, 300, std::ceil(100.3 * 64) / 64, 10},
     };
@@ -107,11 +122,12 @@ TEST(KitDeuxBouts, UneLigneDeBase) {
     for (double r : ratios) {
         SCOPED_TRACE(r);
         Testeur t({400, 200}, r);
-        t.monter(place(0, 0,
-                       moteur::cree<DeuxBouts>(texte("Table 4", {.style = jetons::texte(jetons::t24)}, Cle("g")),
-                                               texte("il y a 5 min", {.style = jetons::texte(jetons::t14)}, Cle("d")),
-                                               Cle("deux")),
-                       300));
+        t.monter(place(
+            0, 0,
+            moteur::cree<DeuxBouts>(texte("Table 4", {.style = jetons::texte(jetons::t24)}, Cle("g")),
+                                    texte("il y a 5 min", {.style = jetons::texte(jetons::t14)}, Cle("d")),
+                                    Cle("deux")),
+            300));
         const moteur::Rect g = t.rectDe(t.parCle(Cle("g"))), d = t.rectDe(t.parCle(Cle("d")));
         EXPECT_EQ(g.x, 0);
         EXPECT_NEAR(d.droite(), 300, 1e-9);
@@ -138,7 +154,8 @@ TEST(KitGrille, ColonnesEgales) {
         SCOPED_TRACE(c.colonnes);
         Enfants e;
         for (size_t i = 0; i < c.cellules; ++i)
-            e.push_back(boite({.couleur = 0xFFFF0000, .hauteur = double(10 + i)}, Cle("c" + std::to_string(i))));
+            e.push_back(
+                boite({.couleur = 0xFFFF0000, .hauteur = double(10 + i)}, Cle("c" + std::to_string(i))));
         Testeur t({400, 400}, 1.5);
         t.monter(place(0, 0, moteur::cree<Grille>(c.colonnes, 8, e, false, Cle("grille")), 300));
         const int n = std::max(1, c.colonnes);
@@ -160,8 +177,9 @@ TEST(KitGrille, ColonnesEgales) {
 
 TEST(KitGrille, EtirerDonneLaHauteurDeLaPlusHaute) {
     auto auMoins = [](double h, const char* cle) {
-        return boite({.couleur = 0xFFFF0000, .contraintes = moteur::Contraintes{0, moteur::infini, h, moteur::infini}},
-                     Cle(cle));
+        return boite(
+            {.couleur = 0xFFFF0000, .contraintes = moteur::Contraintes{0, moteur::infini, h, moteur::infini}},
+            Cle(cle));
     };
     Enfants e{auMoins(40, "a"), auMoins(10, "b")};
     Testeur t({400, 400}, 1);

@@ -28,7 +28,8 @@ protected:
 
 class Case : public moteur::ElementRenduFeuille {
 public:
-    Case(double min, double max, double h, Cle cle = {}) : ElementRenduFeuille(std::move(cle)), min(min), max(max), h(h) {}
+    Case(double min, double max, double h, Cle cle = {})
+        : ElementRenduFeuille(std::move(cle)), min(min), max(max), h(h) {}
     std::unique_ptr<moteur::RenduBoite> creerRendu() const override {
         auto r = std::make_unique<RenduCase>();
         r->min = min;
@@ -66,11 +67,14 @@ TEST(KitTableau, LargeursDesColonnes) {
 TEST(KitTableau, RangeesSeparateursEtAlignement) {
     Enfants cases;
     for (int i = 0; i < 7; ++i)
-        cases.push_back(moteur::cree<Case>(i % 2 ? 30 : 40, i % 2 ? 50 : 100, 10 + (i % 3) * 5, Cle("c" + std::to_string(i))));
+        cases.push_back(moteur::cree<Case>(i % 2 ? 30 : 40, i % 2 ? 50 : 100, 10 + (i % 3) * 5,
+                                           Cle("c" + std::to_string(i))));
     // Seven cells in two columns: rows of 2, 2, 2 and 1; column 1 right-aligned.
     Testeur t({400, 300}, 1.25);
     t.monter(place(0, 0,
-                   moteur::cree<TableauAuto>(300.0, ChampsTableau{.colonnes = 2, .aDroite = {1}, .espace = 2,
+                   moteur::cree<TableauAuto>(300.0, ChampsTableau{.colonnes = 2,
+                                                                  .aDroite = {1},
+                                                                  .espace = 2,
                                                                   .couleurSeparateur = 0xFF000000,
                                                                   .cases = cases})));
     auto* r = tableau(t);
@@ -99,15 +103,16 @@ TEST(KitTableau, LargeurOffertEtDefilement) {
     Enfants cases{moteur::cree<Case>(40, 100, 10), moteur::cree<Case>(30, 50, 10)};
     Testeur t({400, 300}, 1);
     // Without a width: the width offered.
-    t.monter(place(0, 0, moteur::cree<TableauAuto>(std::nullopt, ChampsTableau{.colonnes = 2, .cases = cases}), 150));
+    t.monter(place(
+        0, 0, moteur::cree<TableauAuto>(std::nullopt, ChampsTableau{.colonnes = 2, .cases = cases}), 150));
     EXPECT_EQ(tableau(t)->taille().largeur, 150);
     // Too narrow: the minimum widths, wider than offered.
     t.monter(place(0, 0, moteur::cree<TableauAuto>(60.0, ChampsTableau{.colonnes = 2, .cases = cases})));
     EXPECT_EQ(tableau(t)->taille().largeur, 70);
     // In a sideways scroll area offered 320 with a minimum of 640: 640 wide.
-    t.monter(place(0, 0,
-                   moteur::cree<TableauDefilant>(ChampsTableau{.colonnes = 2, .largeurMin = 640, .cases = cases}),
-                   320, 100));
+    t.monter(place(
+        0, 0, moteur::cree<TableauDefilant>(ChampsTableau{.colonnes = 2, .largeurMin = 640, .cases = cases}),
+        320, 100));
     EXPECT_EQ(tableau(t)->taille().largeur, 640);
     EXPECT_EQ(tableau(t)->largeurMaxIntrinseque(moteur::infini), 640);
     EXPECT_TRUE(t.erreurs.empty());

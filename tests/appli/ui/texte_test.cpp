@@ -43,12 +43,15 @@ TEST_F(KitTexte, LigneDeBaseDuNavigateur) {
         jetons::Taille taille;
         bool titre;
         double base;
-    } cas[] = {{jetons::t16, false, 17}, {jetons::t12, false, 12}, {jetons::t24, false, 24},
-               {jetons::t14, false, 14}, {jetons::t24, true, 24}};
+    } cas[] = {{jetons::t16, false, 17},
+               {jetons::t12, false, 12},
+               {jetons::t24, false, 24},
+               {jetons::t14, false, 14},
+               {jetons::t24, true, 24}};
     for (const auto& c : cas)
         for (double r : ratios) {
-            SCOPED_TRACE(testing::Message() << c.taille.taille << "/" << c.taille.hauteur << " titre " << c.titre
-                                            << " à r = " << r);
+            SCOPED_TRACE(testing::Message() << c.taille.taille << "/" << c.taille.hauteur << " titre "
+                                            << c.titre << " à r = " << r);
             Testeur t({200, 80}, r);
             const double haut = 10.3;
             t.monter(place(10, haut, texte("HHH", {.style = jetons::texte(c.taille, {.titre = c.titre})})));
@@ -178,7 +181,8 @@ TEST_F(KitTexte, LignesMaxEtAlignement) {
     Testeur t({300, 200}, 1);
     t.monter(place(0, 0,
                    texte("un texte bien trop long pour tenir sur deux lignes étroites",
-                         {.style = jetons::texte(jetons::t16), .lignesMax = 2,
+                         {.style = jetons::texte(jetons::t16),
+                          .lignesMax = 2,
                           .debordement = moteur::Debordement::ellipse}),
                    80));
     EXPECT_EQ(decalage(t)->taille().hauteur, 48);
@@ -186,8 +190,10 @@ TEST_F(KitTexte, LignesMaxEtAlignement) {
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->paragraphe().coupureEllipse().has_value());
 
-    t.monter(place(0, 0, texte("fin", {.style = jetons::texte(jetons::t16),
-                                       .alignement = moteur::AlignementTexte::droite}), 200));
+    t.monter(place(
+        0, 0,
+        texte("fin", {.style = jetons::texte(jetons::t16), .alignement = moteur::AlignementTexte::droite}),
+        200));
     p = dynamic_cast<moteur::RenduParagraphe*>(decalage(t)->enfant());
     EXPECT_NEAR(p->paragraphe().lignes()[0].gauche + p->paragraphe().lignes()[0].largeur, 200, 0.5);
     EXPECT_TRUE(t.erreurs.empty());
