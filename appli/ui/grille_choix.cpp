@@ -1,0 +1,79 @@
+#include "ui/grille_choix.h"
+
+#include "moteur/elements/constructeurs.h"
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/peinture.h"
+#include "moteur/elements/pile.h"
+#include "moteur/elements/texte.h"
+#include "moteur/gestes/detecteur.h"
+#include "moteur/rendu/contexte_peinture.h"
+#include "theme/jetons.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace moteur;
+
+double largeurCaseChoix(double disponible, int colonnes) {
+    const int c = std::max(colonnes, 1);
+    return std::max(0.0, (disponible - (c - 1) * 8.0) / c);
+}
+
+PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t> choisie,
+                         std::function<void(size_t)> surChoix, double hauteurMin, int colonnes) {
+    return cree<ConstructeurMiseEnPage>([libelles = std::move(libelles), choisie, surChoix = std::move(surChoix),
+                                         hauteurMin, colonnes](Contexte&, const Contraintes& c) -> PtrElement {
+        const double disponible = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
+        const double l = largeurCaseChoix(disponible, colonnes);
+        Enfants cases;
+        for (size_t i = 0; i < libelles.size(); ++i) {
+            const bool oui = choisie && *choisie == i;
+            DecorationBoite d;
+            d.couleur = oui ? Couleur(0xFFFFD23F) : Couleur(0xFFFFFFFF);
+            d.bordure = Bordure::toutes(oui ? Couleur(0xFF10204F) : Couleur(0xFFE1E7F5), 2);
+            d.rayons = Rayons::tous(12);
+            PtrElement texte = cree<TexteSimple>(libelles[i], jetons::texte(jetons::t16, {.graisse = 800}),
+                                                 OptionsParagraphe{.alignement = AlignementTexte::centre});
+            PtrElement tuile = cree<BoiteContrainte>(Contraintes{l, l, std::max(hauteurMin, 0.0), infini},
+                                                     cree<BoiteDecoree>(d, cree<Centrer>(texte)));
+            cases.push_back(tape(tuile, [surChoix, i] {
+                if (surChoix) surChoix(i);
+            }));
+        }
+        return cree<Repli>(std::move(cases), 8, 8);
+    });
+}
+
+namespace {
+
+constexpr double k = 20.0 / 13.0;
+
+class PeintreCoche : public Peintre {
+public:
+    void peindre(ContextePeinture& ctx, Taille) const override {
+        QPainter& p = ctx.peintre();
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(Qt::white, 1.7 * k, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        const QPointF points[] = {{2.2 * k, 5.6 * k}, {4.6 * k, 8 * k}, {8.8 * k, 2.6 * k}};
+        p.drawPolyline(points, 3);
+        p.restore();
+    }
+    bool doitRepeindre(const Peintre&) const override { return false; }
+};
+
+} // namespace
+
+PtrElement CaseCochee::construire(Contexte&) const {
+    DecorationBoite d;
+    d.couleur = cochee ? Couleur(0xFF1F4FD1) : Couleur(0xFFFFFFFF);
+    d.bordure = Bordure::toutes(cochee ? Couleur(0xFF1F4FD1) : Couleur(0xFF767676), k);
+    d.rayons = Rayons::tous(2 * k);
+    // The mark is drawn in the coordinates of the whole 20-px box, over the border.
+    Enfants couches{cree<BoiteTaillee>(20, 20, cree<BoiteDecoree>(d))};
+    if (cochee)
+        couches.push_back(cree<Positionne>(Bords{.gauche = 0, .haut = 0, .largeur = 20, .hauteur = 20},
+                                           cree<Dessin>(std::make_shared<PeintreCoche>())));
+    return cree<Pile>(std::move(couches));
+}

@@ -1,0 +1,167 @@
+#include "ui/pave_pin.h"
+
+#include "moteur/elements/constructeurs.h"
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/images.h"
+#include "moteur/elements/peinture.h"
+#include "moteur/elements/texte.h"
+#include "moteur/execution/minuterie.h"
+#include "moteur/gestes/detecteur.h"
+#include "theme/jetons.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace moteur;
+
+namespace {
+
+constexpr Couleur encre = 0xFF10204F, jaune = 0xFFFFD23F, blanc = 0xFFFFFFFF;
+constexpr Duree dureePression{150};
+
+const char* const iconeEffacer =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" fill="none" )"
+    R"(stroke="%1" stroke-width="2" stroke-linecap="round" stroke-linejoin="round">)"
+    R"(<path d="M10 5a2 2 0 0 0-1.344.519l-6.328 5.74a1 1 0 0 0 0 1.481l6.328 5.741A2 2 0 0 0 10 19h10a2 2 0 0 0 2-2V7a2 2 0 0 0-2-2z"/>)"
+    R"(<path d="m12 9 6 6"/><path d="m18 9-6 6"/></svg>)";
+
+class EtatTouche : public StateDe<_Touche> {
+public:
+    bool presse = false;
+    double echelle = 1, depart = 1;
+    int64_t debut = 0;
+    Minuterie animation;
+
+    void presser(bool p) {
+        if (p == presse) return;
+        modifier([&] {
+            presse = p;
+            depart = echelle;
+            debut = Horloge::courante().monotoneMs();
+        });
+        animation = Minuterie(Duree(16), [this] { avancer(); }, true);
+    }
+    void avancer() {
+        const double cible = presse ? 0.97 : 1.0;
+        const double t = std::clamp(double(Horloge::courante().monotoneMs() - debut) / dureePression.count(), 0.0, 1.0);
+        modifier([&] { echelle = depart + (cible - depart) * t; });
+        if (t >= 1) animation.annuler();
+    }
+    void liberer() override { animation.annuler(); }
+
+    PtrElement construire(Contexte&) override {
+        const _Touche& e = element();
+        DecorationBoite d;
+        d.rayons = Rayons::tous(16);
+        if (e.sombre) {
+            d.couleur = blanc.avecOpacite(0.1);
+        } else {
+            d.couleur = blanc;
+            d.bordure = Bordure::toutes(0xFFE1E7F5, 2);
+        }
+        PtrElement boite = cree<BoiteTaillee>(std::nullopt, 60, cree<BoiteDecoree>(d, cree<Centrer>(e.enfant)));
+        // Scaled about its centre; the tree keeps its shape whatever the scale, so a tap in progress
+        // keeps its recogniser.
+        PtrElement vue = cree<ConstructeurMiseEnPage>([boite, k = echelle](Contexte&, const Contraintes& c) {
+            const double l = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
+            return Transformation::echelle(k, k, Decalage{l / 2, 30}, boite);
+        });
+        auto g = std::make_shared<DetecteurGestes>(vue);
+        g->comportement = Comportement::opaque;
+        g->surTapeBas = [this](Decalage) {
+            if (element().action) presser(true);
+        };
+        g->surTapeHaut = [this](Decalage) {
+            if (element().action) presser(false);
+        };
+        g->surTapeAnnulee = [this] { presser(false); };
+        g->surTape = [this] {
+            if (element().action) element().action();
+        };
+        return g;
+    }
+};
+
+class EtatPave : public StateDe<PavePin> {
+public:
+    std::string code;
+
+    void taper(char chiffre) {
+        if (element().occupe || code.size() >= 4) return;
+        modifier([&] { code.push_back(chiffre); });
+        if (code.size() == 4) {
+            // The code as typed: erasing during the wait does not change what the owner receives.
+            apres(Duree(60), [this, complet = code] {
+                if (element().onCode) element().onCode(complet);
+            });
+        }
+    }
+    void effacer() {
+        if (!code.empty()) modifier([&] { code.pop_back(); });
+    }
+    void elementMisAJour(const Element& ancien) override {
+        const auto& a = static_cast<const PavePin&>(ancien);
+        if (element().erreur && element().erreur != a.erreur) code.clear();
+    }
+
+    PtrElement construire(Contexte&) override {
+        const PavePin& e = element();
+        Enfants points;
+        for (size_t i = 0; i < 4; ++i) {
+            DecorationBoite d;
+            d.forme = Forme::cercle;
+            if (i < code.size()) {
+                d.couleur = e.sombre ? jaune : encre;
+                d.bordure = Bordure::toutes(e.sombre ? jaune : encre, 2);
+            } else {
+                d.bordure = Bordure::toutes(e.sombre ? blanc : encre, 2);
+            }
+            points.push_back(cree<BoiteTaillee>(16, 16, cree<BoiteDecoree>(d)));
+        }
+        PtrElement erreur = cree<BoiteContrainte>(
+            Contraintes{0, infini, 20, infini},
+            cree<Centrer>(cree<TexteSimple>(
+                e.erreur.value_or(""),
+                jetons::texte(jetons::t14,
+                              {.couleur = (e.sombre ? Couleur(jaune) : Couleur(0xFFA3241A)).qt(), .graisse = 800}),
+                OptionsParagraphe{.alignement = AlignementTexte::centre})));
+
+        const QColor encreTouche = (e.sombre ? blanc : encre).qt();
+        auto chiffre = [&](char c) -> PtrElement {
+            std::function<void()> action;
+            if (!e.occupe) action = [this, c] { taper(c); };
+            return cree<Etendu>(cree<_Touche>(
+                e.sombre, action, std::string(1, c),
+                cree<TexteSimple>(std::string(1, c), jetons::texte(jetons::t24, {.couleur = encreTouche, .graisse = 800})),
+                Cle(std::string(1, c))));
+        };
+        auto rangee3 = [&](Enfants cellules) { return rangee(std::move(cellules), 10); };
+        const QByteArray svg = QString::fromUtf8(iconeEffacer).arg(encreTouche.name()).toUtf8();
+        Enfants lignes{rangee3({chiffre('1'), chiffre('2'), chiffre('3')}),
+                       rangee3({chiffre('4'), chiffre('5'), chiffre('6')}),
+                       rangee3({chiffre('7'), chiffre('8'), chiffre('9')}),
+                       rangee3({cree<Etendu>(cree<BoiteTaillee>(std::nullopt, 60)), chiffre('0'),
+                                cree<Etendu>(cree<_Touche>(e.sombre, [this] { effacer(); },
+                                                           "Effacer le dernier chiffre", cree<Svg>(svg, 24, 24),
+                                                           Cle("effacer")))})};
+        Enfants tout{rangee(std::move(points), 12, AlignementTransversal::centre, AlignementPrincipal::centre),
+                     cree<BoiteTaillee>(std::nullopt, 16), erreur, cree<BoiteTaillee>(std::nullopt, 16)};
+        for (size_t i = 0; i < lignes.size(); ++i) {
+            if (i > 0) tout.push_back(cree<BoiteTaillee>(std::nullopt, 10));
+            tout.push_back(lignes[i]);
+        }
+        return cree<BoiteContrainte>(Contraintes{0, 320, 0, infini},
+                                     colonne(std::move(tout), 0, AlignementTransversal::etirer,
+                                             AlignementPrincipal::debut, TailleAxePrincipal::min));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<State> PavePin::creerEtat() const {
+    return std::make_unique<EtatPave>();
+}
+std::unique_ptr<State> _Touche::creerEtat() const {
+    return std::make_unique<EtatTouche>();
+}
