@@ -1,6 +1,8 @@
 #include "ui/dessin_plat.h"
 
 #include "moteur/elements/images.h"
+#include "moteur/elements/media.h"
+#include "ui/decalage_texte.h"
 
 using namespace moteur;
 
@@ -69,7 +71,8 @@ std::string documentPictogramme(std::string_view cle) {
     return doc;
 }
 
-PtrElement DessinPlat::construire(Contexte&) const {
+PtrElement DessinPlat::construire(Contexte& ctx) const {
     const std::string doc = documentPictogramme(cle);
-    return cree<Svg>(QByteArray(doc.data(), qsizetype(doc.size())), taille, taille);
+    return cree<DecalageTexte>(std::nullopt, std::nullopt, DonneesMedia::de(ctx).ratio,
+                               cree<Svg>(QByteArray(doc.data(), qsizetype(doc.size())), taille, taille));
 }

@@ -10,6 +10,9 @@
 #include "moteur/rendu/contexte_peinture.h"
 #include "noyau/format.h"
 #include "theme/jetons.h"
+#include "ui/boite.h"
+#include "ui/opacite.h"
+#include "ui/texte.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,23 +169,26 @@ PtrElement tablePlan(const Json& table, bool choisie, bool glissee) {
     d.rayons = Rayons::tous(texteDe(table, "forme") == "ronde" ? 999 : 14);
     if (l.ombre || glissee) d.ombres.push_back(OmbreBoite{0xFF10204F, {3, 3}, 0, 0});
 
-    OptionsParagraphe un{.alignement = AlignementTexte::centre, .lignesMax = 1,
-                         .debordement = Debordement::ellipse};
-    Enfants contenu{cree<TexteSimple>(texteDe(table, "nom_affiche"),
-                                      jetons::texte({18, 20}, {.couleur = l.texte.qt(), .titre = true}), un)};
+    Enfants contenu{texte(texteDe(table, "nom_affiche"),
+                          {.style = jetons::texte({18, 20}, {.couleur = l.texte.qt(), .titre = true}),
+                           .alignement = AlignementTexte::centre,
+                           .lignesMax = 1,
+                           .debordement = Debordement::ellipse})};
     const std::string legende = legendeTablePlan(table);
     if (!legende.empty()) {
-        OptionsParagraphe coupe{.alignement = AlignementTexte::centre, .lignesMax = 1,
-                                .debordement = Debordement::coupe, .retourLigne = false};
-        contenu.push_back(cree<TexteSimple>(
-            legende, jetons::texte({11, 14}, {.couleur = l.texte.avecOpacite(0.85).qt(), .graisse = 600}),
-            coupe));
+        contenu.push_back(texte(
+            legende, {.style = jetons::texte({11, 14}, {.couleur = l.texte.avecOpacite(0.85).qt(), .graisse = 600}),
+                      .alignement = AlignementTexte::centre,
+                      .lignesMax = 1,
+                      .debordement = Debordement::coupe,
+                      .retourLigne = false}));
     }
-    PtrElement boite = cree<BoiteDecoree>(
-        d, cree<Rembourrage>(Marges{4 + l.epaisseur, l.epaisseur, 4 + l.epaisseur, l.epaisseur},
-                             cree<Centrer>(colonne(std::move(contenu), 0, AlignementTransversal::etirer,
-                                                   AlignementPrincipal::debut, TailleAxePrincipal::min))));
-    return cree<Opacite>(glissee ? 0.8 : 1.0, boite);
+    PtrElement b = boite({.alignement = Alignement::centre(),
+                          .remplissage = Marges{4, 0, 4, 0},
+                          .decoration = d,
+                          .enfant = colonne(std::move(contenu), 0, AlignementTransversal::etirer,
+                                            AlignementPrincipal::debut, TailleAxePrincipal::min)});
+    return cree<::Opacite>(glissee ? 0.8 : 1.0, b);
 }
 
 class EtatPlan : public StateDe<PlanDessine> {
