@@ -18,7 +18,9 @@ std::vector<Json> soixanteTables() {
     const char* etats[] = {"libre", "occupee", "nouvelle_commande", "appel", "addition"};
     std::vector<Json> tables;
     for (int i = 0; i < 60; ++i) {
-        Json t{{"id", "t" + std::to_string(i)}, {"nom_affiche", std::to_string(i + 1)}, {"couleur", etats[i % 5]},
+        Json t{{"id", "t" + std::to_string(i)},
+               {"nom_affiche", std::to_string(i + 1)},
+               {"couleur", etats[i % 5]},
                {"places", 4}};
         if (i % 7 == 3) t["forme"] = "longue";
         if (i % 7 == 5) t["forme"] = "ronde";
@@ -41,9 +43,11 @@ PtrElement plan() {
 
 PtrElement grille() {
     std::vector<std::pair<int, std::string>> elements;
-    for (int i = 0; i < 200; ++i) elements.emplace_back(i, "Choix " + std::to_string(i + 1));
+    for (int i = 0; i < 200; ++i)
+        elements.emplace_back(i, "Choix " + std::to_string(i + 1));
     return cree<Rembourrage>(Marges::toutes(20),
-                             cree<GrilleChoix<int>>(std::move(elements), 7, [](const int&) {}, 56, 8, "Choix"));
+                             cree<GrilleChoix<int>>(
+                                 std::move(elements), 7, [](const int&) {}, 56, 8, "Choix"));
 }
 
 void imageComplete(benchmark::State& etat, PtrElement (*ecran)()) {

@@ -54,7 +54,8 @@ QPainterPath _traits(double w, double h, double r) {
     const double L = mesure.longueur();
     if (L <= 0) return res;
     const double g = _meilleurEspace(std::trunc(L), trait, espaceIdeal);
-    for (double d = 0; d < L; d += trait + g) res.addPath(mesure.extraire(d, std::min(d + trait, L)));
+    for (double d = 0; d < L; d += trait + g)
+        res.addPath(mesure.extraire(d, std::min(d + trait, L)));
     return res;
 }
 
@@ -101,9 +102,10 @@ PtrElement BordureTirets::construire(Contexte& ctx) const {
     const Marges interieur{remplissage.gauche + b, remplissage.haut + b, remplissage.droite + b,
                            remplissage.bas + b};
     return cree<Pile>(
-        Enfants{cree<Positionne>(Bords{.gauche = 0, .haut = 0, .droite = 0, .bas = 0},
-                                 // On whole device pixels, like a drawing.
-                                 cree<DecalageTexte>(std::nullopt, std::nullopt, DonneesMedia::de(ctx).ratio,
-                                                     cree<Dessin>(std::make_shared<PeintreTirets>(couleur, rayon, fond)))),
+        Enfants{cree<Positionne>(
+                    Bords{.gauche = 0, .haut = 0, .droite = 0, .bas = 0},
+                    // On whole device pixels, like a drawing.
+                    cree<DecalageTexte>(std::nullopt, std::nullopt, DonneesMedia::de(ctx).ratio,
+                                        cree<Dessin>(std::make_shared<PeintreTirets>(couleur, rayon, fond)))),
                 cree<Rembourrage>(interieur, enfant)});
 }

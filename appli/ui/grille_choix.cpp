@@ -24,8 +24,9 @@ double largeurCaseChoix(double disponible, int colonnes) {
 
 PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t> choisie,
                          std::function<void(size_t)> surChoix, double hauteurMin, int colonnes) {
-    return cree<ConstructeurMiseEnPage>([libelles = std::move(libelles), choisie, surChoix = std::move(surChoix),
-                                         hauteurMin, colonnes](Contexte&, const Contraintes& c) -> PtrElement {
+    return cree<ConstructeurMiseEnPage>([libelles = std::move(libelles), choisie,
+                                         surChoix = std::move(surChoix), hauteurMin,
+                                         colonnes](Contexte&, const Contraintes& c) -> PtrElement {
         const double disponible = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
         const double l = largeurCaseChoix(disponible, colonnes);
         Enfants cases;

@@ -115,9 +115,9 @@ std::string legendeTablePlan(const Json& table) {
     const auto reste = nombreDe(table, "reste_a_payer");
     if (reste && *reste >= 1) return format::montant(int64_t(*reste));
     const auto it = table.find("depuis");
-    return format::depuis(it != table.end() && it->is_string() ? std::optional<std::string_view>(
-                                                                     it->get_ref<const std::string&>())
-                                                               : std::nullopt);
+    return format::depuis(it != table.end() && it->is_string()
+                              ? std::optional<std::string_view>(it->get_ref<const std::string&>())
+                              : std::nullopt);
 }
 
 namespace {
@@ -134,7 +134,8 @@ public:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(0xFFC9D3EE));
         for (double y = 50 * s; y <= taille.hauteur; y += 100 * s)
-            for (double x = 50 * s; x <= taille.largeur; x += 100 * s) p.drawEllipse(QPointF(x, y), 1.2, 1.2);
+            for (double x = 50 * s; x <= taille.largeur; x += 100 * s)
+                p.drawEllipse(QPointF(x, y), 1.2, 1.2);
         p.restore();
     }
     bool doitRepeindre(const Peintre& ancien) const override {
@@ -177,11 +178,12 @@ PtrElement tablePlan(const Json& table, bool choisie, bool glissee) {
     const std::string legende = legendeTablePlan(table);
     if (!legende.empty()) {
         contenu.push_back(texte(
-            legende, {.style = jetons::texte({11, 14}, {.couleur = l.texte.avecOpacite(0.85).qt(), .graisse = 600}),
-                      .alignement = AlignementTexte::centre,
-                      .lignesMax = 1,
-                      .debordement = Debordement::coupe,
-                      .retourLigne = false}));
+            legende,
+            {.style = jetons::texte({11, 14}, {.couleur = l.texte.avecOpacite(0.85).qt(), .graisse = 600}),
+             .alignement = AlignementTexte::centre,
+             .lignesMax = 1,
+             .debordement = Debordement::coupe,
+             .retourLigne = false}));
     }
     PtrElement b = boite({.alignement = Alignement::centre(),
                           .remplissage = Marges{4, 0, 4, 0},
@@ -223,8 +225,8 @@ public:
         const double hauteur = hauteurPlan(rectangles, edition) * s;
 
         Enfants couches;
-        couches.push_back(cree<BoiteTaillee>(largeur, hauteur,
-                                             edition ? cree<Dessin>(std::make_shared<Quadrillage>(s)) : nullptr));
+        couches.push_back(cree<BoiteTaillee>(
+            largeur, hauteur, edition ? cree<Dessin>(std::make_shared<Quadrillage>(s)) : nullptr));
         for (const Json& table : e.tables) {
             const std::string id = idDe(table);
             const auto it = rectangles.find(id);
@@ -248,7 +250,9 @@ public:
                         decalage = {};
                     });
                 };
-                g->surGlisser = [this](Decalage, Decalage global) { modifier([&] { decalage = global - depart; }); };
+                g->surGlisser = [this](Decalage, Decalage global) {
+                    modifier([&] { decalage = global - depart; });
+                };
                 g->surGlisserFin = [this, table, r, s] { lacher(table, r, s); };
                 g->surGlisserAnnule = [this] {
                     modifier([&] {
@@ -258,10 +262,11 @@ public:
                 };
                 interactif = g;
             }
-            couches.push_back(cree<Positionne>(
-                Bords{.gauche = (r.x + d.dx) * s, .haut = (r.y + d.dy) * s, .largeur = r.largeur * s,
-                      .hauteur = r.hauteur * s},
-                interactif, Cle(id)));
+            couches.push_back(cree<Positionne>(Bords{.gauche = (r.x + d.dx) * s,
+                                                     .haut = (r.y + d.dy) * s,
+                                                     .largeur = r.largeur * s,
+                                                     .hauteur = r.hauteur * s},
+                                               interactif, Cle(id)));
         }
         return cree<Pile>(std::move(couches));
     }
