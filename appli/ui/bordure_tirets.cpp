@@ -1,8 +1,11 @@
 #include "ui/bordure_tirets.h"
 
+#include "ui/decalage_texte.h"
+
 #include "moteur/base/chemin.h"
 #include "moteur/base/decoration.h"
 #include "moteur/elements/disposition.h"
+#include "moteur/elements/media.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/pile.h"
 #include "moteur/rendu/contexte_peinture.h"
@@ -51,7 +54,8 @@ QPainterPath _traits(double w, double h, double r) {
     const double L = mesure.longueur();
     if (L <= 0) return res;
     const double g = _meilleurEspace(std::trunc(L), trait, espaceIdeal);
-    for (double d = 0; d < L; d += trait + g) res.addPath(mesure.extraire(d, std::min(d + trait, L)));
+    for (double d = 0; d < L; d += trait + g)
+        res.addPath(mesure.extraire(d, std::min(d + trait, L)));
     return res;
 }
 
@@ -68,12 +72,6 @@ public:
         if (taille.largeur <= 0 || taille.hauteur <= 0) return;
         QPainter& p = ctx.peintre();
         p.save();
-        // The top-left corner goes onto a whole device pixel.
-        const QTransform m = p.transform();
-        if (m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() > 0) {
-            const QPointF o = m.map(QPointF(0, 0));
-            p.translate((std::floor(o.x() + 0.5) - o.x()) / m.m11(), (std::floor(o.y() + 0.5) - o.y()) / m.m22());
-        }
         p.setRenderHint(QPainter::Antialiasing, true);
         if (fond) {
             p.setPen(Qt::NoPen);
@@ -99,12 +97,15 @@ public:
 
 } // namespace
 
-PtrElement BordureTirets::construire(Contexte&) const {
+PtrElement BordureTirets::construire(Contexte& ctx) const {
     const double b = tirets::epaisseur;
     const Marges interieur{remplissage.gauche + b, remplissage.haut + b, remplissage.droite + b,
                            remplissage.bas + b};
     return cree<Pile>(
-        Enfants{cree<Positionne>(Bords{.gauche = 0, .haut = 0, .droite = 0, .bas = 0},
-                                 cree<Dessin>(std::make_shared<PeintreTirets>(couleur, rayon, fond))),
+        Enfants{cree<Positionne>(
+                    Bords{.gauche = 0, .haut = 0, .droite = 0, .bas = 0},
+                    // On whole device pixels, like a drawing.
+                    cree<DecalageTexte>(std::nullopt, std::nullopt, DonneesMedia::de(ctx).ratio,
+                                        cree<Dessin>(std::make_shared<PeintreTirets>(couleur, rayon, fond)))),
                 cree<Rembourrage>(interieur, enfant)});
 }

@@ -8,6 +8,9 @@
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "theme/jetons.h"
+#include "ui/boite.h"
+#include "ui/rangees.h"
+#include "ui/texte.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +24,9 @@ double largeurCaseChoix(double disponible, int colonnes) {
 
 PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t> choisie,
                          std::function<void(size_t)> surChoix, double hauteurMin, int colonnes) {
-    return cree<ConstructeurMiseEnPage>([libelles = std::move(libelles), choisie, surChoix = std::move(surChoix),
-                                         hauteurMin, colonnes](Contexte&, const Contraintes& c) -> PtrElement {
+    return cree<ConstructeurMiseEnPage>([libelles = std::move(libelles), choisie,
+                                         surChoix = std::move(surChoix), hauteurMin,
+                                         colonnes](Contexte&, const Contraintes& c) -> PtrElement {
         const double disponible = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
         const double l = largeurCaseChoix(disponible, colonnes);
         Enfants cases;
@@ -32,15 +36,17 @@ PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t
             d.couleur = oui ? Couleur(0xFFFFD23F) : Couleur(0xFFFFFFFF);
             d.bordure = Bordure::toutes(oui ? Couleur(0xFF10204F) : Couleur(0xFFE1E7F5), 2);
             d.rayons = Rayons::tous(12);
-            PtrElement texte = cree<TexteSimple>(libelles[i], jetons::texte(jetons::t16, {.graisse = 800}),
-                                                 OptionsParagraphe{.alignement = AlignementTexte::centre});
-            PtrElement tuile = cree<BoiteContrainte>(Contraintes{l, l, std::max(hauteurMin, 0.0), infini},
-                                                     cree<BoiteDecoree>(d, cree<Centrer>(texte)));
+            PtrElement libelle = texte(libelles[i], {.style = jetons::texte(jetons::t16, {.graisse = 800}),
+                                                     .alignement = AlignementTexte::centre});
+            PtrElement tuile = boite({.alignement = Alignement::centre(),
+                                      .decoration = d,
+                                      .contraintes = Contraintes{l, l, std::max(hauteurMin, 0.0), infini},
+                                      .enfant = libelle});
             cases.push_back(tape(tuile, [surChoix, i] {
                 if (surChoix) surChoix(i);
             }));
         }
-        return cree<Repli>(std::move(cases), 8, 8);
+        return cree<RangeeRepliee>(8, std::move(cases), 0);
     });
 }
 
@@ -71,7 +77,7 @@ PtrElement CaseCochee::construire(Contexte&) const {
     d.bordure = Bordure::toutes(cochee ? Couleur(0xFF1F4FD1) : Couleur(0xFF767676), k);
     d.rayons = Rayons::tous(2 * k);
     // The mark is drawn in the coordinates of the whole 20-px box, over the border.
-    Enfants couches{cree<BoiteTaillee>(20, 20, cree<BoiteDecoree>(d))};
+    Enfants couches{boite({.decoration = d, .largeur = 20, .hauteur = 20})};
     if (cochee)
         couches.push_back(cree<Positionne>(Bords{.gauche = 0, .haut = 0, .largeur = 20, .hauteur = 20},
                                            cree<Dessin>(std::make_shared<PeintreCoche>())));

@@ -22,7 +22,8 @@ public:
                 std::function<void(const T&)> onChange, double hauteurMin, int colonnes, std::string libelle,
                 moteur::Cle cle = {})
         : ElementSansEtat(std::move(cle)), elements(std::move(elements)), selection(std::move(selection)),
-          onChange(std::move(onChange)), hauteurMin(hauteurMin), colonnes(colonnes), libelle(std::move(libelle)) {}
+          onChange(std::move(onChange)), hauteurMin(hauteurMin), colonnes(colonnes),
+          libelle(std::move(libelle)) {}
 
     moteur::PtrElement construire(moteur::Contexte&) const override {
         std::vector<std::string> libelles;
@@ -31,11 +32,12 @@ public:
             libelles.push_back(elements[i].second);
             if (!choisie && selection && elements[i].first == *selection) choisie = i;
         }
-        return grilleDeChoix(std::move(libelles), choisie,
-                             [valeurs = elements, f = onChange](size_t i) {
-                                 if (f && i < valeurs.size()) f(valeurs[i].first);
-                             },
-                             hauteurMin, colonnes);
+        return grilleDeChoix(
+            std::move(libelles), choisie,
+            [valeurs = elements, f = onChange](size_t i) {
+                if (f && i < valeurs.size()) f(valeurs[i].first);
+            },
+            hauteurMin, colonnes);
     }
 
     std::vector<std::pair<T, std::string>> elements;
@@ -49,7 +51,8 @@ public:
 // A 20 × 20 check box drawn like the browser's 13-px one scaled by 20/13; display only.
 class CaseCochee : public moteur::ElementSansEtat {
 public:
-    explicit CaseCochee(bool cochee, moteur::Cle cle = {}) : ElementSansEtat(std::move(cle)), cochee(cochee) {}
+    explicit CaseCochee(bool cochee, moteur::Cle cle = {})
+        : ElementSansEtat(std::move(cle)), cochee(cochee) {}
     moteur::PtrElement construire(moteur::Contexte&) const override;
     bool cochee;
 };

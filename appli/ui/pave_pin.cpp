@@ -4,11 +4,15 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/images.h"
+#include "moteur/elements/media.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/texte.h"
 #include "moteur/execution/minuterie.h"
 #include "moteur/gestes/detecteur.h"
 #include "theme/jetons.h"
+#include "ui/boite.h"
+#include "ui/decalage_texte.h"
+#include "ui/texte.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,11 +44,13 @@ public:
             depart = echelle;
             debut = Horloge::courante().monotoneMs();
         });
-        animation = Minuterie(Duree(16), [this] { avancer(); }, true);
+        animation = Minuterie(
+            Duree(16), [this] { avancer(); }, true);
     }
     void avancer() {
         const double cible = presse ? 0.97 : 1.0;
-        const double t = std::clamp(double(Horloge::courante().monotoneMs() - debut) / dureePression.count(), 0.0, 1.0);
+        const double t =
+            std::clamp(double(Horloge::courante().monotoneMs() - debut) / dureePression.count(), 0.0, 1.0);
         modifier([&] { echelle = depart + (cible - depart) * t; });
         if (t >= 1) animation.annuler();
     }
@@ -60,12 +66,13 @@ public:
             d.couleur = blanc;
             d.bordure = Bordure::toutes(0xFFE1E7F5, 2);
         }
-        PtrElement boite = cree<BoiteTaillee>(std::nullopt, 60, cree<BoiteDecoree>(d, cree<Centrer>(e.enfant)));
+        PtrElement cadre =
+            boite({.alignement = Alignement::centre(), .decoration = d, .hauteur = 60, .enfant = e.enfant});
         // Scaled about its centre; the tree keeps its shape whatever the scale, so a tap in progress
         // keeps its recogniser.
-        PtrElement vue = cree<ConstructeurMiseEnPage>([boite, k = echelle](Contexte&, const Contraintes& c) {
+        PtrElement vue = cree<ConstructeurMiseEnPage>([cadre, k = echelle](Contexte&, const Contraintes& c) {
             const double l = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
-            return Transformation::echelle(k, k, Decalage{l / 2, 30}, boite);
+            return Transformation::echelle(k, k, Decalage{l / 2, 30}, cadre);
         });
         auto g = std::make_shared<DetecteurGestes>(vue);
         g->comportement = Comportement::opaque;
@@ -105,7 +112,7 @@ public:
         if (element().erreur && element().erreur != a.erreur) code.clear();
     }
 
-    PtrElement construire(Contexte&) override {
+    PtrElement construire(Contexte& ctx) override {
         const PavePin& e = element();
         Enfants points;
         for (size_t i = 0; i < 4; ++i) {
@@ -117,15 +124,17 @@ public:
             } else {
                 d.bordure = Bordure::toutes(e.sombre ? blanc : encre, 2);
             }
-            points.push_back(cree<BoiteTaillee>(16, 16, cree<BoiteDecoree>(d)));
+            points.push_back(boite({.decoration = d, .largeur = 16, .hauteur = 16}));
         }
-        PtrElement erreur = cree<BoiteContrainte>(
-            Contraintes{0, infini, 20, infini},
-            cree<Centrer>(cree<TexteSimple>(
-                e.erreur.value_or(""),
-                jetons::texte(jetons::t14,
-                              {.couleur = (e.sombre ? Couleur(jaune) : Couleur(0xFFA3241A)).qt(), .graisse = 800}),
-                OptionsParagraphe{.alignement = AlignementTexte::centre})));
+        // At least 20 high, so that the pad does not jump when an error appears.
+        PtrElement erreur =
+            boite({.contraintes = Contraintes{0, infini, 20, infini},
+                   .enfant = texte(
+                       e.erreur.value_or(""),
+                       {.style = jetons::texte(
+                            jetons::t14, {.couleur = (e.sombre ? Couleur(jaune) : Couleur(0xFFA3241A)).qt(),
+                                          .graisse = 800}),
+                        .alignement = AlignementTexte::centre})});
 
         const QColor encreTouche = (e.sombre ? blanc : encre).qt();
         auto chiffre = [&](char c) -> PtrElement {
@@ -133,7 +142,8 @@ public:
             if (!e.occupe) action = [this, c] { taper(c); };
             return cree<Etendu>(cree<_Touche>(
                 e.sombre, action, std::string(1, c),
-                cree<TexteSimple>(std::string(1, c), jetons::texte(jetons::t24, {.couleur = encreTouche, .graisse = 800})),
+                texte(std::string(1, c),
+                      {.style = jetons::texte(jetons::t24, {.couleur = encreTouche, .graisse = 800})}),
                 Cle(std::string(1, c))));
         };
         auto rangee3 = [&](Enfants cellules) { return rangee(std::move(cellules), 10); };
@@ -142,11 +152,14 @@ public:
                        rangee3({chiffre('4'), chiffre('5'), chiffre('6')}),
                        rangee3({chiffre('7'), chiffre('8'), chiffre('9')}),
                        rangee3({cree<Etendu>(cree<BoiteTaillee>(std::nullopt, 60)), chiffre('0'),
-                                cree<Etendu>(cree<_Touche>(e.sombre, [this] { effacer(); },
-                                                           "Effacer le dernier chiffre", cree<Svg>(svg, 24, 24),
-                                                           Cle("effacer")))})};
-        Enfants tout{rangee(std::move(points), 12, AlignementTransversal::centre, AlignementPrincipal::centre),
-                     cree<BoiteTaillee>(std::nullopt, 16), erreur, cree<BoiteTaillee>(std::nullopt, 16)};
+                                cree<Etendu>(cree<_Touche>(
+                                    e.sombre, [this] { effacer(); }, "Effacer le dernier chiffre",
+                                    cree<DecalageTexte>(std::nullopt, std::nullopt,
+                                                        DonneesMedia::de(ctx).ratio, cree<Svg>(svg, 24, 24)),
+                                    Cle("effacer")))})};
+        Enfants tout{
+            rangee(std::move(points), 12, AlignementTransversal::centre, AlignementPrincipal::centre),
+            cree<BoiteTaillee>(std::nullopt, 16), erreur, cree<BoiteTaillee>(std::nullopt, 16)};
         for (size_t i = 0; i < lignes.size(); ++i) {
             if (i > 0) tout.push_back(cree<BoiteTaillee>(std::nullopt, 10));
             tout.push_back(lignes[i]);

@@ -10,6 +10,9 @@
 #include "moteur/rendu/contexte_peinture.h"
 #include "noyau/format.h"
 #include "theme/jetons.h"
+#include "ui/boite.h"
+#include "ui/opacite.h"
+#include "ui/texte.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,9 +115,9 @@ std::string legendeTablePlan(const Json& table) {
     const auto reste = nombreDe(table, "reste_a_payer");
     if (reste && *reste >= 1) return format::montant(int64_t(*reste));
     const auto it = table.find("depuis");
-    return format::depuis(it != table.end() && it->is_string() ? std::optional<std::string_view>(
-                                                                     it->get_ref<const std::string&>())
-                                                               : std::nullopt);
+    return format::depuis(it != table.end() && it->is_string()
+                              ? std::optional<std::string_view>(it->get_ref<const std::string&>())
+                              : std::nullopt);
 }
 
 namespace {
@@ -131,7 +134,8 @@ public:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(0xFFC9D3EE));
         for (double y = 50 * s; y <= taille.hauteur; y += 100 * s)
-            for (double x = 50 * s; x <= taille.largeur; x += 100 * s) p.drawEllipse(QPointF(x, y), 1.2, 1.2);
+            for (double x = 50 * s; x <= taille.largeur; x += 100 * s)
+                p.drawEllipse(QPointF(x, y), 1.2, 1.2);
         p.restore();
     }
     bool doitRepeindre(const Peintre& ancien) const override {
@@ -166,23 +170,27 @@ PtrElement tablePlan(const Json& table, bool choisie, bool glissee) {
     d.rayons = Rayons::tous(texteDe(table, "forme") == "ronde" ? 999 : 14);
     if (l.ombre || glissee) d.ombres.push_back(OmbreBoite{0xFF10204F, {3, 3}, 0, 0});
 
-    OptionsParagraphe un{.alignement = AlignementTexte::centre, .lignesMax = 1,
-                         .debordement = Debordement::ellipse};
-    Enfants contenu{cree<TexteSimple>(texteDe(table, "nom_affiche"),
-                                      jetons::texte({18, 20}, {.couleur = l.texte.qt(), .titre = true}), un)};
+    Enfants contenu{texte(texteDe(table, "nom_affiche"),
+                          {.style = jetons::texte({18, 20}, {.couleur = l.texte.qt(), .titre = true}),
+                           .alignement = AlignementTexte::centre,
+                           .lignesMax = 1,
+                           .debordement = Debordement::ellipse})};
     const std::string legende = legendeTablePlan(table);
     if (!legende.empty()) {
-        OptionsParagraphe coupe{.alignement = AlignementTexte::centre, .lignesMax = 1,
-                                .debordement = Debordement::coupe, .retourLigne = false};
-        contenu.push_back(cree<TexteSimple>(
-            legende, jetons::texte({11, 14}, {.couleur = l.texte.avecOpacite(0.85).qt(), .graisse = 600}),
-            coupe));
+        contenu.push_back(texte(
+            legende,
+            {.style = jetons::texte({11, 14}, {.couleur = l.texte.avecOpacite(0.85).qt(), .graisse = 600}),
+             .alignement = AlignementTexte::centre,
+             .lignesMax = 1,
+             .debordement = Debordement::coupe,
+             .retourLigne = false}));
     }
-    PtrElement boite = cree<BoiteDecoree>(
-        d, cree<Rembourrage>(Marges{4 + l.epaisseur, l.epaisseur, 4 + l.epaisseur, l.epaisseur},
-                             cree<Centrer>(colonne(std::move(contenu), 0, AlignementTransversal::etirer,
-                                                   AlignementPrincipal::debut, TailleAxePrincipal::min))));
-    return cree<Opacite>(glissee ? 0.8 : 1.0, boite);
+    PtrElement b = boite({.alignement = Alignement::centre(),
+                          .remplissage = Marges{4, 0, 4, 0},
+                          .decoration = d,
+                          .enfant = colonne(std::move(contenu), 0, AlignementTransversal::etirer,
+                                            AlignementPrincipal::debut, TailleAxePrincipal::min)});
+    return cree<::Opacite>(glissee ? 0.8 : 1.0, b);
 }
 
 class EtatPlan : public StateDe<PlanDessine> {
@@ -217,8 +225,8 @@ public:
         const double hauteur = hauteurPlan(rectangles, edition) * s;
 
         Enfants couches;
-        couches.push_back(cree<BoiteTaillee>(largeur, hauteur,
-                                             edition ? cree<Dessin>(std::make_shared<Quadrillage>(s)) : nullptr));
+        couches.push_back(cree<BoiteTaillee>(
+            largeur, hauteur, edition ? cree<Dessin>(std::make_shared<Quadrillage>(s)) : nullptr));
         for (const Json& table : e.tables) {
             const std::string id = idDe(table);
             const auto it = rectangles.find(id);
@@ -242,7 +250,9 @@ public:
                         decalage = {};
                     });
                 };
-                g->surGlisser = [this](Decalage, Decalage global) { modifier([&] { decalage = global - depart; }); };
+                g->surGlisser = [this](Decalage, Decalage global) {
+                    modifier([&] { decalage = global - depart; });
+                };
                 g->surGlisserFin = [this, table, r, s] { lacher(table, r, s); };
                 g->surGlisserAnnule = [this] {
                     modifier([&] {
@@ -252,10 +262,11 @@ public:
                 };
                 interactif = g;
             }
-            couches.push_back(cree<Positionne>(
-                Bords{.gauche = (r.x + d.dx) * s, .haut = (r.y + d.dy) * s, .largeur = r.largeur * s,
-                      .hauteur = r.hauteur * s},
-                interactif, Cle(id)));
+            couches.push_back(cree<Positionne>(Bords{.gauche = (r.x + d.dx) * s,
+                                                     .haut = (r.y + d.dy) * s,
+                                                     .largeur = r.largeur * s,
+                                                     .hauteur = r.hauteur * s},
+                                               interactif, Cle(id)));
         }
         return cree<Pile>(std::move(couches));
     }

@@ -22,7 +22,8 @@ TEST(KitTirets, EspaceAjuste) {
         {5, 0},            // shorter than a dash: one dash
         {0, 0},
     };
-    for (const auto& c : cas) EXPECT_NEAR(tirets::_meilleurEspace(c.L, 6, 4), c.attendu, 1e-9) << c.L;
+    for (const auto& c : cas)
+        EXPECT_NEAR(tirets::_meilleurEspace(c.L, 6, 4), c.attendu, 1e-9) << c.L;
 }
 
 TEST(KitTirets, ContourEtNombreDeTraits) {
@@ -56,7 +57,8 @@ TEST(KitTirets, TraitsPeintsAChaqueRatio) {
         EXPECT_EQ(t.pixelLogique(ox + 1, oy + 29), bleu); // left side, 229.5 along the contour: a dash
         EXPECT_EQ(t.pixelLogique(ox - 1, oy + 25), blanc);
         // Without a fill the inside stays transparent.
-        t.monter(place(10.3, 20.6, 100, 50, cree<BordureTirets>(0xFF1F4FD1, 16, std::nullopt, Marges{}, nullptr)));
+        t.monter(
+            place(10.3, 20.6, 100, 50, cree<BordureTirets>(0xFF1F4FD1, 16, std::nullopt, Marges{}, nullptr)));
         EXPECT_EQ(t.pixelLogique(ox + 50, oy + 25), blanc);
         EXPECT_EQ(t.pixelLogique(ox + 23.93, oy + 1), blanc);
         EXPECT_EQ(t.pixelLogique(ox + 19, oy + 1), bleu);
@@ -74,7 +76,8 @@ TEST(KitTirets, RemplissageEtTailleNulle) {
     EXPECT_DOUBLE_EQ(c.y, 10);
     // Empty content, zero size: nothing painted, nothing thrown.
     t.monter(place(5, 5, 0, 0, cree<BordureTirets>(0xFF1F4FD1, 18, Couleur(0xFF000000), Marges{}, nullptr)));
-    for (int x = 0; x < 20; ++x) EXPECT_EQ(t.pixel(x, px(5, 1.5)), QColor(255, 255, 255));
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(t.pixel(x, px(5, 1.5)), QColor(255, 255, 255));
     EXPECT_TRUE(t.erreurs.empty());
 }
 

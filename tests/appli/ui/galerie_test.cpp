@@ -20,7 +20,9 @@ std::vector<Json> tablesGalerie() {
     std::vector<Json> t;
     const char* etats[] = {"libre", "occupee", "nouvelle_commande", "appel", "addition"};
     for (int i = 0; i < 5; ++i) {
-        Json j{{"id", "t" + std::to_string(i)}, {"nom_affiche", std::to_string(i + 1)}, {"couleur", etats[i]},
+        Json j{{"id", "t" + std::to_string(i)},
+               {"nom_affiche", std::to_string(i + 1)},
+               {"couleur", etats[i]},
                {"places", 4}};
         if (i > 0) {
             j["session"] = "s";
@@ -29,7 +31,10 @@ std::vector<Json> tablesGalerie() {
         if (i == 3) j["forme"] = "ronde";
         t.push_back(j);
     }
-    t.push_back(Json{{"id", "L"}, {"nom_affiche", "Terrasse longue"}, {"forme", "longue"}, {"plan_x", 600},
+    t.push_back(Json{{"id", "L"},
+                     {"nom_affiche", "Terrasse longue"},
+                     {"forme", "longue"},
+                     {"plan_x", 600},
                      {"plan_y", 260}});
     return t;
 }
@@ -38,22 +43,26 @@ PtrElement galerie() {
     DecorationBoite encre;
     encre.couleur = 0xFF10204F;
     Enfants pictos;
-    for (const auto& p : pictogrammes) pictos.push_back(cree<DessinPlat>(std::string(p.cle), 32));
+    for (const auto& p : pictogrammes)
+        pictos.push_back(cree<DessinPlat>(std::string(p.cle), 32));
     Enfants ligne1{
-        cree<BoiteTaillee>(600, std::nullopt, cree<PlanDessine>(tablesGalerie(), [](const Json&) {}, nullptr, "t0")),
+        cree<BoiteTaillee>(600, std::nullopt,
+                           cree<PlanDessine>(
+                               tablesGalerie(), [](const Json&) {}, nullptr, "t0")),
         cree<BoiteTaillee>(320, std::nullopt, cree<PavePin>([](const std::string&) {}, "Code incorrect")),
-        cree<BoiteDecoree>(encre, cree<BoiteTaillee>(320, std::nullopt,
-                                                     cree<PavePin>([](const std::string&) {}, std::nullopt, true, true)))};
+        cree<BoiteDecoree>(
+            encre, cree<BoiteTaillee>(320, std::nullopt,
+                                      cree<PavePin>([](const std::string&) {}, std::nullopt, true, true)))};
     Enfants ligne2{
         cree<BoiteTaillee>(600, std::nullopt,
-                           cree<PlanDessine>(tablesGalerie(), [](const Json&) {}, [](const std::string&, int, int) {})),
-        cree<BoiteTaillee>(300, std::nullopt,
-                           cree<GrilleChoix<int>>(std::vector<std::pair<int, std::string>>{{1, "Espèces"},
-                                                                                          {2, "MTN MoMo"},
-                                                                                          {3, "Moov Money"},
-                                                                                          {4, "Celtiis Cash"},
-                                                                                          {5, "Ardoise"}},
-                                                  2, nullptr, 60, 2, "Moyen")),
+                           cree<PlanDessine>(
+                               tablesGalerie(), [](const Json&) {}, [](const std::string&, int, int) {})),
+        cree<BoiteTaillee>(
+            300, std::nullopt,
+            cree<GrilleChoix<int>>(
+                std::vector<std::pair<int, std::string>>{
+                    {1, "Espèces"}, {2, "MTN MoMo"}, {3, "Moov Money"}, {4, "Celtiis Cash"}, {5, "Ardoise"}},
+                2, nullptr, 60, 2, "Moyen")),
         colonne({rangee({cree<CaseCochee>(true), cree<CaseCochee>(false)}, 8),
                  cree<BordureTirets>(0xFFC9D3EE, 18, Couleur(0x99FFFFFF), Marges{16, 32, 16, 32},
                                      cree<BoiteTaillee>(120, 20)),

@@ -31,15 +31,15 @@ TEST(KitChoix, GrillePeinteAChaqueRatio) {
         t.monter(place(0, 0, 300, std::nullopt, cree<Grille>(cinq(), 5, nullptr, 60, 2, "Moyen")));
         const Rect g = t.rectDe(t.parType<Grille>());
         EXPECT_DOUBLE_EQ(g.hauteur, 3 * 60 + 2 * 8);
-        EXPECT_EQ(t.pixelLogique(10, 166), qc(0xFFFFD23F));          // third row, left: chosen
-        EXPECT_EQ(t.pixelLogique(0.5, 166), qc(0xFF10204F));         // its 2-px ink border
-        EXPECT_EQ(t.pixelLogique(200, 166), qc(0xFFFFFFFF));         // nothing at its right
-        EXPECT_EQ(t.pixelLogique(0.5, 30), qc(0xFFE1E7F5));          // first tile's light border
-        EXPECT_EQ(t.pixelLogique(145.5, 30), qc(0xFFE1E7F5));        // its right edge at 146
-        EXPECT_EQ(t.pixelLogique(150, 30), qc(0xFFFFFFFF));          // the 8-px gap
-        EXPECT_EQ(t.pixelLogique(154.5, 30), qc(0xFFE1E7F5));        // second tile from 154
-        EXPECT_EQ(t.pixelLogique(10, 64), qc(0xFFFFFFFF));           // between rows
-        EXPECT_EQ(t.pixelLogique(60, 68.5), qc(0xFFE1E7F5));         // second row from 68
+        EXPECT_EQ(t.pixelLogique(10, 166), qc(0xFFFFD23F));   // third row, left: chosen
+        EXPECT_EQ(t.pixelLogique(0.5, 166), qc(0xFF10204F));  // its 2-px ink border
+        EXPECT_EQ(t.pixelLogique(200, 166), qc(0xFFFFFFFF));  // nothing at its right
+        EXPECT_EQ(t.pixelLogique(0.5, 30), qc(0xFFE1E7F5));   // first tile's light border
+        EXPECT_EQ(t.pixelLogique(145.5, 30), qc(0xFFE1E7F5)); // its right edge at 146
+        EXPECT_EQ(t.pixelLogique(150, 30), qc(0xFFFFFFFF));   // the 8-px gap
+        EXPECT_EQ(t.pixelLogique(154.5, 30), qc(0xFFE1E7F5)); // second tile from 154
+        EXPECT_EQ(t.pixelLogique(10, 64), qc(0xFFFFFFFF));    // between rows
+        EXPECT_EQ(t.pixelLogique(60, 68.5), qc(0xFFE1E7F5));  // second row from 68
         const int bord = int(std::floor(2 * r));
         EXPECT_EQ(t.pixel(bord - 1, px(166, r)), qc(0xFF10204F));
         EXPECT_EQ(t.pixel(bord, px(166, r)), qc(0xFFFFD23F));
@@ -56,7 +56,8 @@ TEST(KitChoix, LibelleLongEtTapes) {
     auto elements = cinq();
     elements[0].second = "Un libellé vraiment très long qui ne tient pas sur une seule ligne";
     t.monter(place(0, 0, 300, std::nullopt,
-                   cree<Grille>(elements, 2, [&](const int& v) { choix.push_back(v); }, 40, 3, "Moyen")));
+                   cree<Grille>(
+                       elements, 2, [&](const int& v) { choix.push_back(v); }, 40, 3, "Moyen")));
     // The long tile grows taller than 40; its neighbour keeps 40.
     EXPECT_EQ(t.pixelLogique(0.5, 60), qc(0xFFE1E7F5));
     EXPECT_EQ(t.pixelLogique(150, 35), qc(0xFFFFD23F));
@@ -80,7 +81,8 @@ TEST(KitChoix, CaseCocheeAChaqueRatio) {
         EXPECT_EQ(t.pixel(px(20, r), px(10, r)), qc(0xFFFFFFFF));
         t.monter(place(0, 0, std::nullopt, std::nullopt, cree<CaseCochee>(false)));
         EXPECT_EQ(t.pixel(0, px(10, r)), qc(0xFF767676));
-        EXPECT_EQ(t.pixel(int(std::floor(20.0 / 13 * r)), px(10, r)).red(), 255); // border of 1.54 snapped down
+        EXPECT_EQ(t.pixel(int(std::floor(20.0 / 13 * r)), px(10, r)).red(),
+                  255); // border of 1.54 snapped down
         EXPECT_EQ(t.pixelLogique(10.3, 8.15), qc(0xFFFFFFFF));
     }
 }

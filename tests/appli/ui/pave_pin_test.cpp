@@ -27,14 +27,15 @@ struct Banc {
         encre.couleur = sombre ? Couleur(0xFF10204F) : Couleur(0xFFFFFFFF);
         t.monter(place(0, 0, 320, std::nullopt,
                        cree<BoiteDecoree>(encre, cree<PavePin>(
-                           [this](const std::string& c) {
-                               codes.push_back(c);
-                               instants.push_back(t.horloge().monotoneMs());
-                           },
-                           erreur, occupe, sombre))));
+                                                     [this](const std::string& c) {
+                                                         codes.push_back(c);
+                                                         instants.push_back(t.horloge().monotoneMs());
+                                                     },
+                                                     erreur, occupe, sombre))));
     }
     void taper(const std::string& chiffres) {
-        for (char c : chiffres) t.taper(t.parCle(std::string(1, c)));
+        for (char c : chiffres)
+            t.taper(t.parCle(std::string(1, c)));
     }
     // Centre of dot i (the row of 4 dots of 16 with 12 between, centred in 320).
     QColor point(int i) { return t.pixelLogique(110 + 8 + 28 * i, 8); }
@@ -57,7 +58,8 @@ TEST(KitPin, QuatreChiffresPuis60ms) {
     b.t.avancer(500ms);
     EXPECT_EQ(b.codes.size(), 1u);
     // The pad does not clear itself after handing the code over.
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.point(i), qc(0xFF10204F)) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(b.point(i), qc(0xFF10204F)) << i;
     EXPECT_TRUE(b.t.erreurs.empty());
 }
 
@@ -82,7 +84,7 @@ TEST(KitPin, OccupeEtNouvelleErreur) {
     b.monter();
     b.taper("34");
     EXPECT_EQ(b.point(2), qc(0xFFFFFFFF)); // digits ignored while busy
-    b.t.taper(b.t.parCle("effacer"));     // erasing still works
+    b.t.taper(b.t.parCle("effacer"));      // erasing still works
     EXPECT_EQ(b.point(1), qc(0xFFFFFFFF));
     EXPECT_EQ(b.point(0), qc(0xFF10204F));
     b.occupe = false;
@@ -95,7 +97,8 @@ TEST(KitPin, OccupeEtNouvelleErreur) {
     // A new error empties the dots at once; the same text again keeps what was typed since.
     b.erreur = "Code incorrect";
     b.monter();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.point(i), qc(0xFFFFFFFF)) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(b.point(i), qc(0xFFFFFFFF)) << i;
     EXPECT_NE(b.t.parTexte("Code incorrect"), nullptr);
     b.taper("55");
     b.monter();

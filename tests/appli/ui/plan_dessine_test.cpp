@@ -30,17 +30,27 @@ TEST(KitPlan, TailleEtDisposition) {
         Rect attendu;
     } cas[] = {
         {"cinquième carrée au bout de la ligne",
-         {carree("a"), carree("b"), carree("c"), carree("d"), carree("e")}, "e", {820, 20, 160, 160}},
+         {carree("a"), carree("b"), carree("c"), carree("d"), carree("e")},
+         "e",
+         {820, 20, 160, 160}},
         {"sixième carrée: deuxième ligne",
-         {carree("a"), carree("b"), carree("c"), carree("d"), carree("e"), carree("f")}, "f", {20, 220, 160, 160}},
+         {carree("a"), carree("b"), carree("c"), carree("d"), carree("e"), carree("f")},
+         "f",
+         {20, 220, 160, 160}},
         {"longue à 620: tient (960)",
-         {carree("a"), carree("b"), carree("c"), Json{{"id", "L"}, {"forme", "longue"}}}, "L", {620, 20, 340, 160}},
+         {carree("a"), carree("b"), carree("c"), Json{{"id", "L"}, {"forme", "longue"}}},
+         "L",
+         {620, 20, 340, 160}},
         {"longue à 820: ligne suivante",
-         {carree("a"), carree("b"), carree("c"), carree("d"), Json{{"id", "L"}, {"forme", "longue"}}}, "L",
+         {carree("a"), carree("b"), carree("c"), carree("d"), Json{{"id", "L"}, {"forme", "longue"}}},
+         "L",
          {20, 220, 340, 160}},
         {"longue stockée à 900: ramenée à 660", {placee("x", 900, 100, "longue")}, "x", {660, 100, 340, 160}},
         {"plan_y négatif gardé", {placee("x", 10, -40)}, "x", {10, -40, 160, 160}},
-        {"sous les tables stockées", {placee("s", 0, 340), placee("t", 500, 0), carree("n")}, "n", {20, 540, 160, 160}},
+        {"sous les tables stockées",
+         {placee("s", 0, 340), placee("t", 500, 0), carree("n")},
+         "n",
+         {20, 540, 160, 160}},
         {"plan_x sans plan_y: disposée", {Json{{"id", "p"}, {"plan_x", 300}}}, "p", {20, 20, 160, 160}},
     };
     for (const auto& c : cas) {
@@ -62,11 +72,12 @@ TEST(KitPlan, AccrochageEtHauteur) {
         double x, y;
         std::pair<int, int> attendu;
     } cas[] = {
-        {"", 29.9, 0, {20, 0}},      {"", 30, 10, {40, 20}},       {"", 2000, 0, {840, 0}},
-        {"longue", 990, 0, {660, 0}}, {"", -50, -50, {0, 0}},       {"", 0, 9999, {0, 3840}},
+        {"", 29.9, 0, {20, 0}},       {"", 30, 10, {40, 20}},      {"", 2000, 0, {840, 0}},
+        {"longue", 990, 0, {660, 0}}, {"", -50, -50, {0, 0}},      {"", 0, 9999, {0, 3840}},
         {"", 50, 50, {60, 60}},       {"", 49.9, 69.99, {40, 60}},
     };
-    for (const auto& c : cas) EXPECT_EQ(accrocherAuPlan(c.forme, c.x, c.y), c.attendu) << c.x << "," << c.y;
+    for (const auto& c : cas)
+        EXPECT_EQ(accrocherAuPlan(c.forme, c.x, c.y), c.attendu) << c.x << "," << c.y;
 
     const std::map<std::string, Rect> bas{{"a", Rect{0, 3740, 160, 160}}};
     EXPECT_EQ(hauteurPlan(bas, false), 3920);
@@ -120,7 +131,9 @@ TEST(KitPlan, TablesPeintesAChaqueRatio) {
     for (const double r : ratios) {
         SCOPED_TRACE(r);
         Testeur t({1000, 700}, r);
-        t.monter(place(0, 0, 1000, std::nullopt, cree<PlanDessine>(salle(), [](const Json&) {}, nullptr, "libre")));
+        t.monter(place(0, 0, 1000, std::nullopt,
+                       cree<PlanDessine>(
+                           salle(), [](const Json&) {}, nullptr, "libre")));
         EXPECT_DOUBLE_EQ(t.rectDe(t.parType<PlanDessine>()).hauteur, 480); // 460 + 20
         EXPECT_EQ(t.pixelLogique(110, 140), qc(0xFFFFFFFF));
         EXPECT_EQ(t.pixelLogique(310, 140), qc(0xFF1F4FD1));
@@ -151,8 +164,8 @@ TEST(KitPlan, TapesEnVue) {
     Testeur t({500, 400}, 1.25);
     // s = 0.5: the table at (100, 100) of 160 units is 80 px wide at (50, 50).
     t.monter(place(0, 0, 500, std::nullopt, cree<PlanDessine>(salle(), [&](const Json& j) {
-        tapees.push_back(j["id"].get<std::string>());
-    })));
+                       tapees.push_back(j["id"].get<std::string>());
+                   })));
     EXPECT_DOUBLE_EQ(t.rectDe(t.parType<PlanDessine>()).hauteur, 240);
     t.taper(Decalage{90, 90});
     t.taper(Decalage{129, 60});
