@@ -35,7 +35,7 @@ struct LigneFigee {
     double coupureSure = 0; // the narrowest width to break at known to leave the text on one line
     double largeur = 0;     // width of the text, trailing spaces left out
     double montee = 0;      // the QTextLine's ascent: its glyphs' baseline
-    std::vector<Trace> traces;
+    std::optional<std::vector<Trace>> traces; // taken at the first paint of any of its paragraphs
 };
 
 // Only short texts without hard line breaks, written left to right, are shared.
@@ -386,9 +386,6 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
                 f->coupureSure = coupure;
                 f->largeur = largeurVisible(ligne, d->texteQt);
                 f->montee = ligne.ascent();
-                for (const RunResolu& r : d->runs)
-                    for (QGlyphRun& g : d->mise->glyphRuns(r.debut, r.fin - r.debut))
-                        f->traces.push_back({std::move(g), r.style.couleur});
                 d->figee = f;
                 lignesFigees().insert(cle.isEmpty() ? cleFigee(d->texteQt, d->runs) : cle,
                                       new std::shared_ptr<LigneFigee>(std::move(f)));
@@ -711,16 +708,40 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
     };
     decorer(Decoration::soulignee);
     if (d->figeeActive) {
-        for (const Trace& t : d->figee->traces) {
+        LigneFigee& f = *d->figee;
+        if (!f.traces) {
+            // From this paragraph's own line, moved back to (0, 0).
+            const QTextLine ligne = d->disposee().lineAt(0);
+            const QPointF ici = ligne.position();
+            f.traces.emplace();
+            for (const RunResolu& r : d->runsAffiches) {
+                for (QGlyphRun& g : ligne.glyphRuns(r.debut, r.fin - r.debut)) {
+                    QList<QPointF> positions = g.positions();
+                    for (QPointF& p : positions)
+                        p -= ici;
+                    g.setPositions(positions);
+                    f.traces->push_back({std::move(g), r.style.couleur});
+                }
+            }
+        }
+        for (const Trace& t : *f.traces) {
             peintre.setPen(t.couleur);
             peintre.drawGlyphRun(origine + d->decalageFige, t.glyphes);
         }
     } else {
         if (!d->traces) {
             d->traces.emplace();
-            for (const RunResolu& r : d->runsAffiches)
-                for (QGlyphRun& g : d->disposee().glyphRuns(r.debut, r.fin - r.debut))
-                    d->traces->push_back({std::move(g), r.style.couleur});
+            QTextLayout& l = d->disposee();
+            for (const MetriqueLigne& m : d->lignes) {
+                const QTextLine ligne = l.lineAt(m.numero);
+                for (const RunResolu& r : d->runsAffiches) {
+                    const int a = std::max(m.debut, r.debut);
+                    const int b = std::min(m.fin, r.fin);
+                    if (a >= b) continue;
+                    for (QGlyphRun& g : ligne.glyphRuns(a, b - a))
+                        d->traces->push_back({std::move(g), r.style.couleur});
+                }
+            }
         }
         for (const Trace& t : *d->traces) {
             peintre.setPen(t.couleur);
