@@ -1,6 +1,6 @@
 // A short text shaped once is shared by later paragraphs of the same text and runs: they must lay
 // out, answer and paint exactly as the first one did, and leave the shared line where it no longer
-// holds (narrower widths, ellipsis).
+// holds (narrower widths, ellipsis). A text too long to be shared is the reference.
 #include "moteur/texte/paragraphe.h"
 #include "polices_essai.h"
 
@@ -73,6 +73,13 @@ TEST_F(LignesPartagees, UnTexteDejaFaconneSeMetEnPageEtSePeintCommeLePremier) {
             EXPECT_EQ(second.boitesSelection(1, 5), premier.boitesSelection(1, 5));
             EXPECT_EQ(second.positionPour({30, 10}), premier.positionPour({30, 10}));
             EXPECT_EQ(peindre(second, r), peindre(premier, r));
+            // Too long to be shared (hanging spaces change nothing else): painted from its own layout.
+            SpanTexte longue = texte;
+            longue.enfants.push_back(SpanTexte(QString(70, QLatin1Char(' ')), corps()));
+            Paragraphe propre(longue, c.options);
+            propre.mettreEnPage(c.largeur);
+            EXPECT_EQ(propre.largeur(), premier.largeur());
+            EXPECT_EQ(peindre(propre, r), peindre(premier, r));
         }
     }
 }
