@@ -7,6 +7,7 @@
 #include "moteur/elements/element.h"
 #include "moteur/execution/erreurs.h"
 #include "moteur/execution/horloge.h"
+#include "moteur/saisie/clavier.h"
 
 #include <QColor>
 #include <QImage>
@@ -21,6 +22,8 @@ namespace moteur {
 class Noeud;
 class Vue;
 class RenduBoite;
+class TexteEditable;
+struct ValeurEdition;
 
 class Testeur {
 public:
@@ -65,6 +68,17 @@ public:
     void taper(const Noeud* n); // at its centre
     void glisser(Decalage depuis, Decalage delta, int etapes = 5);
     void molette(Decalage p, Decalage defilement);
+
+    // Keyboard and text input, through the same path as the window's. `toucher` sends the key down
+    // and up (answers whether the down was used); `ecrire` commits text through the input method into
+    // the focused input; `entrerTexte` focuses the editable text at or under `n` and replaces its text.
+    bool toucher(int touche, Qt::KeyboardModifiers m = {}, const QString& texte = {});
+    void ecrire(const QString& texte);
+    void entrerTexte(const Noeud* n, const std::string& texte);
+    // The editable text at or under `n`, and its value.
+    const TexteEditable* editableDe(const Noeud* n) const;
+    std::string texteDe(const Noeud* n) const;
+    const ValeurEdition& valeurDe(const Noeud* n) const;
 
     // Painted pixels: in device pixels, or at the device pixel under a logical point.
     QColor pixel(int x, int y) const;
