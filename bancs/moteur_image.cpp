@@ -1,6 +1,8 @@
 // Frame cost of a heavy screen: 1920 × 1080 logical pixels at r = 1.25 holding a grid of 300 tiles,
 // each a decorated box with two texts. A full frame (build, layout, paint) from nothing, and the
-// frame after one tile changed.
+// frame after one tile changed. The tables grid shows the same texts at every frame (a screen shown
+// again); the till grid repeats names and prices as a product grid does; the "inedits" variant shows
+// texts never seen before at every frame (the first show of a screen: no shared line helps).
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
@@ -12,6 +14,8 @@
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 using namespace moteur;
 
@@ -28,43 +32,92 @@ StyleTexte style(double taille, double hauteur, int graisse, QColor couleur) {
     return s;
 }
 
-PtrElement tuile(int i, int variante) {
+PtrElement tuile(int i, std::string nom, std::string montant, bool marquee) {
     DecorationBoite d;
-    d.couleur = i == 7 && variante % 2 ? 0xFFFFD23F : 0xFFFFFFFF;
+    d.couleur = marquee ? 0xFFFFD23F : 0xFFFFFFFF;
     d.bordure = Bordure::toutes(0xFFE1E7F5, 1.5);
     d.rayons = Rayons::tous(8);
-    const std::string nom = i == 7 && variante % 2 ? "Terrasse 7" : "Table " + std::to_string(i + 1);
     return cree<BoiteTaillee>(
         88.0, 64.0,
         cree<BoiteDecoree>(
             d,
             cree<Rembourrage>(Marges::toutes(6),
-                              colonne({cree<TexteSimple>(nom, style(16, 24, 600, QColor(0x10, 0x20, 0x4F))),
-                                       cree<TexteSimple>("12\u202F500\u00A0F",
+                              colonne({cree<TexteSimple>(std::move(nom), style(16, 24, 600, QColor(0x10, 0x20, 0x4F))),
+                                       cree<TexteSimple>(std::move(montant),
                                                          style(12, 16, 400, QColor(0x4A, 0x55, 0x78)))},
                                       4, AlignementTransversal::debut))),
         Cle(i));
 }
 
-PtrElement ecran(int variante) {
-    Enfants tuiles;
-    tuiles.reserve(300);
-    for (int i = 0; i < 300; ++i)
-        tuiles.push_back(tuile(i, variante));
+PtrElement grille(Enfants tuiles) {
     return cree<Rembourrage>(Marges::toutes(20), cree<Repli>(std::move(tuiles), 6, 6));
 }
 
-void ImageComplete(benchmark::State& etat) {
+// Tables 1 to 300, all at the same amount; tile 7 renamed on odd variants.
+PtrElement ecran(int variante) {
+    Enfants tuiles;
+    tuiles.reserve(300);
+    for (int i = 0; i < 300; ++i) {
+        const bool change = i == 7 && variante % 2;
+        tuiles.push_back(tuile(i, change ? "Terrasse 7" : "Table " + std::to_string(i + 1),
+                               "12\u202F500\u00A0F", change));
+    }
+    return grille(std::move(tuiles));
+}
+
+// A till's product grid: 60 products in 300 tiles (sizes, flavours), a dozen prices.
+PtrElement caisse() {
+    static const char* produits[] = {"Coca-Cola", "Fanta", "Sprite", "Eau minérale", "Bière", "Café",
+                                     "Thé", "Jus d’orange", "Alloco", "Attiéké", "Poulet", "Poisson"};
+    static const char* formats[] = {"33 cl", "50 cl", "1 L", "verre", "grand"};
+    static const char* prix[] = {"500\u00A0F",      "750\u00A0F",      "1\u202F000\u00A0F", "1\u202F500\u00A0F",
+                                 "2\u202F000\u00A0F", "2\u202F500\u00A0F", "3\u202F000\u00A0F", "3\u202F500\u00A0F",
+                                 "4\u202F000\u00A0F", "5\u202F000\u00A0F", "6\u202F500\u00A0F", "12\u202F500\u00A0F"};
+    Enfants tuiles;
+    tuiles.reserve(300);
+    for (int i = 0; i < 300; ++i) {
+        const int produit = i % 60;
+        tuiles.push_back(tuile(i, std::string(produits[produit % 12]) + " " + formats[produit / 12],
+                               prix[(produit * 7) % 12], false));
+    }
+    return grille(std::move(tuiles));
+}
+
+// Every text new: `passage` makes this frame's texts differ from every earlier frame's.
+PtrElement inedit(long passage) {
+    Enfants tuiles;
+    tuiles.reserve(300);
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(passage * 300 + i);
+        tuiles.push_back(tuile(i, "T" + n, n + "\u00A0F", false));
+    }
+    return grille(std::move(tuiles));
+}
+
+void imageComplete(benchmark::State& etat, const std::function<PtrElement()>& faire) {
     QImage surface(2400, 1350, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : etat) {
         auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.25);
-        vue->monter(ecran(0));
+        vue->monter(faire());
         vue->produireImage(surface);
         benchmark::DoNotOptimize(surface.constBits());
         etat.PauseTiming();
         vue.reset();
         etat.ResumeTiming();
     }
+}
+
+void ImageCompleteCaisse(benchmark::State& etat) {
+    imageComplete(etat, caisse);
+}
+
+void ImageCompleteTextesInedits(benchmark::State& etat) {
+    static long passage = 0;
+    imageComplete(etat, [] { return inedit(++passage); });
+}
+
+void ImageComplete(benchmark::State& etat) {
+    imageComplete(etat, [] { return ecran(0); });
 }
 
 // The same, with no decoration rasterised beforehand (the first screen after start).
@@ -102,6 +155,8 @@ void ImageApresUnChangement(benchmark::State& etat) {
 BENCHMARK(ImageComplete)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ImageCompleteSansCache)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ImageApresUnChangement)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ImageCompleteCaisse)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ImageCompleteTextesInedits)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,6 +4,8 @@
 #include "moteur/texte/ombre_floue.h"
 #include "moteur/texte/polices.h"
 
+#include <QCache>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -19,6 +21,71 @@ namespace {
 constexpr QChar points(0x2026); // the ellipsis
 // The width given to Qt for a line that never wraps.
 constexpr double sansLimite = 1e6;
+
+// Glyphs of one colour, positioned for the layout they were taken from.
+struct Trace {
+    QGlyphRun glyphes;
+    QColor couleur;
+};
+
+// A short text shaped once on a single line placed at (0, 0), shared by every paragraph of the same
+// text, runs and direction: screens repeat their labels (prices, table names), and a paragraph that
+// finds its text here needs no QTextLayout to be laid out or painted.
+struct LigneFigee {
+    double coupureSure = 0; // the narrowest width to break at known to leave the text on one line
+    double largeur = 0;     // width of the text, trailing spaces left out
+    double montee = 0;      // the QTextLine's ascent: its glyphs' baseline
+    std::optional<std::vector<Trace>> traces; // taken at the first paint of any of its paragraphs
+};
+
+// Only short texts without hard line breaks, written left to right, are shared.
+constexpr int longueurFigeeMax = 64;
+
+bool figeable(const QString& t, const OptionsParagraphe& o) {
+    if (t.isEmpty() || t.size() > longueurFigeeMax || o.direction != DirectionTexte::gaucheDroite)
+        return false;
+    for (QChar c : t) {
+        if (estSeparateur(c) || c.isSurrogate()) return false;
+        const auto sens = c.direction();
+        if (sens == QChar::DirR || sens == QChar::DirAL || sens == QChar::DirRLE || sens == QChar::DirRLO ||
+            sens == QChar::DirRLI || sens == QChar::DirAN)
+            return false;
+    }
+    return true;
+}
+
+// The text, then each run's range and what shapes and colours it, as raw code units.
+QString cleFigee(const QString& t, const std::vector<RunResolu>& runs) {
+    QString cle;
+    auto ajouter = [&cle](const auto& valeur) {
+        cle.append(reinterpret_cast<const QChar*>(&valeur), qsizetype(sizeof valeur / sizeof(QChar)));
+    };
+    ajouter(Polices::revision());
+    ajouter(int32_t(t.size()));
+    cle += t;
+    for (const RunResolu& r : runs) {
+        const StyleResolu& s = r.style;
+        ajouter(int32_t(r.debut));
+        ajouter(int32_t(r.fin));
+        ajouter(int32_t(s.graisse));
+        ajouter(int32_t(s.taille));
+        ajouter(s.espacement);
+        ajouter(s.couleur.rgba64());
+        cle += s.famille;
+    }
+    return cle;
+}
+
+// Process-wide, least recently used first out; UI thread only.
+QCache<QString, std::shared_ptr<LigneFigee>>& lignesFigees() {
+    static QCache<QString, std::shared_ptr<LigneFigee>> cache(2048);
+    return cache;
+}
+
+// QTextLine::setPosition keeps 1/64 px, dropping the rest toward zero.
+double fixe(double v) {
+    return std::trunc(v * 64) / 64;
+}
 
 } // namespace
 
@@ -37,6 +104,19 @@ struct Paragraphe::Donnees {
     std::vector<RunResolu> runsAffiches;
     std::unique_ptr<QTextLayout> mise;
     std::vector<MetriqueLigne> lignes;
+    // The glyphs of the last layout with their colours, taken once at the first paint: drawing them
+    // again costs far less than QTextLayout::draw, which rebuilds them on every call.
+    mutable std::optional<std::vector<Trace>> traces;
+    // A text that may be shared (see LigneFigee), its shared line once known, and whether the last
+    // layout is that line (then `mise` is only built when something asks for it).
+    bool figeable = false;
+    std::shared_ptr<LigneFigee> figee;
+    bool figeeActive = false;
+    QPointF decalageFige; // where the shared line's (0, 0) lies in the paragraph
+    // What the last layout was asked for, to build `mise` later.
+    double coupureDemandee = 0;
+    int maxDemande = 0;
+    QTextOption optionDemandee;
     double largeur = 0;
     double hauteur = 0;
     double plusLongue = 0;
@@ -60,6 +140,9 @@ struct Paragraphe::Donnees {
         t.setAlignment(justifie ? Qt::AlignJustify : Qt::AlignLeft | Qt::AlignAbsolute);
         return t;
     }
+
+    // The last layout's QTextLayout, built now if the layout took a shared line.
+    QTextLayout& disposee();
 
     std::unique_ptr<QTextLayout> nouvelle(const QString& texte, const std::vector<RunResolu>& rs,
                                           const QTextOption& option) const {
@@ -142,6 +225,18 @@ double plusLargeLigne(QTextLayout& l, double largeurCoupure) {
 
 } // namespace
 
+QTextLayout& Paragraphe::Donnees::disposee() {
+    if (!mise) {
+        mise = nouvelle(texteAffiche, runsAffiches, optionDemandee);
+        poser(*mise, coupureDemandee, maxDemande);
+        for (const MetriqueLigne& m : lignes) {
+            QTextLine ligne = mise->lineAt(m.numero);
+            ligne.setPosition(QPointF(m.gauche, m.ligneDeBase - ligne.ascent()));
+        }
+    }
+    return *mise;
+}
+
 Paragraphe::Paragraphe(SpanTexte texte, OptionsParagraphe options, StyleTexte base)
     : m_texte(std::move(texte)), m_options(std::move(options)), m_base(std::move(base)),
       d(std::make_unique<Donnees>()) {
@@ -151,6 +246,7 @@ Paragraphe::Paragraphe(SpanTexte texte, OptionsParagraphe options, StyleTexte ba
     for (const RunTexte& r : aplatir(m_texte, m_base))
         d->runs.push_back(resoudreRun(r.debut, r.fin, r.style));
     d->racine = resoudreRun(0, 0, m_base.fusionner(m_texte.style));
+    d->figeable = figeable(d->texteQt, m_options);
     if (m_options.strut) {
         const Strut& s = *m_options.strut;
         const StyleResolu& r = d->racine.style;
@@ -190,6 +286,27 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
 
     if (!memesLignes) {
         ++m_nombreMisesEnPage;
+        d->coupureDemandee = coupure;
+        d->maxDemande = max;
+        d->optionDemandee = option;
+        d->figeeActive = false;
+        QString cle;
+        if (d->figeable && !d->figee) {
+            cle = cleFigee(d->texteQt, d->runs);
+            if (std::shared_ptr<LigneFigee>* f = lignesFigees().object(cle)) d->figee = *f;
+        }
+        // A shared line serves every width at which its text is known to stay on one line, unless
+        // it must be ellipsized.
+        if (d->figee && coupure >= d->figee->coupureSure &&
+            !(ellipse && borne && d->figee->largeur > largeurMax + 1e-6)) {
+            d->mise.reset();
+            d->texteAffiche = d->texteQt;
+            d->runsAffiches = d->runs;
+            d->coupure = -1;
+            d->reste = false;
+            d->coupureDouce = false;
+            d->figeeActive = true;
+        } else {
         // The layout of the whole text is kept between widths: Qt then reuses its shaping.
         if (!d->mise || d->coupure >= 0) {
             d->texteAffiche = d->texteQt;
@@ -261,6 +378,23 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
             }
             d->coupureDouce = pose.douce;
         }
+        if (d->figeable && d->coupure < 0 && !d->reste && d->mise->lineCount() == 1) {
+            // One line, still at (0, 0): its glyphs can be shared.
+            if (!d->figee) {
+                const QTextLine ligne = d->mise->lineAt(0);
+                auto f = std::make_shared<LigneFigee>();
+                f->coupureSure = coupure;
+                f->largeur = largeurVisible(ligne, d->texteQt);
+                f->montee = ligne.ascent();
+                d->figee = f;
+                lignesFigees().insert(cle.isEmpty() ? cleFigee(d->texteQt, d->runs) : cle,
+                                      new std::shared_ptr<LigneFigee>(std::move(f)));
+            } else {
+                d->figee->coupureSure = std::min(d->figee->coupureSure, coupure);
+            }
+            d->figeeActive = true;
+        }
+        }
         d->depasse = d->reste || d->coupure >= 0;
 
         // Line boxes, stacked from the top.
@@ -268,12 +402,17 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
         d->lignes.clear();
         double haut = 0;
         d->plusLongue = 0;
-        for (int i = 0; i < d->mise->lineCount(); ++i) {
-            QTextLine ligne = d->mise->lineAt(i);
+        const int nLignes = d->figeeActive ? 1 : d->mise->lineCount();
+        for (int i = 0; i < nLignes; ++i) {
             MetriqueLigne m;
             m.numero = i;
-            m.debut = ligne.textStart();
-            m.fin = m.debut + ligne.textLength();
+            if (d->figeeActive) {
+                m.fin = int(t.size());
+            } else {
+                const QTextLine ligne = d->mise->lineAt(i);
+                m.debut = ligne.textStart();
+                m.fin = m.debut + ligne.textLength();
+            }
             m.finDure = m.fin >= t.size() || estSeparateur(t.at(m.fin - 1));
             BoiteLigne b;
             bool trouve = false;
@@ -299,7 +438,7 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
             m.hauteur = b.montee + b.descente;
             m.haut = haut;
             m.ligneDeBase = haut + b.montee;
-            m.largeur = largeurVisible(ligne, t);
+            m.largeur = d->figeeActive ? d->figee->largeur : largeurVisible(d->mise->lineAt(i), t);
             haut += m.hauteur;
             d->plusLongue = std::max(d->plusLongue, m.largeur);
             d->lignes.push_back(m);
@@ -339,8 +478,8 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
         break;
     }
     d->deborde = d->reste && d->coupure < 0;
+    d->traces.reset();
     for (MetriqueLigne& m : d->lignes) {
-        QTextLine ligne = d->mise->lineAt(m.numero);
         const bool etiree = m_options.alignement == AlignementTexte::justifie && !rtl && !m.finDure;
         const double libre = d->largeur - m.largeur;
         double x;
@@ -352,7 +491,11 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
             x = libre * fraction;
         if (etiree) m.largeur = std::max(m.largeur, std::min(coupure, d->largeur));
         m.gauche = x;
-        ligne.setPosition(QPointF(x, m.ligneDeBase - ligne.ascent()));
+        if (d->mise) {
+            QTextLine ligne = d->mise->lineAt(m.numero);
+            ligne.setPosition(QPointF(x, m.ligneDeBase - ligne.ascent()));
+        }
+        if (d->figeeActive) d->decalageFige = QPointF(fixe(x), fixe(m.ligneDeBase - d->figee->montee));
         if (m.largeur > d->largeur + 1e-6) d->deborde = true;
     }
 }
@@ -448,7 +591,7 @@ std::vector<QRectF> Paragraphe::boitesSelection(int debut, int fin) const {
     fin = borner(fin, int(t.size()), d->coupure);
     if (debut > fin) std::swap(debut, fin);
     for (const MetriqueLigne& m : d->lignes) {
-        const QTextLine ligne = d->mise->lineAt(m.numero);
+        const QTextLine ligne = d->disposee().lineAt(m.numero);
         const int a = std::max(debut, m.debut);
         const int b = std::min(fin, finSansSeparateur(ligne, t));
         if (a >= b) continue;
@@ -475,7 +618,7 @@ QRectF Paragraphe::curseur(PositionTexte position) const {
             break;
         }
     }
-    const QTextLine ligne = d->mise->lineAt(choisie->numero);
+    const QTextLine ligne = d->disposee().lineAt(choisie->numero);
     return {ligne.cursorToX(k), choisie->haut, 0, choisie->hauteur};
 }
 
@@ -489,7 +632,7 @@ PositionTexte Paragraphe::positionPour(QPointF point) const {
             break;
         }
     }
-    const QTextLine ligne = d->mise->lineAt(choisie->numero);
+    const QTextLine ligne = d->disposee().lineAt(choisie->numero);
     const int fin = finSansSeparateur(ligne, t);
     const double xDebut = ligne.cursorToX(choisie->debut);
     const double xFin = ligne.cursorToX(fin);
@@ -523,22 +666,25 @@ PlageTexte Paragraphe::limitesMot(int decalage) const {
 }
 
 void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
-    if (!m_misEnPage || !d->mise) return;
+    if (!m_misEnPage) return;
     peintre.save();
     if (m_options.debordement == Debordement::coupe && d->deborde)
         peintre.setClipRect(QRectF(origine, QSizeF(d->largeur, d->hauteur)), Qt::IntersectClip);
 
     for (const RunResolu& r : d->runsAffiches) {
         if (r.style.ombres.empty()) continue;
-        const QList<QGlyphRun> glyphes = d->mise->glyphRuns(r.debut, r.fin - r.debut);
+        const QList<QGlyphRun> glyphes = d->disposee().glyphRuns(r.debut, r.fin - r.debut);
         for (const OmbreTexte& o : r.style.ombres)
             peindreOmbre(peintre, origine + o.decalage, glyphes, o);
     }
 
     const QString& t = d->texteAffiche;
     auto decorer = [&](Decoration laquelle) {
+        if (std::none_of(d->runsAffiches.begin(), d->runsAffiches.end(),
+                         [&](const RunResolu& r) { return contient(r.style.decoration, laquelle); }))
+            return;
         for (const MetriqueLigne& m : d->lignes) {
-            const QTextLine ligne = d->mise->lineAt(m.numero);
+            const QTextLine ligne = d->disposee().lineAt(m.numero);
             const int fin = finVisible(ligne, t);
             for (const RunResolu& r : d->runsAffiches) {
                 if (!contient(r.style.decoration, laquelle)) continue;
@@ -561,7 +707,47 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
         }
     };
     decorer(Decoration::soulignee);
-    d->mise->draw(&peintre, origine);
+    if (d->figeeActive) {
+        LigneFigee& f = *d->figee;
+        if (!f.traces) {
+            // From this paragraph's own line, moved back to (0, 0).
+            const QTextLine ligne = d->disposee().lineAt(0);
+            const QPointF ici = ligne.position();
+            f.traces.emplace();
+            for (const RunResolu& r : d->runsAffiches) {
+                for (QGlyphRun& g : ligne.glyphRuns(r.debut, r.fin - r.debut)) {
+                    QList<QPointF> positions = g.positions();
+                    for (QPointF& p : positions)
+                        p -= ici;
+                    g.setPositions(positions);
+                    f.traces->push_back({std::move(g), r.style.couleur});
+                }
+            }
+        }
+        for (const Trace& t : *f.traces) {
+            peintre.setPen(t.couleur);
+            peintre.drawGlyphRun(origine + d->decalageFige, t.glyphes);
+        }
+    } else {
+        if (!d->traces) {
+            d->traces.emplace();
+            QTextLayout& l = d->disposee();
+            for (const MetriqueLigne& m : d->lignes) {
+                const QTextLine ligne = l.lineAt(m.numero);
+                for (const RunResolu& r : d->runsAffiches) {
+                    const int a = std::max(m.debut, r.debut);
+                    const int b = std::min(m.fin, r.fin);
+                    if (a >= b) continue;
+                    for (QGlyphRun& g : ligne.glyphRuns(a, b - a))
+                        d->traces->push_back({std::move(g), r.style.couleur});
+                }
+            }
+        }
+        for (const Trace& t : *d->traces) {
+            peintre.setPen(t.couleur);
+            peintre.drawGlyphRun(origine, t.glyphes);
+        }
+    }
     decorer(Decoration::barree);
     peintre.restore();
 }

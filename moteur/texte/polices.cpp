@@ -18,6 +18,7 @@ struct Registre {
     std::map<QString, QString> familles;                 // key (lower case, no spaces) -> family name
     QHash<QString, QString> resolues;                    // names already asked for
     std::map<std::pair<QString, int>, FacePolice> faces; // never erased: references stay valid
+    unsigned revision = 0;
 };
 
 Registre& registre() {
@@ -92,6 +93,7 @@ bool Polices::enregistrer(const QString& dossier) {
         if (id < 0) continue;
         r.fichiers.insert(chemin);
         une = true;
+        ++r.revision;
         for (const QString& famille : QFontDatabase::applicationFontFamilies(id)) {
             // A face may also carry a name of its own ("Figtree SemiBold"): the first family wins.
             r.familles.emplace(cle(famille), famille);
@@ -104,6 +106,10 @@ bool Polices::enregistrer(const QString& dossier) {
             face.charger(QRawFont::fromFont(police(cleFace.first, cleFace.second, 64)));
     }
     return une;
+}
+
+unsigned Polices::revision() {
+    return registre().revision;
 }
 
 QString Polices::dossierConstruction() {

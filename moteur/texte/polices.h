@@ -44,6 +44,9 @@ public:
     // holds none that Qt accepts; text then falls back on whatever faces the system has.
     static bool enregistrer(const QString& dossier);
 
+    // Changes whenever a registration adds a font: what was shaped before may have used another one.
+    static unsigned revision();
+
     // The folder the build fetched the fonts into (tests, benchmarks, development runs).
     static QString dossierConstruction();
 
