@@ -32,8 +32,8 @@ void ControleurAnimation::lancerVers(double cible) {
 
 void ControleurAnimation::tic(Duree ecoule) {
     const double parcours = double(ecoule.count()) / double(m_duree.count());
-    const double p = m_cible > m_depart ? std::min(m_cible, m_depart + parcours)
-                                        : std::max(m_cible, m_depart - parcours);
+    const double p =
+        m_cible > m_depart ? std::min(m_cible, m_depart + parcours) : std::max(m_cible, m_depart - parcours);
     if (p == m_cible) m_cadenceur.arreter();
     m_progression = p;
     m_valeurs.emettre(m_progression);

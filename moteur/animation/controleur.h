@@ -22,7 +22,9 @@ public:
     double progression() const { return m_progression; }
     double valeur() const { return m_courbe.transformer(m_progression); }
     StatutAnimation statut() const { return m_statut; }
-    bool enCours() const { return m_statut == StatutAnimation::enAvant || m_statut == StatutAnimation::enArriere; }
+    bool enCours() const {
+        return m_statut == StatutAnimation::enAvant || m_statut == StatutAnimation::enArriere;
+    }
     Duree duree() const { return m_duree; }
     void definirDuree(Duree d) { m_duree = d; }
     void definirCourbe(Courbe c) { m_courbe = c; }

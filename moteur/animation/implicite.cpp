@@ -20,16 +20,18 @@ int canal(int a, int b, double t) {
 
 ValeursAnimees ValeursAnimees::interpoler(const ValeursAnimees& a, const ValeursAnimees& b, double t) {
     ValeursAnimees v;
-    v.translation = {mixer(a.translation.dx, b.translation.dx, t), mixer(a.translation.dy, b.translation.dy, t)};
+    v.translation = {mixer(a.translation.dx, b.translation.dx, t),
+                     mixer(a.translation.dy, b.translation.dy, t)};
     v.echelle = mixer(a.echelle, b.echelle, t);
     v.opacite = mixer(a.opacite, b.opacite, t);
     if (a.couleur || b.couleur) {
         // A missing colour is the target colour fully transparent, so a fill fades in or out.
         const Couleur ca = a.couleur.value_or(b.couleur->argb & 0x00FFFFFF);
         const Couleur cb = b.couleur.value_or(a.couleur->argb & 0x00FFFFFF);
-        v.couleur = Couleur(uint32_t(canal(ca.alpha(), cb.alpha(), t)) << 24 |
-                            uint32_t(canal(ca.rouge(), cb.rouge(), t)) << 16 |
-                            uint32_t(canal(ca.vert(), cb.vert(), t)) << 8 | uint32_t(canal(ca.bleu(), cb.bleu(), t)));
+        v.couleur =
+            Couleur(uint32_t(canal(ca.alpha(), cb.alpha(), t)) << 24 |
+                    uint32_t(canal(ca.rouge(), cb.rouge(), t)) << 16 |
+                    uint32_t(canal(ca.vert(), cb.vert(), t)) << 8 | uint32_t(canal(ca.bleu(), cb.bleu(), t)));
         if (t >= 1 && !b.couleur) v.couleur.reset();
     }
     return v;

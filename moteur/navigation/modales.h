@@ -33,14 +33,16 @@ std::shared_ptr<Route> routeMenu(Rect ancre, LargeurMenu largeur, Route::Constru
                                  Duree fondu = dureeFonduDialogue);
 
 template <class T>
-QCoro::Task<std::optional<T>> ouvrirDialogueRoute(Contexte& ctx, Route::Constructeur page, Barriere barriere = {}) {
+QCoro::Task<std::optional<T>> ouvrirDialogueRoute(Contexte& ctx, Route::Constructeur page,
+                                                  Barriere barriere = {}) {
     return ouvrirRoute<T>(ctx, routeDialogue(std::move(page), std::move(barriere)));
 }
 template <class T> QCoro::Task<std::optional<T>> ouvrirFeuilleRoute(Contexte& ctx, Route::Constructeur page) {
     return ouvrirRoute<T>(ctx, routeFeuille(std::move(page)));
 }
 template <class T>
-QCoro::Task<std::optional<T>> ouvrirMenu(Contexte& ctx, Rect ancre, LargeurMenu largeur, Route::Constructeur contenu) {
+QCoro::Task<std::optional<T>> ouvrirMenu(Contexte& ctx, Rect ancre, LargeurMenu largeur,
+                                         Route::Constructeur contenu) {
     return ouvrirRoute<T>(ctx, routeMenu(ancre, largeur, std::move(contenu)));
 }
 

@@ -39,7 +39,8 @@ public:
 // fades out it takes no input.
 class ElementRoute : public ElementAvecEtat {
 public:
-    ElementRoute(std::shared_ptr<Route> route, EtatNavigateur* navigateur, bool sortie, PtrElement page, Cle cle)
+    ElementRoute(std::shared_ptr<Route> route, EtatNavigateur* navigateur, bool sortie, PtrElement page,
+                 Cle cle)
         : ElementAvecEtat(std::move(cle)), route(std::move(route)), navigateur(navigateur), sortie(sortie),
           page(std::move(page)) {}
     std::unique_ptr<State> creerEtat() const override;
@@ -72,8 +73,9 @@ public:
         auto barriere = tape(cree<BoiteDecoree>(d, cree<Remplisseur>()), [r = e.route] {
             if (r->barriere.fermable) r->demanderFermeture();
         });
-        PtrElement contenu = cree<PorteeRoute>(
-            &route, cree<Pile>(Enfants{std::move(barriere), e.page}, Alignement::hautGauche(), AjustementPile::etendre));
+        PtrElement contenu =
+            cree<PorteeRoute>(&route, cree<Pile>(Enfants{std::move(barriere), e.page},
+                                                 Alignement::hautGauche(), AjustementPile::etendre));
         contenu = cree<Opacite>(m_fondu.valeur(), std::move(contenu));
         if (e.sortie) contenu = cree<Ecouteur>(nullptr, Comportement::ignorer, std::move(contenu));
         return contenu;
@@ -179,7 +181,8 @@ bool EtatNavigateur::revenir(std::any valeur) {
 }
 
 bool EtatNavigateur::fermer(Route& route, std::optional<std::any> valeur, bool animer) {
-    auto it = std::find_if(m_routes.begin(), m_routes.end(), [&](const auto& r) { return r.get() == &route; });
+    auto it =
+        std::find_if(m_routes.begin(), m_routes.end(), [&](const auto& r) { return r.get() == &route; });
     if (it == m_routes.end() || route.m_fermee) return false;
     std::shared_ptr<Route> r = *it;
     r->m_fermee = true;
@@ -199,7 +202,8 @@ bool EtatNavigateur::fermer(Route& route, std::optional<std::any> valeur, bool a
 }
 
 void EtatNavigateur::finirSortie(Route& route) {
-    auto it = std::find_if(m_routes.begin(), m_routes.end(), [&](const auto& r) { return r.get() == &route; });
+    auto it =
+        std::find_if(m_routes.begin(), m_routes.end(), [&](const auto& r) { return r.get() == &route; });
     if (it == m_routes.end()) return;
     (*it)->m_navigateur = nullptr;
     (*it)->m_element.reset();
@@ -216,7 +220,8 @@ void EtatNavigateur::inserer(const std::shared_ptr<EntreeSuperposition>& entree)
 }
 
 void EtatNavigateur::retirer(EntreeSuperposition& entree) {
-    auto it = std::find_if(m_entrees.begin(), m_entrees.end(), [&](const auto& e) { return e.get() == &entree; });
+    auto it =
+        std::find_if(m_entrees.begin(), m_entrees.end(), [&](const auto& e) { return e.get() == &entree; });
     if (it == m_entrees.end()) return;
     entree.m_navigateur = nullptr;
     m_entrees.erase(it);

@@ -17,7 +17,8 @@ class EtatNavigateur;
 class Navigateur : public ElementAvecEtat {
 public:
     // A new `emplacement` (the router moved to another location) closes every route with nothing.
-    explicit Navigateur(PtrElement page, PtrElement dessus = nullptr, std::string emplacement = {}, Cle cle = {})
+    explicit Navigateur(PtrElement page, PtrElement dessus = nullptr, std::string emplacement = {},
+                        Cle cle = {})
         : ElementAvecEtat(std::move(cle)), page(std::move(page)), dessus(std::move(dessus)),
           emplacement(std::move(emplacement)) {}
     std::unique_ptr<State> creerEtat() const override;

@@ -17,7 +17,8 @@ namespace {
 
 class ConteneurHerite : public ElementHerite {
 public:
-    ConteneurHerite(Conteneur* conteneur, PtrElement enfant) : ElementHerite(std::move(enfant)), conteneur(conteneur) {}
+    ConteneurHerite(Conteneur* conteneur, PtrElement enfant)
+        : ElementHerite(std::move(enfant)), conteneur(conteneur) {}
     bool doitNotifier(const ElementHerite& ancien) const override {
         return static_cast<const ConteneurHerite&>(ancien).conteneur != conteneur;
     }
@@ -52,7 +53,8 @@ public:
         if (m_surveillant) m_surveillant->arreter();
     }
     PtrElement construire(Contexte& ctx) override {
-        if (!m_surveillant) m_surveillant = std::make_unique<Surveillant>(PorteeEtat::de(ctx), [this] { modifier(); });
+        if (!m_surveillant)
+            m_surveillant = std::make_unique<Surveillant>(PorteeEtat::de(ctx), [this] { modifier(); });
         m_surveillant->commencer();
         return element().f(ctx, *m_surveillant);
     }

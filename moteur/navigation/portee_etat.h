@@ -24,7 +24,8 @@ private:
 class PorteeEtat : public ElementAvecEtat {
 public:
     // A container owned by the scope, disposed with it.
-    explicit PorteeEtat(PtrElement enfant, Cle cle = {}) : ElementAvecEtat(std::move(cle)), enfant(std::move(enfant)) {}
+    explicit PorteeEtat(PtrElement enfant, Cle cle = {})
+        : ElementAvecEtat(std::move(cle)), enfant(std::move(enfant)) {}
     // `conteneur` (not owned) must outlive the scope.
     PorteeEtat(Conteneur& conteneur, PtrElement enfant, Cle cle = {})
         : ElementAvecEtat(std::move(cle)), enfant(std::move(enfant)), externe(&conteneur) {}

@@ -12,7 +12,8 @@ public:
     using Pages = std::function<PtrElement(Contexte&, const std::string& emplacement)>;
     // `routeur` (not owned) must outlive the view; `dessus` is drawn above every route (toasts).
     VueRouteur(Routeur& routeur, Pages pages, PtrElement dessus = nullptr, Cle cle = {})
-        : ElementAvecEtat(std::move(cle)), routeur(&routeur), pages(std::move(pages)), dessus(std::move(dessus)) {}
+        : ElementAvecEtat(std::move(cle)), routeur(&routeur), pages(std::move(pages)),
+          dessus(std::move(dessus)) {}
     std::unique_ptr<State> creerEtat() const override;
     Routeur* routeur;
     Pages pages;

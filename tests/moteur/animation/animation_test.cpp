@@ -1,10 +1,10 @@
 // Animation: curves, the controller on virtual time (values, statuses, reverse from midway), and the
 // implicit tween (reaches its target, retargets from where it is, stops its ticker).
+#include "../outils.h"
 #include "moteur/animation/controleur.h"
 #include "moteur/animation/implicite.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/integration/vue.h"
-#include "../outils.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +70,9 @@ TEST(AnimationControleur, ValuesAndStatusesFollowVirtualTime) {
     c.enAvant();
     t.avancer(200ms);
     EXPECT_EQ(c.valeur(), 1);
-    EXPECT_EQ(statuts, (std::vector{StatutAnimation::enAvant, StatutAnimation::enArriere, StatutAnimation::arrete,
-                                    StatutAnimation::enAvant, StatutAnimation::termine}));
+    EXPECT_EQ(statuts,
+              (std::vector{StatutAnimation::enAvant, StatutAnimation::enArriere, StatutAnimation::arrete,
+                           StatutAnimation::enAvant, StatutAnimation::termine}));
     EXPECT_EQ(t.horloge().enAttente(), 0u); // the ticker stopped at the end
 
     ControleurAnimation immediat(0ms);
@@ -106,7 +107,9 @@ TEST(AnimationImplicite, ReachesItsTargetAndRetargetsFromWhereItIs) {
                                          boite(100, 50, 0xFF1F4FD1, "boite")));
     };
     t.monter(ecran(0, 1));
-    auto rendu = [&] { return static_cast<RenduTranslationEchelle*>(t.renduDe(t.parType<TranslationEchelle>())); };
+    auto rendu = [&] {
+        return static_cast<RenduTranslationEchelle*>(t.renduDe(t.parType<TranslationEchelle>()));
+    };
     EXPECT_EQ(rendu()->effective().dx(), 0);
 
     t.monter(ecran(80, 1));

@@ -1,13 +1,15 @@
 // The state container and the router in the element tree: a watching element rebuilds on a change
 // of what it watched and on nothing else; the router's view follows a state through the redirect.
+#include "../outils.h"
 #include "moteur/elements/constructeurs.h"
+#include "moteur/elements/pile.h"
 #include "moteur/elements/texte.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/execution/microtaches.h"
+#include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/modales.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/navigation/vue_routeur.h"
-#include "../outils.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +89,8 @@ TEST(NavigationVueRouteur, SwitchesPageOnAStateChangeThroughTheRedirect) {
     t.monter(cree<PorteeEtat>(c, cree<VueRouteur>(routeur, pages)));
     ASSERT_NE(t.parCle("page/connexion"), nullptr);
 
-    auto r = t.suivre(ouvrirDialogueRoute<int>(*t.parCle("page/connexion"), [](Contexte&) { return boite(10, 10); }));
+    auto r = t.suivre(
+        ouvrirDialogueRoute<int>(*t.parCle("page/connexion"), [](Contexte&) { return boite(10, 10); }));
     t.avancer(200ms);
     t.pomper();
     EXPECT_EQ(constructionsPage, 1); // opening a route leaves the page alone
@@ -104,6 +107,45 @@ TEST(NavigationVueRouteur, SwitchesPageOnAStateChangeThroughTheRedirect) {
     t.pomper();
     EXPECT_EQ(constructionsPage, 2);
     EXPECT_TRUE(t.erreurs.empty());
+    t.monter(boite(1, 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(NavigationRacine, TheApplicationRootPutsItAllTogether) {
+    Testeur t;
+    OrdonnanceurMicrotaches o;
+    Conteneur c(o);
+    Routeur routeur({"/"}, [](const std::string&) { return std::nullopt; });
+    StyleTexte style;
+    style.taille = 16;
+    style.couleur = QColor(0x10, 0x20, 0x4F);
+    int touchers = 0;
+    std::optional<StyleTexte> styleDansLaRoute;
+    auto toucher = std::make_shared<DetecteurGestes>(cree<VueRouteur>(
+        routeur, [](Contexte&, const std::string&) { return boite(800, 600, 0xFFFFFFFF, "page"); },
+        cree<Positionne>(Bords{.gauche = 0, .haut = 0}, boite(40, 40, 0xFF00AA00))));
+    toucher->comportement = Comportement::translucide;
+    toucher->surTapeBas = [&](Decalage) { ++touchers; };
+    t.monter(cree<PorteeEtat>(c, cree<StyleTexteDefaut>(style, toucher)));
+
+    auto r = t.suivre(ouvrirDialogueRoute<int>(*t.parCle("page"), [&](Contexte&) -> PtrElement {
+        return cree<Centrer>(cree<Constructeur>([&](Contexte& ctx) {
+            styleDansLaRoute = StyleTexteDefaut::de(ctx);
+            return tape(boite(100, 100, 0xFFD12F2F, "carte"), [] {});
+        }));
+    }));
+    t.avancer(200ms);
+    t.taper(t.parCle("carte"));
+    t.taper(Decalage{700, 500}); // on the barrier
+    EXPECT_EQ(touchers, 2);
+    ASSERT_TRUE(styleDansLaRoute);
+    EXPECT_EQ(*styleDansLaRoute, style);
+    EXPECT_EQ(t.pixelLogique(10, 10), QColor(0x00, 0xAA, 0x00)); // the toast layer above the dialog
+    EXPECT_EQ(t.pixelLogique(400, 300), QColor(0xD1, 0x2F, 0x2F));
+    EXPECT_FALSE(r->fini);
     t.monter(boite(1, 1));
 }
 

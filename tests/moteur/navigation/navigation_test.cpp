@@ -1,5 +1,6 @@
 // The root navigator: dialogs with typed results, back, sheets and their scrim, blocking barriers,
 // anchored popup menus, the overlay, vetoes, and what a closed route leaves behind (nothing).
+#include "../outils.h"
 #include "moteur/animation/controleur.h"
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/pile.h"
@@ -7,7 +8,6 @@
 #include "moteur/gestes/detecteur.h"
 #include "moteur/integration/vue.h"
 #include "moteur/navigation/modales.h"
-#include "../outils.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ struct Ecran {
     Testeur t{{800, 600}};
     int tapesPage = 0;
     explicit Ecran(PtrElement dessus = nullptr) {
-        t.monter(cree<Navigateur>(tape(boite(800, 600, 0xFFFFFFFF, "page"), [this] { ++tapesPage; }), dessus));
+        t.monter(
+            cree<Navigateur>(tape(boite(800, 600, 0xFFFFFFFF, "page"), [this] { ++tapesPage; }), dessus));
     }
     Contexte& ctx() { return *t.parCle("page"); }
 };
@@ -133,7 +134,7 @@ TEST(NavigationVeto, MaybePopAsksTheTopRoute) {
     };
     auto r = e.t.suivre(ouvrirRoute<int>(e.ctx(), route));
     EXPECT_TRUE(e.t.navigateur()->peutRevenir());
-    EXPECT_TRUE(e.t.revenir()); // handled, refused
+    EXPECT_TRUE(e.t.revenir());  // handled, refused
     e.t.taper(Decalage{20, 20}); // the scrim asks too
     EXPECT_EQ(questions, 2);
     EXPECT_TRUE(route->ouverte());
@@ -175,7 +176,8 @@ TEST(NavigationMenu, AnchoredAndKeptOnScreen) {
         auto r = e.t.suivre(ouvrirMenu<std::string>(e.ctx(), c.ancre, c.largeur, [](Contexte&) -> PtrElement {
             return cree<Constructeur>([](Contexte& ctx) -> PtrElement {
                 Route* route = Route::de(ctx);
-                return tape(boite(60, 100, 0xFF10204F, "menu"), [route] { route->fermer(std::string("stock")); });
+                return tape(boite(60, 100, 0xFF10204F, "menu"),
+                            [route] { route->fermer(std::string("stock")); });
             });
         }));
         e.t.avancer(200ms);
@@ -186,7 +188,7 @@ TEST(NavigationMenu, AnchoredAndKeptOnScreen) {
 
     Ecran e;
     auto r = e.t.suivre(ouvrirMenu<std::string>(e.ctx(), Rect::bords(100, 50, 140, 90), {220, {}},
-                                                 [](Contexte&) { return boite(60, 100); }));
+                                                [](Contexte&) { return boite(60, 100); }));
     e.t.avancer(200ms);
     e.t.taper(Decalage{600, 500}); // outside: dismissed
     EXPECT_TRUE(r->fini);
@@ -196,7 +198,8 @@ TEST(NavigationMenu, AnchoredAndKeptOnScreen) {
 
 TEST(NavigationSuperposition, EntriesAndTheTopLayerLieAboveDialogs) {
     Ecran e(cree<Positionne>(Bords{.gauche = 0, .haut = 0}, boite(50, 50, 0xFF00AA00, "annonces")));
-    auto r = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), [](Contexte&) { return boite(800, 600, 0xFFD12F2F); }));
+    auto r =
+        e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), [](Contexte&) { return boite(800, 600, 0xFFD12F2F); }));
     e.t.avancer(200ms);
     EXPECT_EQ(e.t.pixelLogique(400, 300), QColor(0xD1, 0x2F, 0x2F));
     EXPECT_EQ(e.t.pixelLogique(10, 10), QColor(0x00, 0xAA, 0x00));
