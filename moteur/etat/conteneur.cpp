@@ -1,6 +1,6 @@
 #include "moteur/etat/conteneur.h"
 
-#include <QtGlobal>
+#include "moteur/execution/erreurs.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,14 +9,10 @@ namespace moteur {
 
 namespace {
 
+// Without a handler of its own, the container hands errors to the engine's hook, like every other
+// boundary of the engine.
 void journaliser(std::exception_ptr erreur) {
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const std::exception& e) {
-        qWarning("moteur::Conteneur : exception non rattrapée : %s", e.what());
-    } catch (...) {
-        qWarning("moteur::Conteneur : exception non rattrapée");
-    }
+    moteur::signalerErreur(erreur);
 }
 
 QCoro::Task<> suivreTache(QCoro::Task<> tache, std::weak_ptr<int> vie, const Conteneur* conteneur) {
