@@ -60,6 +60,11 @@ public:
         m_ecouteStatut = m_fondu.ecouterStatut([this](StatutAnimation s) {
             if (s == StatutAnimation::arrete && element().sortie) m_fin();
         });
+        if (element().sortie) {
+            // Closed before it was ever shown: nothing to fade out.
+            apresImage(m_fin);
+            return;
+        }
         m_fondu.enAvant();
     }
     void elementMisAJour(const Element& ancien) override {

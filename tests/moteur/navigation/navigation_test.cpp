@@ -272,3 +272,20 @@ TEST(NavigationLiberation, OpenersOfADisposedNavigatorHearNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NavigationDialogue, ClosedBeforeItsFirstFrameItNeverShows) {
+    Ecran e;
+    auto route = routeDialogue(carte(1));
+    auto tache = ouvrirRoute<int>(e.ctx(), route);
+    EXPECT_TRUE(route->fermer(5));
+    auto r = e.t.suivre(std::move(tache));
+    EXPECT_EQ(r->valeur, 5);
+    EXPECT_EQ(e.t.pixelLogique(400, 300), QColor(Qt::white));
+    e.t.pomper();
+    EXPECT_EQ(e.t.parCle("carte"), nullptr);
+    EXPECT_FALSE(e.t.vue().imageDemandee());
+}
+
+} // namespace
