@@ -8,6 +8,7 @@
 #include "moteur/elements/pile.h"
 #include "moteur/execution/microtaches.h"
 #include "moteur/gestes/detecteur.h"
+#include "moteur/navigation/couche.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -257,7 +258,8 @@ void EtatNavigateur::liberer() {
 PtrElement EtatNavigateur::construire(Contexte&) {
     Enfants enfants;
     enfants.reserve(2 + m_routes.size() + m_entrees.size());
-    enfants.push_back(element().page ? element().page : cree<Remplisseur>());
+    // Under a route, the page is copied from a cached image while it does not change.
+    enfants.push_back(cree<Couche>(!m_routes.empty(), element().page ? element().page : cree<Remplisseur>()));
     for (const auto& r : m_routes)
         enfants.push_back(r->m_element);
     if (element().dessus) enfants.push_back(element().dessus);
