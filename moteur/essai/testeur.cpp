@@ -5,7 +5,12 @@
 #include "moteur/integration/vue.h"
 #include "moteur/navigation/navigateur.h"
 #include "moteur/rendu/rendu.h"
+#include "moteur/saisie/editable.h"
+#include "moteur/saisie/focus.h"
 #include "moteur/texte/polices.h"
+
+#include <QInputMethodEvent>
+#include <stdexcept>
 
 #include <cmath>
 
@@ -160,6 +165,56 @@ void Testeur::molette(Decalage p, Decalage d) {
     e.defilement = d;
     m_vue->pointeur(e);
     pomper();
+}
+
+bool Testeur::toucher(int touche, Qt::KeyboardModifiers m, const QString& texte) {
+    EvenementTouche e;
+    e.touche = touche;
+    e.modificateurs = m;
+    e.texte = texte;
+    const bool r = m_vue->touche(e);
+    e.type = EvenementTouche::Type::haut;
+    m_vue->touche(e);
+    pomper();
+    return r;
+}
+
+void Testeur::ecrire(const QString& texte) {
+    QInputMethodEvent e;
+    e.setCommitString(texte);
+    m_vue->focus().methodeSaisie(e);
+    pomper();
+}
+
+const TexteEditable* Testeur::editableDe(const Noeud* n) const {
+    const TexteEditable* res = nullptr;
+    std::function<void(const Noeud&)> visiter = [&](const Noeud& x) {
+        if (res) return;
+        if (auto* e = dynamic_cast<const TexteEditable*>(&x.element())) {
+            res = e;
+            return;
+        }
+        x.visiterEnfants([&](Noeud& y) { visiter(y); });
+    };
+    if (n) visiter(*n);
+    if (!res) throw std::runtime_error("aucun texte éditable ici");
+    return res;
+}
+
+std::string Testeur::texteDe(const Noeud* n) const {
+    return editableDe(n)->controleur->texte();
+}
+
+const ValeurEdition& Testeur::valeurDe(const Noeud* n) const {
+    return editableDe(n)->controleur->valeur();
+}
+
+void Testeur::entrerTexte(const Noeud* n, const std::string& texte) {
+    const TexteEditable* e = editableDe(n);
+    e->focus->demanderFocus();
+    pomper();
+    e->controleur->selectionner(0, int(e->controleur->valeur().texte.size()));
+    ecrire(QString::fromStdString(texte));
 }
 
 QColor Testeur::pixel(int x, int y) const {

@@ -8,6 +8,7 @@
 #include "moteur/execution/erreurs.h"
 #include "moteur/execution/horloge.h"
 #include "moteur/execution/lancer.h"
+#include "moteur/saisie/clavier.h"
 
 #include <QCoro/QCoroTask>
 
@@ -32,6 +33,8 @@ template <class T> struct ResultatRoute {
     bool fini = false;
     std::optional<T> valeur;
 };
+class TexteEditable;
+struct ValeurEdition;
 
 class Testeur {
 public:
@@ -89,6 +92,16 @@ public:
         pomper();
         return r;
     }
+    // Keyboard and text input, through the same path as the window's. `toucher` sends the key down
+    // and up (answers whether the down was used); `ecrire` commits text through the input method into
+    // the focused input; `entrerTexte` focuses the editable text at or under `n` and replaces its text.
+    bool toucher(int touche, Qt::KeyboardModifiers m = {}, const QString& texte = {});
+    void ecrire(const QString& texte);
+    void entrerTexte(const Noeud* n, const std::string& texte);
+    // The editable text at or under `n`, and its value.
+    const TexteEditable* editableDe(const Noeud* n) const;
+    std::string texteDe(const Noeud* n) const;
+    const ValeurEdition& valeurDe(const Noeud* n) const;
 
     // Painted pixels: in device pixels, or at the device pixel under a logical point.
     QColor pixel(int x, int y) const;

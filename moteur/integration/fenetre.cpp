@@ -1,8 +1,11 @@
 #include "moteur/integration/fenetre.h"
 
 #include "moteur/integration/vue.h"
+#include "moteur/saisie/focus.h"
 
 #include <QBackingStore>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTouchEvent>
@@ -107,6 +110,29 @@ bool Fenetre::event(QEvent* e) {
             !w->pixelDelta().isNull() ? QPointF(w->pixelDelta()) : QPointF(w->angleDelta()) * 0.4;
         ev.defilement = {-delta.x(), -delta.y()};
         m_vue->pointeur(ev);
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        EvenementTouche t;
+        t.type = e->type() == QEvent::KeyPress ? EvenementTouche::Type::bas : EvenementTouche::Type::haut;
+        t.touche = k->key();
+        t.texte = k->text();
+        t.modificateurs = k->modifiers();
+        t.repetition = k->isAutoRepeat();
+        if (m_vue->touche(t)) return true;
+        return QWindow::event(e);
+    }
+    case QEvent::InputMethod:
+        m_vue->focus().methodeSaisie(*static_cast<QInputMethodEvent*>(e));
+        return true;
+    case QEvent::InputMethodQuery: {
+        auto* q = static_cast<QInputMethodQueryEvent*>(e);
+        for (int i = 0; i < 32; ++i) {
+            const auto bit = Qt::InputMethodQuery(1 << i);
+            if (q->queries() & bit) q->setValue(bit, m_vue->focus().requeteSaisie(bit));
+        }
         return true;
     }
     default:

@@ -8,6 +8,8 @@
 #include "moteur/gestes/gestionnaire.h"
 #include "moteur/rendu/boites.h"
 #include "moteur/rendu/pipeline.h"
+#include "moteur/saisie/focus.h"
+#include "moteur/saisie/focus_elements.h"
 
 #include <cmath>
 
@@ -22,7 +24,8 @@ public:
 } // namespace
 
 Vue::Vue(Taille logique, double ratio)
-    : m_taille(logique), m_ratio(ratio), m_pipeline(std::make_unique<ProprietairePipeline>()),
+    : m_taille(logique), m_ratio(ratio), m_focus(std::make_unique<GestionnaireFocus>()),
+      m_pipeline(std::make_unique<ProprietairePipeline>()),
       m_construction(std::make_unique<ProprietaireConstruction>()),
       m_gestes(std::make_unique<GestionnaireGestes>()) {
     m_pipeline->demanderImage = [this] { demanderImage(); };
@@ -49,7 +52,8 @@ PtrElement Vue::envelopper(PtrElement racine) const {
     m.ratio = m_ratio;
     m.remplissage = m_remplissage;
     m.encarts = m_encarts;
-    return cree<ElementRacine>(cree<DonneesMedia>(m, std::move(racine)));
+    return cree<ElementRacine>(
+        cree<DonneesMedia>(m, cree<FocusHerite>(&m_focus->racine(), std::move(racine))));
 }
 
 void Vue::monter(PtrElement racine) {
@@ -125,7 +129,14 @@ void Vue::apresImage(std::function<void()> f) {
 
 void Vue::pointeur(const EvenementPointeur& e) {
     if (RenduVue* r = rendu(); r && r->aUneTaille()) m_gestes->traiter(e, *r);
+    if (e.type == EvenementPointeur::Type::bas) m_focus->pointeurBas(e);
     microtaches::vider();
+}
+
+bool Vue::touche(const EvenementTouche& e) {
+    const bool r = m_focus->touche(e);
+    microtaches::vider();
+    return r;
 }
 
 Noeud* Vue::racine() const {

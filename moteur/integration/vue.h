@@ -7,6 +7,7 @@
 #include "moteur/base/marges.h"
 #include "moteur/elements/element.h"
 #include "moteur/gestes/evenement.h"
+#include "moteur/saisie/clavier.h"
 
 #include <QColor>
 #include <QImage>
@@ -23,6 +24,7 @@ class RenduVue;
 class ProprietairePipeline;
 class ProprietaireConstruction;
 class GestionnaireGestes;
+class GestionnaireFocus;
 
 class Vue {
 public:
@@ -50,6 +52,9 @@ public:
     void apresImage(std::function<void()> f);
 
     void pointeur(const EvenementPointeur& e);
+    // Keyboard: routed through the focus tree (answers whether something used the event).
+    bool touche(const EvenementTouche& e);
+    GestionnaireFocus& focus() { return *m_focus; }
 
     Noeud* racine() const;
     RenduVue* rendu() const;
@@ -65,6 +70,7 @@ private:
     bool m_toutRepeindre = true;
     int m_nbImages = 0;
     PtrElement m_element;
+    std::unique_ptr<GestionnaireFocus> m_focus; // outlives the tree
     std::unique_ptr<ProprietairePipeline> m_pipeline;
     std::unique_ptr<ProprietaireConstruction> m_construction;
     std::unique_ptr<GestionnaireGestes> m_gestes;

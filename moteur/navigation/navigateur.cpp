@@ -9,6 +9,7 @@
 #include "moteur/execution/microtaches.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/couche.h"
+#include "moteur/saisie/focus_elements.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -82,7 +83,10 @@ public:
         PtrElement contenu =
             cree<PorteeRoute>(&route, cree<Pile>(Enfants{std::move(barriere), e.page},
                                                  Alignement::hautGauche(), AjustementPile::etendre));
-        contenu = cree<Opacite>(m_fondu.valeur(), std::move(contenu));
+        // The route's own focus scope: it takes the focus when shown and gives it back when it goes.
+        auto portee = std::make_shared<FocusPortee>(std::move(contenu));
+        portee->autofocus = true;
+        contenu = cree<Opacite>(m_fondu.valeur(), std::move(portee));
         if (e.sortie) contenu = cree<Ecouteur>(nullptr, Comportement::ignorer, std::move(contenu));
         return contenu;
     }
@@ -152,7 +156,10 @@ void EntreeSuperposition::retirer() {
     if (m_navigateur) m_navigateur->retirer(*this);
 }
 
-void EtatNavigateur::initialiser() {}
+void EtatNavigateur::initialiser() {
+    m_racine = Navigateur::chercher(contexte()) == nullptr;
+    if (m_racine) m_retourPrecedent = definirRetourSysteme([g = garde(), this] { return g && retour(); });
+}
 
 void EtatNavigateur::pousser(std::shared_ptr<Route> route) {
     if (!route || route->m_navigateur || route->m_fermee) throw std::logic_error("route déjà ouverte");
@@ -241,6 +248,7 @@ void EtatNavigateur::elementMisAJour(const Element& ancien) {
 }
 
 void EtatNavigateur::liberer() {
+    if (m_racine) definirRetourSysteme(std::move(m_retourPrecedent));
     // Openers still waiting hear "nothing"; they check their own guard when they resume.
     for (auto& r : m_routes) {
         const bool attend = !r->m_fermee;

@@ -5,6 +5,7 @@
 
 #include "moteur/elements/composants.h"
 #include "moteur/navigation/route.h"
+#include "moteur/saisie/retour.h"
 
 #include <QCoro/QCoroTask>
 
@@ -81,6 +82,9 @@ private:
     std::vector<std::shared_ptr<Route>> m_routes; // open and fading out, in opening order
     std::vector<std::shared_ptr<EntreeSuperposition>> m_entrees;
     uint64_t m_suivant = 1;
+    // The root navigator answers the system back action (Escape) while it is mounted.
+    bool m_racine = false;
+    RetourSysteme m_retourPrecedent;
 };
 
 namespace detail {

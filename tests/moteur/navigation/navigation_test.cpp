@@ -289,3 +289,31 @@ TEST(NavigationDialogue, ClosedBeforeItsFirstFrameItNeverShows) {
 }
 
 } // namespace
+
+#include "moteur/saisie/focus_elements.h"
+
+namespace {
+
+TEST(NavigationFocus, EscapeClosesTheTopRouteWhichGivesTheFocusBack) {
+    Testeur t{{800, 600}};
+    NoeudFocus champ;
+    auto page = cree<Focus>(boite(800, 600, 0xFFFFFFFF, "page"), &champ);
+    t.monter(cree<Navigateur>(page));
+    champ.demanderFocus();
+    t.pomper();
+    ASSERT_TRUE(champ.aLeFocus());
+
+    auto r = t.suivre(ouvrirDialogueRoute<int>(*t.parCle("page"), carte(1)));
+    t.avancer(200ms);
+    EXPECT_FALSE(champ.aLeFocus()); // the route's scope took it
+
+    EXPECT_TRUE(t.toucher(Qt::Key_Escape));
+    EXPECT_TRUE(r->fini);
+    EXPECT_EQ(r->valeur, std::nullopt);
+    t.avancer(200ms);
+    EXPECT_TRUE(champ.aLeFocus());
+    EXPECT_FALSE(t.toucher(Qt::Key_Escape)); // nothing open: not handled
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+} // namespace
