@@ -16,4 +16,9 @@ test: installer
 run: installer
 	cmake -S . -B build/release $(GENERATEUR) -DCMAKE_BUILD_TYPE=Release -DBRASTO_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
-	@echo "Brasto n’a pas encore d’écran à montrer : l’application s’ouvrira ici dès que son moteur d’interface sera en place."
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "Aucun écran : Brasto s’ouvre sur un affichage virtuel (xvfb-run). Ctrl+C pour l’arrêter."; \
+	  exec xvfb-run -a -s "-screen 0 1280x800x24" build/release/host/brasto; \
+	else \
+	  exec build/release/host/brasto; \
+	fi

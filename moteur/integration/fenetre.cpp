@@ -55,6 +55,18 @@ void Fenetre::rendre() {
     }
     m_stockage->endPaint();
     m_stockage->flush(tout);
+    if (surImage) surImage();
+}
+
+void Fenetre::rendreHorsEcran() {
+    synchroniserGeometrie();
+    m_vue->produireImage(m_surface);
+    if (surImage) surImage();
+}
+
+void Fenetre::definirPleinEcran(bool actif) {
+    setWindowStates(actif ? (windowStates() | Qt::WindowFullScreen)
+                          : (windowStates() & ~Qt::WindowFullScreen));
 }
 
 bool Fenetre::event(QEvent* e) {
@@ -68,7 +80,10 @@ bool Fenetre::event(QEvent* e) {
     };
     switch (e->type()) {
     case QEvent::UpdateRequest:
-        rendre();
+        if (isExposed())
+            rendre();
+        else
+            rendreHorsEcran();
         return true;
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)

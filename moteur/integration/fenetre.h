@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWindow>
+#include <functional>
 #include <memory>
 
 class QBackingStore;
@@ -20,6 +21,17 @@ public:
     ~Fenetre() override;
     Vue& vue() { return *m_vue; }
     void monter(PtrElement racine);
+
+    // Runs a frame now into the window's image without showing it (a hidden window is not
+    // exposed, so it gets no frame otherwise): the first frame exists before the window appears.
+    void rendreHorsEcran();
+    // The last frame, in device pixels.
+    const QImage& derniereImage() const { return m_surface; }
+    // Told after every frame produced, shown or not.
+    std::function<void()> surImage;
+
+    void definirPleinEcran(bool actif);
+    bool pleinEcran() const { return windowStates() & Qt::WindowFullScreen; }
 
 protected:
     bool event(QEvent* e) override;

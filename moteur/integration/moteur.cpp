@@ -1,0 +1,107 @@
+#include "moteur/integration/moteur.h"
+
+#include "moteur/integration/fenetre.h"
+#include "moteur/integration/vue.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace moteur {
+
+Moteur::Moteur(const moteur_projet& projet) {
+    auto texte = [](const char* c) { return c ? QString::fromUtf8(c) : QString(); };
+    m_assets = texte(projet.dossier_assets);
+    // The text data file serves engines that shape text with their own tables; Qt needs none, so
+    // a missing one is accepted.
+    const QString donnees = texte(projet.donnees_texte);
+    if (!donnees.isEmpty() && QFileInfo::exists(donnees)) m_donneesTexte = donnees;
+    for (int i = 0; i < projet.argc; ++i)
+        m_arguments.emplace_back(projet.argv && projet.argv[i] ? projet.argv[i] : "");
+
+    if (m_assets.isEmpty() || !QFileInfo(m_assets).isDir())
+        throw std::runtime_error("Le dossier des ressources est introuvable : " + m_assets.toStdString());
+    const QString chemin = texte(projet.bibliotheque_appli);
+    if (chemin.isEmpty() || !QFileInfo::exists(chemin))
+        throw std::runtime_error("La bibliothèque de l’application est introuvable : " +
+                                 chemin.toStdString());
+    m_bibliotheque.setFileName(QFileInfo(chemin).absoluteFilePath());
+    if (!m_bibliotheque.load())
+        throw std::runtime_error("La bibliothèque de l’application n’a pas pu être chargée : " +
+                                 m_bibliotheque.errorString().toStdString());
+    m_entree = reinterpret_cast<moteur_point_entree>(m_bibliotheque.resolve(MOTEUR_SYMBOLE_ENTREE));
+    if (!m_entree)
+        throw std::runtime_error(
+            std::string("La bibliothèque de l’application n’exporte pas son point d’entrée ") +
+            MOTEUR_SYMBOLE_ENTREE + ".");
+}
+
+// The library stays loaded: code of the application may still be referenced by Qt (types,
+// queued calls) until the process ends.
+Moteur::~Moteur() {
+    m_vues.clear();
+    m_racine.reset();
+    m_etat.reset();
+}
+
+void Moteur::executer(PtrElement racine, std::shared_ptr<void> etat) {
+    m_racine = std::move(racine);
+    if (etat) m_etat = std::move(etat);
+    for (auto& v : m_vues)
+        v->monter(m_racine);
+}
+
+Fenetre& Moteur::creerVue(int largeur, int hauteur) {
+    auto fenetre = std::make_unique<Fenetre>();
+    fenetre->setTitle(QStringLiteral("Brasto"));
+    fenetre->resize(std::max(1, largeur), std::max(1, hauteur));
+    fenetre->create();
+    fenetre->surImage = [this] { imageProduite(); };
+    Fenetre& f = *fenetre;
+    m_vues.push_back(std::move(fenetre));
+    if (!m_entreeAppelee) {
+        m_entreeAppelee = true;
+        std::vector<const char*> argv;
+        for (const std::string& a : m_arguments)
+            argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        m_entree(poignee(), int(m_arguments.size()), argv.data());
+    }
+    if (m_racine && !f.vue().racine()) f.monter(m_racine);
+    f.rendreHorsEcran();
+    return f;
+}
+
+void Moteur::libererVue(Fenetre* fenetre) {
+    std::erase_if(m_vues, [fenetre](const std::unique_ptr<Fenetre>& v) { return v.get() == fenetre; });
+}
+
+void Moteur::surImageSuivante(std::function<void()> rappel) {
+    m_rappelsImage.push_back(std::move(rappel));
+}
+
+void Moteur::imageProduite() {
+    auto rappels = std::move(m_rappelsImage);
+    m_rappelsImage.clear();
+    for (auto& r : rappels)
+        r();
+}
+
+void Moteur::rechargerPolicesSysteme() {
+    // Text is laid out with the bundled fonts and the fixed fallback only, so installed fonts
+    // change no measure; Qt reads the system's list again by itself. A frame shows the result.
+    for (auto& v : m_vues)
+        v->vue().demanderImage();
+}
+
+Moteur::Registraire* Moteur::registraire(std::string_view nom) {
+    const auto& noms = ServicesPlateforme::nomsPlugins;
+    if (std::find(std::begin(noms), std::end(noms), nom) == std::end(noms)) return nullptr;
+    for (auto& r : m_registraires)
+        if (r->nom == nom) return r.get();
+    m_registraires.push_back(std::make_unique<Registraire>(Registraire{this, std::string(nom)}));
+    return m_registraires.back().get();
+}
+
+} // namespace moteur

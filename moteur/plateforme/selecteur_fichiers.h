@@ -1,0 +1,60 @@
+// File and image selection of the platform: the user picks one file, which is read whole. The
+// platform part only answers a path; reading and the reduction of large pictures are shared.
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace moteur {
+
+// One group of accepted files, shown under its label ("Excel ou CSV").
+struct FiltreFichiers {
+    QString libelle;
+    QStringList extensions; // without the dot: "csv"
+    QStringList typesMime;
+};
+
+// A picked file: its name (without folder) and its whole content.
+struct FichierChoisi {
+    QString nom;
+    QByteArray octets;
+};
+
+// Limits of a picked picture: a larger one is scaled down to fit, keeping its proportions.
+struct OptionsImage {
+    int qualite = 85; // 0 to 100, for the pictures that are encoded again
+    int largeurMax = 1600;
+    int hauteurMax = 1600;
+};
+
+// A failure of the platform selector or of reading the file is thrown as std::runtime_error with a
+// French text; a cancelled selection is no failure (nothing is answered).
+class SelecteurFichiers {
+public:
+    virtual ~SelecteurFichiers() = default;
+
+    // The chosen file's full path, or nothing when the user cancelled.
+    virtual QCoro::Task<std::optional<QString>> choisirChemin(QString titre,
+                                                              std::vector<FiltreFichiers> filtres) = 0;
+
+    // One file among the filters, read whole.
+    QCoro::Task<std::optional<FichierChoisi>> choisirFichier(QString titre,
+                                                             std::vector<FiltreFichiers> filtres);
+    // One picture (PNG, JPEG, WebP, GIF, BMP), reduced to the limits when it is larger.
+    QCoro::Task<std::optional<FichierChoisi>> choisirImage(QString titre, OptionsImage options = {});
+
+    // The whole content of a chosen file; throws with a French text when it cannot be read.
+    static FichierChoisi lire(const QString& chemin);
+    // The picture unchanged when it fits the limits, else scaled down and encoded again in its own
+    // format (JPEG at the given quality). Throws when the bytes are not a picture.
+    static QByteArray reduireImage(const QByteArray& octets, const OptionsImage& options);
+    // The filter of pictures used by choisirImage.
+    static FiltreFichiers filtreImages();
+};
+
+} // namespace moteur

@@ -1,0 +1,201 @@
+// The platform services: picked files and pictures (through the double), the link allow-list,
+// folders, the plug-in names, and the clean failure of the real selector without a desktop.
+#include "moteur/integration/fenetre.h"
+#include "moteur/plateforme/selecteur_factice.h"
+#include "moteur/plateforme/selecteur_portail.h"
+#include "moteur/plateforme/services.h"
+
+#include "commun/attendre.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace moteur;
+
+namespace {
+
+QByteArray image(int l, int h, const char* format) {
+    QImage img(l, h, QImage::Format_RGB32);
+    img.fill(QColor(200, 40, 40));
+    QByteArray octets;
+    QBuffer b(&octets);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, format);
+    return octets;
+}
+
+QSize tailleDe(const QByteArray& octets, QByteArray* format = nullptr) {
+    QBuffer b;
+    b.setData(octets);
+    b.open(QIODevice::ReadOnly);
+    QImageReader r(&b);
+    if (format) *format = r.format();
+    return r.size();
+}
+
+QString ecrire(const QTemporaryDir& d, const QString& nom, const QByteArray& octets) {
+    const QString chemin = d.filePath(nom);
+    QFile f(chemin);
+    f.open(QIODevice::WriteOnly);
+    f.write(octets);
+    return chemin;
+}
+
+template <class F> std::string messageDe(F f) {
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(aucune exception)";
+}
+
+} // namespace
+
+TEST(SelecteurFichiers, ImagesReduitesAuxLimitesEnGardantLeurFormat) {
+    struct Cas {
+        int l, h;
+        const char* format;
+        QSize attendue;
+        bool inchangee;
+    } cas[] = {
+        {800, 600, "png", {800, 600}, true},
+        {1600, 1600, "jpg", {1600, 1600}, true},
+        {3200, 1000, "png", {1600, 500}, false},
+        {1000, 2400, "jpg", {666, 1600}, false},
+    };
+    for (const Cas& c : cas) {
+        const QByteArray source = image(c.l, c.h, c.format);
+        const QByteArray r = SelecteurFichiers::reduireImage(source, {});
+        QByteArray format;
+        EXPECT_EQ(tailleDe(r, &format), c.attendue) << c.l << "x" << c.h;
+        EXPECT_EQ(format, QByteArray(c.format) == "jpg" ? "jpeg" : c.format);
+        EXPECT_EQ(r == source, c.inchangee);
+    }
+    EXPECT_EQ(messageDe([] { SelecteurFichiers::reduireImage("pas une image", {}); }),
+              "Ce fichier n’est pas une image lisible.");
+}
+
+TEST(SelecteurFichiers, FichierLuEntierAnnulationEtEchec) {
+    QTemporaryDir d;
+    const QString grande = ecrire(d, "plat.jpg", image(2000, 1000, "jpg"));
+    const QString csv = ecrire(d, "carte.csv", "nom;prix\nRiz;1500\n");
+
+    SelecteurFactice s;
+    s.reponses = {csv, std::nullopt, grande, d.filePath("absent.csv")};
+    const FiltreFichiers excel{"Excel ou CSV", {"xlsx", "csv"}, {"text/csv"}};
+    auto f = essai::attendre(s.choisirFichier("Carte", {excel}));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->nom, "carte.csv");
+    EXPECT_EQ(f->octets, QByteArray("nom;prix\nRiz;1500\n"));
+    EXPECT_FALSE(essai::attendre(s.choisirImage("Photo"))) << "cancelled";
+
+    auto photo = essai::attendre(s.choisirImage("Photo"));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->nom, "plat.jpg");
+    EXPECT_EQ(tailleDe(photo->octets), QSize(1600, 800));
+    ASSERT_EQ(s.filtresDemandes.size(), 3u);
+    EXPECT_EQ(s.filtresDemandes[0][0].libelle, "Excel ou CSV");
+    EXPECT_EQ(s.filtresDemandes[2][0].libelle, "Images");
+
+    EXPECT_EQ(messageDe([&] { essai::attendre(s.choisirFichier("Carte", {})); }),
+              "Le fichier choisi n’a pas pu être lu.");
+    s.echec = true;
+    EXPECT_THROW(essai::attendre(s.choisirFichier("Carte", {})), std::runtime_error);
+}
+
+// The test process has no desktop session: the real selector fails with its own text, and fast.
+TEST(SelecteurPortail, SansBureauEchoueAvecUnMessageClair) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brasto-bus");
+    SelecteurPortail s;
+    EXPECT_EQ(messageDe([&] {
+                  essai::attendre(s.choisirFichier("Carte", {SelecteurFichiers::filtreImages()}), 15000);
+              }),
+              SelecteurPortail::messageIndisponible);
+}
+
+TEST(Liens, SeulsLesSchemasDesEcransSontOuverts) {
+    struct Cas {
+        const char* lien;
+        bool autorise;
+    } cas[] = {
+        {"https://wa.me/22997000000?text=Bonjour%20Awa", true},
+        {"http://portail.brasto.bj/installer", true},
+        {"tel:+22997000000", true},
+        {"mailto:patron@example.com", true},
+        {"HTTPS://exemple.bj", true},
+        {"https:", false},
+        {"tel:", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"whatsapp://send?phone=22997000000", false},
+        {"sms:+22997000000", false},
+        {"", false},
+    };
+    OuvreurLiensFactice f;
+    OuvreurLiensSysteme systeme;
+    for (const Cas& c : cas) {
+        const QUrl url(QString::fromUtf8(c.lien));
+        EXPECT_EQ(lienAutorise(url), c.autorise) << c.lien;
+        EXPECT_EQ(essai::attendre(f.ouvrir(url)), c.autorise) << c.lien;
+        if (!c.autorise) EXPECT_FALSE(essai::attendre(systeme.ouvrir(url))) << c.lien;
+    }
+    EXPECT_EQ(f.ouverts.size(), 5u) << "refused links never reach the platform";
+    f.reponse = false;
+    EXPECT_FALSE(essai::attendre(f.ouvrir(QUrl("tel:+22997000000"))));
+}
+
+TEST(Dossiers, CreesALaDemandeOuErreurClaire) {
+    QTemporaryDir d;
+    DossiersFactices factices(d.path());
+    EXPECT_TRUE(QFileInfo(factices.temporaire()).isDir());
+    EXPECT_EQ(factices.documents(), d.filePath("documents"));
+
+    DossiersSysteme systeme;
+    EXPECT_TRUE(QFileInfo(systeme.temporaire()).isWritable());
+    EXPECT_TRUE(QFileInfo(systeme.documents()).isDir());
+
+    const QString fichier = ecrire(d, "occupe", "x");
+    DossiersFactices bloques(fichier);
+    EXPECT_EQ(messageDe([&] { bloques.documents(); }),
+              "Le dossier « " + fichier.toStdString() + "/documents » n’a pas pu être créé.");
+}
+
+TEST(ServicesPlateforme, LesQuatrePluginsEtLesServicesToujoursLa) {
+    ServicesPlateforme s;
+    ASSERT_TRUE(s.haptique && s.dossiers);
+    s.haptique->vibrer(); // nothing on a desktop
+    for (std::string_view nom : ServicesPlateforme::nomsPlugins) {
+        EXPECT_FALSE(s.installe(nom)) << nom;
+        EXPECT_TRUE(s.installerSysteme(nom)) << nom;
+        EXPECT_TRUE(s.installe(nom)) << nom;
+    }
+    EXPECT_TRUE(s.selecteur && s.stockage && s.partage && s.liens);
+    EXPECT_FALSE(s.installerSysteme("printer"));
+    EXPECT_FALSE(s.installe("printer"));
+
+    PartageBureau partage;
+    EXPECT_THROW(essai::attendre(partage.partager("/nonexistent/rapport.csv", "text/csv")),
+                 std::runtime_error);
+    PartageFactice factice;
+    essai::attendre(factice.partager("/tmp/facture-12.pdf", "application/pdf"));
+    ASSERT_EQ(factice.partages.size(), 1u);
+    EXPECT_EQ(factice.partages[0].typeMime, "application/pdf");
+}
+
+TEST(Fenetre, PleinEcranAllumeEtEteint) {
+    Fenetre f;
+    f.resize(300, 200);
+    f.definirPleinEcran(true);
+    EXPECT_TRUE(f.pleinEcran());
+    f.definirPleinEcran(false);
+    EXPECT_FALSE(f.pleinEcran());
+}
