@@ -3,6 +3,7 @@
 #include "moteur/elements/noeud.h"
 #include "moteur/execution/microtaches.h"
 #include "moteur/integration/vue.h"
+#include "moteur/navigation/navigateur.h"
 #include "moteur/rendu/rendu.h"
 #include "moteur/saisie/editable.h"
 #include "moteur/saisie/focus.h"
@@ -100,6 +101,23 @@ Rect Testeur::rectDe(const Noeud* n) const {
     if (!r) return {};
     const QRectF q = r->transformationVers(nullptr).mapRect(QRectF(QPointF(0, 0), r->taille().qt()));
     return Rect::de(q);
+}
+
+EtatNavigateur* Testeur::navigateur() const {
+    Noeud* n = parType<Navigateur>();
+    return n ? &static_cast<EtatNavigateur&>(static_cast<NoeudAvecEtat*>(n)->etat()) : nullptr;
+}
+
+std::vector<std::shared_ptr<Route>> Testeur::routes() const {
+    auto* n = navigateur();
+    return n ? n->routes() : std::vector<std::shared_ptr<Route>>{};
+}
+
+bool Testeur::revenir() {
+    auto* n = navigateur();
+    const bool traite = n && n->retour();
+    pomper();
+    return traite;
 }
 
 void Testeur::envoyer(int type, Decalage p, int pointeur) {

@@ -7,7 +7,10 @@
 #include "moteur/elements/element.h"
 #include "moteur/execution/erreurs.h"
 #include "moteur/execution/horloge.h"
+#include "moteur/execution/lancer.h"
 #include "moteur/saisie/clavier.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QColor>
 #include <QImage>
@@ -22,6 +25,14 @@ namespace moteur {
 class Noeud;
 class Vue;
 class RenduBoite;
+class EtatNavigateur;
+class Route;
+
+// What an awaited route gave, once `fini`.
+template <class T> struct ResultatRoute {
+    bool fini = false;
+    std::optional<T> valeur;
+};
 class TexteEditable;
 struct ValeurEdition;
 
@@ -69,6 +80,18 @@ public:
     void glisser(Decalage depuis, Decalage delta, int etapes = 5);
     void molette(Decalage p, Decalage defilement);
 
+    // Routes: the first navigator in the tree, its open routes (oldest first), the system back
+    // action (answers whether a route handled it), and the result of an opener's task (`suivre`
+    // pumps, so that the route it opened is on screen).
+    EtatNavigateur* navigateur() const;
+    std::vector<std::shared_ptr<Route>> routes() const;
+    bool revenir();
+    template <class T> std::shared_ptr<ResultatRoute<T>> suivre(QCoro::Task<std::optional<T>> tache) {
+        auto r = std::make_shared<ResultatRoute<T>>();
+        lancer(recevoir<T>(std::move(tache), r));
+        pomper();
+        return r;
+    }
     // Keyboard and text input, through the same path as the window's. `toucher` sends the key down
     // and up (answers whether the down was used); `ecrire` commits text through the input method into
     // the focused input; `entrerTexte` focuses the editable text at or under `n` and replaces its text.
@@ -88,6 +111,11 @@ public:
     std::vector<std::string> erreurs;
 
 private:
+    template <class T>
+    static QCoro::Task<> recevoir(QCoro::Task<std::optional<T>> tache, std::shared_ptr<ResultatRoute<T>> r) {
+        r->valeur = co_await std::move(tache);
+        r->fini = true;
+    }
     static const Element& elementDe(Noeud& n);
     void envoyer(int type, Decalage p, int pointeur);
     HorlogeVirtuelle m_horloge;

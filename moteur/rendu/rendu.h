@@ -79,6 +79,8 @@ public:
     // Painting
     void marquerPeinture();
     bool peintureSale() const { return m_peintureSale; }
+    // Whether something below it was marked since its last paint.
+    bool descendantSale() const { return m_descendantSale; }
     void peindre(ContextePeinture& ctx, Decalage decalage);
     QRectF bornesPeintes() const { return m_bornes; } // in device pixels of the surface, at the last paint
 
