@@ -1,6 +1,9 @@
 # The two commands of the README: `make test` and `make run`. Both install what is missing first.
 JOBS ?= $(shell nproc)
 GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+# ccache reuses objects across clones of the project (CI builds in a fresh clone).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: test run installer
 
