@@ -11,6 +11,7 @@
 #include "moteur/integration/vue.h"
 #include "moteur/rendu/cache_decorations.h"
 #include "moteur/texte/polices.h"
+#include "tuiles.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -21,33 +22,7 @@ using namespace moteur;
 
 namespace {
 
-StyleTexte style(double taille, double hauteur, int graisse, QColor couleur) {
-    StyleTexte s;
-    s.famille = "Figtree";
-    s.taille = taille;
-    s.hauteur = hauteur / taille;
-    s.interligneEgal = true;
-    s.graisse = graisse;
-    s.couleur = couleur;
-    return s;
-}
-
-PtrElement tuile(int i, std::string nom, std::string montant, bool marquee) {
-    DecorationBoite d;
-    d.couleur = marquee ? 0xFFFFD23F : 0xFFFFFFFF;
-    d.bordure = Bordure::toutes(0xFFE1E7F5, 1.5);
-    d.rayons = Rayons::tous(8);
-    return cree<BoiteTaillee>(
-        88.0, 64.0,
-        cree<BoiteDecoree>(
-            d,
-            cree<Rembourrage>(Marges::toutes(6),
-                              colonne({cree<TexteSimple>(std::move(nom), style(16, 24, 600, QColor(0x10, 0x20, 0x4F))),
-                                       cree<TexteSimple>(std::move(montant),
-                                                         style(12, 16, 400, QColor(0x4A, 0x55, 0x78)))},
-                                      4, AlignementTransversal::debut))),
-        Cle(i));
-}
+using bancs::tuile;
 
 PtrElement grille(Enfants tuiles) {
     return cree<Rembourrage>(Marges::toutes(20), cree<Repli>(std::move(tuiles), 6, 6));

@@ -12,6 +12,7 @@
 #include "moteur/integration/vue.h"
 #include "moteur/navigation/modales.h"
 #include "moteur/texte/polices.h"
+#include "tuiles.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -20,33 +21,12 @@ using namespace moteur;
 
 namespace {
 
-StyleTexte style(double taille, double hauteur, int graisse, QColor couleur) {
-    StyleTexte s;
-    s.famille = "Figtree";
-    s.taille = taille;
-    s.hauteur = hauteur / taille;
-    s.interligneEgal = true;
-    s.graisse = graisse;
-    s.couleur = couleur;
-    return s;
-}
+using bancs::style;
 
 PtrElement tuile(int i, int variante) {
-    DecorationBoite d;
-    d.couleur = i == 7 && variante % 2 ? 0xFFFFD23F : 0xFFFFFFFF;
-    d.bordure = Bordure::toutes(0xFFE1E7F5, 1.5);
-    d.rayons = Rayons::tous(8);
-    const std::string nom = i == 7 && variante % 2 ? "Terrasse 7" : "Table " + std::to_string(i + 1);
-    return cree<BoiteTaillee>(
-        88.0, 64.0,
-        cree<BoiteDecoree>(
-            d,
-            cree<Rembourrage>(Marges::toutes(6),
-                              colonne({cree<TexteSimple>(nom, style(16, 24, 600, QColor(0x10, 0x20, 0x4F))),
-                                       cree<TexteSimple>("12\u202F500\u00A0F",
-                                                         style(12, 16, 400, QColor(0x4A, 0x55, 0x78)))},
-                                      4, AlignementTransversal::debut))),
-        Cle(i));
+    const bool marquee = i == 7 && variante % 2;
+    return bancs::tuile(i, marquee ? "Terrasse 7" : "Table " + std::to_string(i + 1), "12\u202F500\u00A0F",
+                        marquee);
 }
 
 PtrElement ecran(int variante) {
