@@ -7,6 +7,8 @@
 #include "ui/grille_choix.h"
 #include "ui/plan_dessine.h"
 
+#include "tuiles.h"
+
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -50,18 +52,7 @@ PtrElement grille() {
                                  std::move(elements), 7, [](const int&) {}, 56, 8, "Choix"));
 }
 
-void imageComplete(benchmark::State& etat, PtrElement (*ecran)()) {
-    QImage surface(2400, 1350, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : etat) {
-        auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.25);
-        vue->monter(ecran());
-        vue->produireImage(surface);
-        benchmark::DoNotOptimize(surface.constBits());
-        etat.PauseTiming();
-        vue.reset();
-        etat.ResumeTiming();
-    }
-}
+using bancs::imageComplete;
 
 void PlanSoixanteTables(benchmark::State& etat) {
     imageComplete(etat, plan);
@@ -76,11 +67,5 @@ BENCHMARK(PlanSoixanteTables)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 BENCHMARK(GrilleDeuxCentsCases)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    Polices::enregistrer(Polices::dossierConstruction());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bancs::lancer(argc, argv);
 }

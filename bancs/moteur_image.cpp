@@ -69,18 +69,7 @@ PtrElement inedit(long passage) {
     return grille(std::move(tuiles));
 }
 
-void imageComplete(benchmark::State& etat, const std::function<PtrElement()>& faire) {
-    QImage surface(2400, 1350, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : etat) {
-        auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.25);
-        vue->monter(faire());
-        vue->produireImage(surface);
-        benchmark::DoNotOptimize(surface.constBits());
-        etat.PauseTiming();
-        vue.reset();
-        etat.ResumeTiming();
-    }
-}
+using bancs::imageComplete;
 
 void ImageCompleteCaisse(benchmark::State& etat) {
     imageComplete(etat, caisse);
@@ -134,11 +123,5 @@ BENCHMARK(ImageCompleteCaisse)->Unit(benchmark::kMillisecond)->Repetitions(5)->R
 BENCHMARK(ImageCompleteTextesInedits)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    Polices::enregistrer(Polices::dossierConstruction());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bancs::lancer(argc, argv);
 }

@@ -62,11 +62,5 @@ void TaperUnCaractere(benchmark::State& etat) {
 BENCHMARK(TaperUnCaractere)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    Polices::enregistrer(Polices::dossierConstruction());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bancs::lancer(argc, argv);
 }
