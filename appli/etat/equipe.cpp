@@ -11,6 +11,7 @@
 #include "noyau/erreur_api.h"
 #include "noyau/messages_refus.h"
 #include "noyau/operations.h"
+#include "ui/annonces.h"
 
 #include <QNetworkRequest>
 #include <QSslError>
@@ -20,11 +21,6 @@
 #include <chrono>
 
 namespace {
-
-Annonceur& annonceurCourant() {
-    static Annonceur a;
-    return a;
-}
 
 constexpr const char* kMembres = "/equipe/membres";
 
@@ -49,14 +45,6 @@ int64_t maintenantMs() {
 }
 
 } // namespace
-
-void poserAnnonceur(Annonceur annonceur) {
-    annonceurCourant() = std::move(annonceur);
-}
-
-void annoncer(NatureAnnonce nature, const std::string& texte) {
-    if (annonceurCourant()) annonceurCourant()(nature, texte);
-}
 
 EtatEquipe EtatEquipe::copie(ChangementsEquipe c) const {
     EtatEquipe e = *this;
@@ -114,9 +102,8 @@ EtatEquipe EquipeNotifier::construire() {
         if (p) {
             // A device that has just started or been paired: its members, its channel, and the
             // refusals of its queue.
-            d->refus = p->operations->refus().ecouter([](const Resultat& r) {
-                annoncer(NatureAnnonce::erreur, messages::messageRefus(r.code, r.message));
-            });
+            d->refus = p->operations->refus().ecouter(
+                [](const Resultat& r) { annonces.erreur(messages::messageRefus(r.code, r.message)); });
             ref().lancer(chargerMembres());
             relancerEcoute();
         } else if (ancien && pretDe(*ancien)) {
@@ -131,9 +118,8 @@ EtatEquipe EquipeNotifier::construire() {
     });
     r.planifier([this, r] {
         if (const Pret* p = pret()) {
-            d->refus = p->operations->refus().ecouter([](const Resultat& res) {
-                annoncer(NatureAnnonce::erreur, messages::messageRefus(res.code, res.message));
-            });
+            d->refus = p->operations->refus().ecouter(
+                [](const Resultat& res) { annonces.erreur(messages::messageRefus(res.code, res.message)); });
             r.lancer(chargerMembres());
         }
         ecouter();
@@ -154,11 +140,16 @@ QCoro::Task<> EquipeNotifier::chargerMembres() {
         const Json reponse = co_await api->lire(kMembres);
         membres = membresDe(reponse);
         if (membres) co_await base->garderLecture(kMembres, reponse.dump());
-    } catch (const ErreurApi&) {
+    } catch (const std::exception&) {
+        // The stored copy stands in below.
     }
     if (!membres) {
-        const std::optional<Lecture> stockee = co_await base->lecture(kMembres);
-        if (stockee) membres = membresDe(Json::parse(stockee->contenu, nullptr, false));
+        try {
+            const std::optional<Lecture> stockee = co_await base->lecture(kMembres);
+            if (stockee) membres = membresDe(Json::parse(stockee->contenu, nullptr, false));
+        } catch (const std::exception&) {
+            // Without a copy the list stays as it was.
+        }
     }
     if (!garde || !membres) co_return;
     poserEtat(etat().copie({.membres = std::move(*membres)}));
@@ -373,7 +364,7 @@ QCoro::Task<> EquipeNotifier::renvoyerFile() {
         if (!co_await base->premiere()) {
             const std::vector<std::string> textes = co_await points_en_attente::envoyerPoints(api, base);
             for (const std::string& texte : textes)
-                annoncer(NatureAnnonce::info, texte);
+                annonces.info(texte);
         }
     } catch (...) {
         // The next tick tries again.

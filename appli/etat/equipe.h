@@ -44,13 +44,6 @@ struct EtatEquipe {
     EtatEquipe copie(ChangementsEquipe changements) const;
 };
 
-// What the staff session announces as toasts (loyalty claims sent, refusals of replayed
-// operations). Set by the application root to the toast queue; nothing is shown until then.
-enum class NatureAnnonce { succes, info, attention, erreur };
-using Annonceur = std::function<void(NatureAnnonce, const std::string&)>;
-void poserAnnonceur(Annonceur annonceur);
-void annoncer(NatureAnnonce nature, const std::string& texte);
-
 class EquipeNotifier : public moteur::Notifier<EtatEquipe> {
 public:
     EquipeNotifier();

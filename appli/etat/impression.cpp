@@ -51,5 +51,6 @@ std::shared_ptr<impression::TransportChercheur> TransportNotifier::construire() 
 
 const moteur::Fournisseur<ChercheImprimantes> chercheImprimantesProvider([](moteur::Ref ref) {
     auto transport = ref.surveiller(transportProvider);
-    return ChercheImprimantes([transport](impression::Liaison liaison) { return transport->chercher(liaison); });
+    return ChercheImprimantes(
+        [transport](impression::Liaison liaison) { return transport->chercher(liaison); });
 });

@@ -3,8 +3,6 @@
 
 #include "noyau/operations.h"
 
-#include <QFile>
-
 using essai::attendre;
 using essai::attendreQue;
 using essai::Cote;
@@ -217,10 +215,8 @@ TEST_F(Liaison, UnCodeValideLieLAppareilEtGardeSesSecretsDansLeCoffre) {
     const std::string cleHex = coffre->valeurs.at("cle_privee");
     EXPECT_EQ(CleAppareil::depuisHex(cleHex).publiqueSpki(), corps["cle_publique"]);
     EXPECT_EQ(api().jetonAppareil(), jetonAppareil);
-    conteneur->liberer();
-    QFile fichier(QString::fromStdString(cheminBase()));
-    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
-    const QByteArray octets = fichier.readAll();
+    const QByteArray octets = octetsBase();
+    ASSERT_FALSE(octets.isEmpty());
     EXPECT_FALSE(octets.contains(QByteArray::fromStdString(jetonAppareil)));
     EXPECT_FALSE(octets.contains(QByteArray::fromStdString(cleHex)));
 }

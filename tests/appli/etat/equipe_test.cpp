@@ -67,6 +67,7 @@ TEST_F(Equipe, ConnexionJusteFausseBloqueeEtSansReseau) {
     EXPECT_EQ(etatEquipe().droits, (std::map<std::string, bool>{{"annuler", false}, {"encaisser", true}}));
     EXPECT_FALSE(etatEquipe().verrouille);
     ASSERT_TRUE(api().jetonMembre());
+    const std::string jetonMembre = *api().jetonMembre();
 
     attendre(equipe().deconnecter());
     EXPECT_FALSE(etatEquipe().membre);
@@ -84,6 +85,12 @@ TEST_F(Equipe, ConnexionJusteFausseBloqueeEtSansReseau) {
     serveur.arreter(Cote::Serveur);
     EXPECT_EQ(connecter("m-2", "1111"), "Connexion impossible.");
     EXPECT_FALSE(etatEquipe().membre);
+
+    // Neither the member token nor the device token reaches the database file.
+    const QByteArray octets = octetsBase();
+    ASSERT_FALSE(octets.isEmpty());
+    EXPECT_FALSE(octets.contains(QByteArray::fromStdString(jetonMembre)));
+    EXPECT_FALSE(octets.contains(QByteArray::fromStdString(jeton)));
 }
 
 TEST_F(Equipe, LaDeconnexionSeFaitMemeQuandLeServeurNeRepondPas) {
@@ -197,6 +204,28 @@ TEST_F(Canal, SurUneCaisseLeCanalSuitLeMembreEtUneFermetureVoulueNEstPasUnePerte
     EXPECT_TRUE(etatEquipe().tempsReel);
 }
 
+TEST_F(Canal, AvecUnBoitierLeCanalPasseParLuiSiSonCertificatALEmpreinteAttendue) {
+    for (const bool bonneEmpreinte : {true, false}) {
+        SCOPED_TRACE(bonneEmpreinte);
+        conteneur = std::make_unique<moteur::Conteneur>();
+        serveur.oublierRequetes();
+        Json& configuration = serveur.configuration();
+        configuration["autorite"] = "relais";
+        configuration["adresse_relais"] = serveur.boitier().adresse;
+        configuration["empreinte_certificat_relais"] =
+            bonneEmpreinte ? serveur.boitier().empreinte : std::string(95, 'A');
+        pretA("cuisine");
+        if (bonneEmpreinte) {
+            ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+            EXPECT_EQ(serveur.requetes("GET", "/v1/temps-reel/equipe", Cote::Relais).size(), 1u);
+        } else {
+            attendreQue([] { return false; }, 500);
+            EXPECT_FALSE(etatEquipe().tempsReel);
+            EXPECT_EQ(serveur.clientsTempsReel(), 0);
+        }
+    }
+}
+
 TEST_F(Canal, ReconnexionApres2Puis4Puis6SecondesEtRemiseAZero) {
     pretA("cuisine");
     ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
@@ -239,8 +268,7 @@ TEST_F(Canal, LeTourRelitToutesLes30SecondesCanalOuvertEt5SecondesCanalFerme) {
 }
 
 TEST_F(Canal, LeTourRejoueLaFileEtAnnonceLesRefusDesOperationsRejouees) {
-    std::vector<std::pair<NatureAnnonce, std::string>> annonces;
-    poserAnnonceur([&](NatureAnnonce n, const std::string& t) { annonces.emplace_back(n, t); });
+    const auto vues = suivreAnnonces();
     pretA("cuisine");
     const Pret etat = pret();
     const Identite identite{etat.configuration.idEtablissement(), etat.appareil.id(), std::nullopt};
@@ -253,9 +281,9 @@ TEST_F(Canal, LeTourRejoueLaFileEtAnnonceLesRefusDesOperationsRejouees) {
     serveur.demarrer(Cote::Serveur);
 
     avancer(6s, 1s);
-    ASSERT_TRUE(attendreQue([&] { return !annonces.empty(); }));
-    EXPECT_EQ(annonces[0].first, NatureAnnonce::erreur);
-    EXPECT_EQ(annonces[0].second, "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.");
+    ASSERT_TRUE(attendreQue([&] { return !vues->empty(); }));
+    EXPECT_EQ(vues->at(0).type, TypeAnnonce::erreur);
+    EXPECT_EQ(vues->at(0).texte, "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.");
     EXPECT_FALSE(attendre(base().premiere()));
 }
 

@@ -13,7 +13,9 @@
 #include "noyau/cle_appareil.h"
 #include "noyau/coffre.h"
 #include "serveur/serveur_factice.h"
+#include "ui/annonces.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -62,12 +64,21 @@ protected:
     ~EtatEssai() override {
         conteneur->liberer();
         conteneur.reset();
-        poserAnnonceur({});
         poserFabriquesServices({});
         moteur::Horloge::installer(precedente);
     }
 
     std::string cheminBase() const { return dossier.filePath("brasto.sqlite").toStdString(); }
+    // Every byte of the database's files, once the container has closed it.
+    QByteArray octetsBase() {
+        conteneur->liberer();
+        QByteArray octets;
+        for (const char* suffixe : {"", "-wal", "-journal"}) {
+            QFile fichier(QString::fromStdString(cheminBase() + suffixe));
+            if (fichier.open(QIODevice::ReadOnly)) octets += fichier.readAll();
+        }
+        return octets;
+    }
 
     // A device already paired: its token and key in secure storage, known to the server.
     void appairer(const std::string& type = "caisse", const std::string& id = "app-1") {
@@ -104,6 +115,18 @@ protected:
             attendreQue([] { return false; }, 5);
         }
     }
+    // Every toast added from now on, oldest first.
+    std::shared_ptr<std::vector<Annonce>> suivreAnnonces() {
+        auto vues = std::make_shared<std::vector<Annonce>>();
+        auto dernier =
+            std::make_shared<uint64_t>(annonces.liste().empty() ? 0 : annonces.liste().front()->numero);
+        abonnementAnnonces = annonces.ecouter([vues, dernier] {
+            if (annonces.liste().empty() || annonces.liste().front()->numero <= *dernier) return;
+            *dernier = annonces.liste().front()->numero;
+            vues->push_back(*annonces.liste().front());
+        });
+        return vues;
+    }
     size_t ouvertures() const { return serveur.requetes("GET", "/v1/temps-reel/equipe").size(); }
 
     QTemporaryDir dossier;
@@ -115,6 +138,7 @@ protected:
     std::string jeton;
     std::unique_ptr<moteur::Conteneur> conteneur;
     int erreursConteneur = 0;
+    moteur::Abonnement abonnementAnnonces;
 };
 
 } // namespace essai

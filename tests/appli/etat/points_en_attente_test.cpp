@@ -117,10 +117,7 @@ TEST_F(Points, UnSeulEnvoiALaFoisEtLesDemandesGardeesPendantRestent) {
 }
 
 TEST_F(Points, LeTourEnvoieLesDemandesUneFoisLaFileVide) {
-    std::vector<std::string> infos;
-    poserAnnonceur([&](NatureAnnonce n, const std::string& t) {
-        if (n == NatureAnnonce::info) infos.push_back(t);
-    });
+    const auto vues = suivreAnnonces();
     garder(std::nullopt, "s-1", "+1");
     attendre(base().mettreEnFile("op-1", "ticket.statut", "{}")); // an entry the server will refuse to read
     serveur.effacerScripts();
@@ -134,8 +131,9 @@ TEST_F(Points, LeTourEnvoieLesDemandesUneFoisLaFileVide) {
     EXPECT_TRUE(envois().empty());
     attendre(base().retirer("op-1"));
     avancer(std::chrono::seconds(30), std::chrono::seconds(1));
-    ASSERT_TRUE(attendreQue([&] { return !infos.empty(); }));
-    EXPECT_EQ(infos[0], "Points Zimo Fidélité ajoutés pour la vente faite sans réseau.");
+    ASSERT_TRUE(attendreQue([&] { return !vues->empty(); }));
+    EXPECT_EQ(vues->at(0).type, TypeAnnonce::info);
+    EXPECT_EQ(vues->at(0).texte, "Points Zimo Fidélité ajoutés pour la vente faite sans réseau.");
 }
 
 } // namespace
