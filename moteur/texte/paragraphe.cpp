@@ -150,7 +150,9 @@ struct Paragraphe::Donnees {
         auto l = std::make_unique<QTextLayout>(texte, Polices::police(s.famille, s.graisse, s.taille));
         l->setCacheEnabled(true);
         l->setTextOption(option);
-        l->setFormats(formatsPour(texte, rs));
+        // Formats cost their collection and a font resolution per item: set only where they change
+        // the font (colours are painted from the runs, never by the layout).
+        if (!sansFormats(texte, rs)) l->setFormats(formatsPour(texte, rs));
         return l;
     }
 };
@@ -307,93 +309,94 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
             d->coupureDouce = false;
             d->figeeActive = true;
         } else {
-        // The layout of the whole text is kept between widths: Qt then reuses its shaping.
-        if (!d->mise || d->coupure >= 0) {
-            d->texteAffiche = d->texteQt;
-            d->runsAffiches = d->runs;
-            d->coupure = -1;
-            d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
-        }
-        Pose pose = poser(*d->mise, coupure, max);
-        d->reste = pose.reste;
-        d->coupureDouce = pose.douce;
-
-        // The ellipsis replaces the end of the last line when text was left or the line overflows.
-        const int nLignes = d->mise->lineCount();
-        bool ellipser = false;
-        if (ellipse && nLignes > 0) {
-            const QTextLine derniere = d->mise->lineAt(nLignes - 1);
-            ellipser = pose.reste || (borne && largeurVisible(derniere, d->texteAffiche) > largeurMax + 1e-6);
-        }
-        if (ellipser) {
-            const QTextLine derniere = d->mise->lineAt(nLignes - 1);
-            const int debutLigne = derniere.textStart();
-            const QString complet = d->texteQt;
-            const std::unique_ptr<QTextLayout> origine = std::move(d->mise);
-            const QTextLine ligne = origine->lineAt(nLignes - 1);
-            auto runA = [&](int k) -> const RunResolu& {
-                for (const RunResolu& r : d->runs)
-                    if (k >= r.debut && k < r.fin) return r;
-                return d->runs.empty() ? d->racine : d->runs.back();
-            };
-            // The first guess: the widest start of the line that leaves room for the ellipsis.
-            int k = finSansSeparateur(ligne, complet);
-            const RunResolu& styleFin = runA(std::max(debutLigne, k - 1));
-            const std::vector<RunResolu> runPoints{RunResolu{0, 1, styleFin.style, {}, styleFin.face}};
-            QTextLayout mesure(
-                QString(points),
-                Polices::police(styleFin.style.famille, styleFin.style.graisse, styleFin.style.taille));
-            mesure.setTextOption(option);
-            mesure.setFormats(formatsPour(QString(points), runPoints));
-            const double place = (borne ? largeurMax : sansLimite) - plusLargeLigne(mesure, sansLimite);
-            const double x0 = ligne.cursorToX(debutLigne);
-            while (k > debutLigne && std::abs(ligne.cursorToX(k) - x0) > place + 1e-6)
-                k = origine->previousCursorPosition(k);
-            for (int essai = 0; essai < 64; ++essai) {
-                int fin = k;
-                while (fin > debutLigne && estEspaceFinal(complet.at(fin - 1)))
-                    --fin;
-                d->coupure = fin;
-                d->texteAffiche = complet.left(fin) + points;
-                d->runsAffiches.clear();
-                for (const RunResolu& r : d->runs) {
-                    if (r.debut >= fin) break;
-                    RunResolu coupe = r;
-                    coupe.fin = std::min(r.fin, fin);
-                    d->runsAffiches.push_back(coupe);
-                }
-                RunResolu pointe = runA(fin > 0 ? fin - 1 : 0);
-                pointe.debut = fin;
-                pointe.fin = fin + 1;
-                d->runsAffiches.push_back(pointe);
+            // The layout of the whole text is kept between widths: Qt then reuses its shaping.
+            if (!d->mise || d->coupure >= 0) {
+                d->texteAffiche = d->texteQt;
+                d->runsAffiches = d->runs;
+                d->coupure = -1;
                 d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
-                pose = poser(*d->mise, coupure, max);
-                const int n = d->mise->lineCount();
-                const bool tient =
-                    !pose.reste && n <= max &&
-                    (!borne || n == 0 ||
-                     largeurVisible(d->mise->lineAt(n - 1), d->texteAffiche) <= largeurMax + 1e-6);
-                if (tient || k <= debutLigne) break;
-                k = origine->previousCursorPosition(k);
             }
+            Pose pose = poser(*d->mise, coupure, max);
+            d->reste = pose.reste;
             d->coupureDouce = pose.douce;
-        }
-        if (d->figeable && d->coupure < 0 && !d->reste && d->mise->lineCount() == 1) {
-            // One line, still at (0, 0): its glyphs can be shared.
-            if (!d->figee) {
-                const QTextLine ligne = d->mise->lineAt(0);
-                auto f = std::make_shared<LigneFigee>();
-                f->coupureSure = coupure;
-                f->largeur = largeurVisible(ligne, d->texteQt);
-                f->montee = ligne.ascent();
-                d->figee = f;
-                lignesFigees().insert(cle.isEmpty() ? cleFigee(d->texteQt, d->runs) : cle,
-                                      new std::shared_ptr<LigneFigee>(std::move(f)));
-            } else {
-                d->figee->coupureSure = std::min(d->figee->coupureSure, coupure);
+
+            // The ellipsis replaces the end of the last line when text was left or the line overflows.
+            const int nLignes = d->mise->lineCount();
+            bool ellipser = false;
+            if (ellipse && nLignes > 0) {
+                const QTextLine derniere = d->mise->lineAt(nLignes - 1);
+                ellipser =
+                    pose.reste || (borne && largeurVisible(derniere, d->texteAffiche) > largeurMax + 1e-6);
             }
-            d->figeeActive = true;
-        }
+            if (ellipser) {
+                const QTextLine derniere = d->mise->lineAt(nLignes - 1);
+                const int debutLigne = derniere.textStart();
+                const QString complet = d->texteQt;
+                const std::unique_ptr<QTextLayout> origine = std::move(d->mise);
+                const QTextLine ligne = origine->lineAt(nLignes - 1);
+                auto runA = [&](int k) -> const RunResolu& {
+                    for (const RunResolu& r : d->runs)
+                        if (k >= r.debut && k < r.fin) return r;
+                    return d->runs.empty() ? d->racine : d->runs.back();
+                };
+                // The first guess: the widest start of the line that leaves room for the ellipsis.
+                int k = finSansSeparateur(ligne, complet);
+                const RunResolu& styleFin = runA(std::max(debutLigne, k - 1));
+                const std::vector<RunResolu> runPoints{RunResolu{0, 1, styleFin.style, {}, styleFin.face}};
+                QTextLayout mesure(
+                    QString(points),
+                    Polices::police(styleFin.style.famille, styleFin.style.graisse, styleFin.style.taille));
+                mesure.setTextOption(option);
+                mesure.setFormats(formatsPour(QString(points), runPoints));
+                const double place = (borne ? largeurMax : sansLimite) - plusLargeLigne(mesure, sansLimite);
+                const double x0 = ligne.cursorToX(debutLigne);
+                while (k > debutLigne && std::abs(ligne.cursorToX(k) - x0) > place + 1e-6)
+                    k = origine->previousCursorPosition(k);
+                for (int essai = 0; essai < 64; ++essai) {
+                    int fin = k;
+                    while (fin > debutLigne && estEspaceFinal(complet.at(fin - 1)))
+                        --fin;
+                    d->coupure = fin;
+                    d->texteAffiche = complet.left(fin) + points;
+                    d->runsAffiches.clear();
+                    for (const RunResolu& r : d->runs) {
+                        if (r.debut >= fin) break;
+                        RunResolu coupe = r;
+                        coupe.fin = std::min(r.fin, fin);
+                        d->runsAffiches.push_back(coupe);
+                    }
+                    RunResolu pointe = runA(fin > 0 ? fin - 1 : 0);
+                    pointe.debut = fin;
+                    pointe.fin = fin + 1;
+                    d->runsAffiches.push_back(pointe);
+                    d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
+                    pose = poser(*d->mise, coupure, max);
+                    const int n = d->mise->lineCount();
+                    const bool tient =
+                        !pose.reste && n <= max &&
+                        (!borne || n == 0 ||
+                         largeurVisible(d->mise->lineAt(n - 1), d->texteAffiche) <= largeurMax + 1e-6);
+                    if (tient || k <= debutLigne) break;
+                    k = origine->previousCursorPosition(k);
+                }
+                d->coupureDouce = pose.douce;
+            }
+            if (d->figeable && d->coupure < 0 && !d->reste && d->mise->lineCount() == 1) {
+                // One line, still at (0, 0): its glyphs can be shared.
+                if (!d->figee) {
+                    const QTextLine ligne = d->mise->lineAt(0);
+                    auto f = std::make_shared<LigneFigee>();
+                    f->coupureSure = coupure;
+                    f->largeur = largeurVisible(ligne, d->texteQt);
+                    f->montee = ligne.ascent();
+                    d->figee = f;
+                    lignesFigees().insert(cle.isEmpty() ? cleFigee(d->texteQt, d->runs) : cle,
+                                          new std::shared_ptr<LigneFigee>(std::move(f)));
+                } else {
+                    d->figee->coupureSure = std::min(d->figee->coupureSure, coupure);
+                }
+                d->figeeActive = true;
+            }
         }
         d->depasse = d->reste || d->coupure >= 0;
 
@@ -667,9 +670,13 @@ PlageTexte Paragraphe::limitesMot(int decalage) const {
 
 void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
     if (!m_misEnPage) return;
-    peintre.save();
-    if (m_options.debordement == Debordement::coupe && d->deborde)
+    // Saving the painter's whole state costs more than painting a short text: only a clip needs it.
+    const bool coupe = m_options.debordement == Debordement::coupe && d->deborde;
+    const QPen stylo = peintre.pen();
+    if (coupe) {
+        peintre.save();
         peintre.setClipRect(QRectF(origine, QSizeF(d->largeur, d->hauteur)), Qt::IntersectClip);
+    }
 
     for (const RunResolu& r : d->runsAffiches) {
         if (r.style.ombres.empty()) continue;
@@ -707,6 +714,10 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
         }
     };
     decorer(Decoration::soulignee);
+    // QTextLayout::draw keeps the origin to 1/64 px, dropping the rest toward zero, before it adds
+    // the glyph offsets and maps them to the device: the runs are placed from the same origin so
+    // that every glyph lands on the subpixel it would have had there.
+    const QPointF fixee(fixe(origine.x()), fixe(origine.y()));
     if (d->figeeActive) {
         LigneFigee& f = *d->figee;
         if (!f.traces) {
@@ -726,7 +737,7 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
         }
         for (const Trace& t : *f.traces) {
             peintre.setPen(t.couleur);
-            peintre.drawGlyphRun(origine + d->decalageFige, t.glyphes);
+            peintre.drawGlyphRun(fixee + d->decalageFige, t.glyphes);
         }
     } else {
         if (!d->traces) {
@@ -745,11 +756,12 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
         }
         for (const Trace& t : *d->traces) {
             peintre.setPen(t.couleur);
-            peintre.drawGlyphRun(origine, t.glyphes);
+            peintre.drawGlyphRun(fixee, t.glyphes);
         }
     }
     decorer(Decoration::barree);
-    peintre.restore();
+    if (coupe) peintre.restore();
+    peintre.setPen(stylo);
 }
 
 } // namespace moteur
