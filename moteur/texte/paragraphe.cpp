@@ -70,6 +70,10 @@ bool figeable(const QString& t, const OptionsParagraphe& o) {
 // The text, then each run's range and what shapes and colours it, as raw code units.
 QString cleFigee(const QString& t, const std::vector<RunResolu>& runs) {
     QString cle;
+    qsizetype taille = 4 + t.size();
+    for (const RunResolu& r : runs)
+        taille += 16 + r.style.famille.size();
+    cle.reserve(taille + 8); // and what cleLignes adds
     auto ajouter = [&cle](const auto& valeur) {
         cle.append(reinterpret_cast<const QChar*>(&valeur), qsizetype(sizeof valeur / sizeof(QChar)));
     };
