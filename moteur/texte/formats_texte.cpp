@@ -1,6 +1,8 @@
 #include "moteur/texte/formats_texte.h"
 
+#include <array>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace moteur {
@@ -31,6 +33,24 @@ QTextCharFormat formatPour(const StyleResolu& s, bool secours) {
 } // namespace
 
 RunResolu resoudreRun(int debut, int fin, const StyleTexte& style) {
+    // A screen's texts use a handful of styles: the last ones resolved are kept (UI thread only),
+    // until a font registration changes what they resolve to.
+    struct Resolu {
+        StyleTexte style;
+        unsigned revision = 0;
+        RunResolu run;
+    };
+    static std::array<std::optional<Resolu>, 8> derniers;
+    static size_t prochain = 0;
+    const unsigned revision = Polices::revision();
+    for (const std::optional<Resolu>& d : derniers) {
+        if (d && d->revision == revision && d->style == style) {
+            RunResolu r = d->run;
+            r.debut = debut;
+            r.fin = fin;
+            return r;
+        }
+    }
     RunResolu r;
     r.debut = debut;
     r.fin = fin;
@@ -38,6 +58,8 @@ RunResolu resoudreRun(int debut, int fin, const StyleTexte& style) {
     r.face = &Polices::face(r.style.famille, r.style.graisse);
     r.boite =
         boiteLigne(r.style.famille, r.style.graisse, r.style.taille, r.style.hauteur, r.style.interligneEgal);
+    derniers[prochain] = Resolu{style, revision, r};
+    prochain = (prochain + 1) % derniers.size();
     return r;
 }
 
