@@ -387,8 +387,10 @@ std::optional<ReponseHttp> ServeurFactice::monter(const RequeteHttp& requete, QS
     std::optional<ReponseHttp> refus;
     // A scripted status refuses the opening; a scripted hang keeps it waiting for ever.
     const auto script = m_scripts.find(CleScript{requete.ecoute, requete.methode, requete.cheminSeul()});
-    if (script != m_scripts.end() && script->second.panne == Panne::Suspendre && script->second.fois != 0)
+    if (script != m_scripts.end() && script->second.panne == Panne::Suspendre && script->second.fois != 0) {
+        socket->setParent(this); // held open, freed with the server
         return std::nullopt;
+    }
     if (script != m_scripts.end() && script->second.statut && script->second.fois != 0) {
         if (script->second.fois > 0) --script->second.fois;
         ReponseHttp reponse;
