@@ -1,0 +1,173 @@
+// The owner space's session: sign-in, loading the account and venues, shared and personal devices.
+#include "etat_essai.h"
+
+#include "etat/patron.h"
+
+using essai::attendre;
+using essai::attendreQue;
+using essai::Cote;
+using essai::EtatEssai;
+using essai::Script;
+
+namespace {
+
+class Patron : public EtatEssai {
+protected:
+    Patron() {
+        serveur.scripter(
+            "POST", "/v1/connexion",
+            Script::json(200, Json{{"ok", true}}).avecEntete("Set-Cookie", "bx_pro=abc; Path=/; HttpOnly"));
+        serveur.scripter("GET", "/v1/moi", Script::json(200, compte));
+        serveur.scripter("GET", "/v1/patron/etablissements", Script::json(200, etablissements));
+        serveur.scripter("POST", "/v1/deconnexion", Script::brut(204, "", ""));
+    }
+    PatronNotifier& patron() { return conteneur->notifier(patronProvider); }
+    const EtatPatron& etat() { return conteneur->lire(patronProvider); }
+    std::optional<std::string> connecter() { return attendre(patron().connecter("+22990000000", "secret")); }
+    std::string bearerDe(const std::string& chemin) {
+        return serveur.requetes("GET", chemin).back().entete("Authorization").toStdString();
+    }
+
+    const Json compte{{"nom_complet", "Adjo Mensah"}, {"telephone", "+22990000000"}};
+    const Json etablissements = Json::array(
+        {Json{{"id", "e-1"}, {"nom", "Chez Adjo"}},
+         Json{{"id", "e-2"}, {"nom", "La Boutique"}, {"mon_role", "gerant"}, {"type_commerce", "boutique"}}});
+};
+
+TEST_F(Patron, LeJetonEstPrisDuCookieDeLaReponse) {
+    struct Cas {
+        const char* entete;
+        std::optional<std::string> texte;
+    };
+    const Cas cas[] = {
+        {"bx_pro=abc; Path=/; HttpOnly", std::nullopt},
+        {"suivi=1; Path=/, bx_pro=abc; Secure", std::nullopt},
+        {"autre=abc; Path=/", "Connexion refusée."},
+    };
+    demarrer(); // not paired: a personal device
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.entete);
+        serveur.scripter("POST", "/v1/connexion",
+                         Script::json(200, Json::object()).avecEntete("Set-Cookie", c.entete));
+        EXPECT_EQ(connecter(), c.texte);
+        if (c.texte) {
+            EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<PatronOuvert>(etat()));
+        EXPECT_EQ(bearerDe("/v1/moi"), "Bearer abc");
+        EXPECT_EQ(coffre->valeurs.at("session_patron"), "abc");
+        attendre(patron().deconnecter());
+        EXPECT_TRUE(std::holds_alternative<PatronAConnecter>(etat()));
+        EXPECT_FALSE(coffre->valeurs.count("session_patron"));
+        conteneur = std::make_unique<moteur::Conteneur>();
+        demarrer();
+    }
+    const auto envoi = serveur.requetes("POST", "/v1/connexion").front();
+    EXPECT_EQ(envoi.json(), (Json{{"telephone", "+22990000000"}, {"mot_de_passe", "secret"}}));
+    EXPECT_EQ(envoi.entete("X-BX-Appli"), "1.0.0");
+    EXPECT_EQ(envoi.entete("Accept"), "application/json");
+    EXPECT_FALSE(envoi.aEntete("Authorization"));
+}
+
+TEST_F(Patron, RefusEtPanneDeLaConnexion) {
+    demarrer();
+    serveur.scripter("POST", "/v1/connexion",
+                     Script::erreur(401, "identifiants", "Numéro ou mot de passe incorrect."));
+    EXPECT_EQ(connecter(), "Numéro ou mot de passe incorrect.");
+    serveur.scripter("POST", "/v1/connexion",
+                     Script::json(201, Json::object()).avecEntete("Set-Cookie", "bx_pro=abc"));
+    EXPECT_EQ(connecter(), "Connexion refusée.");
+    serveur.scripter("POST", "/v1/connexion", Script::brut(500, "text/html", "<html>"));
+    EXPECT_EQ(connecter(), "Connexion refusée.");
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(connecter(), "Connexion impossible. Vérifiez votre réseau et réessayez.");
+    EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
+    EXPECT_TRUE(coffre->valeurs.empty());
+}
+
+TEST_F(Patron, ChargementEtablissementChoisiRoleEtBoutique) {
+    demarrer();
+    attendre(base().poserReglage("patron_etablissement", "e-inconnu"));
+    ASSERT_EQ(connecter(), std::nullopt);
+    const auto* ouvert = std::get_if<PatronOuvert>(&etat());
+    ASSERT_NE(ouvert, nullptr);
+    EXPECT_EQ(ouvert->compte, compte);
+    EXPECT_EQ(ouvert->choisi, "e-1");
+    EXPECT_EQ(ouvert->role(), "patron");
+    EXPECT_FALSE(ouvert->boutique());
+    EXPECT_EQ(attendre(base().reglage("patron_etablissement")), "e-inconnu");
+
+    attendre(patron().choisirEtablissement("e-2"));
+    ouvert = std::get_if<PatronOuvert>(&etat());
+    ASSERT_NE(ouvert, nullptr);
+    EXPECT_EQ(ouvert->role(), "gerant");
+    EXPECT_TRUE(ouvert->boutique());
+    EXPECT_EQ(attendre(base().reglage("patron_etablissement")), "e-2");
+
+    // Only while open.
+    attendre(patron().fermer());
+    attendre(patron().choisirEtablissement("e-1"));
+    EXPECT_EQ(attendre(base().reglage("patron_etablissement")), "e-2");
+}
+
+TEST_F(Patron, CompteSansEtablissementOuJetonRefuseAussitot) {
+    demarrer();
+    serveur.scripter("GET", "/v1/patron/etablissements", Script::json(200, Json::array()));
+    EXPECT_EQ(connecter(), "Aucun établissement n’est rattaché à ce compte.");
+    const auto* erreur = std::get_if<PatronEnErreur>(&etat());
+    ASSERT_NE(erreur, nullptr);
+    EXPECT_EQ(erreur->message, "Aucun établissement n’est rattaché à ce compte.");
+
+    serveur.scripter("GET", "/v1/moi", Script::erreur(401, "session_expiree", "Session expirée."));
+    EXPECT_EQ(connecter(), std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<PatronAConnecter>(etat()));
+    EXPECT_FALSE(coffre->valeurs.count("session_patron"));
+    EXPECT_FALSE(conteneur->lire(apiPatronProvider)->jetonAppareil());
+}
+
+TEST_F(Patron, SurUnAppareilPersonnelLaSessionEstGardeeEtReprise) {
+    demarrer();
+    ASSERT_EQ(connecter(), std::nullopt);
+    attendre(patron().fermer());
+    EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
+    EXPECT_TRUE(serveur.requetes("POST", "/v1/deconnexion").empty());
+    attendre(patron().ouvrir());
+    EXPECT_TRUE(std::holds_alternative<PatronOuvert>(etat()));
+    EXPECT_EQ(serveur.requetes("POST", "/v1/connexion").size(), 1u);
+
+    // A restart of the application reopens the owner space by itself.
+    conteneur = std::make_unique<moteur::Conteneur>();
+    demarrer();
+    attendre(patron().reprendre());
+    EXPECT_TRUE(std::holds_alternative<PatronOuvert>(etat()));
+    EXPECT_EQ(bearerDe("/v1/moi"), "Bearer abc");
+}
+
+TEST_F(Patron, SurUnAppareilPartageRienNEstGardeEtLaSortieDeconnecte) {
+    appairer("caisse");
+    coffre->valeurs["session_patron"] = "ancien";
+    demarrer();
+    EXPECT_TRUE(conteneur->lire(appareilPartageProvider));
+    attendre(patron().reprendre());
+    EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
+
+    attendre(patron().ouvrir());
+    EXPECT_TRUE(std::holds_alternative<PatronAConnecter>(etat()));
+    EXPECT_FALSE(coffre->valeurs.count("session_patron"));
+    ASSERT_EQ(connecter(), std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<PatronOuvert>(etat()));
+    EXPECT_FALSE(coffre->valeurs.count("session_patron"));
+
+    attendre(patron().fermer());
+    EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
+    const auto sorties = serveur.requetes("POST", "/v1/deconnexion");
+    ASSERT_EQ(sorties.size(), 1u);
+    EXPECT_EQ(sorties[0].entete("Authorization"), "Bearer abc");
+    EXPECT_FALSE(conteneur->lire(apiPatronProvider)->jetonAppareil());
+    // The staff device's own API client never carried the owner token.
+    EXPECT_EQ(api().jetonAppareil(), jeton);
+    EXPECT_TRUE(conteneur->lire(espacePatronProposeProvider));
+}
+
+} // namespace
