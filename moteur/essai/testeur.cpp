@@ -211,9 +211,11 @@ const ValeurEdition& Testeur::valeurDe(const Noeud* n) const {
 
 void Testeur::entrerTexte(const Noeud* n, const std::string& texte) {
     const TexteEditable* e = editableDe(n);
+    // The element may be replaced by the rebuild that taking the focus causes; its controller stays.
+    ControleurTexte* controleur = e->controleur;
     e->focus->demanderFocus();
     pomper();
-    e->controleur->selectionner(0, int(e->controleur->valeur().texte.size()));
+    controleur->selectionner(0, int(controleur->valeur().texte.size()));
     ecrire(QString::fromStdString(texte));
 }
 
