@@ -155,6 +155,7 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
         suivi->enCours.insert(*id);
         bool imprime = false;
         for (const auto& imprimante : imprimantes) {
+            if (!garde) break;
             const std::optional<std::string> message = co_await service->surImprimante(imprimante, document);
             if (!message) {
                 imprime = true;

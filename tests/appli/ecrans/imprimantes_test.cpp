@@ -65,6 +65,13 @@ public:
             ms);
         t.avancer(300ms);
     }
+    // Pumps until `condition` holds (the database answers on its own thread, slower under load).
+    bool quand(const std::function<bool()>& condition) {
+        return essai::attendreQue([&] {
+            t.pomper();
+            return condition();
+        });
+    }
     void taper(const std::string& texte) {
         Noeud* n = t.parTexte(texte);
         ASSERT_NE(n, nullptr) << texte;
@@ -119,8 +126,9 @@ TEST(EcranImprimantes, AjouteUneImprimanteQuandLeFormulaireEstValable) {
     EXPECT_TRUE(e.t.parTexte("Sortir les commandes toutes seules"));
     e.taper("Papier 58 mm");
     e.taper("Enregistrer");
+    ASSERT_TRUE(e.quand(
+        [&] { return e.t.parTexte("192.168.001.010 · papier 58 mm · Bar, Caisse · tiroir-caisse"); }));
     EXPECT_FALSE(e.t.parTexte("Nouvelle imprimante"));
-    EXPECT_TRUE(e.t.parTexte("192.168.001.010 · papier 58 mm · Bar, Caisse · tiroir-caisse"));
     const auto liste = e.stockees();
     ASSERT_EQ(liste.size(), 1u);
     EXPECT_EQ(liste[0].nom, "Comptoir");
@@ -140,7 +148,7 @@ TEST(EcranImprimantes, EssaieModifieEtRetire) {
     appareil.poserReglage("imprimantes", impression::texteImprimantes({cuisine, caisse}));
     Ecran e(appareil);
     Toasts toasts;
-
+    ASSERT_TRUE(e.quand([&] { return e.t.parCle(Cle(caisse.id)); }));
     e.t.taper(e.t.parCle(Cle("essai:" + cuisine.id)));
     ASSERT_TRUE(essai::attendreQue([&] {
         e.t.pomper();
@@ -165,6 +173,7 @@ TEST(EcranImprimantes, EssaieModifieEtRetire) {
     EXPECT_TRUE(e.t.parTexte("Sortir les commandes toutes seules"));
     e.saisir("nom", "Passe");
     e.taper("Enregistrer");
+    ASSERT_TRUE(e.quand([&] { return e.t.parTexte("Passe") && !e.t.parCle("enregistrer"); }));
     auto liste = e.stockees();
     ASSERT_EQ(liste.size(), 2u);
     EXPECT_EQ(liste[1].id, caisse.id);
@@ -176,6 +185,7 @@ TEST(EcranImprimantes, EssaieModifieEtRetire) {
     e.t.taper(e.t.parCle(Cle("modifier:" + cuisine.id)));
     e.attendre();
     e.taper("Retirer cette imprimante");
+    ASSERT_TRUE(e.quand([&] { return !e.t.parCle(Cle(cuisine.id)); }));
     liste = e.stockees();
     ASSERT_EQ(liste.size(), 1u);
     EXPECT_EQ(liste[0].id, caisse.id);
@@ -223,6 +233,7 @@ TEST(EcranImprimantes, UneListeIllisibleNEstPasEcrasee) {
     e.saisir("nom", "Caisse");
     e.saisir("adresse", "10.0.0.7");
     e.taper("Enregistrer");
+    ASSERT_TRUE(e.quand([&] { return !toasts.recus.empty() && e.actif("enregistrer"); }));
     EXPECT_TRUE(e.t.parTexte("Nouvelle imprimante")); // the form stays open
     EXPECT_EQ(toasts.textes(TypeAnnonce::erreur),
               std::vector<std::string>{
@@ -246,6 +257,8 @@ TEST(EcranImprimantes, Galerie) {
     caisse.tiroir = true;
     appareil.poserReglage("imprimantes", impression::texteImprimantes({cuisine, caisse}));
     Ecran e(appareil);
+    ASSERT_TRUE(e.quand([&] { return e.t.parCle(Cle(caisse.id)); }));
+    e.attendre();
     const QString dossier = essai_kit::dossierGalerie();
     EXPECT_TRUE(e.t.enregistrerPng(dossier + "/imprimantes-liste.png"));
     e.t.taper(e.t.parCle(Cle("modifier:" + caisse.id)));
