@@ -49,7 +49,9 @@ TEST(Motif, UnMotifBlancNeValidePas) {
     Banc b;
     EXPECT_TRUE(b.t.parTexte("Poulet braisé"));
     EXPECT_FALSE(b.boutonActif());
-    b.entrer("   ");
+    // The field has the focus as soon as the dialog opens.
+    b.t.ecrire("   ");
+    EXPECT_EQ(b.t.texteDe(b.t.parCle("motif")), "   ");
     EXPECT_FALSE(b.boutonActif());
     b.t.taper(b.t.parCle("valider-motif"));
     b.t.toucher(Qt::Key_Return);
