@@ -46,8 +46,9 @@ private:
 // Whether an operation of this type with these data moves cash in the drawer.
 bool toucheLesEspeces(const std::string& type, const Json& donnees);
 
-inline const moteur::Fournisseur<std::shared_ptr<const Impression>> impressionProvider(
-    [](moteur::Ref ref) { return std::make_shared<const Impression>(std::move(ref)); });
+inline const moteur::Fournisseur<std::shared_ptr<const Impression>> impressionProvider([](moteur::Ref ref) {
+    return std::make_shared<const Impression>(std::move(ref));
+});
 
 // Printing is offered on this device: always.
 inline const moteur::Fournisseur<bool> impressionProposeeProvider([](moteur::Ref) { return true; });
@@ -68,5 +69,6 @@ using ChercheImprimantes =
 extern const moteur::Fournisseur<ChercheImprimantes> chercheImprimantesProvider;
 
 // The connections the set-up screen offers, in order.
-inline const moteur::Fournisseur<std::vector<impression::Liaison>> liaisonsProvider(
-    [](moteur::Ref) { return impression::liaisonsProposees(); });
+inline const moteur::Fournisseur<std::vector<impression::Liaison>> liaisonsProvider([](moteur::Ref) {
+    return impression::liaisonsProposees();
+});

@@ -1,23 +1,42 @@
 #include "etat/imprimantes.h"
 
+#include "etat/services.h"
+#include "moteur/etat/conteneur.h"
+#include "noyau/base_locale.h"
 #include "noyau/impression/liste_imprimantes.h"
 #include "noyau/impression/reglages.h"
 
 using impression::Imprimante;
 
+// The list and the settings it writes to, shared with the changes in flight so that a change that
+// resumes after the provider is gone still has them.
+struct ImprimantesNotifier::Stock {
+    explicit Stock(std::shared_ptr<BaseLocale> base)
+        : base(std::move(base)), reglages(*this->base), liste(reglages) {}
+    std::shared_ptr<BaseLocale> base;
+    impression::ReglagesSur<BaseLocale> reglages;
+    impression::ListeImprimantes liste;
+};
+
 ImprimantesNotifier::ImprimantesNotifier() = default;
 ImprimantesNotifier::~ImprimantesNotifier() = default;
 
 QCoro::Task<std::vector<Imprimante>> ImprimantesNotifier::construire() {
-    co_return std::vector<Imprimante>{};
+    if (!m_stock) m_stock = std::make_shared<Stock>(ref().lire(baseProvider));
+    auto stock = m_stock;
+    co_return co_await stock->liste.liste();
 }
 
 QCoro::Task<> ImprimantesNotifier::enregistrer(Imprimante imprimante) {
-    (void)imprimante;
-    co_return;
+    auto stock = m_stock;
+    auto garde = this->garde();
+    auto liste = co_await stock->liste.enregistrer(std::move(imprimante));
+    if (garde) poserDonnee(std::move(liste));
 }
 
 QCoro::Task<> ImprimantesNotifier::retirer(std::string id) {
-    (void)id;
-    co_return;
+    auto stock = m_stock;
+    auto garde = this->garde();
+    auto liste = co_await stock->liste.retirer(std::move(id));
+    if (garde) poserDonnee(std::move(liste));
 }

@@ -11,11 +11,6 @@
 #include <string>
 #include <vector>
 
-namespace impression {
-class ListeImprimantes;
-class Reglages;
-} // namespace impression
-
 class ImprimantesNotifier : public moteur::NotifierAsync<std::vector<impression::Imprimante>> {
 public:
     ImprimantesNotifier();
@@ -32,10 +27,8 @@ public:
     QCoro::Task<> retirer(std::string id);
 
 private:
-    impression::ListeImprimantes& liste();
-
-    std::unique_ptr<impression::Reglages> m_reglages;
-    std::unique_ptr<impression::ListeImprimantes> m_liste;
+    struct Stock;
+    std::shared_ptr<Stock> m_stock;
 };
 
 // One instance for the life of the application, loaded on first use.

@@ -1,0 +1,234 @@
+// Automatic printing of kitchen and bar tickets: the reading "/cuisine/tickets" from the fake venue
+// server, printers listening on 127.0.0.1, the device's database file, on the harness's virtual time.
+#include "banc_impression.h"
+#include "etat/equipe.h"
+#include "etat/impression_automatique.h"
+#include "etat/imprimantes.h"
+#include "moteur/essai/testeur.h"
+#include "moteur/etat/conteneur.h"
+#include "moteur/navigation/portee_etat.h"
+#include "noyau/format.h"
+#include "ui/boite.h"
+
+#include <gtest/gtest.h>
+
+using namespace essai_impression;
+using namespace std::chrono_literals;
+using impression::Imprimante;
+using impression::Usage;
+
+namespace {
+
+const format::Instant maintenant = format::lireInstant("2026-03-02T12:00:00Z");
+
+Json ticket(std::string id, std::string statut = "nouveau", std::optional<std::string> poste = {},
+            std::optional<std::string> creeLe = "2026-03-02T11:50:00Z") {
+    Json t{
+        {"id", id},
+        {"statut", statut},
+        {"table", "T-" + id},
+        {"lignes", Json::array({Json{{"quantite", 2}, {"nom_plat", "Poulet DG"}, {"statut", "envoyee"}}})}};
+    if (poste) t["poste"] = *poste;
+    if (creeLe) t["cree_le"] = *creeLe;
+    return t;
+}
+
+// A working screen wrapped by automatic printing, in its own container: one "run" of the app.
+class Session {
+public:
+    explicit Session(AppareilEssai& appareil) : m_appareil(appareil) {
+        t.monter(moteur::cree<moteur::PorteeEtat>(
+            *conteneur, moteur::cree<ImpressionAutomatique>(boite({.couleur = 0xFFFFFFFF}))));
+    }
+    ~Session() {
+        t.monter(boite({}));
+        conteneur.reset();
+    }
+    // New tickets on the board, then the staff state's refresh re-reads them.
+    void tickets(const Json& liste) {
+        m_appareil.serveur.scripter("GET", "/v1/cuisine/tickets", essai::Script::json(200, liste));
+        conteneur->notifier(equipe::equipeProvider).rafraichir();
+    }
+    bool attendreQue(const std::function<bool()>& condition) {
+        return essai::attendreQue([&] {
+            t.pomper();
+            return condition();
+        });
+    }
+    // Lets the passes in flight end: the event loop and frames for a while.
+    void laisser(int ms = 400) {
+        essai::attendreQue(
+            [&] {
+                t.pomper();
+                return false;
+            },
+            ms);
+    }
+    moteur::Testeur t;
+    std::unique_ptr<moteur::Conteneur> conteneur = std::make_unique<moteur::Conteneur>();
+
+private:
+    AppareilEssai& m_appareil;
+};
+
+class ImpressionAutomatiqueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_horloge = format::horloge;
+        format::horloge = [] { return maintenant; };
+    }
+    void TearDown() override { format::horloge = m_horloge; }
+
+    // Printers saved by an earlier run of the set-up screen.
+    void imprimantes(const std::vector<Imprimante>& liste) {
+        appareil.poserReglage("imprimantes", impression::texteImprimantes(liste));
+    }
+    std::vector<std::string> imprimes() {
+        const auto texte = appareil.reglage(ImpressionAutomatique::cleReglage);
+        if (!texte) return {};
+        const Json j = Json::parse(*texte, nullptr, false);
+        if (!j.is_array()) return {"<illisible>"};
+        return j.get<std::vector<std::string>>();
+    }
+
+    AppareilEssai appareil;
+    ImprimanteEcoute cuisine, bar;
+
+private:
+    std::function<format::Instant()> m_horloge;
+};
+
+} // namespace
+
+TEST_F(ImpressionAutomatiqueTest, ChaqueNouveauTicketSortUneFoisSurLesImprimantesDeSonPoste) {
+    imprimantes({cuisine.imprimante("Cuisine", {Usage::cuisine}),
+                 bar.imprimante("Bar", {Usage::bar, Usage::caisse}),
+                 // not automatic, or cash only: never a kitchen ticket
+                 cuisine.imprimante("Passe", {Usage::cuisine}, false, false),
+                 bar.imprimante("Caisse", {Usage::caisse})});
+    appareil.serveur.scripter(
+        "GET", "/v1/cuisine/tickets",
+        essai::Script::json(200,
+                            Json::array({ticket("a"), ticket("b", "en_preparation"), ticket("c", "pret")})));
+    {
+        Session s(appareil);
+        // First run: what is on the board already counts as printed.
+        ASSERT_TRUE(s.attendreQue([&] { return imprimes().size() == 3; }));
+        EXPECT_EQ(imprimes(), (std::vector<std::string>{"a", "b", "c"}));
+        s.tickets(Json::array({
+            ticket("a"),
+            ticket("b"),
+            ticket("c", "pret"),
+            ticket("d"),                                             // kitchen
+            ticket("e", "en_preparation", "bar"),                    // bar
+            ticket("f", "nouveau", "cuisine", std::nullopt),         // no date: recent
+            ticket("g", "pret"),                                     // ready: never
+            ticket("h", "nouveau", {}, "2026-03-02T09:59:00Z"),      // 2 h 01 ago: never
+            ticket("i", "nouveau", {}, "2026-03-02T10:01:00+00:00"), // 1 h 59 ago
+            Json("pas un ticket"),                                   // a bad ticket is skipped
+            Json{{"id", "k"}, {"statut", "nouveau"}, {"lignes", "illisible"}},
+        }));
+        ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 3 && bar.travaux.size() == 1; }));
+        EXPECT_TRUE(cuisine.travaux[0].contains("T-d"));
+        EXPECT_TRUE(cuisine.travaux[1].contains("T-f"));
+        EXPECT_TRUE(cuisine.travaux[2].contains("T-i"));
+        EXPECT_TRUE(bar.travaux[0].contains("T-e"));
+        ASSERT_TRUE(s.attendreQue([&] { return imprimes().size() == 7; }));
+        // Read again: nothing comes out twice.
+        s.tickets(Json::array({ticket("d"), ticket("e", "nouveau", "bar"), ticket("f")}));
+        s.laisser();
+        EXPECT_EQ(cuisine.travaux.size(), 3u);
+        EXPECT_EQ(bar.travaux.size(), 1u);
+    }
+    // A restart of the application: the printed tickets are known from the device setting.
+    Session s(appareil);
+    s.tickets(Json::array({ticket("d"), ticket("e", "nouveau", "bar"), ticket("l")}));
+    ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 4; }));
+    EXPECT_TRUE(cuisine.travaux[3].contains("T-l"));
+    s.laisser();
+    EXPECT_EQ(bar.travaux.size(), 1u);
+    EXPECT_EQ(imprimes(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "i", "l"}));
+}
+
+TEST_F(ImpressionAutomatiqueTest, UneImprimanteMuetteEstSignaleeUneFoisEtLeTicketSortQuandElleRepond) {
+    imprimantes({cuisine.imprimante("Cuisine", {Usage::cuisine})});
+    appareil.poserReglage(ImpressionAutomatique::cleReglage, "[]");
+    cuisine.arreter();
+    Toasts toasts;
+    Session s(appareil);
+    s.tickets(Json::array({ticket("a")}));
+    ASSERT_TRUE(s.attendreQue([&] { return !toasts.recus.empty(); }));
+    for (int i = 0; i < 3; ++i) {
+        s.tickets(Json::array({ticket("a")}));
+        s.laisser(200);
+    }
+    ASSERT_EQ(toasts.recus.size(), 1u);
+    EXPECT_EQ(toasts.recus[0].type, TypeAnnonce::erreur);
+    EXPECT_EQ(toasts.recus[0].texte, "« Cuisine » ne répond pas. Est-elle allumée et sur le même réseau ? "
+                                     "Le ticket sortira dès qu’elle répondra.");
+    EXPECT_EQ(imprimes(), std::vector<std::string>{});
+    cuisine.demarrer();
+    s.tickets(Json::array({ticket("a")}));
+    ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 1; }));
+    s.tickets(Json::array({ticket("a")}));
+    s.laisser();
+    EXPECT_EQ(cuisine.travaux.size(), 1u);
+    EXPECT_EQ(toasts.recus.size(), 1u);
+    EXPECT_EQ(imprimes(), std::vector<std::string>{"a"});
+}
+
+TEST_F(ImpressionAutomatiqueTest, UnTicketSortiSurUneImprimanteNEstPasRenvoyeALAutre) {
+    imprimantes(
+        {bar.imprimante("Muette", {Usage::cuisine}), cuisine.imprimante("Cuisine", {Usage::cuisine})});
+    appareil.poserReglage(ImpressionAutomatique::cleReglage, "[]");
+    bar.arreter();
+    Toasts toasts;
+    Session s(appareil);
+    s.tickets(Json::array({ticket("a")}));
+    ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 1; }));
+    bar.demarrer();
+    s.tickets(Json::array({ticket("a")}));
+    s.laisser();
+    EXPECT_TRUE(bar.travaux.empty());
+    ASSERT_EQ(toasts.textes(TypeAnnonce::erreur).size(), 1u);
+    EXPECT_EQ(toasts.textes(TypeAnnonce::erreur)[0].rfind("« Muette »", 0), 0u);
+}
+
+TEST_F(ImpressionAutomatiqueTest, UneListeStockeeIllisibleCompteCommeUnPremierDemarrage) {
+    imprimantes({cuisine.imprimante("Cuisine", {Usage::cuisine})});
+    appareil.poserReglage(ImpressionAutomatique::cleReglage, R"({"a": 1})");
+    appareil.serveur.scripter("GET", "/v1/cuisine/tickets",
+                              essai::Script::json(200, Json::array({ticket("a")})));
+    Session s(appareil);
+    ASSERT_TRUE(s.attendreQue([&] { return imprimes() == std::vector<std::string>{"a"}; }));
+    s.tickets(Json::array({ticket("a"), ticket("b")}));
+    ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 1; }));
+    EXPECT_TRUE(cuisine.travaux[0].contains("T-b"));
+}
+
+TEST_F(ImpressionAutomatiqueTest, GardeLesQuatreCentsDerniersTickets) {
+    imprimantes({cuisine.imprimante("Cuisine", {Usage::cuisine})});
+    Json anciens = Json::array();
+    for (int i = 0; i < 400; ++i)
+        anciens.push_back("v" + std::to_string(i));
+    appareil.poserReglage(ImpressionAutomatique::cleReglage, anciens.dump());
+    Session s(appareil);
+    s.tickets(Json::array({ticket("v0"), ticket("n")}));
+    ASSERT_TRUE(s.attendreQue([&] { return imprimes().size() == 400 && imprimes().back() == "n"; }));
+    EXPECT_EQ(imprimes().front(), "v1");
+    EXPECT_EQ(cuisine.travaux.size(), 1u);
+}
+
+TEST_F(ImpressionAutomatiqueTest, SansImprimanteAutomatiqueLesTicketsNeSontPasLus) {
+    imprimantes({cuisine.imprimante("Passe", {Usage::cuisine}, false, false),
+                 cuisine.imprimante("Caisse", {Usage::caisse})});
+    appareil.serveur.scripter("GET", "/v1/cuisine/tickets",
+                              essai::Script::json(200, Json::array({ticket("a")})));
+    Session s(appareil);
+    s.laisser();
+    s.tickets(Json::array({ticket("a"), ticket("b")}));
+    s.laisser();
+    EXPECT_TRUE(appareil.serveur.requetes("GET", "/v1/cuisine/tickets").empty());
+    EXPECT_TRUE(cuisine.travaux.empty());
+    EXPECT_FALSE(appareil.reglage(ImpressionAutomatique::cleReglage));
+}
