@@ -3,6 +3,7 @@
 // every toast raised.
 #pragma once
 
+#include "appli/etat/etat_essai.h"
 #include "commun/attendre.h"
 #include "etat/services.h"
 #include "noyau/api.h"
@@ -113,6 +114,8 @@ public:
         cheminBase = dossier.filePath("brasto.sqlite").toStdString();
         const std::string jeton = serveur.ajouterAppareil("app-1", type, "");
         FabriquesServices f;
+        // Secure storage of its own: the device is never paired here, and start-up leaves it so.
+        f.coffre = [] { return std::make_shared<essai::CoffreMemoire>(); };
         f.base = [chemin = cheminBase] { return std::make_shared<BaseLocale>(chemin); };
         f.api = [this, jeton] {
             auto api = std::make_shared<Api>(serveur.url(), nullptr, serveur.racines());
