@@ -368,6 +368,12 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
             resultats.push_back(refus(id, "pin_faux", "Code incorrect."));
             continue;
         }
+        if (m_validateurExige.count(texte(enveloppe, "type")) &&
+            (texte(enveloppe, "validateur").empty() || !preuves.is_object() ||
+             !preuves.contains("pin_validateur"))) {
+            resultats.push_back(refus(id, "validateur_requis", "Il faut le code d’un gérant ou du patron."));
+            continue;
+        }
         Json resultat{{"id", id}, {"resultat", "acceptee"}};
         if (const auto s = m_resultatsScriptes.find(texte(enveloppe, "type")); s != m_resultatsScriptes.end())
             for (const auto& [cle, valeur] : s->second.items())

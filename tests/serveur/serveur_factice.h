@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ public:
     void ajouterMembre(Json membre, std::string pin, Json droits = Json::object());
     // The result of every later operation of that type (merged over {"id", "resultat": "acceptee"}).
     void scripterOperation(std::string type, Json resultat);
+    // Operations of that type are refused "validateur_requis" unless a manager's code comes with them.
+    void exigerValidateur(std::string type) { m_validateurExige.insert(std::move(type)); }
     // The operations applied once each, in order (a replay applies nothing).
     const std::vector<Json>& operationsAppliquees() const { return m_appliquees; }
     // Forgets every member token: the next call with one gets 401.
@@ -147,6 +150,7 @@ private:
     std::vector<Membre> m_membres;
     std::map<std::string, std::string> m_jetonsMembres; // token -> member id
     std::map<std::string, Json> m_resultatsScriptes;    // operation type -> result
+    std::set<std::string> m_validateurExige;            // operation types
     std::map<std::string, Json> m_resultats;            // operation id -> result given
     std::vector<Json> m_appliquees;
     int m_compteur = 0;
