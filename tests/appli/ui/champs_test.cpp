@@ -349,3 +349,27 @@ TEST_F(KitChamp, BoiteSaisie) {
             EXPECT_TRUE(t.erreurs.empty());
         }
 }
+
+// The same field built again lays nothing out and paints nothing; focusing and typing lay out the
+// input, never the label.
+TEST_F(KitChamp, RebatirNeCouteRien) {
+    moteur::ControleurTexte c;
+    Testeur t({400, 200}, 1.25);
+    auto monter = [&] {
+        t.monter(enColonne(
+            300, moteur::cree<Champ>(ChampsChamp{
+                     .libelle = "Nom", .controleur = &c, .indication = "Ex. Awa", .aide = "Facultatif"})));
+    };
+    monter();
+    moteur::RenduBoite* saisie = t.renduDe(t.parType<moteur::TexteEditable>());
+    moteur::RenduBoite* libelle = t.renduDe(noeudTexte(t, "Nom"));
+    const int l0 = saisie->nombreMisesEnPage(), p0 = saisie->nombrePeintures();
+    const int ll0 = libelle->nombreMisesEnPage();
+    monter();
+    EXPECT_EQ(saisie->nombreMisesEnPage(), l0);
+    EXPECT_EQ(saisie->nombrePeintures(), p0);
+    t.entrerTexte(t.parType<Champ>(), "Awa");
+    EXPECT_GT(saisie->nombreMisesEnPage(), l0);
+    EXPECT_EQ(libelle->nombreMisesEnPage(), ll0);
+    EXPECT_EQ(t.renduDe(t.parType<moteur::TexteEditable>()), saisie); // the same input throughout
+}
