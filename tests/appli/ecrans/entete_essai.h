@@ -74,6 +74,10 @@ struct Ecran {
         poserFabriquesServices(f);
     }
     ~Ecran() {
+        // No read may still be in flight when the services go: wait for the conversations' read
+        // (the only one these screens make) to settle.
+        auto garde = conteneur.ecouter(lectureProvider("/equipe/conversations"), [] {});
+        attendreQue([&] { return !conteneur.lire(lectureProvider("/equipe/conversations")).enChargement(); });
         t.monter(cree<BoiteTaillee>(0.0, 0.0));
         while (!annonces.liste().empty())
             annonces.fermer(annonces.liste().front());
