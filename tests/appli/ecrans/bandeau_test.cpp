@@ -1,0 +1,105 @@
+// The offline banner: its texts (online with a queue, offline on a relay-box venue or elsewhere, with
+// and without waiting operations), the room it takes, and its box at every ratio.
+#include "entete_essai.h"
+
+#include "ecrans/commun/bandeau.h"
+#include "ui/texte.h"
+
+#include "moteur/elements/flex.h"
+
+using namespace essai_entete;
+
+namespace {
+
+std::string plat(bool enLigne, int64_t n, bool relais) {
+    const auto t = Bandeau::texte(enLigne, n, relais);
+    return t ? t->first + t->second : "";
+}
+
+PtrElement pageAvecBandeau() {
+    return cree<Colonne>(
+        Enfants{cree<Bandeau>(), cree<BoiteTaillee>(std::nullopt, 10.0, nullptr, Cle("sous"))});
+}
+
+} // namespace
+
+TEST(BandeauTexte, WhatTheStaffIsTold) {
+    const std::string relaisDebut =
+        "Le boîtier ne répond pas. Vérifiez que cet appareil est sur le Wi-Fi du "
+        "restaurant et que le boîtier est branché. Les commandes sont gardées ici";
+    const std::string horsDebut = "Hors ligne. Les commandes et encaissements sont gardés sur cet appareil";
+    const std::string horsFin = " et partiront au retour du réseau. Les actions à code attendent le réseau.";
+    struct Cas {
+        bool enLigne;
+        int64_t n;
+        bool relais;
+        std::string attendu;
+    };
+    const Cas cas[] = {
+        {true, 0, false, ""},
+        {true, 0, true, ""},
+        {true, 1, false, "Envoi en cours. 1 action à envoyer."},
+        {true, 3, true, "Envoi en cours. 3 actions à envoyer."},
+        {false, 0, true, relaisDebut + " et partiront à son retour."},
+        {false, 4, true, relaisDebut + " (4 en attente) et partiront à son retour."},
+        {false, 0, false, horsDebut + horsFin},
+        {false, 2, false, horsDebut + " (2 en attente)" + horsFin},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(plat(c.enLigne, c.n, c.relais), c.attendu) << c.enLigne << " " << c.n << " " << c.relais;
+    EXPECT_EQ(Bandeau::texte(false, 2, false)->first, "Hors ligne.");
+}
+
+TEST(Bandeau, TakesNoRoomOnlineWithNothingQueued) {
+    Ecran e;
+    e.monter([](Contexte&) { return pageAvecBandeau(); });
+    e.pret();
+    e.enLigne(true);
+    ASSERT_TRUE(e.attendreQue([&] { return e.t.rectDe(e.t.parCle("sous")).haut() == 0; }));
+    EXPECT_EQ(e.t.rectDe(e.t.parType<Bandeau>()).hauteur, 0);
+}
+
+// Margin 16 / 12 / 16 / 0, a 2-px ink border, fill 0xFFFFF1C2, the text after a 16-px icon and a
+// 10-px gap, 12 and 10 px inside the border.
+TEST(Bandeau, OfflineBoxAtEveryRatio) {
+    for (const double r : essai_kit::ratios) {
+        SCOPED_TRACE(r);
+        Ecran e({800, 600}, r);
+        e.monter([](Contexte&) { return pageAvecBandeau(); });
+        e.pret("caisse", false, true);
+        e.enLigne(false);
+        const std::string attendu = plat(false, 0, true);
+        Noeud* texte = nullptr;
+        ASSERT_TRUE(e.attendreQue([&] { return (texte = e.t.parTexte(attendu)) != nullptr; }));
+        const Rect b = e.t.rectDe(e.t.parType<Bandeau>());
+        const Rect s = e.t.rectDe(e.t.parCle("sous"));
+        const Rect x = e.t.rectDe(texte);
+        EXPECT_EQ(s.haut(), b.bas());
+        // The border on whole device pixels: 2.5 device pixels become 2 at r = 1.25.
+        const double bordure = std::floor(2 * r) / r;
+        EXPECT_NEAR(x.gauche(), 16 + bordure + 12 + 16 + 10, 1e-9);
+        EXPECT_NEAR(x.droite(), 800 - 16 - bordure - 12, 1.0);
+        EXPECT_NEAR(b.hauteur, 12 + 2 * bordure + 20 + x.hauteur, 1.0);
+        // The ink border on the left edge and the fill inside it, at mid-height.
+        const int y = essai_kit::px(12 + (b.hauteur - 12) / 2, r);
+        EXPECT_TRUE(essai_kit::proche(e.t.pixel(essai_kit::px(16, r), y), QColor(0x10, 0x20, 0x4F), 2));
+        EXPECT_TRUE(essai_kit::proche(e.t.pixel(essai_kit::px(16 + 2, r), y), QColor(0xFF, 0xF1, 0xC2), 2));
+        EXPECT_TRUE(essai_kit::blanc(e.t.pixel(essai_kit::px(16, r) - 1, y)) ||
+                    e.t.pixel(essai_kit::px(16, r) - 1, y).alpha() == 0);
+        EXPECT_TRUE(e.t.erreurs.empty());
+    }
+}
+
+TEST(Bandeau, CountsTheQueuedOperations) {
+    Ecran e;
+    e.monter([](Contexte&) { return pageAvecBandeau(); });
+    e.pret();
+    e.enLigne(false);
+    auto base = e.conteneur.lire(baseProvider);
+    essai::attendre(base->mettreEnFile("op1", "commande.envoyer", "{}"));
+    essai::attendre(base->mettreEnFile("op2", "commande.envoyer", "{}"));
+    EXPECT_TRUE(e.attendreQue([&] { return e.t.parTexte(plat(false, 2, false)) != nullptr; }));
+    e.enLigne(true);
+    EXPECT_TRUE(
+        e.attendreQue([&] { return e.t.parTexte("Envoi en cours. 2 actions à envoyer.") != nullptr; }));
+}
