@@ -366,6 +366,10 @@ bool Api::certificatDuBoitier(const QSslCertificate& certificat) const {
            empreinteCertificat(certificat.toDer()) == m_boitier->empreinte;
 }
 
+QSslConfiguration Api::configurationTls() const {
+    return d->tls ? *d->tls : QSslConfiguration::defaultConfiguration();
+}
+
 QUrl Api::tempsReel() const {
     QUrl url(QString::fromStdString(m_boitier ? m_boitier->adresse : m_urlBase));
     const bool sur = url.scheme() == QLatin1String("https");

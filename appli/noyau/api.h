@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <chrono>
@@ -78,6 +79,9 @@ public:
 
     // Address of the realtime channel ("wss" for an https base, else "ws").
     QUrl tempsReel() const;
+    // The TLS settings of requests to the server (the extra roots given at construction), for
+    // connections that the device opens outside this client (the realtime channel, owner sign-in).
+    QSslConfiguration configurationTls() const;
 
     // A box whose address is not "https" counts as no box: tokens never cross the venue network
     // in clear.

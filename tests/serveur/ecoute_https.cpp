@@ -184,6 +184,8 @@ private:
                 tete += "Content-Type: " + reponse.typeContenu + "\r\n";
                 tete += "Content-Length: " + QByteArray::number(reponse.corps.size()) + "\r\n";
             }
+            for (const auto& [nom, valeur] : reponse.entetes)
+                tete += nom + ": " + valeur + "\r\n";
             tete += puisFermer ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
             m_socket->write(tete);
             if (reponse.statut == 204) return fini(puisFermer);

@@ -53,6 +53,7 @@ struct ReponseHttp {
     std::chrono::milliseconds delaiTete{0};  // before the head
     std::chrono::milliseconds delaiCorps{0}; // between the head and the body
     Panne panne = Panne::Aucune;
+    QList<QPair<QByteArray, QByteArray>> entetes; // extra headers, in this order
 
     static ReponseHttp json(int statut, const Json& valeur);
 };

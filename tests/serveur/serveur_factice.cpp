@@ -76,6 +76,11 @@ Script& Script::retarderCorps(std::chrono::milliseconds delai) {
     return *this;
 }
 
+Script& Script::avecEntete(QByteArray nom, QByteArray valeur) {
+    entetes.append({std::move(nom), std::move(valeur)});
+    return *this;
+}
+
 Script& Script::seulement(int nombre) {
     fois = nombre;
     return *this;
@@ -212,6 +217,7 @@ ReponseHttp ServeurFactice::traiter(const RequeteHttp& requete) {
     reponse.delaiTete = script.delaiTete;
     reponse.delaiCorps = script.delaiCorps;
     reponse.panne = script.panne;
+    reponse.entetes = script.entetes;
     return reponse;
 }
 

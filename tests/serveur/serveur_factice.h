@@ -46,7 +46,9 @@ struct Script {
     std::chrono::milliseconds delaiCorps{0};
     Panne panne = Panne::Aucune;
     int fois = -1; // how many requests it serves; -1: every one
+    QList<QPair<QByteArray, QByteArray>> entetes; // extra headers of the answer
 
+    Script& avecEntete(QByteArray nom, QByteArray valeur);
     static Script json(int statut, const Json& valeur);
     static Script erreur(int statut, std::string code, std::string message);
     static Script brut(int statut, QByteArray typeContenu, QByteArray corps);

@@ -1,0 +1,238 @@
+#include "etat/appli_notifier.h"
+
+#include "etat/services.h"
+#include "moteur/etat/conteneur.h"
+#include "noyau/api.h"
+#include "noyau/base_locale.h"
+#include "noyau/cle_appareil.h"
+#include "noyau/coffre.h"
+#include "noyau/erreur_api.h"
+#include "noyau/operations.h"
+
+#include <regex>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kJeton = "jeton_appareil";
+constexpr const char* kCle = "cle_privee";
+constexpr const char* kErreurInterne = "Une erreur est survenue.";
+
+// A configuration answer that start-up can use: the device and the venue as their views read them.
+bool reponseLisible(const Json& reponse) {
+    if (!reponse.is_object()) return false;
+    const auto appareil = reponse.find("appareil");
+    const auto configuration = reponse.find("configuration");
+    if (appareil == reponse.end() || configuration == reponse.end() || !appareil->is_object() ||
+        !configuration->is_object())
+        return false;
+    try {
+        Appareil a(*appareil);
+        Configuration c(*configuration);
+        (void)a.id();
+        (void)a.type();
+        (void)c.idEtablissement();
+        (void)c.autorite();
+        (void)c.adresseRelais();
+        (void)c.empreinteRelais();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The cached configuration, or none when it is absent or cannot be read.
+std::optional<Json> decoderCache(const std::optional<std::string>& texte) {
+    if (!texte) return std::nullopt;
+    Json valeur = Json::parse(*texte, nullptr, false);
+    if (valeur.is_discarded() || !reponseLisible(valeur)) return std::nullopt;
+    return valeur;
+}
+
+std::string rogner(const std::string& texte) {
+    const auto debut = texte.find_first_not_of(" \t\r\n\f\v");
+    if (debut == std::string::npos) return {};
+    const auto fin = texte.find_last_not_of(" \t\r\n\f\v");
+    return texte.substr(debut, fin - debut + 1);
+}
+
+} // namespace
+
+const moteur::FournisseurNotifier<AppliNotifier> appliProvider;
+
+EtatAppli AppliNotifier::construire() {
+    m_coffre = ref().lire(coffreProvider);
+    m_api = ref().lire(apiProvider);
+    m_base = ref().lire(baseProvider);
+    const moteur::Ref r = ref();
+    r.planifier([this, r] { r.lancer(demarrer()); });
+    return Chargement{};
+}
+
+QCoro::Task<> AppliNotifier::demarrer() {
+    const auto garde = this->garde();
+    auto coffre = m_coffre;
+    auto api = m_api;
+    auto base = m_base;
+    poserEtat(Chargement{});
+    try {
+        const auto jeton = co_await coffre->lire(kJeton);
+        if (!garde) co_return;
+        const auto hex = co_await coffre->lire(kCle);
+        if (!garde) co_return;
+        if (!jeton || !hex) {
+            poserEtat(ALier{});
+            co_return;
+        }
+        std::optional<CleAppareil> cle;
+        try {
+            cle = CleAppareil::depuisHex(*hex);
+        } catch (const std::invalid_argument&) {
+        }
+        if (!cle) {
+            // A key that cannot be read cannot sign anything: the device must be paired again.
+            co_await oublier();
+            co_return;
+        }
+        api->poserJetonAppareil(*jeton);
+        const std::optional<std::string> mode = co_await base->reglage("mode");
+        if (!garde) co_return;
+        const bool leger = mode == std::optional<std::string>("leger");
+        const std::optional<std::string> texteCache = co_await base->reglage("configuration");
+        const std::optional<Json> cache = decoderCache(texteCache);
+        if (!garde) co_return;
+        if (cache) poserBoitier(Configuration((*cache)["configuration"]));
+
+        std::optional<ErreurApi> erreur;
+        std::optional<Json> reponse;
+        try {
+            reponse = co_await api->lire("/appareils/configuration");
+        } catch (const ErreurApi& e) {
+            erreur = e;
+        }
+        if (!garde) co_return;
+        if (reponse && reponseLisible(*reponse)) {
+            co_await base->poserReglage("configuration", reponse->dump());
+            if (!garde) co_return;
+            pret(*reponse, *cle, leger);
+            co_return;
+        }
+        if (erreur && (erreur->statut == 401 || erreur->statut == 403)) {
+            co_await oublier();
+            co_return;
+        }
+        if (!cache) {
+            poserEtat(EnErreur{messageConnexionImpossible});
+            co_return;
+        }
+        pret(*cache, *cle, leger);
+    } catch (const std::exception&) {
+        // Secure storage or the database failed: the error screen offers a retry.
+        if (garde) poserEtat(EnErreur{kErreurInterne});
+    }
+}
+
+QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bool leger, std::string nom) {
+    static const std::regex sixChiffres("^[0-9]{6}$");
+    if (!std::regex_match(code, sixChiffres)) co_return std::string("Le code a 6 chiffres.");
+    const auto garde = this->garde();
+    auto coffre = m_coffre;
+    auto api = m_api;
+    auto base = m_base;
+    try {
+        const CleAppareil cle = CleAppareil::creer();
+        api->poserJetonAppareil(std::nullopt);
+        api->poserJetonMembre(std::nullopt);
+        api->poserBoitier(std::nullopt);
+        std::string nomEnvoye = rogner(nom);
+        if (nomEnvoye.empty()) nomEnvoye = "Appareil de l’équipe";
+        Json corps = Json::object();
+        corps["code"] = code;
+        corps["cle_publique"] = cle.publiqueSpki();
+        corps["nom"] = nomEnvoye;
+        corps["plateforme"] = "windows";
+        corps["version_appli"] = "1.0.0";
+
+        std::optional<ErreurApi> erreur;
+        Json reponse;
+        try {
+            reponse = co_await api->ecrire("/appareils/lier", corps);
+        } catch (const ErreurApi& e) {
+            erreur = e;
+        }
+        if (erreur) {
+            if (erreur->statut == 410)
+                co_return std::string(
+                    "Code expiré ou déjà utilisé. Demandez-en un nouveau dans l’espace patron.");
+            if (erreur->statut == 429) co_return std::string("Trop d’essais : réessayez dans 10 minutes.");
+            co_return erreur->message;
+        }
+        // Nothing is written unless the answer holds everything a paired device needs.
+        const auto jeton = reponse.is_object() ? reponse.find("jeton_appareil") : reponse.end();
+        if (!reponseLisible(reponse) || jeton == reponse.end() || !jeton->is_string() ||
+            jeton->get<std::string>().empty())
+            co_return std::string(kErreurInterne);
+        const std::string jetonAppareil = jeton->get<std::string>();
+
+        co_await base->toutEffacer();
+        co_await coffre->ecrire(kCle, cle.enHex());
+        co_await coffre->ecrire(kJeton, jetonAppareil);
+        api->poserJetonAppareil(jetonAppareil);
+        co_await base->poserReglage("mode", leger ? "leger" : "normal");
+        Json cache = Json::object();
+        cache["appareil"] = reponse["appareil"];
+        cache["configuration"] = reponse["configuration"];
+        co_await base->poserReglage("configuration", cache.dump());
+        if (!garde) co_return std::nullopt;
+        pret(reponse, cle, leger);
+        co_return std::nullopt;
+    } catch (const std::exception&) {
+        co_return std::string(kErreurInterne);
+    }
+}
+
+QCoro::Task<> AppliNotifier::oublier() {
+    const auto garde = this->garde();
+    auto coffre = m_coffre;
+    auto api = m_api;
+    auto base = m_base;
+    api->poserJetonAppareil(std::nullopt);
+    api->poserJetonMembre(std::nullopt);
+    api->poserBoitier(std::nullopt);
+    // Each step is tried even when one before it failed: the pairing is forgotten as far as it can be.
+    try {
+        co_await coffre->effacer(kJeton);
+    } catch (const std::exception&) {
+    }
+    try {
+        co_await coffre->effacer(kCle);
+    } catch (const std::exception&) {
+    }
+    try {
+        co_await base->toutEffacer();
+    } catch (const std::exception&) {
+    }
+    if (garde) poserEtat(ALier{});
+}
+
+void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger) {
+    Appareil appareil(reponse["appareil"]);
+    Configuration configuration(reponse["configuration"]);
+    poserBoitier(configuration);
+    const bool estLeger = leger && appareil.type() == "telephone";
+    auto api = m_api;
+    auto base = m_base;
+    // The service keeps the client and the database it works on alive.
+    std::shared_ptr<Operations> operations(new Operations(*api, *base, cle),
+                                           [api, base](Operations* o) { delete o; });
+    poserEtat(Pret{std::move(appareil), std::move(configuration), estLeger, std::move(operations)});
+}
+
+void AppliNotifier::poserBoitier(const Configuration& configuration) {
+    const auto adresse = configuration.adresseRelais();
+    const auto empreinte = configuration.empreinteRelais();
+    if (configuration.autorite() == "relais" && adresse && empreinte)
+        m_api->poserBoitier(Boitier{*adresse, *empreinte});
+    else
+        m_api->poserBoitier(std::nullopt);
+}

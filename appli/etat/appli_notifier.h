@@ -1,0 +1,81 @@
+// The device's start-up state: is this device paired to a venue, and if so which device it is, the
+// venue's configuration, light mode and the signed-operation service. `AppliNotifier` restores the
+// pairing at start, pairs the device with a 6-digit code and forgets the pairing.
+#pragma once
+
+#include "moteur/etat/fournisseurs.h"
+#include "moteur/etat/notifier.h"
+#include "noyau/json.h"
+#include "noyau/modeles.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+class Api;
+class BaseLocale;
+class CleAppareil;
+class Coffre;
+class Operations;
+
+// Start-up in progress (also the initial state).
+struct Chargement {
+    bool operator==(const Chargement&) const = default;
+};
+// The device holds no pairing: it must be paired.
+struct ALier {
+    bool operator==(const ALier&) const = default;
+};
+// The start-up failed and no cached configuration exists.
+struct EnErreur {
+    std::string message;
+    bool operator==(const EnErreur&) const = default;
+};
+// The device is paired and ready. Each `Pret` carries its own operation service.
+struct Pret {
+    Appareil appareil;
+    Configuration configuration;
+    bool leger = false;
+    std::shared_ptr<Operations> operations;
+    // Two ready states are the same start when they share their operation service.
+    bool operator==(const Pret& autre) const { return operations == autre.operations; }
+};
+
+using EtatAppli = std::variant<Chargement, ALier, EnErreur, Pret>;
+
+// The ready state, or null in any other state.
+inline const Pret* pretDe(const EtatAppli& etat) {
+    return std::get_if<Pret>(&etat);
+}
+
+class AppliNotifier : public moteur::Notifier<EtatAppli> {
+public:
+    // `Chargement`; `demarrer` runs right after the current step.
+    EtatAppli construire() override;
+
+    // Restores the pairing: reaches `ALier`, `EnErreur` or `Pret`. Also the error screen's retry.
+    QCoro::Task<> demarrer();
+    // Pairs this device. Gives the text to show, or nothing on success (the state is then `Pret`).
+    QCoro::Task<std::optional<std::string>> lier(std::string code, bool leger, std::string nom);
+    // Forgets the pairing: tokens and key in secure storage, the local database, the client's
+    // tokens and relay box; the state becomes `ALier`.
+    QCoro::Task<> oublier();
+
+    static constexpr const char* messageConnexionImpossible =
+        "Connexion impossible. Vérifiez le réseau et réessayez.";
+
+private:
+    // Builds and publishes `Pret` from a configuration answer {"appareil", "configuration"}.
+    void pret(const Json& reponse, const CleAppareil& cle, bool leger);
+    // Sets the relay box of the client when the configuration names one, else clears it.
+    void poserBoitier(const Configuration& configuration);
+
+    std::shared_ptr<Coffre> m_coffre;
+    std::shared_ptr<Api> m_api;
+    std::shared_ptr<BaseLocale> m_base;
+};
+
+extern const moteur::FournisseurNotifier<AppliNotifier> appliProvider;
