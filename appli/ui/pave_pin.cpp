@@ -3,15 +3,14 @@
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
-#include "moteur/elements/images.h"
-#include "moteur/elements/media.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/texte.h"
 #include "moteur/execution/minuterie.h"
 #include "moteur/gestes/detecteur.h"
+#include "moteur/saisie/focus_elements.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
-#include "ui/decalage_texte.h"
+#include "ui/icone.h"
 #include "ui/texte.h"
 
 #include <algorithm>
@@ -25,10 +24,8 @@ constexpr Couleur encre = 0xFF10204F, jaune = 0xFFFFD23F, blanc = 0xFFFFFFFF;
 constexpr Duree dureePression{150};
 
 const char* const iconeEffacer =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" fill="none" )"
-    R"(stroke="%1" stroke-width="2" stroke-linecap="round" stroke-linejoin="round">)"
     R"(<path d="M10 5a2 2 0 0 0-1.344.519l-6.328 5.74a1 1 0 0 0 0 1.481l6.328 5.741A2 2 0 0 0 10 19h10a2 2 0 0 0 2-2V7a2 2 0 0 0-2-2z"/>)"
-    R"(<path d="m12 9 6 6"/><path d="m18 9-6 6"/></svg>)";
+    R"(<path d="m12 9 6 6"/><path d="m18 9-6 6"/>)";
 
 class EtatTouche : public StateDe<_Touche> {
 public:
@@ -93,6 +90,22 @@ public:
 class EtatPave : public StateDe<PavePin> {
 public:
     std::string code;
+    NoeudFocus focus;
+
+    // Key-downs of a physical keyboard: a digit types it, Backspace erases; both are used up even
+    // when they change nothing. Repeats of a held key and every other key go on to the rest.
+    bool clavier(const EvenementTouche& e) {
+        if (e.type != EvenementTouche::Type::bas || e.repetition) return false;
+        if (e.texte.size() == 1 && e.texte[0] >= u'0' && e.texte[0] <= u'9') {
+            taper(char(e.texte[0].unicode()));
+            return true;
+        }
+        if (e.touche == Qt::Key_Backspace) {
+            effacer();
+            return true;
+        }
+        return false;
+    }
 
     void taper(char chiffre) {
         if (element().occupe || code.size() >= 4) return;
@@ -112,7 +125,7 @@ public:
         if (element().erreur && element().erreur != a.erreur) code.clear();
     }
 
-    PtrElement construire(Contexte& ctx) override {
+    PtrElement construire(Contexte&) override {
         const PavePin& e = element();
         Enfants points;
         for (size_t i = 0; i < 4; ++i) {
@@ -147,16 +160,14 @@ public:
                 Cle(std::string(1, c))));
         };
         auto rangee3 = [&](Enfants cellules) { return rangee(std::move(cellules), 10); };
-        const QByteArray svg = QString::fromUtf8(iconeEffacer).arg(encreTouche.name()).toUtf8();
-        Enfants lignes{rangee3({chiffre('1'), chiffre('2'), chiffre('3')}),
-                       rangee3({chiffre('4'), chiffre('5'), chiffre('6')}),
-                       rangee3({chiffre('7'), chiffre('8'), chiffre('9')}),
-                       rangee3({cree<Etendu>(cree<BoiteTaillee>(std::nullopt, 60)), chiffre('0'),
-                                cree<Etendu>(cree<_Touche>(
-                                    e.sombre, [this] { effacer(); }, "Effacer le dernier chiffre",
-                                    cree<DecalageTexte>(std::nullopt, std::nullopt,
-                                                        DonneesMedia::de(ctx).ratio, cree<Svg>(svg, 24, 24)),
-                                    Cle("effacer")))})};
+        Enfants lignes{
+            rangee3({chiffre('1'), chiffre('2'), chiffre('3')}),
+            rangee3({chiffre('4'), chiffre('5'), chiffre('6')}),
+            rangee3({chiffre('7'), chiffre('8'), chiffre('9')}),
+            rangee3({cree<Etendu>(cree<BoiteTaillee>(std::nullopt, 60)), chiffre('0'),
+                     cree<Etendu>(cree<_Touche>(
+                         e.sombre, [this] { effacer(); }, "Effacer le dernier chiffre",
+                         cree<Icone>(iconeEffacer, 24, std::nullopt, encreTouche), Cle("effacer")))})};
         Enfants tout{
             rangee(std::move(points), 12, AlignementTransversal::centre, AlignementPrincipal::centre),
             cree<BoiteTaillee>(std::nullopt, 16), erreur, cree<BoiteTaillee>(std::nullopt, 16)};
@@ -164,9 +175,14 @@ public:
             if (i > 0) tout.push_back(cree<BoiteTaillee>(std::nullopt, 10));
             tout.push_back(lignes[i]);
         }
-        return cree<BoiteContrainte>(Contraintes{0, 320, 0, infini},
-                                     colonne(std::move(tout), 0, AlignementTransversal::etirer,
-                                             AlignementPrincipal::debut, TailleAxePrincipal::min));
+        auto f = std::make_shared<Focus>(
+            cree<BoiteContrainte>(Contraintes{0, 320, 0, infini},
+                                  colonne(std::move(tout), 0, AlignementTransversal::etirer,
+                                          AlignementPrincipal::debut, TailleAxePrincipal::min)),
+            &focus);
+        f->autofocus = true;
+        f->surTouche = [this](const EvenementTouche& e) { return clavier(e); };
+        return f;
     }
 };
 

@@ -1,5 +1,6 @@
-// The keypad on which staff type their 4-digit code: four dots, an error line, and twelve keys;
-// hands the code to its owner 60 ms after the fourth digit.
+// The keypad on which staff type their 4-digit code: four dots, an error line, and twelve keys, or
+// the digits and Backspace of a physical keyboard (the pad takes the focus when first shown); hands
+// the code to its owner 60 ms after the fourth digit.
 #pragma once
 
 #include "moteur/elements/composants.h"

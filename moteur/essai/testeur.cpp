@@ -210,10 +210,13 @@ const ValeurEdition& Testeur::valeurDe(const Noeud* n) const {
 }
 
 void Testeur::entrerTexte(const Noeud* n, const std::string& texte) {
+    // Taking the focus may rebuild the field around the input (a border that changes colour), which
+    // replaces the element: keep only what the caller owns.
     const TexteEditable* e = editableDe(n);
+    ControleurTexte* c = e->controleur;
     e->focus->demanderFocus();
     pomper();
-    e->controleur->selectionner(0, int(e->controleur->valeur().texte.size()));
+    c->selectionner(0, int(c->valeur().texte.size()));
     ecrire(QString::fromStdString(texte));
 }
 

@@ -1,9 +1,11 @@
 // The PIN pad on virtual time: four digits, the 60-ms hand-over, erasing, the busy flag, new errors,
-// disposal; dots and keys as painted at every ratio.
+// disposal, the physical keyboard; dots and keys as painted at every ratio.
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/texte.h"
 #include "moteur/essai/testeur.h"
+#include "moteur/integration/vue.h"
 #include "outils_kit.h"
+#include "ui/icone.h"
 #include "ui/pave_pin.h"
 
 using namespace essai_kit;
@@ -164,5 +166,67 @@ TEST(KitPin, PeintAChaqueRatio) {
         EXPECT_NEAR(touche.blue(), 0x4F * 0.9 + 255 * 0.1, 2);
         EXPECT_NEAR(touche.red(), 0x10 * 0.9 + 255 * 0.1, 2);
         EXPECT_TRUE(s.t.erreurs.empty());
+    }
+}
+
+// A physical keyboard, with the focus the pad takes when first shown: digits type (a held key once),
+// Backspace erases, also while busy; letters and other keys go on to the rest of the interface.
+TEST(KitPin, ClavierPhysique) {
+    chargerPolices();
+    Banc b;
+    b.monter();
+    auto chiffre = [&](char c, bool repetition = false) {
+        EvenementTouche e;
+        e.touche = Qt::Key_0 + (c - '0');
+        e.texte = QString(QChar(c));
+        e.repetition = repetition;
+        const bool r = b.t.vue().touche(e);
+        b.t.pomper();
+        return r;
+    };
+    EXPECT_TRUE(chiffre('1'));
+    EXPECT_FALSE(chiffre('1', true)); // a repeat of the held key
+    EXPECT_FALSE(chiffre('1', true));
+    EXPECT_EQ(b.point(0), qc(0xFF10204F));
+    EXPECT_EQ(b.point(1), qc(0xFFFFFFFF));
+    EXPECT_FALSE(b.t.toucher(Qt::Key_A, {}, "a"));
+    EXPECT_FALSE(b.t.toucher(Qt::Key_Return));
+    EXPECT_TRUE(b.t.toucher(Qt::Key_5, Qt::KeypadModifier, "5")); // the numeric keypad
+    EXPECT_TRUE(b.t.toucher(Qt::Key_Backspace));
+    EXPECT_EQ(b.point(1), qc(0xFFFFFFFF));
+    EXPECT_TRUE(b.t.toucher(Qt::Key_Backspace));
+    EXPECT_TRUE(b.t.toucher(Qt::Key_Backspace)); // nothing left to erase: still used up
+    EXPECT_EQ(b.point(0), qc(0xFFFFFFFF));
+
+    b.occupe = true;
+    b.monter();
+    EXPECT_TRUE(chiffre('7')); // ignored while busy, but used up
+    EXPECT_EQ(b.point(0), qc(0xFFFFFFFF));
+    b.occupe = false;
+    b.monter();
+    for (char c : std::string("98765"))
+        EXPECT_TRUE(chiffre(c));
+    EXPECT_TRUE(b.t.toucher(Qt::Key_Backspace));
+    b.t.avancer(100ms);
+    EXPECT_EQ(b.codes, std::vector<std::string>{"9876"});
+    EXPECT_TRUE(b.t.erreurs.empty());
+}
+
+// The erase key's icon: drawn in the key's ink, 24 px, on whole device pixels.
+TEST(KitPin, IconeEffacer) {
+    chargerPolices();
+    for (const bool sombre : {false, true}) {
+        Banc b;
+        b.sombre = sombre;
+        b.monter();
+        auto* n = b.t.parType<Icone>();
+        ASSERT_NE(n, nullptr);
+        const auto& i = static_cast<const Icone&>(n->element());
+        EXPECT_EQ(i.taille, 24);
+        EXPECT_EQ(i.couleur, sombre ? qc(0xFFFFFFFF) : qc(0xFF10204F));
+        // Centred in the last key (220..320 × 278..338).
+        const Rect r = b.t.rectDe(n);
+        EXPECT_NEAR(r.x + 12, 270, 0.5);
+        EXPECT_NEAR(r.y + 12, 308, 0.5);
     }
 }
