@@ -1,9 +1,9 @@
 #include "ecrans/ecran_lier.h"
 
-#include "ecrans/champ_saisie.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
+#include "ui/champs.h"
 #include "ui/petits_elements.h"
 #include "ui/texte.h"
 
@@ -12,7 +12,6 @@
 #include "moteur/elements/flex.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/saisie/controleur.h"
-#include "moteur/saisie/focus.h"
 
 #include <QRegularExpression>
 
@@ -36,7 +35,6 @@ PtrElement espace(double h) {
 class EtatLier : public StateDe<EcranLier> {
 public:
     ControleurTexte code, nom;
-    NoeudFocus focusCode, focusNom;
     bool leger = false;
     bool occupe = false;
     std::optional<std::string> erreur;
@@ -90,14 +88,19 @@ public:
              texte("3. Tapez ici le code à 6 chiffres affiché (valable 10 minutes).", {.style = consigne})},
             8, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min));
 
-        ChampSaisie champCode("Code de liaison", &code, &focusCode, Cle("code"));
-        champCode.indication = "000000";
-        champCode.chiffres = true;
-        champCode.longueurMax = 6;
-        champCode.grandCode = true;
-        ChampSaisie champNom("Nom de l’appareil", &nom, &focusNom, Cle("nom"));
-        champNom.indication = "Ex. Caisse du comptoir";
-        champNom.longueurMax = 80;
+        PtrElement champCode = cree<Champ>(ChampsChamp{.libelle = "Code de liaison",
+                                                       .controleur = &code,
+                                                       .indication = "000000",
+                                                       .clavier = TypeClavier::nombre,
+                                                       .longueurMax = 6,
+                                                       .chiffres = true,
+                                                       .code = true},
+                                           Cle("code"));
+        PtrElement champNom = cree<Champ>(ChampsChamp{.libelle = "Nom de l’appareil",
+                                                      .controleur = &nom,
+                                                      .indication = "Ex. Caisse du comptoir",
+                                                      .longueurMax = 80},
+                                          Cle("nom"));
 
         SpanTexte leger_(QString(), jetons::texte(jetons::t14),
                          {SpanTexte(QStringLiteral("Mode léger"), jetons::texte(jetons::t14, {.graisse = 800})),
@@ -108,8 +111,8 @@ public:
              cree<BoiteTaillee>(10.0, std::nullopt), cree<Etendu>(cree<Texte>(leger_))},
             0, AlignementTransversal::debut));
 
-        Enfants colonneCentre{entete, espace(20), etapes, espace(16), cree<ChampSaisie>(champCode),
-                              espace(12), cree<ChampSaisie>(champNom), espace(12), carteLeger, espace(16)};
+        Enfants colonneCentre{entete, espace(20), etapes, espace(16), champCode,
+                              espace(12), champNom, espace(12), carteLeger, espace(16)};
         if (erreur) {
             colonneCentre.push_back(boite(
                 {.remplissage = Marges::symetriques(14, 10),

@@ -8,6 +8,7 @@
 #include "moteur/texte/polices.h"
 
 #include <QCoro/QCoroTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -46,7 +47,11 @@ struct Reponse {
 // Lets the network and Qt timers run while virtual time moves on (animations end).
 bool attendreQue(Testeur& t, const std::function<bool()>& c) {
     for (int i = 0; i < 1000 && !c(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        {
+            QEventLoop boucle;
+            QTimer::singleShot(5, &boucle, &QEventLoop::quit);
+            boucle.exec();
+        }
         t.avancer(std::chrono::milliseconds(20));
     }
     return c();
@@ -203,7 +208,11 @@ TEST(EcranConnexion, ModeVerrouilleEtReponseTardive) {
     t.monter(cree<EcranErreur>("Connexion impossible. Vérifiez le réseau et réessayez.", [] {}));
     tardive.donner("Code incorrect.");
     for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        {
+            QEventLoop boucle;
+            QTimer::singleShot(5, &boucle, &QEventLoop::quit);
+            boucle.exec();
+        }
         t.avancer(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(t.parTexte("Code incorrect."), nullptr);
