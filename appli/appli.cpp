@@ -111,8 +111,16 @@ PtrElement page(Contexte&, const std::string& lieu) {
 class EtatBrasto : public StateDe<Brasto> {
 public:
     std::vector<Abonnement> abonnements;
+    bool branche = false;
 
+    // The first frame is the loading screen whatever start-up finds: the states are read, and
+    // start-up begins, only once it is painted.
     void initialiser() override {
+        apresImage([this] { modifier([this] { brancher(); }); });
+    }
+
+    void brancher() {
+        branche = true;
         Conteneur& c = PorteeEtat::de(contexte());
         Conteneur* pc = &c;
         // A device that is not paired reopens a saved owner session once start-up knows it.
@@ -131,10 +139,10 @@ public:
     void liberer() override { abonnements.clear(); }
 
     PtrElement construire(Contexte& ctx) override {
+        if (!branche) return cree<EcranChargement>();
         Conteneur& c = PorteeEtat::de(ctx);
         Routeur& routeur = *c.lire(routeurProvider);
         Conteneur* pc = &c;
-        // TODO toast layer
         auto toucher = std::make_shared<DetecteurGestes>(
             cree<StyleTexteDefaut>(jetons::texte(jetons::t16), cree<VueRouteur>(routeur, page)));
         toucher->comportement = Comportement::translucide;
