@@ -1,20 +1,59 @@
 #include "etat/equipe.h"
 
 #include "etat/appli_notifier.h"
+#include "etat/points_en_attente.h"
 #include "etat/services.h"
 #include "moteur/etat/conteneur.h"
+#include "moteur/execution/horloge.h"
+#include "moteur/execution/minuterie.h"
+#include "noyau/api.h"
 #include "noyau/base_locale.h"
+#include "noyau/erreur_api.h"
+#include "noyau/messages_refus.h"
+#include "noyau/operations.h"
+
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
+
 Annonceur& annonceurCourant() {
     static Annonceur a;
     return a;
 }
+
+constexpr const char* kMembres = "/equipe/membres";
+
+// The members of a "/equipe/membres" answer; entries that are not members are left out.
+std::optional<std::vector<Membre>> membresDe(const Json& liste) {
+    if (!liste.is_array()) return std::nullopt;
+    std::vector<Membre> membres;
+    for (const Json& element : liste) {
+        if (!element.is_object()) continue;
+        try {
+            Membre m(element);
+            (void)m.id();
+            membres.push_back(std::move(m));
+        } catch (const std::exception&) {
+        }
+    }
+    return membres;
+}
+
+int64_t maintenantMs() {
+    return moteur::Horloge::courante().monotoneMs();
+}
+
 } // namespace
 
 void poserAnnonceur(Annonceur annonceur) {
     annonceurCourant() = std::move(annonceur);
 }
+
 void annoncer(NatureAnnonce nature, const std::string& texte) {
     if (annonceurCourant()) annonceurCourant()(nature, texte);
 }
@@ -30,31 +69,324 @@ EtatEquipe EtatEquipe::copie(ChangementsEquipe c) const {
     return e;
 }
 
-struct EquipeNotifier::Prive {};
+struct EquipeNotifier::Prive {
+    std::shared_ptr<Api> api;
+    std::shared_ptr<BaseLocale> base;
+    moteur::Minuterie minuteurVerrou;
+    moteur::Minuterie minuteurReconnexion;
+    moteur::Minuterie minuteurTour;
+    int64_t derniereActivite = 0;
+    // The current channel and its number: events of any other number belong to a channel that is
+    // no longer current and are ignored.
+    QWebSocket* canal = nullptr;
+    uint64_t numeroCanal = 0;
+    bool canalPerdu = false;
+    int echecs = 0;
+    bool arrete = false;
+    moteur::Abonnement refus;
+
+    void fermerCanal() {
+        ++numeroCanal;
+        if (!canal) return;
+        QWebSocket* ancien = std::exchange(canal, nullptr);
+        QObject::disconnect(ancien, nullptr, nullptr, nullptr);
+        ancien->abort();
+        ancien->deleteLater();
+    }
+};
 
 EquipeNotifier::EquipeNotifier() : d(std::make_unique<Prive>()) {}
-EquipeNotifier::~EquipeNotifier() = default;
+
+EquipeNotifier::~EquipeNotifier() {
+    d->arrete = true;
+    d->fermerCanal();
+}
 
 EtatEquipe EquipeNotifier::construire() {
-    return {};
+    const moteur::Ref r = ref();
+    d->api = r.lire(apiProvider);
+    d->base = r.lire(baseProvider);
+    d->derniereActivite = maintenantMs();
+    r.surDisposition([this] { arreter(); });
+    r.ecouter(appliProvider, [this](const EtatAppli* ancien, const EtatAppli& nouveau) {
+        if (d->arrete) return;
+        const Pret* p = pretDe(nouveau);
+        if (p) {
+            // A device that has just started or been paired: its members, its channel, and the
+            // refusals of its queue.
+            d->refus = p->operations->refus().ecouter([](const Resultat& r) {
+                annoncer(NatureAnnonce::erreur, messages::messageRefus(r.code, r.message));
+            });
+            ref().lancer(chargerMembres());
+            relancerEcoute();
+        } else if (ancien && pretDe(*ancien)) {
+            // The pairing was forgotten: nobody stays signed in on an unpaired device.
+            d->refus.annuler();
+            d->minuteurVerrou.annuler();
+            poserEtat(etat().copie({.membre = [] { return std::optional<Membre>(); },
+                                    .droits = std::map<std::string, bool>{},
+                                    .verrouille = false}));
+            relancerEcoute();
+        }
+    });
+    r.planifier([this, r] {
+        if (const Pret* p = pret()) {
+            d->refus = p->operations->refus().ecouter([](const Resultat& res) {
+                annoncer(NatureAnnonce::erreur, messages::messageRefus(res.code, res.message));
+            });
+            r.lancer(chargerMembres());
+        }
+        ecouter();
+    });
+    return EtatEquipe{};
 }
+
+const Pret* EquipeNotifier::pret() const {
+    return pretDe(ref().lire(appliProvider));
+}
+
 QCoro::Task<> EquipeNotifier::chargerMembres() {
-    co_return;
+    const auto garde = this->garde();
+    auto api = d->api;
+    auto base = d->base;
+    std::optional<std::vector<Membre>> membres;
+    try {
+        const Json reponse = co_await api->lire(kMembres);
+        membres = membresDe(reponse);
+        if (membres) co_await base->garderLecture(kMembres, reponse.dump());
+    } catch (const ErreurApi&) {
+    }
+    if (!membres) {
+        const std::optional<Lecture> stockee = co_await base->lecture(kMembres);
+        if (stockee) membres = membresDe(Json::parse(stockee->contenu, nullptr, false));
+    }
+    if (!garde || !membres) co_return;
+    poserEtat(etat().copie({.membres = std::move(*membres)}));
 }
-QCoro::Task<std::optional<std::string>> EquipeNotifier::connecter(Membre, std::string) {
+
+QCoro::Task<std::optional<std::string>> EquipeNotifier::connecter(Membre membre, std::string pin) {
+    const auto garde = this->garde();
+    auto api = d->api;
+    Json corps = Json::object();
+    corps["membre"] = membre.id();
+    corps["pin"] = pin;
+    std::optional<ErreurApi> erreur;
+    Json reponse;
+    try {
+        reponse = co_await api->ecrire("/equipe/connexion", corps);
+    } catch (const ErreurApi& e) {
+        erreur = e;
+    }
+    if (erreur) {
+        if (erreur->statut == 423) co_return std::string("Trop de codes faux : réessayez dans 5 minutes.");
+        if (erreur->statut == 401) co_return std::string("Code incorrect.");
+        if (erreur->statut > 0) co_return erreur->message;
+        co_return std::string("Connexion impossible.");
+    }
+    if (!garde) co_return std::nullopt;
+    const auto jeton = reponse.is_object() ? reponse.find("jeton_membre") : reponse.end();
+    const auto objetMembre = reponse.is_object() ? reponse.find("membre") : reponse.end();
+    if (jeton == reponse.end() || !jeton->is_string() || objetMembre == reponse.end() ||
+        !objetMembre->is_object())
+        co_return std::string("Une erreur est survenue.");
+    Membre connecte(*objetMembre);
+    try {
+        (void)connecte.id();
+    } catch (const std::exception&) {
+        co_return std::string("Une erreur est survenue.");
+    }
+    std::map<std::string, bool> droits;
+    if (const auto it = reponse.find("droits"); it != reponse.end() && it->is_object())
+        for (const auto& [cle, valeur] : it->items())
+            droits[cle] = valeur.is_boolean() && valeur.get<bool>();
+
+    api->poserJetonMembre(jeton->get<std::string>());
+    poserEtat(etat().copie({.membre = [connecte] { return std::optional<Membre>(connecte); },
+                            .droits = std::move(droits),
+                            .verrouille = false}));
+    activite();
+    demarrerVerrouillage();
+    relancerEcoute();
     co_return std::nullopt;
 }
+
 QCoro::Task<> EquipeNotifier::deconnecter() {
-    co_return;
+    const auto garde = this->garde();
+    auto api = d->api;
+    try {
+        co_await api->ecrire("/equipe/deconnexion");
+    } catch (const std::exception&) {
+        // Signed out locally all the same.
+    }
+    if (!garde) co_return;
+    api->poserJetonMembre(std::nullopt);
+    d->minuteurVerrou.annuler();
+    poserEtat(etat().copie({.membre = [] { return std::optional<Membre>(); },
+                            .droits = std::map<std::string, bool>{},
+                            .verrouille = false}));
+    relancerEcoute();
 }
-void EquipeNotifier::verrouiller() {}
-void EquipeNotifier::activite() {}
+
+void EquipeNotifier::verrouiller() {
+    if (etat().membre && !etat().verrouille) poserEtat(etat().copie({.verrouille = true}));
+}
+
+void EquipeNotifier::activite() {
+    d->derniereActivite = maintenantMs();
+}
+
 void EquipeNotifier::rafraichir() {
     poserEtat(etat().copie({.version = etat().version + 1}));
 }
-void EquipeNotifier::sessionExpiree() {}
+
+void EquipeNotifier::sessionExpiree() {
+    d->api->poserJetonMembre(std::nullopt);
+    poserEtat(etat().copie({.membre = [] { return std::optional<Membre>(); },
+                            .droits = std::map<std::string, bool>{},
+                            .verrouille = false}));
+}
+
 int EquipeNotifier::delaiReconnexion(int echecs) {
     return std::min(std::max(2 * echecs, 2), 30);
+}
+
+void EquipeNotifier::demarrerVerrouillage() {
+    d->minuteurVerrou.annuler();
+    const Pret* p = pret();
+    if (!p) return;
+    const std::string type = p->appareil.type();
+    if (type == "cuisine" || type == "bar") return;
+    const int64_t limite = type == "caisse" ? 60'000 : 120'000;
+    d->minuteurVerrou = moteur::Minuterie(
+        std::chrono::seconds(5),
+        [this, limite] {
+            const EtatEquipe& e = etat();
+            if (!e.membre || e.verrouille) return;
+            if (maintenantMs() - d->derniereActivite > limite && !m_dialogueOuvert)
+                poserEtat(e.copie({.verrouille = true}));
+        },
+        true);
+}
+
+bool EquipeNotifier::peutEcouter() const {
+    if (etat().membre) return true;
+    const Pret* p = pret();
+    if (!p) return false;
+    const std::string type = p->appareil.type();
+    return type == "cuisine" || type == "bar" || type == "relais";
+}
+
+void EquipeNotifier::ecouter() {
+    d->minuteurTour.annuler();
+    if (d->arrete || !pret() || !peutEcouter()) return;
+    d->minuteurTour = moteur::Minuterie(
+        etat().tempsReel ? std::chrono::seconds(30) : std::chrono::seconds(5), [this] { tour(); }, true);
+
+    const uint64_t numero = ++d->numeroCanal;
+    d->canalPerdu = false;
+    auto* canal = new QWebSocket();
+    d->canal = canal;
+    Api& api = *d->api;
+    QNetworkRequest requete(api.tempsReel());
+    canal->setSslConfiguration(api.configurationTls());
+    if (api.jetonAppareil())
+        requete.setRawHeader("Authorization",
+                             QByteArray("Bearer ") + QByteArray::fromStdString(*api.jetonAppareil()));
+    if (api.jetonMembre())
+        requete.setRawHeader("X-Jeton-Membre", QByteArray::fromStdString(*api.jetonMembre()));
+
+    const auto garde = this->garde();
+    auto courant = [this, garde, numero] { return garde && !d->arrete && numero == d->numeroCanal; };
+    if (api.boitier()) {
+        // The relay box's own certificate is accepted by its fingerprint, as for the JSON calls.
+        QObject::connect(
+            canal, &QWebSocket::sslErrors, canal, [canal, api = d->api](const QList<QSslError>& erreurs) {
+                const bool duBoitier = !erreurs.isEmpty() &&
+                                       std::all_of(erreurs.begin(), erreurs.end(), [&](const QSslError& e) {
+                                           return api->certificatDuBoitier(e.certificate());
+                                       });
+                if (duBoitier) canal->ignoreSslErrors(erreurs);
+            });
+    }
+    QObject::connect(canal, &QWebSocket::connected, canal, [this, courant] {
+        if (!courant()) return;
+        d->echecs = 0;
+        poserEtat(etat().copie({.tempsReel = true}));
+        d->minuteurTour = moteur::Minuterie(
+            std::chrono::seconds(30), [this] { tour(); }, true);
+        ref().lancer(renvoyerFile());
+    });
+    QObject::connect(canal, &QWebSocket::textMessageReceived, canal, [this, courant](const QString& texte) {
+        if (!courant()) return;
+        const Json message = Json::parse(texte.toStdString(), nullptr, false);
+        if (message.is_object() && message.value("evenement", Json()) == Json("connecte")) return;
+        rafraichir();
+    });
+    QObject::connect(canal, &QWebSocket::binaryMessageReceived, canal, [this, courant](const QByteArray&) {
+        if (courant()) rafraichir();
+    });
+    QObject::connect(canal, &QWebSocket::disconnected, canal, [this, courant, numero] {
+        if (courant()) perdu(numero);
+    });
+    QObject::connect(canal, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), canal,
+                     [this, courant, numero](QAbstractSocket::SocketError) {
+                         if (courant()) perdu(numero);
+                     });
+    canal->open(requete);
+}
+
+void EquipeNotifier::relancerEcoute() {
+    // A channel closed on purpose is not a loss: its own events are ignored from now on.
+    d->fermerCanal();
+    if (etat().tempsReel) poserEtat(etat().copie({.tempsReel = false}));
+    d->minuteurReconnexion.annuler();
+    ecouter();
+}
+
+void EquipeNotifier::perdu(uint64_t numero) {
+    if (d->arrete || numero != d->numeroCanal || d->canalPerdu) return;
+    d->canalPerdu = true;
+    if (etat().tempsReel) poserEtat(etat().copie({.tempsReel = false}));
+    ++d->echecs;
+    d->minuteurReconnexion =
+        moteur::Minuterie(std::chrono::seconds(delaiReconnexion(d->echecs)), [this] { relancerEcoute(); });
+}
+
+void EquipeNotifier::tour() {
+    rafraichir();
+    ref().lancer(renvoyerFile());
+}
+
+QCoro::Task<> EquipeNotifier::renvoyerFile() {
+    const auto garde = this->garde();
+    const Pret* p = pret();
+    if (!p) co_return;
+    auto operations = p->operations;
+    auto api = d->api;
+    auto base = d->base;
+    try {
+        if (co_await base->premiere()) {
+            const ResultatsParId resultats = co_await operations->viderFile();
+            if (!garde) co_return;
+            if (!resultats.empty() && !d->arrete) rafraichir();
+        }
+        if (!co_await base->premiere()) {
+            const std::vector<std::string> textes = co_await points_en_attente::envoyerPoints(api, base);
+            for (const std::string& texte : textes)
+                annoncer(NatureAnnonce::info, texte);
+        }
+    } catch (...) {
+        // The next tick tries again.
+    }
+}
+
+void EquipeNotifier::arreter() {
+    d->arrete = true;
+    d->minuteurVerrou.annuler();
+    d->minuteurReconnexion.annuler();
+    d->minuteurTour.annuler();
+    d->refus.annuler();
+    d->fermerCanal();
 }
 
 namespace equipe {

@@ -4,12 +4,41 @@
 #include "etat/services.h"
 #include "moteur/etat/conteneur.h"
 #include "noyau/api.h"
+#include "noyau/base_locale.h"
+#include "noyau/coffre.h"
+#include "noyau/erreur_api.h"
 
+#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <regex>
+
+namespace {
+
+constexpr const char* kSession = "session_patron";
+constexpr const char* kEtablissement = "patron_etablissement";
+constexpr const char* kReseau = "Connexion impossible. Vérifiez votre réseau et réessayez.";
+constexpr const char* kRefusee = "Connexion refusée.";
+
+// What the owner space needs of the notifier's services, kept alive across its waits.
+struct Services {
+    std::shared_ptr<Coffre> coffre;
+    std::shared_ptr<BaseLocale> base;
+    std::shared_ptr<Api> api;
+    std::shared_ptr<QNetworkAccessManager> client;
+};
+
+} // namespace
 
 const Json& PatronOuvert::etab() const {
-    for (const Json& e : etablissements)
-        if (e.is_object() && e.value("id", Json()) == Json(choisi)) return e;
+    for (const Json& e : etablissements) {
+        const auto id = e.find("id");
+        if (id != e.end() && id->is_string() && id->get<std::string>() == choisi) return e;
+    }
     return etablissements.front();
 }
 
@@ -28,35 +57,194 @@ bool PatronOuvert::boutique() const {
 EtatPatron PatronNotifier::construire() {
     return PatronFerme{};
 }
-QCoro::Task<std::optional<std::string>> PatronNotifier::connecter(std::string, std::string) {
+
+bool PatronNotifier::partage() const {
+    return pretDe(ref().lire(appliProvider)) != nullptr;
+}
+
+static Services services(const moteur::Ref& ref) {
+    return Services{ref.lire(coffreProvider), ref.lire(baseProvider), ref.lire(apiPatronProvider),
+                    ref.lire(clientPatronProvider)};
+}
+
+QCoro::Task<std::optional<std::string>> PatronNotifier::connecter(std::string telephone,
+                                                                  std::string motDePasse) {
+    const auto garde = this->garde();
+    const Services s = services(ref());
+    QNetworkRequest requete(QUrl(QString::fromStdString(s.api->urlBase() + "/v1/connexion")));
+    requete.setRawHeader("Content-Type", "application/json");
+    requete.setRawHeader("Accept", "application/json");
+    requete.setRawHeader("X-BX-Appli", "1.0.0");
+    requete.setSslConfiguration(s.api->configurationTls());
+    Json corps = Json::object();
+    corps["telephone"] = telephone;
+    corps["mot_de_passe"] = motDePasse;
+
+    QPointer<QNetworkReply> reponse = s.client->post(requete, QByteArray::fromStdString(corps.dump()));
+    QTimer::singleShot(12000, reponse.data(), [reponse] {
+        if (reponse) reponse->abort();
+    });
+    co_await qCoro(reponse.data()).waitForFinished();
+    if (!reponse) co_return std::string(kReseau);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> fin(reponse.data(),
+                                                                 [](QNetworkReply* r) { r->deleteLater(); });
+    const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statut.isValid()) co_return std::string(kReseau);
+    if (statut.toInt() != 200) {
+        const Json erreur = Json::parse(reponse->readAll().toStdString(), nullptr, false);
+        if (erreur.is_object()) {
+            const auto message = erreur.find("message");
+            if (message != erreur.end() && message->is_string()) co_return message->get<std::string>();
+        }
+        co_return std::string(kRefusee);
+    }
+    static const std::regex cookie(R"(bx_pro=([^;,\s]+))");
+    const std::string entete = reponse->rawHeader("set-cookie").toStdString();
+    std::smatch trouve;
+    if (!std::regex_search(entete, trouve, cookie)) co_return std::string(kRefusee);
+    const std::string jeton = trouve[1].str();
+    if (!garde) co_return std::nullopt;
+
+    if (!partage()) {
+        co_await s.coffre->ecrire(kSession, jeton);
+        if (!garde) co_return std::nullopt;
+    }
+    s.api->poserJetonAppareil(jeton);
+    poserEtat(PatronChargement{});
+    co_await charger();
+    if (!garde) co_return std::nullopt;
+    if (const auto* erreur = std::get_if<PatronEnErreur>(&etat())) co_return erreur->message;
     co_return std::nullopt;
 }
-QCoro::Task<> PatronNotifier::ouvrir() {
-    co_return;
-}
-QCoro::Task<> PatronNotifier::reprendre() {
-    co_return;
-}
-QCoro::Task<> PatronNotifier::fermer() {
-    co_return;
-}
-QCoro::Task<> PatronNotifier::deconnecter() {
-    co_return;
-}
-QCoro::Task<> PatronNotifier::choisirEtablissement(std::string) {
-    co_return;
-}
-QCoro::Task<> PatronNotifier::recharger() {
-    co_return;
-}
+
 QCoro::Task<> PatronNotifier::charger() {
-    co_return;
+    const auto garde = this->garde();
+    const Services s = services(ref());
+    std::optional<ErreurApi> erreur;
+    Json compte;
+    Json liste;
+    try {
+        compte = co_await s.api->lire("/moi");
+        liste = co_await s.api->lire("/patron/etablissements");
+    } catch (const ErreurApi& e) {
+        erreur = e;
+    }
+    if (!garde) co_return;
+    if (erreur) {
+        if (erreur->statut == 401 || erreur->statut == 403) {
+            co_await oublier();
+            if (garde) poserEtat(PatronAConnecter{});
+        } else {
+            poserEtat(PatronEnErreur{erreur->message});
+        }
+        co_return;
+    }
+    std::vector<Json> etablissements;
+    bool lisible = compte.is_object() && liste.is_array();
+    if (lisible)
+        for (const Json& e : liste) {
+            const auto id = e.is_object() ? e.find("id") : e.end();
+            if (id == e.end() || !id->is_string()) {
+                lisible = false;
+                break;
+            }
+            etablissements.push_back(e);
+        }
+    if (!lisible) {
+        poserEtat(PatronEnErreur{"Une erreur est survenue."});
+        co_return;
+    }
+    if (etablissements.empty()) {
+        poserEtat(PatronEnErreur{"Aucun établissement n’est rattaché à ce compte."});
+        co_return;
+    }
+    std::optional<std::string> memorise;
+    try {
+        memorise = co_await s.base->reglage(kEtablissement);
+    } catch (const std::exception&) {
+    }
+    if (!garde) co_return;
+    std::string choisi = etablissements.front()["id"].get<std::string>();
+    for (const Json& e : etablissements)
+        if (memorise && e["id"].get<std::string>() == *memorise) choisi = *memorise;
+    poserEtat(PatronOuvert{std::move(compte), std::move(etablissements), std::move(choisi)});
 }
+
+QCoro::Task<> PatronNotifier::ouvrir() {
+    const auto garde = this->garde();
+    const Services s = services(ref());
+    poserEtat(PatronChargement{});
+    if (partage()) co_await s.coffre->effacer(kSession);
+    if (!garde) co_return;
+    const std::optional<std::string> session = co_await s.coffre->lire(kSession);
+    if (!garde) co_return;
+    if (!session) {
+        poserEtat(PatronAConnecter{});
+        co_return;
+    }
+    s.api->poserJetonAppareil(*session);
+    co_await charger();
+}
+
+QCoro::Task<> PatronNotifier::reprendre() {
+    const auto garde = this->garde();
+    if (!std::holds_alternative<PatronFerme>(etat()) || partage()) co_return;
+    const Services s = services(ref());
+    const std::optional<std::string> session = co_await s.coffre->lire(kSession);
+    if (!garde || !session) co_return;
+    co_await ouvrir();
+}
+
+QCoro::Task<> PatronNotifier::fermer() {
+    const auto garde = this->garde();
+    const Services s = services(ref());
+    if (partage() && s.api->jetonAppareil()) {
+        try {
+            co_await s.api->ecrire("/deconnexion");
+        } catch (const std::exception&) {
+        }
+        if (!garde) co_return;
+        co_await oublier();
+    }
+    if (garde) poserEtat(PatronFerme{});
+}
+
+QCoro::Task<> PatronNotifier::deconnecter() {
+    const auto garde = this->garde();
+    const Services s = services(ref());
+    try {
+        co_await s.api->ecrire("/deconnexion");
+    } catch (const std::exception&) {
+    }
+    if (!garde) co_return;
+    co_await oublier();
+    if (garde) poserEtat(PatronAConnecter{});
+}
+
+QCoro::Task<> PatronNotifier::choisirEtablissement(std::string id) {
+    const auto garde = this->garde();
+    if (!std::holds_alternative<PatronOuvert>(etat())) co_return;
+    const Services s = services(ref());
+    co_await s.base->poserReglage(kEtablissement, id);
+    if (!garde) co_return;
+    const auto* ouvert = std::get_if<PatronOuvert>(&etat());
+    if (!ouvert) co_return;
+    PatronOuvert nouveau = *ouvert;
+    nouveau.choisi = id;
+    poserEtat(std::move(nouveau));
+}
+
+QCoro::Task<> PatronNotifier::recharger() {
+    co_await charger();
+}
+
 QCoro::Task<> PatronNotifier::oublier() {
-    co_return;
-}
-bool PatronNotifier::partage() const {
-    return false;
+    const Services s = services(ref());
+    s.api->poserJetonAppareil(std::nullopt);
+    try {
+        co_await s.coffre->effacer(kSession);
+    } catch (const std::exception&) {
+    }
 }
 
 const moteur::FournisseurNotifier<PatronNotifier> patronProvider;

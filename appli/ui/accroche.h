@@ -7,6 +7,8 @@
 #include "moteur/elements/noeud_rendu.h"
 #include "moteur/rendu/enfants.h"
 
+#include <cmath>
+
 // The root of a snapping grid: render objects below it snap in its coordinates, shifted by `reste`.
 class RenduRacineAccroche : public moteur::RenduBoiteEnfant {
 public:
@@ -39,6 +41,15 @@ public:
 };
 
 namespace kit {
+
+// The device-pixel line nearest v (halves going up), also when v × r lands a rounding error below
+// a half: a remainder of −1/3 at r = 1.5 is −0.5 device pixel, snapped to 0 as on paper.
+inline double pixelsGrille(double v, double r) {
+    return std::floor(v * r + 0.5 + 1e-7);
+}
+inline double accrocherGrille(double v, double r) {
+    return pixelsGrille(v, r) / r;
+}
 
 // Base of the render objects that snap: their position in the nearest snapping root above them
 // (looked up again whenever asked, so a render object moved under another root follows it).

@@ -45,9 +45,8 @@ Rect RenduDecor::rectangleAccroche() const {
     const double r = m_grille;
     const Decalage o = origine(), q = reste();
     const double x0 = o.dx + q.dx, y0 = o.dy + q.dy;
-    const double L = moteur::versPixels(x0, r), T = moteur::versPixels(y0, r);
-    const double R = moteur::versPixels(x0 + taille().largeur, r),
-                 B = moteur::versPixels(y0 + taille().hauteur, r);
+    const double L = pixelsGrille(x0, r), T = pixelsGrille(y0, r);
+    const double R = pixelsGrille(x0 + taille().largeur, r), B = pixelsGrille(y0 + taille().hauteur, r);
     return {L / r - o.dx, T / r - o.dy, R / r - L / r, B / r - T / r};
 }
 

@@ -70,8 +70,8 @@ void RenduDecalage::peindreContenu(moteur::ContextePeinture& ctx, Decalage p) {
     const double r = m_grille;
     const Decalage o = origine(), q = reste();
     if (!parLigne()) {
-        const double dx = m_base ? 0 : moteur::accrocher(q.dx + o.dx, r) - o.dx;
-        const double dy = m_decalage + moteur::accrocher(q.dy + o.dy, r) - o.dy;
+        const double dx = m_base ? 0 : accrocherGrille(q.dx + o.dx, r) - o.dx;
+        const double dy = m_decalage + accrocherGrille(q.dy + o.dy, r) - o.dy;
         m_passes.push_back(dy);
         ctx.peindreEnfant(*m_enfant, p + Decalage{dx, dy});
         return;
@@ -80,7 +80,7 @@ void RenduDecalage::peindreContenu(moteur::ContextePeinture& ctx, Decalage p) {
     const int n = m_lignes;
     const double hl = h / n;
     for (int i = 0; i < n; ++i) {
-        const double F = std::floor((q.dy + o.dy + *m_ligne * i) * r + 0.5);
+        const double F = pixelsGrille(q.dy + o.dy + *m_ligne * i, r);
         const double s = m_decalage + F / r - (o.dy + i * hl);
         m_passes.push_back(s);
         QPainterPath bande;

@@ -158,6 +158,13 @@ void ServeurFactice::scripter(std::string methode, std::string chemin, Script sc
 
 void ServeurFactice::effacerScripts() {
     m_scripts.clear();
+    m_suites.clear();
+}
+
+void ServeurFactice::enchainer(std::string methode, std::string chemin, std::vector<Script> scripts,
+                               Cote cote) {
+    auto& suite = m_suites[CleScript{ecoute(cote).nom(), std::move(methode), std::move(chemin)}];
+    suite.insert(suite.end(), scripts.begin(), scripts.end());
 }
 
 std::vector<RequeteHttp> ServeurFactice::requetes(const std::string& methode, const std::string& chemin,
@@ -202,9 +209,15 @@ void ServeurFactice::pousser(const Json& message) {
 
 ReponseHttp ServeurFactice::traiter(const RequeteHttp& requete) {
     m_requetes.push_back(requete);
-    const auto it = m_scripts.find(CleScript{requete.ecoute, requete.methode, requete.cheminSeul()});
-    if (it == m_scripts.end() || it->second.fois == 0) return repondre(requete);
-    Script& script = it->second;
+    const CleScript cle{requete.ecoute, requete.methode, requete.cheminSeul()};
+    std::optional<Script> suivant;
+    if (auto suite = m_suites.find(cle); suite != m_suites.end() && !suite->second.empty()) {
+        suivant = suite->second.front();
+        suite->second.erase(suite->second.begin());
+    }
+    const auto it = m_scripts.find(cle);
+    if (!suivant && (it == m_scripts.end() || it->second.fois == 0)) return repondre(requete);
+    Script& script = suivant ? *suivant : it->second;
     if (script.fois > 0) --script.fois;
     ReponseHttp reponse;
     if (script.statut) {
@@ -372,7 +385,18 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
 std::optional<ReponseHttp> ServeurFactice::monter(const RequeteHttp& requete, QSslSocket* socket) {
     m_requetes.push_back(requete);
     std::optional<ReponseHttp> refus;
-    if (requete.cheminSeul() != kTempsReel)
+    // A scripted status refuses the opening; a scripted hang keeps it waiting for ever.
+    const auto script = m_scripts.find(CleScript{requete.ecoute, requete.methode, requete.cheminSeul()});
+    if (script != m_scripts.end() && script->second.panne == Panne::Suspendre && script->second.fois != 0)
+        return std::nullopt;
+    if (script != m_scripts.end() && script->second.statut && script->second.fois != 0) {
+        if (script->second.fois > 0) --script->second.fois;
+        ReponseHttp reponse;
+        reponse.statut = *script->second.statut;
+        reponse.typeContenu = script->second.typeContenu;
+        reponse.corps = script->second.corps;
+        refus = reponse;
+    } else if (requete.cheminSeul() != kTempsReel)
         refus = erreur(404, "introuvable", "Ressource introuvable.");
     else if (!appareilDe(requete))
         refus = erreur(401, "appareil_inconnu", "Cet appareil n’est plus reconnu.");

@@ -45,7 +45,7 @@ struct Script {
     std::chrono::milliseconds delaiTete{0};
     std::chrono::milliseconds delaiCorps{0};
     Panne panne = Panne::Aucune;
-    int fois = -1; // how many requests it serves; -1: every one
+    int fois = -1;                                // how many requests it serves; -1: every one
     QList<QPair<QByteArray, QByteArray>> entetes; // extra headers of the answer
 
     Script& avecEntete(QByteArray nom, QByteArray valeur);
@@ -80,6 +80,9 @@ public:
     // Scripts are matched on the method and the path without its query; the latest one wins.
     void scripter(std::string methode, std::string chemin, Script script, Cote cote = Cote::Serveur);
     void effacerScripts();
+    // Each of the next requests takes the next script of the list; the usual scripts apply after.
+    void enchainer(std::string methode, std::string chemin, std::vector<Script> scripts,
+                   Cote cote = Cote::Serveur);
 
     // Every request received, in order, WebSocket openings included.
     const std::vector<RequeteHttp>& requetes() const { return m_requetes; }
@@ -136,6 +139,7 @@ private:
     QList<QWebSocket*> m_clients;
     std::vector<std::pair<std::string, QPointer<QSslSocket>>> m_socketsTempsReel;
     std::map<CleScript, Script> m_scripts;
+    std::map<CleScript, std::vector<Script>> m_suites;
     std::vector<RequeteHttp> m_requetes;
     Json m_configuration;
     std::map<std::string, std::string> m_codesLiaison;            // code -> device type

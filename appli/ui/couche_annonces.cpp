@@ -1,0 +1,99 @@
+#include "ui/couche_annonces.h"
+
+#include "ui/boite.h"
+#include "ui/icone.h"
+#include "ui/texte.h"
+
+#include "theme/jetons.h"
+
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/media.h"
+#include "moteur/elements/pile.h"
+#include "moteur/elements/texte.h"
+#include "moteur/gestes/detecteur.h"
+
+using moteur::cree;
+using moteur::PtrElement;
+
+namespace {
+
+constexpr const char* coche = R"(<path d="M20 6 9 17l-5-5"/>)";
+constexpr const char* cercle = R"(<circle cx="12" cy="12" r="10"/><line x1="12" y1="8" x2="12" y2="12"/>)"
+                               R"(<line x1="12" y1="16" x2="12.01" y2="16"/>)";
+
+class EtatCouche : public moteur::StateDe<CoucheAnnonces> {
+public:
+    void initialiser() override {
+        m_ecoute = annonces.ecouter([this] { modifier(); });
+    }
+    void liberer() override { m_ecoute.annuler(); }
+
+    PtrElement construire(moteur::Contexte& ctx) override {
+        const moteur::Media media = moteur::DonneesMedia::de(ctx);
+        const CoucheAnnonces::Place p = CoucheAnnonces::placer(media.taille.largeur, media.remplissage.haut);
+        moteur::Enfants bulles;
+        for (const PtrAnnonce& a : annonces.liste())
+            bulles.push_back(cree<moteur::Rembourrage>(moteur::Marges{0, 0, 0, CoucheAnnonces::ecart},
+                                                       cree<kit::Bulle>(a), moteur::Cle(int64_t(a->numero))));
+        auto colonne = moteur::colonne(std::move(bulles), 0, moteur::AlignementTransversal::etirer,
+                                       moteur::AlignementPrincipal::debut, moteur::TailleAxePrincipal::min);
+        auto style = jetons::texte(jetons::t16);
+        style.decoration = moteur::Decoration::aucune;
+        moteur::Enfants enfants;
+        if (element().contenu) enfants.push_back(element().contenu);
+        enfants.push_back(
+            cree<moteur::Positionne>(moteur::Bords{.gauche = p.gauche, .haut = p.haut, .largeur = p.largeur},
+                                     cree<moteur::StyleTexteDefaut>(style, colonne)));
+        return cree<moteur::Pile>(std::move(enfants), moteur::Alignement::hautGauche(),
+                                  moteur::AjustementPile::etendre);
+    }
+
+private:
+    moteur::Abonnement m_ecoute;
+};
+
+} // namespace
+
+std::unique_ptr<moteur::State> CoucheAnnonces::creerEtat() const {
+    return std::make_unique<EtatCouche>();
+}
+
+CoucheAnnonces::Place CoucheAnnonces::placer(double w, double t) {
+    if (w <= 600) return {16, t + 16, w - 32};
+    return {(w - 356) / 2, t + 24, 356};
+}
+
+namespace kit {
+
+Bulle::Aspect Bulle::aspect(TypeAnnonce type) {
+    switch (type) {
+    case TypeAnnonce::succes:
+        return {0xFFECFDF3, 0xFFBFFCD9, 0xFF008A2E, coche};
+    case TypeAnnonce::info:
+        return {0xFFF0F8FF, 0xFFDDE7FD, 0xFF0973DC, cercle};
+    case TypeAnnonce::attention:
+        return {0xFFFFFCF0, 0xFFFBEEB1, 0xFFDC7609, cercle};
+    case TypeAnnonce::erreur:
+        break;
+    }
+    return {0xFFFFF0F0, 0xFFFFE0E1, 0xFFE60000, cercle};
+}
+
+PtrElement Bulle::construire(moteur::Contexte&) const {
+    const Aspect a = aspect(annonce->type);
+    const QColor encre = a.texte.qt();
+    moteur::DecorationBoite d;
+    d.couleur = a.fond;
+    d.bordure = moteur::Bordure::toutes(a.bordure, 1);
+    d.rayons = moteur::Rayons::tous(8);
+    d.ombres = {moteur::OmbreBoite{0x1A000000, {0, 4}, jetons::flouCss(12), 0}};
+    auto ligne = moteur::rangee(
+        {cree<Icone>(a.icone, 16, std::nullopt, encre), cree<moteur::BoiteTaillee>(6.0, std::nullopt),
+         cree<moteur::Etendu>(texte(annonce->texte, {.style = jetons::texte({15, 20}, {.couleur = encre})}))},
+        0, moteur::AlignementTransversal::centre);
+    return moteur::tape(boite({.remplissage = moteur::Marges::toutes(16), .decoration = d, .enfant = ligne}),
+                        [a = annonce] { annonces.fermer(a); });
+}
+
+} // namespace kit

@@ -1,0 +1,128 @@
+#include "ui/onglets.h"
+
+#include "ui/boite.h"
+#include "ui/rangees.h"
+#include "ui/texte.h"
+
+#include "theme/jetons.h"
+
+#include "moteur/elements/constructeurs.h"
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/media.h"
+#include "moteur/gestes/detecteur.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace moteur;
+
+namespace kit {
+
+std::string libelleAvecCompte(const std::string& libelle, int compte) {
+    return compte > 0 ? libelle + " (" + std::to_string(compte) + ")" : libelle;
+}
+
+PtrElement bandeOnglets(std::vector<std::string> libelles, std::optional<size_t> choisi,
+                        std::function<void(size_t)> surTape, bool sombre) {
+    Enfants onglets;
+    for (size_t i = 0; i < libelles.size(); ++i) {
+        const bool oui = choisi && *choisi == i;
+        const QColor couleur = oui ? Couleurs::encre : sombre ? Couleurs::blanc : Couleurs::attenue;
+        DecorationBoite d;
+        if (oui) {
+            d.couleur = 0xFFFFFFFF;
+            d.rayons = Rayons::tous(9);
+        }
+        PtrElement libelle =
+            texte(libelles[i], {.style = jetons::texte(jetons::t14, {.couleur = couleur, .graisse = 800}),
+                                .alignement = AlignementTexte::centre,
+                                .lignesMax = 1,
+                                .debordement = Debordement::ellipse});
+        PtrElement onglet = boite({.alignement = Alignement::centre(),
+                                   .remplissage = Marges{8, 0, 8, 0},
+                                   .decoration = d,
+                                   .hauteur = 40,
+                                   .enfant = libelle});
+        if (i > 0) onglets.push_back(cree<BoiteTaillee>(6.0, std::nullopt));
+        onglets.push_back(cree<Etendu>(tape(onglet, [surTape, i] {
+            if (surTape) surTape(i);
+        })));
+    }
+    DecorationBoite fond;
+    fond.couleur = sombre ? Couleur(0x1AFFFFFF) : Couleur(0xFFE1E7F5);
+    fond.rayons = Rayons::tous(12);
+    return boite(
+        {.remplissage = Marges::toutes(4), .decoration = fond, .enfant = rangee(std::move(onglets))});
+}
+
+PtrElement barreDuBas(std::vector<std::pair<std::string, int>> elements, std::optional<size_t> choisi,
+                      std::function<void(size_t)> surTape) {
+    return cree<Constructeur>([elements = std::move(elements), choisi,
+                               surTape = std::move(surTape)](Contexte& ctx) -> PtrElement {
+        const double bas = std::max(DonneesMedia::de(ctx).remplissage.bas, 12.0);
+        Enfants items;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const bool oui = choisi && *choisi == i;
+            DecorationBoite indicateur;
+            indicateur.couleur = oui ? Couleur(0xFFE63B2E) : Couleur(0x00000000);
+            indicateur.rayons = Rayons::tous(4);
+            PtrElement libelle = texte(
+                libelleAvecCompte(elements[i].first, elements[i].second),
+                {.style = jetons::texte(
+                     {13, 19.5}, {.couleur = oui ? Couleurs::encre : Couleurs::attenue, .graisse = 800}),
+                 .alignement = AlignementTexte::centre,
+                 .lignesMax = 1,
+                 .debordement = Debordement::ellipse});
+            PtrElement contenu = colonne({boite({.decoration = indicateur, .largeur = 28, .hauteur = 4}),
+                                          cree<BoiteTaillee>(std::nullopt, 2.0), libelle},
+                                         0, AlignementTransversal::centre, AlignementPrincipal::centre,
+                                         TailleAxePrincipal::max);
+            items.push_back(cree<Etendu>(tape(cree<BoiteTaillee>(std::nullopt, 54.0, contenu), [surTape, i] {
+                if (surTape) surTape(i);
+            })));
+        }
+        DecorationBoite d;
+        d.couleur = 0xFFFFFFFF;
+        d.bordure = Bordure{.haut = {0xFFE1E7F5, 2}};
+        return boite(
+            {.remplissage = Marges{6, 6, 6, bas}, .decoration = d, .enfant = rangee(std::move(items))});
+    });
+}
+
+} // namespace kit
+
+QCoro::Task<std::optional<Json>> choisirTable(Contexte& ctx, std::string titre, std::vector<Json> tables) {
+    ContenuDialogue contenu = [tables = std::move(tables)](Contexte& ctx) -> PtrElement {
+        if (tables.empty())
+            return texte(
+                "Aucune table possible.",
+                {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})});
+        Contexte* dialogue = &ctx;
+        return cree<ConstructeurMiseEnPage>(
+            [tables, dialogue](Contexte&, const Contraintes& c) -> PtrElement {
+                const double disponible = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
+                const double l = std::max(0.0, (disponible - 16) / 3);
+                Enfants tuiles;
+                for (const Json& table : tables) {
+                    DecorationBoite d;
+                    d.couleur = 0xFFFFFFFF;
+                    d.bordure = Bordure::toutes(0xFFE1E7F5, 2);
+                    d.rayons = Rayons::tous(16);
+                    const std::string nom =
+                        table.is_object() && table.contains("nom_affiche") && table["nom_affiche"].is_string()
+                            ? table["nom_affiche"].get<std::string>()
+                            : std::string();
+                    PtrElement tuile =
+                        boite({.alignement = Alignement::centre(),
+                               .decoration = d,
+                               .contraintes = Contraintes{l, l, 64, infini},
+                               .enfant = texte(nom, {.style = jetons::texte(jetons::t18, {.titre = true}),
+                                                     .alignement = AlignementTexte::centre})});
+                    tuiles.push_back(tape(tuile, [dialogue, table] { fermerDialogue(*dialogue, table); }));
+                }
+                return cree<RangeeRepliee>(8, std::move(tuiles), 0);
+            });
+    };
+    return ouvrirDialogue<Json>(ctx, std::move(contenu), std::move(titre));
+}

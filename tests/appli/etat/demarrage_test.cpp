@@ -1,0 +1,254 @@
+// Start-up, pairing and forgetting the pairing, against the fake venue server.
+#include "etat_essai.h"
+
+#include "noyau/operations.h"
+
+#include <QFile>
+
+using essai::attendre;
+using essai::attendreQue;
+using essai::Cote;
+using essai::EtatEssai;
+using essai::Script;
+
+namespace {
+
+class Demarrage : public EtatEssai {
+protected:
+    std::optional<std::string> reglage(const std::string& cle) { return attendre(base().reglage(cle)); }
+    void poserReglage(const std::string& cle, const std::string& valeur) {
+        attendre(base().poserReglage(cle, valeur));
+    }
+    // A configuration answer as the server gives it, cached under "configuration".
+    void cacher(Json configuration = Json()) {
+        Json cache = Json::object();
+        cache["appareil"] = Json{{"id", "app-1"}, {"type", "caisse"}, {"nom", "Caisse 1"}};
+        cache["configuration"] = configuration.is_null() ? serveur.configuration() : configuration;
+        poserReglage("configuration", cache.dump());
+    }
+};
+
+TEST_F(Demarrage, SansJetonOuSansCleLAppareilEstALierSansRienDemander) {
+    struct Cas {
+        bool jeton, cle;
+    };
+    for (const Cas cas : {Cas{false, false}, Cas{true, false}, Cas{false, true}}) {
+        SCOPED_TRACE(std::to_string(cas.jeton) + std::to_string(cas.cle));
+        coffre->valeurs.clear();
+        if (cas.jeton) coffre->valeurs["jeton_appareil"] = "jeton";
+        if (cas.cle) coffre->valeurs["cle_privee"] = CleAppareil::creer().enHex();
+        conteneur = std::make_unique<moteur::Conteneur>();
+        EXPECT_TRUE(std::holds_alternative<ALier>(demarrer()));
+        EXPECT_TRUE(serveur.requetes().empty());
+    }
+}
+
+TEST_F(Demarrage, UnAppareilLieEstPretAvecSaConfigurationMiseEnCache) {
+    appairer("caisse");
+    poserReglage("mode", "leger"); // light mode is for phones only
+    EXPECT_TRUE(std::holds_alternative<Chargement>(etatAppli()));
+    ASSERT_TRUE(std::holds_alternative<Pret>(demarrer()));
+    EXPECT_EQ(pret().appareil.id(), "app-1");
+    EXPECT_EQ(pret().appareil.type(), "caisse");
+    EXPECT_FALSE(pret().leger);
+    EXPECT_NE(pret().operations, nullptr);
+    const auto lectures = serveur.requetes("GET", "/v1/appareils/configuration");
+    ASSERT_EQ(lectures.size(), 1u);
+    EXPECT_EQ(lectures[0].entete("Authorization").toStdString(), "Bearer " + jeton);
+    const Json cache = Json::parse(reglage("configuration").value());
+    EXPECT_EQ(cache["configuration"], serveur.configuration());
+    EXPECT_EQ(cache["appareil"]["id"], "app-1");
+}
+
+TEST_F(Demarrage, LeModeLegerNeVautQuePourUnTelephone) {
+    appairer("telephone");
+    poserReglage("mode", "leger");
+    demarrer();
+    EXPECT_TRUE(pret().leger);
+}
+
+TEST_F(Demarrage, ServeurEnPanneAvecCacheDemarreSurLeCacheSansLeReecrire) {
+    appairer("caisse");
+    Json ancienne = serveur.configuration();
+    ancienne["etablissement"]["nom"] = "Ancien nom";
+    cacher(ancienne);
+    const std::string avant = reglage("configuration").value();
+    serveur.scripter("GET", "/v1/appareils/configuration", Script::erreur(500, "panne", "Panne."));
+    ASSERT_TRUE(std::holds_alternative<Pret>(demarrer()));
+    EXPECT_EQ(pret().configuration.nomEtablissement(), "Ancien nom");
+    EXPECT_EQ(reglage("configuration").value(), avant);
+
+    // Without network the same holds, and the queue keeps its writes for later.
+    conteneur = std::make_unique<moteur::Conteneur>();
+    serveur.arreter(Cote::Serveur);
+    ASSERT_TRUE(std::holds_alternative<Pret>(demarrer()));
+    EXPECT_EQ(pret().configuration.nomEtablissement(), "Ancien nom");
+}
+
+TEST_F(Demarrage, SansReseauNiCacheLeDemarrageEchoueEtPeutEtreRelance) {
+    appairer("caisse");
+    serveur.arreter(Cote::Serveur);
+    const auto* erreur = std::get_if<EnErreur>(&demarrer());
+    ASSERT_NE(erreur, nullptr);
+    EXPECT_EQ(erreur->message, "Connexion impossible. Vérifiez le réseau et réessayez.");
+
+    serveur.demarrer(Cote::Serveur);
+    attendre(conteneur->notifier(appliProvider).demarrer());
+    EXPECT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+}
+
+TEST_F(Demarrage, UnCacheIlisibleCompteCommeAucunCache) {
+    appairer("caisse");
+    poserReglage("configuration", R"({"appareil": {"id": "app-1"}, "configuration": 3})");
+    serveur.arreter(Cote::Serveur);
+    EXPECT_TRUE(std::holds_alternative<EnErreur>(demarrer()));
+}
+
+TEST_F(Demarrage, UneCleIlisibleOublieLAppairage) {
+    appairer("caisse");
+    coffre->valeurs["cle_privee"] = "pas-une-cle";
+    EXPECT_TRUE(std::holds_alternative<ALier>(demarrer()));
+    EXPECT_TRUE(coffre->valeurs.empty());
+}
+
+TEST_F(Demarrage, Refus401Ou403OublieLAppairageEtLaFile) {
+    for (const int statut : {401, 403}) {
+        SCOPED_TRACE(statut);
+        appairer("caisse");
+        cacher();
+        attendre(base().mettreEnFile("op-1", "ticket.statut", "{}"));
+        serveur.scripter("GET", "/v1/appareils/configuration",
+                         Script::erreur(statut, "appareil_inconnu", "Non."));
+        EXPECT_TRUE(std::holds_alternative<ALier>(demarrer()));
+        EXPECT_TRUE(coffre->valeurs.empty());
+        EXPECT_FALSE(reglage("configuration"));
+        EXPECT_FALSE(attendre(base().premiere()));
+        EXPECT_FALSE(api().jetonAppareil());
+        serveur.effacerScripts();
+        conteneur = std::make_unique<moteur::Conteneur>();
+    }
+}
+
+TEST_F(Demarrage, UnBoitierEnCacheSertDesLaLectureDeLaConfiguration) {
+    appairer("caisse");
+    Json configuration = serveur.configuration();
+    configuration["autorite"] = "relais";
+    configuration["adresse_relais"] = serveur.boitier().adresse;
+    configuration["empreinte_certificat_relais"] = serveur.boitier().empreinte;
+    serveur.configuration() = configuration;
+    cacher(configuration);
+    ASSERT_TRUE(std::holds_alternative<Pret>(demarrer()));
+    EXPECT_EQ(serveur.requetes("GET", "/v1/appareils/configuration", Cote::Relais).size(), 1u);
+    EXPECT_TRUE(serveur.requetes("GET", "/v1/appareils/configuration", Cote::Serveur).empty());
+    ASSERT_TRUE(api().boitier());
+    EXPECT_EQ(api().boitier()->adresse, serveur.boitier().adresse);
+}
+
+TEST_F(Demarrage, UnBoitierSansHttpsNEstPasUtilise) {
+    appairer("caisse");
+    serveur.configuration()["autorite"] = "relais";
+    serveur.configuration()["adresse_relais"] =
+        "http://127.0.0.1:" + std::to_string(serveur.port(Cote::Relais));
+    serveur.configuration()["empreinte_certificat_relais"] = serveur.boitier().empreinte;
+    demarrer();
+    EXPECT_FALSE(api().boitier());
+}
+
+class Liaison : public Demarrage {
+protected:
+    Liaison() {
+        demarrer(); // nothing stored: ALier
+    }
+    std::optional<std::string> lier(std::string code, bool leger = false, std::string nom = "Caisse du bar") {
+        return attendre(conteneur->notifier(appliProvider).lier(std::move(code), leger, std::move(nom)));
+    }
+};
+
+TEST_F(Liaison, UnCodeMalFormeEstRefuseSansRequete) {
+    for (const char* code : {"12345", " 123456", "1234567", "12a456", "", "123456\n"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(lier(code), "Le code a 6 chiffres.");
+    }
+    EXPECT_TRUE(serveur.requetes().empty());
+    EXPECT_TRUE(std::holds_alternative<ALier>(etatAppli()));
+}
+
+TEST_F(Liaison, LesRefusDuServeurDonnentLeurTexte) {
+    struct Cas {
+        int statut;
+        const char* attendu;
+    };
+    for (const Cas cas :
+         {Cas{410, "Code expiré ou déjà utilisé. Demandez-en un nouveau dans l’espace patron."},
+          Cas{429, "Trop d’essais : réessayez dans 10 minutes."}, Cas{400, "Message du serveur."}}) {
+        SCOPED_TRACE(cas.statut);
+        serveur.scripter("POST", "/v1/appareils/lier",
+                         Script::erreur(cas.statut, "refus", "Message du serveur."));
+        EXPECT_EQ(lier("123456"), cas.attendu);
+    }
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(lier("123456"), "Connexion impossible. Vérifiez votre réseau et réessayez.");
+    EXPECT_TRUE(std::holds_alternative<ALier>(etatAppli()));
+    EXPECT_TRUE(coffre->valeurs.empty());
+}
+
+TEST_F(Liaison, UnCodeValideLieLAppareilEtGardeSesSecretsDansLeCoffre) {
+    serveur.ajouterCodeLiaison("482915", "telephone");
+    poserReglage("ancien", "x");
+    EXPECT_EQ(lier("482915", true, "  Téléphone d’Awa "), std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    EXPECT_TRUE(pret().leger);
+    EXPECT_EQ(pret().appareil.type(), "telephone");
+
+    const auto envois = serveur.requetes("POST", "/v1/appareils/lier");
+    ASSERT_EQ(envois.size(), 1u);
+    const Json corps = envois[0].json();
+    EXPECT_EQ(corps["nom"], "Téléphone d’Awa");
+    EXPECT_EQ(corps["plateforme"], "windows");
+    EXPECT_EQ(corps["version_appli"], "1.0.0");
+    EXPECT_FALSE(envois[0].aEntete("Authorization"));
+
+    // The database was emptied, then holds the mode and the configuration; the secrets are in the
+    // secure storage only.
+    EXPECT_FALSE(reglage("ancien"));
+    EXPECT_EQ(reglage("mode"), "leger");
+    EXPECT_TRUE(reglage("configuration"));
+    const std::string jetonAppareil = coffre->valeurs.at("jeton_appareil");
+    const std::string cleHex = coffre->valeurs.at("cle_privee");
+    EXPECT_EQ(CleAppareil::depuisHex(cleHex).publiqueSpki(), corps["cle_publique"]);
+    EXPECT_EQ(api().jetonAppareil(), jetonAppareil);
+    conteneur->liberer();
+    QFile fichier(QString::fromStdString(cheminBase()));
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    const QByteArray octets = fichier.readAll();
+    EXPECT_FALSE(octets.contains(QByteArray::fromStdString(jetonAppareil)));
+    EXPECT_FALSE(octets.contains(QByteArray::fromStdString(cleHex)));
+}
+
+TEST_F(Liaison, UnNomVideDevientLeNomParDefaut) {
+    serveur.ajouterCodeLiaison("111111");
+    EXPECT_EQ(lier("111111", false, "   "), std::nullopt);
+    EXPECT_EQ(serveur.requetes("POST", "/v1/appareils/lier")[0].json()["nom"], "Appareil de l’équipe");
+}
+
+TEST_F(Liaison, UneReponseIncompleteNEcritRien) {
+    poserReglage("ancien", "x");
+    serveur.scripter("POST", "/v1/appareils/lier",
+                     Script::json(200, Json{{"appareil", Json{{"id", "a"}, {"type", "caisse"}}}}));
+    EXPECT_EQ(lier("123456"), "Une erreur est survenue.");
+    EXPECT_TRUE(std::holds_alternative<ALier>(etatAppli()));
+    EXPECT_EQ(reglage("ancien"), "x");
+    EXPECT_TRUE(coffre->valeurs.empty());
+}
+
+TEST_F(Liaison, OublierRevientALier) {
+    serveur.ajouterCodeLiaison("222222");
+    ASSERT_EQ(lier("222222"), std::nullopt);
+    attendre(conteneur->notifier(appliProvider).oublier());
+    EXPECT_TRUE(std::holds_alternative<ALier>(etatAppli()));
+    EXPECT_TRUE(coffre->valeurs.empty());
+    EXPECT_FALSE(reglage("configuration"));
+    EXPECT_FALSE(api().jetonAppareil());
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// The staff session: members, sign-in, inactivity lock, realtime channel and refresh tick.
+#include "etat_essai.h"
+
+#include "noyau/operations.h"
+
+using essai::attendre;
+using essai::attendreQue;
+using essai::Cote;
+using essai::EtatEssai;
+using essai::Script;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kPinCaissier = "4827";
+
+class Equipe : public EtatEssai {
+protected:
+    Equipe() {
+        serveur.ajouterMembre(Json{{"id", "m-1"}, {"nom_affiche", "Awa"}, {"role", "caissier"}}, kPinCaissier,
+                              Json{{"encaisser", true}, {"annuler", "oui"}});
+        serveur.ajouterMembre(Json{{"id", "m-2"}, {"nom_affiche", "Koffi"}, {"role", "serveur"}}, "1111");
+    }
+    // A device of this type, ready, with its staff session built.
+    void pretA(const std::string& type) {
+        appairer(type);
+        (void)etatEquipe();
+        demarrer();
+        ASSERT_TRUE(pretDe(etatAppli()));
+        ASSERT_TRUE(attendreQue([&] { return etatEquipe().membres.size() == 2; }));
+    }
+    Membre membre(const std::string& id) {
+        for (const Membre& m : etatEquipe().membres)
+            if (m.id() == id) return m;
+        throw std::runtime_error("membre inconnu");
+    }
+    std::optional<std::string> connecter(const std::string& id, const std::string& pin) {
+        return attendre(equipe().connecter(membre(id), pin));
+    }
+};
+
+TEST_F(Equipe, LesMembresSontLusUneFoisLAppareilPretEtGardesPourLeHorsLigne) {
+    pretA("caisse");
+    const auto lectures = serveur.requetes("GET", "/v1/equipe/membres");
+    ASSERT_FALSE(lectures.empty());
+    for (const auto& r : lectures)
+        EXPECT_EQ(r.entete("Authorization").toStdString(), "Bearer " + jeton);
+    EXPECT_EQ(membre("m-1").nom(), "Awa");
+
+    // Next start without network: the configuration and the members come from the device.
+    conteneur = std::make_unique<moteur::Conteneur>();
+    serveur.arreter(Cote::Serveur);
+    (void)etatEquipe();
+    demarrer();
+    EXPECT_TRUE(attendreQue([&] { return etatEquipe().membres.size() == 2; }));
+}
+
+TEST_F(Equipe, ConnexionJusteFausseBloqueeEtSansReseau) {
+    pretA("caisse");
+    EXPECT_EQ(connecter("m-1", "0000"), "Code incorrect.");
+    EXPECT_FALSE(etatEquipe().membre);
+    EXPECT_FALSE(api().jetonMembre());
+
+    EXPECT_EQ(connecter("m-1", kPinCaissier), std::nullopt);
+    ASSERT_TRUE(etatEquipe().membre);
+    EXPECT_EQ(etatEquipe().membre->id(), "m-1");
+    EXPECT_EQ(etatEquipe().droits, (std::map<std::string, bool>{{"annuler", false}, {"encaisser", true}}));
+    EXPECT_FALSE(etatEquipe().verrouille);
+    ASSERT_TRUE(api().jetonMembre());
+
+    attendre(equipe().deconnecter());
+    EXPECT_FALSE(etatEquipe().membre);
+    EXPECT_TRUE(etatEquipe().droits.empty());
+    EXPECT_FALSE(api().jetonMembre());
+    EXPECT_EQ(serveur.requetes("POST", "/v1/equipe/deconnexion").size(), 1u);
+
+    for (int i = 0; i < 5; ++i)
+        connecter("m-1", "9999");
+    EXPECT_EQ(connecter("m-1", kPinCaissier), "Trop de codes faux : réessayez dans 5 minutes.");
+    EXPECT_FALSE(etatEquipe().membre);
+
+    serveur.scripter("POST", "/v1/equipe/connexion", Script::erreur(400, "autre", "Refus du serveur."));
+    EXPECT_EQ(connecter("m-2", "1111"), "Refus du serveur.");
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(connecter("m-2", "1111"), "Connexion impossible.");
+    EXPECT_FALSE(etatEquipe().membre);
+}
+
+TEST_F(Equipe, LaDeconnexionSeFaitMemeQuandLeServeurNeRepondPas) {
+    pretA("telephone");
+    ASSERT_EQ(connecter("m-2", "1111"), std::nullopt);
+    serveur.arreter(Cote::Serveur);
+    attendre(equipe().deconnecter());
+    EXPECT_FALSE(etatEquipe().membre);
+    EXPECT_FALSE(api().jetonMembre());
+}
+
+TEST_F(Equipe, VerrouillageApresInactiviteSelonLeTypeDAppareil) {
+    struct Cas {
+        const char* type;
+        const char* membre;
+        const char* pin;
+        std::chrono::seconds limite;
+    };
+    for (const Cas cas : {Cas{"caisse", "m-1", kPinCaissier, 60s}, Cas{"telephone", "m-2", "1111", 120s}}) {
+        SCOPED_TRACE(cas.type);
+        conteneur = std::make_unique<moteur::Conteneur>();
+        pretA(cas.type);
+        ASSERT_EQ(connecter(cas.membre, cas.pin), std::nullopt);
+        // Checked every 5 s: locked at the first check past the limit.
+        avancer(cas.limite);
+        EXPECT_FALSE(etatEquipe().verrouille);
+        avancer(5s);
+        EXPECT_TRUE(etatEquipe().verrouille);
+        EXPECT_EQ(etatEquipe().membre->id(), cas.membre);
+
+        // The right code unlocks; activity pushes the next lock back.
+        ASSERT_EQ(connecter(cas.membre, cas.pin), std::nullopt);
+        EXPECT_FALSE(etatEquipe().verrouille);
+        avancer(cas.limite - 10s);
+        equipe().activite();
+        avancer(cas.limite - 10s);
+        EXPECT_FALSE(etatEquipe().verrouille);
+    }
+}
+
+TEST_F(Equipe, PasDeVerrouillageEnCuisineNiPendantUnDialogueDeCode) {
+    pretA("cuisine");
+    ASSERT_EQ(connecter("m-1", kPinCaissier), std::nullopt);
+    avancer(300s, 5s);
+    EXPECT_FALSE(etatEquipe().verrouille);
+
+    conteneur = std::make_unique<moteur::Conteneur>();
+    pretA("caisse");
+    ASSERT_EQ(connecter("m-1", kPinCaissier), std::nullopt);
+    equipe().poserDialogueOuvert(true);
+    avancer(200s, 5s);
+    EXPECT_FALSE(etatEquipe().verrouille);
+    equipe().poserDialogueOuvert(false);
+    avancer(5s);
+    EXPECT_TRUE(etatEquipe().verrouille);
+
+    // The member menu locks at once; nothing happens without a member.
+    attendre(equipe().deconnecter());
+    equipe().verrouiller();
+    EXPECT_FALSE(etatEquipe().verrouille);
+}
+
+TEST_F(Equipe, DelaisDeReconnexion) {
+    const std::pair<int, int> cas[] = {{0, 2}, {1, 2}, {2, 4}, {3, 6}, {5, 10}, {14, 28}, {15, 30}, {40, 30}};
+    for (const auto& [echecs, secondes] : cas)
+        EXPECT_EQ(EquipeNotifier::delaiReconnexion(echecs), secondes) << echecs;
+}
+
+class Canal : public Equipe {};
+
+TEST_F(Canal, EnCuisineLeCanalSOuvreDesQueLAppareilEstPretEtChaqueMessageRelit) {
+    pretA("cuisine");
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel && serveur.clientsTempsReel() == 1; }));
+    const auto ouverture = serveur.requetes("GET", "/v1/temps-reel/equipe").back();
+    EXPECT_EQ(ouverture.entete("Authorization").toStdString(), "Bearer " + jeton);
+    EXPECT_FALSE(ouverture.aEntete("X-Jeton-Membre"));
+
+    const int64_t version = etatEquipe().version;
+    serveur.pousser(Json{{"evenement", "connecte"}});
+    serveur.pousser(Json{{"evenement", "commande"}});
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().version == version + 1; }));
+    serveur.pousser(Json("pas un objet"));
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().version == version + 2; }));
+    attendreQue([] { return false; }, 100);
+    EXPECT_EQ(etatEquipe().version, version + 2);
+}
+
+TEST_F(Canal, SurUneCaisseLeCanalSuitLeMembreEtUneFermetureVoulueNEstPasUnePerte) {
+    pretA("caisse");
+    avancer(10s);
+    EXPECT_EQ(ouvertures(), 0u);
+
+    ASSERT_EQ(connecter("m-1", kPinCaissier), std::nullopt);
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    EXPECT_EQ(ouvertures(), 1u);
+    EXPECT_TRUE(serveur.requetes("GET", "/v1/temps-reel/equipe").back().aEntete("X-Jeton-Membre"));
+
+    // Sign-out closes the channel on purpose: nobody signed in, no reconnection.
+    attendre(equipe().deconnecter());
+    EXPECT_FALSE(etatEquipe().tempsReel);
+    avancer(40s, 2s);
+    EXPECT_EQ(ouvertures(), 1u);
+
+    // A new sign-in replaces the channel once; the old one's end is not a loss.
+    ASSERT_EQ(connecter("m-1", kPinCaissier), std::nullopt);
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    ASSERT_EQ(connecter("m-1", kPinCaissier), std::nullopt);
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel && serveur.clientsTempsReel() == 1; }));
+    avancer(40s, 2s);
+    EXPECT_EQ(ouvertures(), 3u);
+    EXPECT_TRUE(etatEquipe().tempsReel);
+}
+
+TEST_F(Canal, ReconnexionApres2Puis4Puis6SecondesEtRemiseAZero) {
+    pretA("cuisine");
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    serveur.arreter(Cote::Serveur);
+    ASSERT_TRUE(attendreQue([&] { return !etatEquipe().tempsReel; }));
+    // Failed tries at 2 s and 2 + 4 s; the next one waits 6 s more.
+    avancer(7s, 250ms);
+    serveur.demarrer(Cote::Serveur);
+    avancer(4500ms, 250ms);
+    EXPECT_FALSE(etatEquipe().tempsReel);
+    avancer(1000ms, 250ms);
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+
+    // Connected again: the count starts over.
+    serveur.arreter(Cote::Serveur);
+    ASSERT_TRUE(attendreQue([&] { return !etatEquipe().tempsReel; }));
+    serveur.demarrer(Cote::Serveur);
+    avancer(1500ms, 250ms);
+    EXPECT_FALSE(etatEquipe().tempsReel);
+    avancer(750ms, 250ms);
+    EXPECT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+}
+
+TEST_F(Canal, LeTourRelitToutesLes30SecondesCanalOuvertEt5SecondesCanalFerme) {
+    pretA("cuisine");
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    const int64_t version = etatEquipe().version;
+    avancer(29s, 1s);
+    EXPECT_EQ(etatEquipe().version, version);
+    avancer(1s);
+    EXPECT_EQ(etatEquipe().version, version + 1);
+
+    // A channel that never opens: the tick runs every 5 s.
+    conteneur = std::make_unique<moteur::Conteneur>();
+    serveur.scripter("GET", "/v1/temps-reel/equipe", Script::avecPanne(essai::Panne::Suspendre));
+    pretA("bar");
+    const int64_t depart = etatEquipe().version;
+    avancer(10s, 1s);
+    EXPECT_EQ(etatEquipe().version, depart + 2);
+}
+
+TEST_F(Canal, LeTourRejoueLaFileEtAnnonceLesRefusDesOperationsRejouees) {
+    std::vector<std::pair<NatureAnnonce, std::string>> annonces;
+    poserAnnonceur([&](NatureAnnonce n, const std::string& t) { annonces.emplace_back(n, t); });
+    pretA("cuisine");
+    const Pret etat = pret();
+    const Identite identite{etat.configuration.idEtablissement(), etat.appareil.id(), std::nullopt};
+
+    serveur.arreter(Cote::Serveur);
+    const Resultat resultat =
+        attendre(etat.operations->executer(identite, "ticket.statut", Json{{"ticket", "t-1"}}));
+    EXPECT_EQ(resultat.resultat, "en_file");
+    serveur.scripterOperation("ticket.statut", Json{{"resultat", "refusee"}, {"code", "etat_invalide"}});
+    serveur.demarrer(Cote::Serveur);
+
+    avancer(6s, 1s);
+    ASSERT_TRUE(attendreQue([&] { return !annonces.empty(); }));
+    EXPECT_EQ(annonces[0].first, NatureAnnonce::erreur);
+    EXPECT_EQ(annonces[0].second, "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.");
+    EXPECT_FALSE(attendre(base().premiere()));
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+// Toasts: the process queue (newest first, at most three, four seconds each, closing by identity)
+// and the layer that draws it at the top of the screen, above dialogs, over nothing below it.
+#include "kit_essai.h"
+#include "ui/annonces.h"
+#include "ui/couche_annonces.h"
+#include "ui/dialogue.h"
+#include "ui/texte.h"
+
+#include "noyau/erreur_api.h"
+
+#include "moteur/elements/constructeurs.h"
+#include "moteur/elements/disposition.h"
+#include "moteur/gestes/detecteur.h"
+#include "moteur/integration/vue.h"
+#include "moteur/navigation/navigateur.h"
+
+#include <QImage>
+
+using namespace essai_kit;
+using namespace moteur;
+using namespace std::chrono_literals;
+
+namespace {
+
+QColor qc(uint32_t argb) {
+    return QColor::fromRgba(argb);
+}
+
+void viderAnnonces() {
+    while (!annonces.liste().empty())
+        annonces.fermer(annonces.liste().front());
+}
+
+std::vector<std::string> textes() {
+    std::vector<std::string> v;
+    for (const auto& a : annonces.liste())
+        v.push_back(a->texte);
+    return v;
+}
+
+// A white page (that counts its taps) under the root navigator, with the toast layer above the routes.
+struct Ecran {
+    Testeur t;
+    int tapesPage = 0;
+    Ecran(Taille taille = {1280, 800}, double r = 1, double encartHaut = 0) : t(taille, r) {
+        chargerPolices();
+        viderAnnonces();
+        t.vue().definirMarges(Marges{0, encartHaut, 0, 0}, {});
+        t.monter(cree<Navigateur>(cree<Constructeur>(
+                                      [this](Contexte&) -> PtrElement {
+                                          return tape(boite({.couleur = 0xFFFFFFFF}),
+                                                      [this] { ++tapesPage; });
+                                      },
+                                      "page"),
+                                  cree<CoucheAnnonces>()));
+    }
+    ~Ecran() { viderAnnonces(); }
+    Contexte& ctx() { return *t.parCle("page"); }
+    std::vector<Rect> bulles() {
+        t.pomper();
+        std::vector<Rect> v;
+        for (Noeud* n : t.tousParType<kit::Bulle>())
+            v.push_back(t.rectDe(n));
+        return v;
+    }
+};
+
+} // namespace
+
+TEST(KitAnnonces, NewestFirstAtMostThreeEachForFourSeconds) {
+    Ecran e;
+    int notifications = 0;
+    auto ecoute = annonces.ecouter([&] { ++notifications; });
+
+    annonces.succes("un");
+    e.t.avancer(1000ms);
+    annonces.info("deux");
+    annonces.attention("trois");
+    annonces.erreur("quatre"); // pushes "un" out at once
+    EXPECT_EQ(textes(), (std::vector<std::string>{"quatre", "trois", "deux"}));
+    EXPECT_EQ(notifications, 4);
+
+    e.t.avancer(3000ms); // the timer of "un" fires: nothing to close, nobody told
+    EXPECT_EQ(notifications, 4);
+    EXPECT_EQ(annonces.liste().size(), 3u);
+
+    annonces.succes("cinq"); // at 4 s, pushes "deux" out
+    e.t.avancer(999ms);
+    EXPECT_EQ(textes(), (std::vector<std::string>{"cinq", "quatre", "trois"}));
+    e.t.avancer(1ms); // 4 s after "trois" and "quatre"
+    EXPECT_EQ(textes(), (std::vector<std::string>{"cinq"}));
+    e.t.avancer(3000ms);
+    EXPECT_TRUE(annonces.liste().empty());
+    EXPECT_TRUE(e.t.erreurs.empty());
+}
+
+TEST(KitAnnonces, TheSameTextTwiceIsTwoToastsClosedOneByOne) {
+    Ecran e;
+    annonces.info("Pareil");
+    annonces.info("Pareil");
+    ASSERT_EQ(annonces.liste().size(), 2u);
+    const PtrAnnonce ancienne = annonces.liste()[1];
+    annonces.fermer(ancienne);
+    ASSERT_EQ(annonces.liste().size(), 1u);
+    EXPECT_NE(annonces.liste()[0], ancienne);
+
+    int notifications = 0;
+    auto ecoute = annonces.ecouter([&] { ++notifications; });
+    annonces.fermer(ancienne); // already closed: nothing happens
+    EXPECT_EQ(notifications, 0);
+}
+
+TEST(KitAnnonces, TappingTheMiddleToastClosesOnlyItAndTheOthersKeepTheirTimers) {
+    Ecran e;
+    annonces.succes("A");
+    e.t.avancer(1000ms);
+    annonces.info("B");
+    e.t.avancer(1000ms);
+    annonces.erreur("C");
+    ASSERT_EQ(e.bulles().size(), 3u);
+
+    e.t.taper(e.t.parTexte("B"));
+    EXPECT_EQ(textes(), (std::vector<std::string>{"C", "A"}));
+    EXPECT_EQ(e.t.parTexte("B"), nullptr);
+    EXPECT_EQ(e.tapesPage, 0);
+
+    e.t.avancer(2000ms); // A is 4 s old
+    EXPECT_EQ(textes(), (std::vector<std::string>{"C"}));
+    e.t.avancer(2000ms);
+    EXPECT_TRUE(annonces.liste().empty());
+    EXPECT_TRUE(e.bulles().empty());
+}
+
+// Narrow screens (W ≤ 600) put the column 16 from the left and T + 16 from the top, W − 32 wide;
+// wider ones centre a 356-wide column at T + 24. Each toast is followed by 14 px.
+TEST(KitAnnonces, ColumnPlacementAtEveryRatio) {
+    struct Cas {
+        double w, encart, gauche, haut, largeur;
+    };
+    const Cas cas[] = {
+        {600, 0, 16, 16, 568},     {600, 24, 16, 40, 568},  {601, 0, 122.5, 24, 356},
+        {601, 24, 122.5, 48, 356}, {1280, 0, 462, 24, 356}, {360, 30, 16, 46, 328},
+    };
+    for (const double r : ratios)
+        for (const Cas& c : cas) {
+            SCOPED_TRACE("r = " + std::to_string(r) + ", W = " + std::to_string(c.w));
+            Ecran e({c.w, 700}, r, c.encart);
+            annonces.succes("Un");
+            annonces.erreur("Deux");
+            const auto b = e.bulles();
+            ASSERT_EQ(b.size(), 2u);
+            EXPECT_DOUBLE_EQ(b[0].gauche(), c.gauche);
+            EXPECT_DOUBLE_EQ(b[0].haut(), c.haut);
+            EXPECT_DOUBLE_EQ(b[0].largeur, c.largeur);
+            EXPECT_DOUBLE_EQ(b[1].haut(), b[0].bas() + 14);
+            // The newest ("Deux", an error) is on top, in its own colours.
+            EXPECT_TRUE(proche(e.t.pixelLogique(b[0].gauche() + 4, b[0].haut() + b[0].hauteur / 2),
+                               qc(0xFFFFF0F0), 2));
+            EXPECT_TRUE(proche(e.t.pixelLogique(b[1].gauche() + 4, b[1].haut() + b[1].hauteur / 2),
+                               qc(0xFFECFDF3), 2));
+        }
+}
+
+TEST(KitAnnonces, EachKindHasItsColours) {
+    struct Cas {
+        TypeAnnonce type;
+        uint32_t fond, bordure, texte;
+    };
+    const Cas cas[] = {{TypeAnnonce::succes, 0xFFECFDF3, 0xFFBFFCD9, 0xFF008A2E},
+                       {TypeAnnonce::info, 0xFFF0F8FF, 0xFFDDE7FD, 0xFF0973DC},
+                       {TypeAnnonce::attention, 0xFFFFFCF0, 0xFFFBEEB1, 0xFFDC7609},
+                       {TypeAnnonce::erreur, 0xFFFFF0F0, 0xFFFFE0E1, 0xFFE60000}};
+    for (const double r : {1.0, 2.0})
+        for (const Cas& c : cas) {
+            Ecran e({1280, 800}, r);
+            switch (c.type) {
+            case TypeAnnonce::succes:
+                annonces.succes("Texte");
+                break;
+            case TypeAnnonce::info:
+                annonces.info("Texte");
+                break;
+            case TypeAnnonce::attention:
+                annonces.attention("Texte");
+                break;
+            case TypeAnnonce::erreur:
+                annonces.erreur("Texte");
+                break;
+            }
+            const Rect b = e.bulles().at(0);
+            // 1-px border, 16 px padding, one 20-px line: 54 high.
+            EXPECT_DOUBLE_EQ(b.hauteur, 54);
+            const double milieu = b.haut() + 27;
+            EXPECT_TRUE(proche(e.t.pixelLogique(b.gauche() + 8, milieu), qc(c.fond), 1));
+            // The 1-px border on the left edge, at the middle (away from the corners).
+            EXPECT_TRUE(proche(e.t.pixel(px(b.gauche(), r), px(milieu, r)), qc(c.bordure), 2));
+            // The icon and the text are drawn in the kind's text colour: some pixel of the row is it.
+            const QImage img = e.t.image();
+            bool trouve = false;
+            for (int x = px(b.gauche() + 16, r); x < px(b.gauche() + 80, r) && !trouve; ++x)
+                for (int y = px(b.haut() + 16, r); y < px(b.bas() - 16, r) && !trouve; ++y)
+                    trouve = proche(img.pixelColor(x, y), qc(c.texte), 12);
+            EXPECT_TRUE(trouve);
+        }
+}
+
+TEST(KitAnnonces, ALongMessageGrowsTheToastDownwards) {
+    Ecran e({400, 800}, 1.5);
+    std::string longue;
+    for (int i = 0; i < 30; ++i)
+        longue += "Le boîtier ne répond pas. ";
+    annonces.info("Court");
+    annonces.erreur(longue);
+    const auto b = e.bulles();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0].haut(), 16);
+    EXPECT_GT(b[0].hauteur, 54 + 5 * 20);
+    // The text takes the row's width less the icon and the gap, and all its lines.
+    const Rect texte = e.t.rectDe(e.t.trouver([&](Noeud& n) {
+        return dynamic_cast<const Texte*>(&n.element()) && n.element().texteAffiche() == longue;
+    }));
+    EXPECT_NEAR(texte.largeur, 368 - 34 - 16 - 6, 1);
+    EXPECT_NEAR(texte.bas(), b[0].bas() - 17, 1);
+    EXPECT_DOUBLE_EQ(b[1].haut(), b[0].bas() + 14);
+}
+
+TEST(KitAnnonces, DrawnAboveADialogAndItsScrimButCoveringNothingBelow) {
+    Ecran e({1280, 800}, 1.25);
+    auto r = e.t.suivre(ouvrirDialogue<int>(
+        e.ctx(), [](Contexte&) -> PtrElement { return cree<BoiteTaillee>(100.0, 40.0); }, "Titre"));
+    e.t.avancer(300ms);
+    annonces.succes("Par-dessus");
+    const Rect b = e.bulles().at(0);
+    EXPECT_TRUE(proche(e.t.pixelLogique(b.gauche() + 8, b.haut() + 26), qc(0xFFECFDF3), 1));
+    // Beside the toast, the scrim.
+    EXPECT_FALSE(blanc(e.t.pixelLogique(b.gauche() - 20, b.haut() + 26)));
+    e.t.taper(e.t.parTexte("Par-dessus"));
+    EXPECT_TRUE(annonces.liste().empty());
+    EXPECT_EQ(e.t.routes().size(), 1u);
+    e.t.revenir();
+    e.t.avancer(300ms);
+
+    // Without a dialog, a tap just under the column reaches the page.
+    annonces.info("Une");
+    const Rect c = e.bulles().at(0);
+    e.t.taper(Decalage{c.gauche() + 100, c.bas() + 20});
+    EXPECT_EQ(e.tapesPage, 1);
+    EXPECT_EQ(annonces.liste().size(), 1u);
+    EXPECT_TRUE(e.t.erreurs.empty());
+}
+
+TEST(KitAnnonces, TheLayerCanAlsoWrapWhatItCovers) {
+    Testeur t({500, 400}, 1);
+    chargerPolices();
+    viderAnnonces();
+    int tapes = 0;
+    t.monter(cree<CoucheAnnonces>(tape(boite({.couleur = 0xFFFFFFFF}), [&] { ++tapes; })));
+    annonces.attention("Attention");
+    t.pomper();
+    const Rect b = t.rectDe(t.parType<kit::Bulle>());
+    EXPECT_EQ(b.gauche(), 16);
+    EXPECT_EQ(b.largeur, 468);
+    t.taper(Decalage{250, 300});
+    EXPECT_EQ(tapes, 1);
+    viderAnnonces();
+}
+
+TEST(KitAnnonces, ErrorTextOfAFailure) {
+    auto echec = [](auto e) { return std::make_exception_ptr(e); };
+    EXPECT_EQ(texteErreur(echec(ErreurApi(409, "conflit", "Cette table est déjà ouverte."))),
+              "Cette table est déjà ouverte.");
+    EXPECT_EQ(texteErreur(echec(ErreurApi(500, "x", ""))), "Une erreur est survenue.");
+    EXPECT_EQ(texteErreur(echec(std::runtime_error("interne"))), "Une erreur est survenue.");
+    EXPECT_EQ(texteErreur(nullptr), "Une erreur est survenue.");
+}
