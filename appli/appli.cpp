@@ -8,6 +8,8 @@
 #include "patron/connexion_patron.h"
 #include "patron/espace_patron.h"
 #include "theme/jetons.h"
+#include "ui/annonces.h"
+#include "ui/couche_annonces.h"
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/texte.h"
@@ -121,6 +123,15 @@ public:
 
     void brancher() {
         branche = true;
+        // What the staff session announces goes to the toasts.
+        poserAnnonceur([](NatureAnnonce nature, const std::string& texte) {
+            switch (nature) {
+            case NatureAnnonce::succes: annonces.succes(texte); break;
+            case NatureAnnonce::info: annonces.info(texte); break;
+            case NatureAnnonce::attention: annonces.attention(texte); break;
+            case NatureAnnonce::erreur: annonces.erreur(texte); break;
+            }
+        });
         Conteneur& c = PorteeEtat::de(contexte());
         Conteneur* pc = &c;
         // A device that is not paired reopens a saved owner session once start-up knows it.
@@ -144,7 +155,7 @@ public:
         Routeur& routeur = *c.lire(routeurProvider);
         Conteneur* pc = &c;
         auto toucher = std::make_shared<DetecteurGestes>(
-            cree<StyleTexteDefaut>(jetons::texte(jetons::t16), cree<VueRouteur>(routeur, page)));
+            cree<StyleTexteDefaut>(jetons::texte(jetons::t16), cree<VueRouteur>(routeur, page, cree<CoucheAnnonces>())));
         toucher->comportement = Comportement::translucide;
         toucher->surTapeBas = [pc](Decalage) { pc->notifier(equipe::equipeProvider).activite(); };
         return toucher;
