@@ -13,6 +13,7 @@
 #include "moteur/essai/testeur.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/plateforme/stockage_memoire.h"
+#include "moteur/routeur/routeur.h"
 #include "tuiles.h"
 
 #include <QEventLoop>
