@@ -43,7 +43,7 @@ struct Banc {
     std::unique_ptr<moteur::Conteneur> conteneur;
     moteur::Testeur t;
 
-    explicit Banc(moteur::Taille taille = {1280, 800}) : t(taille) {
+    explicit Banc(moteur::Taille taille = {720, 640}) : t(taille) {
         EXPECT_TRUE(moteur::Polices::enregistrer(moteur::Polices::dossierConstruction()));
         base = std::make_shared<BaseLocale>(dossier.filePath("brasto.sqlite").toStdString());
         serveur.ajouterMembre({{"id", "m-awa"}, {"nom_affiche", "Awa"}, {"role", "caissier"}}, "1234");

@@ -122,12 +122,12 @@ TEST(Application, VerrouillageParTypeDAppareil) {
         }
         ASSERT_TRUE(a.attendreQue([&] { return a.t.parCle(c.membre) != nullptr; })) << c.type;
         a.t.taper(a.t.parCle(c.membre));
-        a.t.avancer(100ms);
+        ASSERT_TRUE(a.attendreQue([&] { return a.t.parCle("pave") != nullptr; })) << c.type;
         a.taperCode(c.pin);
         ASSERT_TRUE(a.allerA("/service")) << c.type;
         // Idle for half the limit, then a touch: the limit counts again from there.
         a.t.avancer(std::chrono::seconds(c.limite / 2));
-        a.t.taper(Decalage{640, 400});
+        a.t.taper(Decalage{360, 320});
         a.t.avancer(std::chrono::seconds(c.limite - 5));
         EXPECT_EQ(a.lieu(), "/service") << c.type;
         a.t.avancer(15s);
