@@ -35,8 +35,11 @@ void ControleurAnimation::tic(Duree ecoule) {
     const double p =
         m_cible > m_depart ? std::min(m_cible, m_depart + parcours) : std::max(m_cible, m_depart - parcours);
     if (p == m_cible) m_cadenceur.arreter();
+    if (p == m_progression && p != m_cible) return; // a frame that came before any time passed
     m_progression = p;
+    const Garde vivant = m_vie.garde();
     m_valeurs.emettre(m_progression);
+    if (!vivant) return;
     if (p == m_cible) changerStatut(m_cible == 1 ? StatutAnimation::termine : StatutAnimation::arrete);
 }
 

@@ -6,6 +6,7 @@
 #include "moteur/animation/cadenceur.h"
 #include "moteur/animation/courbes.h"
 #include "moteur/base/flux.h"
+#include "moteur/execution/garde.h"
 
 namespace moteur {
 
@@ -53,6 +54,7 @@ private:
     Cadenceur m_cadenceur;
     Flux<double> m_valeurs;
     Flux<StatutAnimation> m_statuts;
+    Vie m_vie; // a listener may destroy the controller while it is told of a value
 };
 
 } // namespace moteur

@@ -1,5 +1,7 @@
 #include "moteur/essai/testeur.h"
 
+#include "moteur/animation/cadenceur.h"
+#include "moteur/animation/rappels_image.h"
 #include "moteur/elements/noeud.h"
 #include "moteur/execution/microtaches.h"
 #include "moteur/integration/vue.h"
@@ -12,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <stdexcept>
 
+#include <algorithm>
 #include <cmath>
 
 namespace moteur {
@@ -56,8 +59,22 @@ int Testeur::pomper(bool forcer) {
 }
 
 void Testeur::avancer(Duree d) {
-    m_horloge.avancer(d);
-    pomper();
+    const int64_t fin = m_horloge.monotoneMs() + d.count();
+    if (d.count() <= 0) {
+        m_horloge.avancer(d);
+        pomper();
+        return;
+    }
+    while (m_horloge.monotoneMs() < fin) {
+        const int64_t maintenant = m_horloge.monotoneMs();
+        int64_t pas = fin - maintenant;
+        if (rappelsImage::enAttente())
+            pas = std::min<int64_t>(pas, Cadenceur::intervalle.count());
+        else if (const auto echeance = m_horloge.prochaineEcheance())
+            pas = std::clamp<int64_t>(*echeance - maintenant, 1, pas);
+        m_horloge.avancer(Duree(pas));
+        pomper(rappelsImage::enAttente());
+    }
 }
 
 void Testeur::definirGeometrie(Taille logique, double ratio) {

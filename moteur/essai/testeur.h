@@ -47,7 +47,8 @@ public:
     void monter(PtrElement e);
     // Runs frames while one is requested (and at least once when `forcer`); answers how many ran.
     int pomper(bool forcer = false);
-    // Moves virtual time forward (timers fire), then pumps.
+    // Moves virtual time forward: timers fire at their time, each followed by the frames it asked
+    // for; while an animation runs, a frame comes every `Cadenceur::intervalle`, as from a display.
     void avancer(Duree d);
     void definirGeometrie(Taille logique, double ratio);
 

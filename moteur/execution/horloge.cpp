@@ -86,6 +86,11 @@ void HorlogeVirtuelle::annuler(uint64_t id) {
         }
 }
 
+std::optional<int64_t> HorlogeVirtuelle::prochaineEcheance() const {
+    if (m_file.empty()) return std::nullopt;
+    return m_file.begin()->first.first;
+}
+
 void HorlogeVirtuelle::avancer(Duree d) {
     const int64_t fin = m_ms + d.count();
     while (!m_file.empty() && m_file.begin()->first.first <= fin) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace moteur {
 
@@ -52,6 +53,8 @@ public:
     // Moves time forward, firing every due timer in order at its own time.
     void avancer(Duree d);
     size_t enAttente() const { return m_file.size(); }
+    // When the next timer is due, if any.
+    std::optional<int64_t> prochaineEcheance() const;
 
 private:
     QDateTime m_depart;

@@ -1,9 +1,11 @@
 #include "moteur/integration/vue.h"
 
+#include "moteur/animation/rappels_image.h"
 #include "moteur/elements/construction.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/noeud_rendu.h"
 #include "moteur/execution/erreurs.h"
+#include "moteur/execution/horloge.h"
 #include "moteur/execution/microtaches.h"
 #include "moteur/gestes/gestionnaire.h"
 #include "moteur/rendu/boites.h"
@@ -31,6 +33,10 @@ Vue::Vue(Taille logique, double ratio)
     m_pipeline->demanderImage = [this] { demanderImage(); };
     m_construction->demanderImage = [this] { demanderImage(); };
     m_construction->apresImage = [this](std::function<void()> f) { apresImage(std::move(f)); };
+    m_demandesAnimation = rappelsImage::ecouterDemandes([this] {
+        m_demandeeAnimation = true;
+        if (surDemandeImage) surDemandeImage();
+    });
 }
 
 Vue::~Vue() {
@@ -97,7 +103,10 @@ void Vue::demanderImage() {
 }
 
 QRegion Vue::produireImage(QImage& surface) {
-    m_demandee = false;
+    // What is marked until the paint is done by this frame: no other frame is asked for it.
+    m_demandee = true;
+    m_demandeeAnimation = false;
+    rappelsImage::executer(Horloge::courante().monotoneMs());
     microtaches::vider();
     m_construction->reconstruireSales();
     QRegion repeint;
@@ -114,6 +123,9 @@ QRegion Vue::produireImage(QImage& surface) {
             repeint = m_pipeline->peindre(*r, surface, m_ratio, fond, tout);
         m_toutRepeindre = false;
     }
+    m_demandee = false;
+    // Marked while painting: the next frame.
+    if (m_pipeline->aFaire() || m_construction->aFaire()) demanderImage();
     ++m_nbImages;
     std::vector<std::function<void()>> rappels = std::move(m_apresImage);
     m_apresImage.clear();

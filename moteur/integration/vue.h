@@ -3,6 +3,7 @@
 // device-pixel image, then runs the post-frame callbacks. Frames are requested, never polled.
 #pragma once
 
+#include "moteur/base/flux.h"
 #include "moteur/base/geometrie.h"
 #include "moteur/base/marges.h"
 #include "moteur/elements/element.h"
@@ -41,12 +42,18 @@ public:
     double ratio() const { return m_ratio; }
     QSize tailleDevice() const;
 
-    // Told once whenever a frame becomes necessary (the window calls requestUpdate).
+    // Told once whenever a frame becomes necessary (the window calls requestUpdate): something was
+    // marked, or an animation waits for the next frame.
     std::function<void()> surDemandeImage;
+    // Something was marked since the last frame (an animation waiting for a frame is not counted:
+    // the harness gives it frames as virtual time passes).
     bool imageDemandee() const { return m_demandee; }
+    // An animation waits for the next frame.
+    bool imageAnimationDemandee() const { return m_demandeeAnimation; }
     void demanderImage();
-    // Runs one frame into `surface` (recreated at the device size when it differs). Answers the
-    // repainted area in device pixels.
+    // Runs one frame into `surface` (recreated at the device size when it differs): the frame
+    // callbacks of animations first, at the clock's time, then the pipeline. Answers the repainted
+    // area in device pixels.
     QRegion produireImage(QImage& surface);
     // Runs once after the next frame; exceptions go to the error hook.
     void apresImage(std::function<void()> f);
@@ -67,6 +74,8 @@ private:
     double m_ratio;
     Marges m_remplissage, m_encarts;
     bool m_demandee = false;
+    bool m_demandeeAnimation = false;
+    Abonnement m_demandesAnimation;
     bool m_toutRepeindre = true;
     int m_nbImages = 0;
     PtrElement m_element;

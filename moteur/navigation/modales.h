@@ -32,9 +32,15 @@ inline constexpr double margeMenu = 8; // kept between a menu and the screen's e
 std::shared_ptr<Route> routeMenu(Rect ancre, LargeurMenu largeur, Route::Constructeur contenu,
                                  Duree fondu = dureeFonduDialogue);
 
+// No default argument for the barrier: GCC 12 copies a default argument built inside a `co_await`
+// expression byte for byte, and the copy of its string would point into the caller's frame.
+template <class T>
+QCoro::Task<std::optional<T>> ouvrirDialogueRoute(Contexte& ctx, Route::Constructeur page) {
+    return ouvrirRoute<T>(ctx, routeDialogue(std::move(page)));
+}
 template <class T>
 QCoro::Task<std::optional<T>> ouvrirDialogueRoute(Contexte& ctx, Route::Constructeur page,
-                                                  Barriere barriere = {}) {
+                                                  Barriere barriere) {
     return ouvrirRoute<T>(ctx, routeDialogue(std::move(page), std::move(barriere)));
 }
 template <class T> QCoro::Task<std::optional<T>> ouvrirFeuilleRoute(Contexte& ctx, Route::Constructeur page) {

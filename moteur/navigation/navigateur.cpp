@@ -87,8 +87,9 @@ public:
         auto portee = std::make_shared<FocusPortee>(std::move(contenu));
         portee->autofocus = true;
         contenu = cree<Opacite>(m_fondu.valeur(), std::move(portee));
-        if (e.sortie) contenu = cree<Ecouteur>(nullptr, Comportement::ignorer, std::move(contenu));
-        return contenu;
+        // The same shape while it leaves (only deaf to input), so that its page is not built again.
+        return cree<Ecouteur>(nullptr, e.sortie ? Comportement::ignorer : Comportement::differer,
+                              std::move(contenu));
     }
     std::function<void()> m_fin;
 

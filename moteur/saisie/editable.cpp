@@ -4,6 +4,7 @@
 #include "moteur/elements/texte.h"
 #include "moteur/execution/minuterie.h"
 #include "moteur/gestes/detecteur.h"
+#include "moteur/gestes/reconnaisseurs.h"
 #include "moteur/saisie/focus_elements.h"
 #include "moteur/saisie/rendu_editable.h"
 
@@ -69,9 +70,17 @@ bool toucheMorte(int t) {
     return t >= Qt::Key_Dead_Grave && t <= 0x0100127f;
 }
 
-class EtatEditable : public StateDe<TexteEditable>, public ClientSaisie {
+class EtatEditable : public StateDe<TexteEditable>, public ClientSaisie, public CibleEcouteur {
 public:
     void initialiser() override {
+        m_tape.surBas = [this](Decalage p) { m_bas = p; };
+        m_tape.surTape = [this] { tape(); };
+        // A drag selects from where the pointer went down to where it is: sideways on one line, and
+        // also across lines in a multi-line text.
+        for (ReconnaisseurGlissement* r : {&m_horizontal, &m_vertical}) {
+            r->surMiseAJour = [this](Decalage, Decalage global) { glisser(global); };
+            r->surFin = r->surAnnulation = [this] { m_glisse = false; };
+        }
         m_controleur = element().controleur;
         m_gardeControleur = m_controleur->garde();
         m_ecouteControleur = m_controleur->ecouter([this] { surControleur(); });
@@ -120,15 +129,16 @@ public:
         a.couleurSelection = e.couleurSelection;
         a.largeurCurseur = e.largeurCurseur;
         auto editable = cree<ElementEditable>(valeur(), a, m_visible, &m_rendu);
-        auto d = std::make_shared<DetecteurGestes>(editable);
-        d->comportement = Comportement::opaque;
-        d->surTapeBas = [this](Decalage p) { m_bas = p; };
-        d->surTape = [this] { tape(); };
-        d->surGlisserHorizontal = [this](double dx) { glisser(dx); };
-        d->surGlisserHorizontalFin = [this] { m_glisse.reset(); };
+        auto d = cree<Ecouteur>(this, Comportement::opaque, editable);
         auto f = std::make_shared<Focus>(d, e.focus);
         f->autofocus = e.autofocus;
         return f;
+    }
+
+    void surPointeurBas(const EvenementPointeur& e, GestionnaireGestes& g, RenduBoite* boite) override {
+        m_tape.ajouterPointeur(e, g, boite);
+        m_horizontal.ajouterPointeur(e, g, boite);
+        if (element().multiligne) m_vertical.ajouterPointeur(e, g, boite);
     }
 
     // ---- Keys
@@ -434,18 +444,19 @@ private:
         definir(v, false);
     }
 
-    void glisser(double dx) {
-        if (!m_rendu || !m_gardeFocus) return;
+    void glisser(Decalage global) {
+        if (!m_rendu || !m_rendu->attache() || !m_gardeFocus) return;
         if (!m_glisse) {
-            m_glisse = 0;
+            m_glisse = true;
             if (!m_focus->aLeFocus()) m_focus->demanderFocus();
             ValeurEdition v = valeur();
             v.base = v.extremite = m_rendu->positionPour(m_bas);
             definir(v, false);
         }
-        *m_glisse += dx;
+        Decalage p = m_rendu->versLocal(global);
+        if (!element().multiligne) p.dy = m_bas.dy; // one line: only the sideways move counts
         ValeurEdition v = valeur();
-        v.extremite = m_rendu->positionPour({m_bas.dx + *m_glisse, m_bas.dy});
+        v.extremite = m_rendu->positionPour(p);
         definir(v, false);
     }
 
@@ -472,7 +483,10 @@ private:
     bool m_visible = true;
     QChar m_morte;
     Decalage m_bas, m_basPrecedent;
-    std::optional<double> m_glisse;
+    bool m_glisse = false;
+    ReconnaisseurTape m_tape;
+    ReconnaisseurGlissement m_horizontal{AxeGlissement::horizontal};
+    ReconnaisseurGlissement m_vertical{AxeGlissement::vertical};
     std::optional<int64_t> m_dernierTape;
 };
 

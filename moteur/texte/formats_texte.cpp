@@ -1,6 +1,8 @@
 #include "moteur/texte/formats_texte.h"
 
+#include <array>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace moteur {
@@ -31,6 +33,24 @@ QTextCharFormat formatPour(const StyleResolu& s, bool secours) {
 } // namespace
 
 RunResolu resoudreRun(int debut, int fin, const StyleTexte& style) {
+    // A screen's texts use a handful of styles: the last ones resolved are kept (UI thread only),
+    // until a font registration changes what they resolve to.
+    struct Resolu {
+        StyleTexte style;
+        unsigned revision = 0;
+        RunResolu run;
+    };
+    static std::array<std::optional<Resolu>, 8> derniers;
+    static size_t prochain = 0;
+    const unsigned revision = Polices::revision();
+    for (const std::optional<Resolu>& d : derniers) {
+        if (d && d->revision == revision && d->style == style) {
+            RunResolu r = d->run;
+            r.debut = debut;
+            r.fin = fin;
+            return r;
+        }
+    }
     RunResolu r;
     r.debut = debut;
     r.fin = fin;
@@ -38,7 +58,36 @@ RunResolu resoudreRun(int debut, int fin, const StyleTexte& style) {
     r.face = &Polices::face(r.style.famille, r.style.graisse);
     r.boite =
         boiteLigne(r.style.famille, r.style.graisse, r.style.taille, r.style.hauteur, r.style.interligneEgal);
+    derniers[prochain] = Resolu{style, revision, r};
+    prochain = (prochain + 1) % derniers.size();
     return r;
+}
+
+namespace {
+
+// Whether the character follows the one before it whatever the face (marks, joiners, selectors).
+bool suitLePrecedent(char32_t c) {
+    const auto categorie = QChar::category(c);
+    return categorie == QChar::Mark_NonSpacing || categorie == QChar::Mark_SpacingCombining ||
+           categorie == QChar::Mark_Enclosing || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x2028 ||
+           c == 0x2029;
+}
+
+} // namespace
+
+bool sansFormats(const QString& texte, const std::vector<RunResolu>& runs) {
+    if (runs.size() != 1 || runs.front().debut != 0 || runs.front().fin != texte.size() ||
+        runs.front().style.espacement != 0)
+        return false;
+    const RunResolu& run = runs.front();
+    const FacePolice& secours = Polices::face(Polices::familleSecours(), 400);
+    for (int i = 0; i < texte.size(); ++i) {
+        char32_t c = texte.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(texte.at(i), texte.at(++i));
+        if (!suitLePrecedent(c) && !run.face->couvre(c) && secours.couvre(c)) return false;
+    }
+    return true;
 }
 
 QList<QTextLayout::FormatRange> formatsPour(const QString& texte, const std::vector<RunResolu>& runs) {
@@ -68,12 +117,7 @@ QList<QTextLayout::FormatRange> formatsPour(const QString& texte, const std::vec
                 n = 2;
             }
             bool s = enSecours;
-            const auto categorie = QChar::category(c);
-            const bool suit = categorie == QChar::Mark_NonSpacing ||
-                              categorie == QChar::Mark_SpacingCombining ||
-                              categorie == QChar::Mark_Enclosing || c == 0x200D ||
-                              (c >= 0xFE00 && c <= 0xFE0F) || c == 0x2028 || c == 0x2029;
-            if (!suit) s = !run.face->couvre(c) && secours.couvre(c);
+            if (!suitLePrecedent(c)) s = !run.face->couvre(c) && secours.couvre(c);
             if (s != enSecours && i > debutPlage) {
                 ajouter(debutPlage, i, enSecours);
                 debutPlage = i;

@@ -35,6 +35,10 @@ RunResolu resoudreRun(int debut, int fin, const StyleTexte& style);
 // The formats of the runs. Each character the run's face lacks and the fallback face has is drawn
 // with the fallback (a combining mark stays with its base); nothing else is ever used, so the
 // platform's own fonts never enter the text.
+// True when one run covers the text, without letter spacing, and its face draws every character:
+// the layout's own font then shapes it exactly as the run's format would, and no format is needed.
+bool sansFormats(const QString& texte, const std::vector<RunResolu>& runs);
+
 QList<QTextLayout::FormatRange> formatsPour(const QString& texte, const std::vector<RunResolu>& runs);
 
 } // namespace moteur

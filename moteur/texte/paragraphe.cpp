@@ -28,14 +28,27 @@ struct Trace {
     QColor couleur;
 };
 
-// A short text shaped once on a single line placed at (0, 0), shared by every paragraph of the same
-// text, runs and direction: screens repeat their labels (prices, table names), and a paragraph that
-// finds its text here needs no QTextLayout to be laid out or painted.
+// One line of a shared layout, as the layout placed it: its text and its measures.
+struct LigneGelee {
+    int debut = 0;
+    int fin = 0;
+    double largeur = 0; // width of its text, trailing spaces left out
+    double montee = 0;  // the QTextLine's ascent: its glyphs' baseline
+};
+
+// A short text shaped once, its lines placed at x = 0 from the top, shared by every paragraph of the
+// same text, runs and direction: screens repeat their labels (prices, table names, product names
+// wrapped in a tile), and a paragraph that finds its text here needs no QTextLayout to be laid out or
+// painted. A text on one line is kept under its text alone and serves every width at least
+// `coupureSure`; a text broken into lines (or cut at its last allowed line) is kept under its text
+// and the exact width, line count and overflow it was laid out for.
 struct LigneFigee {
-    double coupureSure = 0; // the narrowest width to break at known to leave the text on one line
-    double largeur = 0;     // width of the text, trailing spaces left out
-    double montee = 0;      // the QTextLine's ascent: its glyphs' baseline
-    std::optional<std::vector<Trace>> traces; // taken at the first paint of any of its paragraphs
+    double coupureSure = 0; // one line: the narrowest width to break at known to leave it whole
+    bool douce = false;     // some line was broken by the width
+    bool reste = false;     // text was left past the last allowed line
+    std::vector<LigneGelee> lignes;
+    // Per line, taken at the first paint of any of its paragraphs.
+    std::optional<std::vector<std::vector<Trace>>> traces;
 };
 
 // Only short texts without hard line breaks, written left to right, are shared.
@@ -57,6 +70,10 @@ bool figeable(const QString& t, const OptionsParagraphe& o) {
 // The text, then each run's range and what shapes and colours it, as raw code units.
 QString cleFigee(const QString& t, const std::vector<RunResolu>& runs) {
     QString cle;
+    qsizetype taille = 4 + t.size();
+    for (const RunResolu& r : runs)
+        taille += 16 + r.style.famille.size();
+    cle.reserve(taille + 8); // and what cleLignes adds
     auto ajouter = [&cle](const auto& valeur) {
         cle.append(reinterpret_cast<const QChar*>(&valeur), qsizetype(sizeof valeur / sizeof(QChar)));
     };
@@ -73,6 +90,18 @@ QString cleFigee(const QString& t, const std::vector<RunResolu>& runs) {
         ajouter(s.couleur.rgba64());
         cle += s.famille;
     }
+    return cle;
+}
+
+// The key of a text broken at one width: what else decides its lines.
+QString cleLignes(const QString& cleTexte, double coupure, int max, bool ellipse) {
+    QString cle = cleTexte;
+    auto ajouter = [&cle](const auto& valeur) {
+        cle.append(reinterpret_cast<const QChar*>(&valeur), qsizetype(sizeof valeur / sizeof(QChar)));
+    };
+    ajouter(coupure);
+    ajouter(int32_t(max));
+    ajouter(int32_t(ellipse));
     return cle;
 }
 
@@ -107,12 +136,14 @@ struct Paragraphe::Donnees {
     // The glyphs of the last layout with their colours, taken once at the first paint: drawing them
     // again costs far less than QTextLayout::draw, which rebuilds them on every call.
     mutable std::optional<std::vector<Trace>> traces;
-    // A text that may be shared (see LigneFigee), its shared line once known, and whether the last
-    // layout is that line (then `mise` is only built when something asks for it).
+    // A text that may be shared (see LigneFigee), its key, its shared line once known, and the
+    // shared layout the last layout is, if any (then `mise` is only built when something asks).
     bool figeable = false;
+    QString cle;
     std::shared_ptr<LigneFigee> figee;
+    std::shared_ptr<LigneFigee> partagee;
     bool figeeActive = false;
-    QPointF decalageFige; // where the shared line's (0, 0) lies in the paragraph
+    std::vector<QPointF> decalagesFiges; // where each shared line's (0, 0) lies in the paragraph
     // What the last layout was asked for, to build `mise` later.
     double coupureDemandee = 0;
     int maxDemande = 0;
@@ -150,7 +181,9 @@ struct Paragraphe::Donnees {
         auto l = std::make_unique<QTextLayout>(texte, Polices::police(s.famille, s.graisse, s.taille));
         l->setCacheEnabled(true);
         l->setTextOption(option);
-        l->setFormats(formatsPour(texte, rs));
+        // Formats cost their collection and a font resolution per item: set only where they change
+        // the font (colours are painted from the runs, never by the layout).
+        if (!sansFormats(texte, rs)) l->setFormats(formatsPour(texte, rs));
         return l;
     }
 };
@@ -290,110 +323,136 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
         d->maxDemande = max;
         d->optionDemandee = option;
         d->figeeActive = false;
-        QString cle;
+        d->partagee.reset();
+        if (d->figeable && d->cle.isEmpty()) d->cle = cleFigee(d->texteQt, d->runs);
         if (d->figeable && !d->figee) {
-            cle = cleFigee(d->texteQt, d->runs);
-            if (std::shared_ptr<LigneFigee>* f = lignesFigees().object(cle)) d->figee = *f;
+            if (std::shared_ptr<LigneFigee>* f = lignesFigees().object(d->cle)) d->figee = *f;
         }
+        // Justified lines are stretched when drawn: only their last line could be shared.
+        const bool lignesPartageables =
+            d->figeable && retour && m_options.alignement != AlignementTexte::justifie;
         // A shared line serves every width at which its text is known to stay on one line, unless
-        // it must be ellipsized.
+        // it must be ellipsized; lines broken at this very width serve this width.
         if (d->figee && coupure >= d->figee->coupureSure &&
-            !(ellipse && borne && d->figee->largeur > largeurMax + 1e-6)) {
+            !(ellipse && borne && d->figee->lignes.front().largeur > largeurMax + 1e-6)) {
+            d->partagee = d->figee;
+        } else if (lignesPartageables) {
+            if (std::shared_ptr<LigneFigee>* f =
+                    lignesFigees().object(cleLignes(d->cle, coupure, max, ellipse)))
+                d->partagee = *f;
+        }
+        if (d->partagee) {
             d->mise.reset();
             d->texteAffiche = d->texteQt;
             d->runsAffiches = d->runs;
             d->coupure = -1;
-            d->reste = false;
-            d->coupureDouce = false;
+            d->reste = d->partagee->reste;
+            d->coupureDouce = d->partagee->douce;
             d->figeeActive = true;
         } else {
-        // The layout of the whole text is kept between widths: Qt then reuses its shaping.
-        if (!d->mise || d->coupure >= 0) {
-            d->texteAffiche = d->texteQt;
-            d->runsAffiches = d->runs;
-            d->coupure = -1;
-            d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
-        }
-        Pose pose = poser(*d->mise, coupure, max);
-        d->reste = pose.reste;
-        d->coupureDouce = pose.douce;
-
-        // The ellipsis replaces the end of the last line when text was left or the line overflows.
-        const int nLignes = d->mise->lineCount();
-        bool ellipser = false;
-        if (ellipse && nLignes > 0) {
-            const QTextLine derniere = d->mise->lineAt(nLignes - 1);
-            ellipser = pose.reste || (borne && largeurVisible(derniere, d->texteAffiche) > largeurMax + 1e-6);
-        }
-        if (ellipser) {
-            const QTextLine derniere = d->mise->lineAt(nLignes - 1);
-            const int debutLigne = derniere.textStart();
-            const QString complet = d->texteQt;
-            const std::unique_ptr<QTextLayout> origine = std::move(d->mise);
-            const QTextLine ligne = origine->lineAt(nLignes - 1);
-            auto runA = [&](int k) -> const RunResolu& {
-                for (const RunResolu& r : d->runs)
-                    if (k >= r.debut && k < r.fin) return r;
-                return d->runs.empty() ? d->racine : d->runs.back();
-            };
-            // The first guess: the widest start of the line that leaves room for the ellipsis.
-            int k = finSansSeparateur(ligne, complet);
-            const RunResolu& styleFin = runA(std::max(debutLigne, k - 1));
-            const std::vector<RunResolu> runPoints{RunResolu{0, 1, styleFin.style, {}, styleFin.face}};
-            QTextLayout mesure(
-                QString(points),
-                Polices::police(styleFin.style.famille, styleFin.style.graisse, styleFin.style.taille));
-            mesure.setTextOption(option);
-            mesure.setFormats(formatsPour(QString(points), runPoints));
-            const double place = (borne ? largeurMax : sansLimite) - plusLargeLigne(mesure, sansLimite);
-            const double x0 = ligne.cursorToX(debutLigne);
-            while (k > debutLigne && std::abs(ligne.cursorToX(k) - x0) > place + 1e-6)
-                k = origine->previousCursorPosition(k);
-            for (int essai = 0; essai < 64; ++essai) {
-                int fin = k;
-                while (fin > debutLigne && estEspaceFinal(complet.at(fin - 1)))
-                    --fin;
-                d->coupure = fin;
-                d->texteAffiche = complet.left(fin) + points;
-                d->runsAffiches.clear();
-                for (const RunResolu& r : d->runs) {
-                    if (r.debut >= fin) break;
-                    RunResolu coupe = r;
-                    coupe.fin = std::min(r.fin, fin);
-                    d->runsAffiches.push_back(coupe);
-                }
-                RunResolu pointe = runA(fin > 0 ? fin - 1 : 0);
-                pointe.debut = fin;
-                pointe.fin = fin + 1;
-                d->runsAffiches.push_back(pointe);
+            // The layout of the whole text is kept between widths: Qt then reuses its shaping.
+            if (!d->mise || d->coupure >= 0) {
+                d->texteAffiche = d->texteQt;
+                d->runsAffiches = d->runs;
+                d->coupure = -1;
                 d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
-                pose = poser(*d->mise, coupure, max);
-                const int n = d->mise->lineCount();
-                const bool tient =
-                    !pose.reste && n <= max &&
-                    (!borne || n == 0 ||
-                     largeurVisible(d->mise->lineAt(n - 1), d->texteAffiche) <= largeurMax + 1e-6);
-                if (tient || k <= debutLigne) break;
-                k = origine->previousCursorPosition(k);
             }
+            Pose pose = poser(*d->mise, coupure, max);
+            d->reste = pose.reste;
             d->coupureDouce = pose.douce;
-        }
-        if (d->figeable && d->coupure < 0 && !d->reste && d->mise->lineCount() == 1) {
-            // One line, still at (0, 0): its glyphs can be shared.
-            if (!d->figee) {
-                const QTextLine ligne = d->mise->lineAt(0);
-                auto f = std::make_shared<LigneFigee>();
-                f->coupureSure = coupure;
-                f->largeur = largeurVisible(ligne, d->texteQt);
-                f->montee = ligne.ascent();
-                d->figee = f;
-                lignesFigees().insert(cle.isEmpty() ? cleFigee(d->texteQt, d->runs) : cle,
-                                      new std::shared_ptr<LigneFigee>(std::move(f)));
-            } else {
-                d->figee->coupureSure = std::min(d->figee->coupureSure, coupure);
+
+            // The ellipsis replaces the end of the last line when text was left or the line overflows.
+            const int nLignes = d->mise->lineCount();
+            bool ellipser = false;
+            if (ellipse && nLignes > 0) {
+                const QTextLine derniere = d->mise->lineAt(nLignes - 1);
+                ellipser =
+                    pose.reste || (borne && largeurVisible(derniere, d->texteAffiche) > largeurMax + 1e-6);
             }
-            d->figeeActive = true;
-        }
+            if (ellipser) {
+                const QTextLine derniere = d->mise->lineAt(nLignes - 1);
+                const int debutLigne = derniere.textStart();
+                const QString complet = d->texteQt;
+                const std::unique_ptr<QTextLayout> origine = std::move(d->mise);
+                const QTextLine ligne = origine->lineAt(nLignes - 1);
+                auto runA = [&](int k) -> const RunResolu& {
+                    for (const RunResolu& r : d->runs)
+                        if (k >= r.debut && k < r.fin) return r;
+                    return d->runs.empty() ? d->racine : d->runs.back();
+                };
+                // The first guess: the widest start of the line that leaves room for the ellipsis.
+                int k = finSansSeparateur(ligne, complet);
+                const RunResolu& styleFin = runA(std::max(debutLigne, k - 1));
+                const std::vector<RunResolu> runPoints{RunResolu{0, 1, styleFin.style, {}, styleFin.face}};
+                QTextLayout mesure(
+                    QString(points),
+                    Polices::police(styleFin.style.famille, styleFin.style.graisse, styleFin.style.taille));
+                mesure.setTextOption(option);
+                mesure.setFormats(formatsPour(QString(points), runPoints));
+                const double place = (borne ? largeurMax : sansLimite) - plusLargeLigne(mesure, sansLimite);
+                const double x0 = ligne.cursorToX(debutLigne);
+                while (k > debutLigne && std::abs(ligne.cursorToX(k) - x0) > place + 1e-6)
+                    k = origine->previousCursorPosition(k);
+                for (int essai = 0; essai < 64; ++essai) {
+                    int fin = k;
+                    while (fin > debutLigne && estEspaceFinal(complet.at(fin - 1)))
+                        --fin;
+                    d->coupure = fin;
+                    d->texteAffiche = complet.left(fin) + points;
+                    d->runsAffiches.clear();
+                    for (const RunResolu& r : d->runs) {
+                        if (r.debut >= fin) break;
+                        RunResolu coupe = r;
+                        coupe.fin = std::min(r.fin, fin);
+                        d->runsAffiches.push_back(coupe);
+                    }
+                    RunResolu pointe = runA(fin > 0 ? fin - 1 : 0);
+                    pointe.debut = fin;
+                    pointe.fin = fin + 1;
+                    d->runsAffiches.push_back(pointe);
+                    d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
+                    pose = poser(*d->mise, coupure, max);
+                    const int n = d->mise->lineCount();
+                    const bool tient =
+                        !pose.reste && n <= max &&
+                        (!borne || n == 0 ||
+                         largeurVisible(d->mise->lineAt(n - 1), d->texteAffiche) <= largeurMax + 1e-6);
+                    if (tient || k <= debutLigne) break;
+                    k = origine->previousCursorPosition(k);
+                }
+                d->coupureDouce = pose.douce;
+            }
+            // The lines are still at x = 0: their glyphs can be shared.
+            auto geler = [&] {
+                auto f = std::make_shared<LigneFigee>();
+                f->douce = d->coupureDouce;
+                f->reste = d->reste;
+                for (int i = 0; i < d->mise->lineCount(); ++i) {
+                    const QTextLine ligne = d->mise->lineAt(i);
+                    f->lignes.push_back({ligne.textStart(), ligne.textStart() + ligne.textLength(),
+                                         largeurVisible(ligne, d->texteQt), ligne.ascent()});
+                }
+                return f;
+            };
+            const int nPosees = d->mise->lineCount();
+            if (d->figeable && d->coupure < 0 && !d->reste && nPosees == 1) {
+                if (!d->figee) {
+                    auto f = geler();
+                    f->coupureSure = coupure;
+                    d->figee = f;
+                    lignesFigees().insert(d->cle, new std::shared_ptr<LigneFigee>(std::move(f)));
+                } else {
+                    d->figee->coupureSure = std::min(d->figee->coupureSure, coupure);
+                }
+                d->partagee = d->figee;
+                d->figeeActive = true;
+            } else if (lignesPartageables && d->coupure < 0 && nPosees > 0) {
+                d->partagee = geler();
+                d->partagee->coupureSure = std::numeric_limits<double>::infinity();
+                lignesFigees().insert(cleLignes(d->cle, coupure, max, ellipse),
+                                      new std::shared_ptr<LigneFigee>(d->partagee));
+                d->figeeActive = true;
+            }
         }
         d->depasse = d->reste || d->coupure >= 0;
 
@@ -402,12 +461,13 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
         d->lignes.clear();
         double haut = 0;
         d->plusLongue = 0;
-        const int nLignes = d->figeeActive ? 1 : d->mise->lineCount();
+        const int nLignes = d->figeeActive ? int(d->partagee->lignes.size()) : d->mise->lineCount();
         for (int i = 0; i < nLignes; ++i) {
             MetriqueLigne m;
             m.numero = i;
             if (d->figeeActive) {
-                m.fin = int(t.size());
+                m.debut = d->partagee->lignes[i].debut;
+                m.fin = d->partagee->lignes[i].fin;
             } else {
                 const QTextLine ligne = d->mise->lineAt(i);
                 m.debut = ligne.textStart();
@@ -438,7 +498,8 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
             m.hauteur = b.montee + b.descente;
             m.haut = haut;
             m.ligneDeBase = haut + b.montee;
-            m.largeur = d->figeeActive ? d->figee->largeur : largeurVisible(d->mise->lineAt(i), t);
+            m.largeur =
+                d->figeeActive ? d->partagee->lignes[i].largeur : largeurVisible(d->mise->lineAt(i), t);
             haut += m.hauteur;
             d->plusLongue = std::max(d->plusLongue, m.largeur);
             d->lignes.push_back(m);
@@ -479,6 +540,7 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
     }
     d->deborde = d->reste && d->coupure < 0;
     d->traces.reset();
+    d->decalagesFiges.assign(d->figeeActive ? d->lignes.size() : 0, QPointF());
     for (MetriqueLigne& m : d->lignes) {
         const bool etiree = m_options.alignement == AlignementTexte::justifie && !rtl && !m.finDure;
         const double libre = d->largeur - m.largeur;
@@ -495,7 +557,9 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
             QTextLine ligne = d->mise->lineAt(m.numero);
             ligne.setPosition(QPointF(x, m.ligneDeBase - ligne.ascent()));
         }
-        if (d->figeeActive) d->decalageFige = QPointF(fixe(x), fixe(m.ligneDeBase - d->figee->montee));
+        if (d->figeeActive)
+            d->decalagesFiges[m.numero] =
+                QPointF(fixe(x), fixe(m.ligneDeBase - d->partagee->lignes[m.numero].montee));
         if (m.largeur > d->largeur + 1e-6) d->deborde = true;
     }
 }
@@ -667,9 +731,13 @@ PlageTexte Paragraphe::limitesMot(int decalage) const {
 
 void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
     if (!m_misEnPage) return;
-    peintre.save();
-    if (m_options.debordement == Debordement::coupe && d->deborde)
+    // Saving the painter's whole state costs more than painting a short text: only a clip needs it.
+    const bool coupe = m_options.debordement == Debordement::coupe && d->deborde;
+    const QPen stylo = peintre.pen();
+    if (coupe) {
+        peintre.save();
         peintre.setClipRect(QRectF(origine, QSizeF(d->largeur, d->hauteur)), Qt::IntersectClip);
+    }
 
     for (const RunResolu& r : d->runsAffiches) {
         if (r.style.ombres.empty()) continue;
@@ -707,26 +775,38 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
         }
     };
     decorer(Decoration::soulignee);
+    // QTextLayout::draw keeps the origin to 1/64 px, dropping the rest toward zero, before it adds
+    // the glyph offsets and maps them to the device: the runs are placed from the same origin so
+    // that every glyph lands on the subpixel it would have had there.
+    const QPointF fixee(fixe(origine.x()), fixe(origine.y()));
     if (d->figeeActive) {
-        LigneFigee& f = *d->figee;
+        LigneFigee& f = *d->partagee;
         if (!f.traces) {
-            // From this paragraph's own line, moved back to (0, 0).
-            const QTextLine ligne = d->disposee().lineAt(0);
-            const QPointF ici = ligne.position();
-            f.traces.emplace();
-            for (const RunResolu& r : d->runsAffiches) {
-                for (QGlyphRun& g : ligne.glyphRuns(r.debut, r.fin - r.debut)) {
-                    QList<QPointF> positions = g.positions();
-                    for (QPointF& p : positions)
-                        p -= ici;
-                    g.setPositions(positions);
-                    f.traces->push_back({std::move(g), r.style.couleur});
+            // From this paragraph's own lines, each moved back to (0, 0).
+            f.traces.emplace(f.lignes.size());
+            QTextLayout& l = d->disposee();
+            for (size_t i = 0; i < f.lignes.size(); ++i) {
+                const QTextLine ligne = l.lineAt(int(i));
+                const QPointF ici = ligne.position();
+                for (const RunResolu& r : d->runsAffiches) {
+                    const int a = std::max(f.lignes[i].debut, r.debut);
+                    const int b = std::min(f.lignes[i].fin, r.fin);
+                    if (a >= b) continue;
+                    for (QGlyphRun& g : ligne.glyphRuns(a, b - a)) {
+                        QList<QPointF> positions = g.positions();
+                        for (QPointF& p : positions)
+                            p -= ici;
+                        g.setPositions(positions);
+                        (*f.traces)[i].push_back({std::move(g), r.style.couleur});
+                    }
                 }
             }
         }
-        for (const Trace& t : *f.traces) {
-            peintre.setPen(t.couleur);
-            peintre.drawGlyphRun(origine + d->decalageFige, t.glyphes);
+        for (size_t i = 0; i < f.traces->size(); ++i) {
+            for (const Trace& t : (*f.traces)[i]) {
+                peintre.setPen(t.couleur);
+                peintre.drawGlyphRun(fixee + d->decalagesFiges[i], t.glyphes);
+            }
         }
     } else {
         if (!d->traces) {
@@ -745,11 +825,12 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
         }
         for (const Trace& t : *d->traces) {
             peintre.setPen(t.couleur);
-            peintre.drawGlyphRun(origine, t.glyphes);
+            peintre.drawGlyphRun(fixee, t.glyphes);
         }
     }
     decorer(Decoration::barree);
-    peintre.restore();
+    if (coupe) peintre.restore();
+    peintre.setPen(stylo);
 }
 
 } // namespace moteur

@@ -3,6 +3,13 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+// The sanitizer build's leak check walks the dynamic TLS blocks it recorded through __tls_get_addr;
+// with this system's C library that record can hold a bogus block, and the check then crashes after
+// every test has passed (seen after image decoding). Leaks are still checked; dynamic TLS is no root.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 // The window shows its view on requested frames only, and a coroutine that outlives its screen
 // sees through its guard that the screen is gone.
 #include "commun/attendre.h"
+#include "moteur/animation/implicite.h"
 #include "moteur/elements/composants.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/execution/lancer.h"
@@ -26,6 +27,35 @@ TEST(Fenetre, ImagesSeulementSurDemande) {
     EXPECT_EQ(f.vue().nombreImages(), images) << "nothing changed, nothing drawn";
     f.monter(cree<Centrer>(boite(30, 20)));
     ASSERT_TRUE(essai::attendreQue([&] { return f.vue().nombreImages() > images; }));
+}
+
+TEST(Fenetre, UneAnimationRecoitDesImagesJusquASaFinPuisPlusAucune) {
+    Fenetre f;
+    f.resize(200, 100);
+    auto ecran = [](double dx) {
+        return cree<Aligner>(Alignement::hautGauche(),
+                             cree<Anime>(ValeursAnimees{{dx, 0}, 1, 1, std::nullopt}, 120ms, boite(20, 20)));
+    };
+    f.monter(ecran(0));
+    f.show();
+    ASSERT_TRUE(essai::attendreQue([&] { return f.vue().nombreImages() >= 1; }));
+    const int avant = f.vue().nombreImages();
+    f.monter(ecran(100));
+    auto* rendu = [&] {
+        RenduBoite* r = f.vue().rendu();
+        while (r && !dynamic_cast<RenduTranslationEchelle*>(r)) {
+            RenduBoite* suivant = nullptr;
+            r->visiterEnfants([&](RenduBoite& e) { suivant = &e; });
+            r = suivant;
+        }
+        return static_cast<RenduTranslationEchelle*>(r);
+    }();
+    ASSERT_NE(rendu, nullptr);
+    ASSERT_TRUE(essai::attendreQue([&] { return rendu->effective().dx() == 100; }, 5000));
+    EXPECT_GE(f.vue().nombreImages() - avant, 3) << "the animation moved on the window's frames";
+    const int fin = f.vue().nombreImages();
+    essai::attendreQue([] { return false; }, 150);
+    EXPECT_EQ(f.vue().nombreImages(), fin) << "idle: no frame asked for";
 }
 
 namespace {

@@ -1,8 +1,10 @@
-// Animation: curves, the controller on virtual time (values, statuses, reverse from midway), and the
-// implicit tween (reaches its target, retargets from where it is, stops its ticker).
+// Animation: curves, the controller on virtual time (values, statuses, reverse from midway), the
+// ticker paced by frames (one step per frame, no frame asked for when idle), and the implicit tween
+// (reaches its target, retargets from where it is, stops its ticker).
 #include "../outils.h"
 #include "moteur/animation/controleur.h"
 #include "moteur/animation/implicite.h"
+#include "moteur/animation/rappels_image.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/integration/vue.h"
 
@@ -164,6 +166,59 @@ TEST(AnimationImplicite, ColoursAndOpacityInterpolate) {
     EXPECT_EQ(t.pixelLogique(100, 100), QColor(122, 122, 122));
     t.avancer(100ms);
     EXPECT_EQ(t.pixelLogique(100, 100), QColor(255, 255, 255));
+}
+
+TEST(AnimationCadence, OneStepPerFrameThenNoFrameIsAskedFor) {
+    Testeur t({200, 100});
+    int demandes = 0;
+    t.vue().surDemandeImage = [&] { ++demandes; };
+    auto ecran = [](double dx) {
+        return cree<Aligner>(Alignement::hautGauche(),
+                             cree<Anime>(ValeursAnimees{{dx, 0}, 1, 1, std::nullopt}, 100ms,
+                                         boite(20, 20, 0xFF1F4FD1, "boite")));
+    };
+    t.monter(ecran(0));
+    t.monter(ecran(100));
+    EXPECT_GT(demandes, 0);
+    EXPECT_TRUE(t.vue().imageAnimationDemandee());
+
+    // Each frame moves the box once, and the box only moves on frames.
+    std::vector<double> positions;
+    const int images = t.vue().nombreImages();
+    for (int i = 0; i < 8; ++i) {
+        t.avancer(16ms);
+        positions.push_back(t.rectDe(t.parCle("boite")).x);
+    }
+    EXPECT_EQ(t.vue().nombreImages() - images, 7); // 16 ms apart; the last one at 112 ms is not needed
+    EXPECT_EQ(positions, (std::vector<double>{16, 32, 48, 64, 80, 96, 100, 100}));
+
+    // Finished: nothing is asked for any more, whatever time passes.
+    EXPECT_FALSE(rappelsImage::enAttente());
+    demandes = 0;
+    const int apres = t.vue().nombreImages();
+    t.avancer(2s);
+    EXPECT_EQ(demandes, 0);
+    EXPECT_EQ(t.vue().nombreImages(), apres);
+    EXPECT_FALSE(t.vue().imageAnimationDemandee());
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+TEST(AnimationCadence, AListenerMayDestroyItsControllerDuringAStep) {
+    Testeur t;
+    auto c = std::make_unique<ControleurAnimation>(100ms);
+    ControleurAnimation voisin(100ms); // ticks in the same frame, after the destroyed one
+    int pas = 0;
+    auto a = c->ecouter([&] { c.reset(); });
+    auto b = voisin.ecouter([&] { ++pas; });
+    c->enAvant();
+    voisin.enAvant();
+    t.avancer(16ms);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(pas, 1);
+    t.avancer(200ms);
+    EXPECT_EQ(voisin.statut(), StatutAnimation::termine);
+    EXPECT_FALSE(rappelsImage::enAttente());
+    EXPECT_TRUE(t.erreurs.empty());
 }
 
 } // namespace

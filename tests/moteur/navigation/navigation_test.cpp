@@ -263,6 +263,43 @@ TEST(NavigationLiberation, AClosedRouteLeavesNoTimerOrTickerBehind) {
     EXPECT_TRUE(r->fini);
 }
 
+// Counts how often its state is made and disposed.
+struct Vies {
+    int initialisations = 0, liberations = 0;
+};
+class Compte : public ElementAvecEtat {
+public:
+    explicit Compte(Vies* vies) : vies(vies) {}
+    std::unique_ptr<State> creerEtat() const override;
+    Vies* vies;
+};
+class EtatCompte : public StateDe<Compte> {
+public:
+    void initialiser() override { ++element().vies->initialisations; }
+    void liberer() override { ++element().vies->liberations; }
+    PtrElement construire(Contexte&) override { return cree<Centrer>(boite(100, 100, 0xFF1F4FD1, "compte")); }
+};
+std::unique_ptr<State> Compte::creerEtat() const {
+    return std::make_unique<EtatCompte>();
+}
+
+TEST(NavigationLiberation, AClosingDialogKeepsItsPageAsItIsUntilItHasFadedOut) {
+    Ecran e;
+    Vies vies;
+    auto r = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), [&](Contexte&) { return cree<Compte>(&vies); }));
+    e.t.avancer(200ms);
+    e.t.revenir();
+    e.t.avancer(48ms);
+    ASSERT_NE(e.t.parCle("compte"), nullptr); // still fading out
+    EXPECT_EQ(vies.initialisations, 1);       // the same page, not a new one
+    EXPECT_EQ(vies.liberations, 0);
+    e.t.avancer(200ms);
+    EXPECT_EQ(e.t.parCle("compte"), nullptr);
+    EXPECT_EQ(vies.initialisations, 1);
+    EXPECT_EQ(vies.liberations, 1);
+    EXPECT_TRUE(r->fini);
+}
+
 TEST(NavigationLiberation, OpenersOfADisposedNavigatorHearNothing) {
     auto t = std::make_unique<Ecran>();
     auto r = t->t.suivre(ouvrirDialogueRoute<int>(t->ctx(), carte(1)));

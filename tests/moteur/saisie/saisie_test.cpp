@@ -175,6 +175,52 @@ TEST(SaisieCurseur, LigneLongueDefileEtTapePlaceLeCurseur) {
     EXPECT_TRUE(t.erreurs.empty());
 }
 
+TEST(SaisieGlisser, UnGlissementVerticalSelectionneAuTraversDesLignesDUnTexteMultiligne) {
+    // Lines of 24 px: "un" (0-2), "deux" (3-7), "trois" (8-13).
+    struct Cas {
+        const char* nom;
+        bool multiligne;
+        Decalage depuis, delta;
+        int base, extremiteMin, extremiteMax;
+    };
+    const Cas cas[] = {
+        {"down across two lines", true, {1, 12}, {30, 50}, 0, 9, 13},
+        {"up from the last line", true, {60, 60}, {-59, -48}, 13, 0, 0},
+        {"down then back to the first line", true, {1, 12}, {50, 2}, 0, 1, 2},
+        {"one line: up and down is not a selection", false, {1, 12}, {0, 50}, -1, -1, -1},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Testeur t;
+        ControleurTexte controleur;
+        NoeudFocus focus;
+        controleur.definirTexte("un\ndeux\ntrois");
+        auto e = std::make_shared<TexteEditable>(&controleur, &focus, style16());
+        e->multiligne = c.multiligne;
+        t.monter(colonne({cree<BoiteTaillee>(300.0, 80.0, e)}, 0, AlignementTransversal::debut));
+        if (std::string(c.nom).starts_with("down then back")) {
+            // Down two lines first, then back up: the end follows the pointer, not the way it came.
+            t.appuyer(c.depuis);
+            for (int i = 1; i <= 4; ++i)
+                t.deplacer(c.depuis + Decalage{10.0 * i, 12.0 * i});
+            t.deplacer(c.depuis + c.delta);
+            t.relacher(c.depuis + c.delta);
+        } else {
+            t.glisser(c.depuis, c.delta);
+        }
+        const ValeurEdition& v = controleur.valeur();
+        if (c.base < 0) {
+            EXPECT_TRUE(v.reduite());
+            continue;
+        }
+        EXPECT_TRUE(focus.aLeFocus());
+        EXPECT_EQ(v.base, c.base);
+        EXPECT_GE(v.extremite, c.extremiteMin);
+        EXPECT_LE(v.extremite, c.extremiteMax);
+        EXPECT_TRUE(t.erreurs.empty());
+    }
+}
+
 TEST(SaisiePressePapiers, CopierCouperEtMasque) {
     Testeur t;
     Champ clair, secret;

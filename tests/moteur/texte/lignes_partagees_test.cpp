@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace moteur;
 
@@ -23,7 +24,7 @@ StyleTexte corps(QColor couleur = Qt::black) {
 }
 
 QImage peindre(const Paragraphe& p, double r) {
-    QImage image(int(240 * r), int(60 * r), QImage::Format_ARGB32_Premultiplied);
+    QImage image(int(240 * r), int(100 * r), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(r);
     image.fill(Qt::white);
     QPainter peintre(&image);
@@ -110,4 +111,62 @@ TEST_F(LignesPartagees, PlusEtroitOuAEllipserLeTexteEstMisEnPageDeNouveau) {
     EXPECT_FALSE(coupe.coupureEllipse().has_value());
     EXPECT_EQ(coupe.ligneLaPlusLongue(), w);
     EXPECT_EQ(peindre(coupe, 1.25), peindre(large, 1.25));
+}
+
+TEST_F(LignesPartagees, UnTexteRepliDejaPoseALaMemeLargeurEstRepris) {
+    // Product names wrapped in a tile: the same text at the same width is laid out once.
+    struct Cas {
+        const char* nom;
+        OptionsParagraphe options;
+        int lignes;
+    };
+    OptionsParagraphe centre;
+    centre.alignement = AlignementTexte::centre;
+    OptionsParagraphe deuxLignes; // the third line is dropped, and clipped
+    deuxLignes.lignesMax = 2;
+    OptionsParagraphe ellipse; // fits on its two lines: no ellipsis
+    ellipse.lignesMax = 2;
+    ellipse.debordement = Debordement::ellipse;
+    const Cas cas[] = {{"gauche", {}, 4}, {"centre", centre, 4}, {"deux lignes", deuxLignes, 2}};
+    const SpanTexte texte(QString::fromUtf8("Jus d’orange pressée grand verre"),
+                          corps(QColor(0x10, 0x20, 0x4F)));
+    for (double r : {1.25, 1.5}) {
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(c.nom) + " r=" + std::to_string(r));
+            Paragraphe premier(texte, c.options);
+            premier.mettreEnPage(90.5);
+            ASSERT_EQ(premier.nombreLignes(), c.lignes);
+            Paragraphe second(texte, c.options);
+            second.mettreEnPage(90.5);
+            EXPECT_EQ(second.taille(), premier.taille());
+            EXPECT_EQ(second.deborde(), premier.deborde());
+            EXPECT_EQ(second.aDepasseLignesMax(), premier.aDepasseLignesMax());
+            ASSERT_EQ(second.nombreLignes(), premier.nombreLignes());
+            for (int i = 0; i < premier.nombreLignes(); ++i) {
+                const MetriqueLigne &a = premier.lignes()[i], &b = second.lignes()[i];
+                EXPECT_EQ(std::tie(b.debut, b.fin, b.finDure, b.gauche, b.largeur, b.ligneDeBase),
+                          std::tie(a.debut, a.fin, a.finDure, a.gauche, a.largeur, a.ligneDeBase))
+                    << i;
+            }
+            EXPECT_EQ(second.curseur({14, Affinite::amont}), premier.curseur({14, Affinite::amont}));
+            EXPECT_EQ(second.boitesSelection(2, 20), premier.boitesSelection(2, 20));
+            EXPECT_EQ(second.positionPour({40, 30}), premier.positionPour({40, 30}));
+            EXPECT_EQ(peindre(second, r), peindre(premier, r));
+            // Painted from a layout of its own (too long to be shared): the same pixels.
+            SpanTexte longue = texte;
+            longue.enfants.push_back(SpanTexte(QString(70, QLatin1Char(' ')), corps()));
+            Paragraphe propre(longue, c.options);
+            propre.mettreEnPage(90.5);
+            ASSERT_EQ(propre.nombreLignes(), premier.nombreLignes());
+            EXPECT_EQ(peindre(propre, r), peindre(premier, r));
+        }
+    }
+    // Another width breaks elsewhere; with an ellipsis allowed the lines are not those of the clip.
+    Paragraphe large(texte);
+    large.mettreEnPage(160);
+    EXPECT_LT(large.nombreLignes(), 4);
+    Paragraphe coupe(texte, ellipse);
+    coupe.mettreEnPage(90.5);
+    EXPECT_TRUE(coupe.coupureEllipse().has_value());
+    EXPECT_EQ(coupe.nombreLignes(), 2);
 }
