@@ -16,12 +16,13 @@ test: installer
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 
+# The demo: a Release tree of its own, built to talk to the fake venue server on 127.0.0.1:$(PORT_DEMO)
+# and to trust the test authority that server writes at start; a production build carries neither.
+PORT_DEMO ?= 48443
+DEMO := build/demo
+
 run: installer
-	cmake -S . -B build/release $(GENERATEUR) -DCMAKE_BUILD_TYPE=Release -DBRASTO_TESTS=OFF
-	cmake --build build/release -j $(JOBS)
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "Aucun écran : Brasto s’ouvre sur un affichage virtuel (xvfb-run). Ctrl+C pour l’arrêter."; \
-	  exec xvfb-run -a -s "-screen 0 1280x800x24" build/release/host/brasto; \
-	else \
-	  exec build/release/host/brasto; \
-	fi
+	cmake -S . -B $(DEMO) $(GENERATEUR) -DCMAKE_BUILD_TYPE=Release -DBRASTO_TESTS=OFF \
+	  -DBRASTO_URL_SERVEUR=https://127.0.0.1:$(PORT_DEMO) -DBRASTO_AUTORITE=$(CURDIR)/$(DEMO)/demo/autorite.pem
+	cmake --build $(DEMO) -j $(JOBS) --target brasto serveur-factice
+	@bash outils/demo.sh $(DEMO) $(PORT_DEMO)

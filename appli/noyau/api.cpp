@@ -290,6 +290,12 @@ std::string urlServeurParDefaut() {
     return BRASTO_URL_SERVEUR;
 }
 
+QList<QSslCertificate> racinesParDefaut() {
+    const QString fichier = QStringLiteral(BRASTO_AUTORITE);
+    if (fichier.isEmpty()) return {};
+    return QSslCertificate::fromPath(fichier, QSsl::Pem);
+}
+
 struct Api::Prive {
     QPointer<QNetworkAccessManager> client;
     // The relay box's own client, pinned to its fingerprint; replaced with the box.

@@ -33,6 +33,10 @@ std::string empreinteCertificat(const QByteArray& der);
 
 // The server API root of this build (the BRASTO_URL_SERVEUR build setting).
 std::string urlServeurParDefaut();
+// The extra certificate authorities this build trusts for the server: the PEM file named by the
+// BRASTO_AUTORITE build setting, read at each call (demo builds); none in a production build or
+// when the file cannot be read.
+QList<QSslCertificate> racinesParDefaut();
 
 class Api : public QObject {
     Q_OBJECT
@@ -55,7 +59,7 @@ public:
     // (not owned). `racines`: extra certificate authorities trusted for the server (test and demo
     // builds only; a production build passes none); the relay box is never checked against them.
     explicit Api(std::string urlBase = urlServeurParDefaut(), QNetworkAccessManager* client = nullptr,
-                 QList<QSslCertificate> racines = {}, QObject* parent = nullptr);
+                 QList<QSslCertificate> racines = racinesParDefaut(), QObject* parent = nullptr);
     ~Api() override;
 
     // One JSON call; gives the decoded answer, or a null Json for an empty or non-JSON answer.

@@ -106,10 +106,13 @@ void PeintreBande::peindre(moteur::ContextePeinture& ctx, moteur::Taille t) cons
     p.fillRect(zone, QColor::fromRgba(0xFFFFD23F));
     const Geometrie g = geometrie(t);
     const QPointF n(-g.d.y(), g.d.x()); // across the gradient line
+    // Each stripe reaches past the band's corners and no further: longer stripes only add to the
+    // antialiased fill's time, outside the clip.
+    const double l = t.largeur + t.hauteur + 28;
     QPainterPath bandes;
     for (double f = 14; f < g.G + 28; f += 28) {
         const QPointF a = g.P0 + g.d * f, b = g.P0 + g.d * (f + 14);
-        QPolygonF q{a - n * 4000, a + n * 4000, b + n * 4000, b - n * 4000};
+        QPolygonF q{a - n * l, a + n * l, b + n * l, b - n * l};
         bandes.addPolygon(q);
         bandes.closeSubpath();
     }

@@ -73,15 +73,16 @@ TEST(Embarquement, EcranDeChargementAvantLaFenetre) {
     EXPECT_NE(moteur_vue_fenetre_native(vue), 0u);
     EXPECT_TRUE(moteur.racine()) << "the entry point mounted its root";
 
+    // The first frame, drawn before the window is shown and before start-up has read anything.
+    QDir().mkpath(BRASTO_SORTIE_ESSAIS);
+    const QString png = QStringLiteral(BRASTO_SORTIE_ESSAIS "/ecran_chargement.png");
+    ASSERT_EQ(moteur_vue_enregistrer_png(vue, png.toUtf8().constData()), 1);
+
     int images = 0;
     moteur_sur_image_suivante(
         m, [](void* n) { ++*static_cast<int*>(n); }, &images);
     moteur_vue_redessiner(vue);
     ASSERT_TRUE(essai::attendreQue([&] { return images == 1; }));
-
-    QDir().mkpath(BRASTO_SORTIE_ESSAIS);
-    const QString png = QStringLiteral(BRASTO_SORTIE_ESSAIS "/ecran_chargement.png");
-    ASSERT_EQ(moteur_vue_enregistrer_png(vue, png.toUtf8().constData()), 1);
     const QImage image(png);
     ASSERT_EQ(image.size(), QSize(1280, 800));
 

@@ -1,0 +1,31 @@
+#include "ecrans/ecran_service.h"
+
+#include "ecrans/caisse/ecran_caisse.h"
+#include "ecrans/cuisine/ecran_cuisine.h"
+#include "ecrans/ecran_leger.h"
+#include "ecrans/serveur/ecran_serveur.h"
+#include "etat/appli_notifier.h"
+
+#include "moteur/elements/disposition.h"
+#include "moteur/navigation/portee_etat.h"
+
+using namespace moteur;
+
+PtrElement EcranService::ecranDeTravail(const Pret& pret) {
+    const std::string type = pret.appareil.type();
+    if (type == "cuisine" || type == "bar") return cree<EcranCuisine>(false);
+    if (type == "caisse") return cree<EcranCaisse>(false, VueCaisse::additions);
+    if (pret.configuration.boutique()) return cree<EcranCaisse>(true, VueCaisse::additions);
+    if (pret.leger) return cree<EcranLeger>(OngletLeger::salle);
+    return cree<EcranServeur>();
+}
+
+PtrElement EcranService::construire(Contexte&) const {
+    return cree<Consommateur>([](Contexte&, Surveillant& s) -> PtrElement {
+        const Pret* pret = pretDe(s.surveiller(appliProvider));
+        if (!pret) return cree<BoiteTaillee>(std::nullopt, std::nullopt);
+        // The automatic kitchen printing and the customer-message alerts wrap this screen here,
+        // printing outside, once they exist.
+        return ecranDeTravail(*pret);
+    });
+}

@@ -1,0 +1,220 @@
+// The access screens on their own, with actions the test controls: the pairing form's local checks
+// and busy state, the member list's layout by width, the locked mode, and answers that arrive late.
+#include "ecrans/ecran_connexion.h"
+#include "ecrans/ecran_lier.h"
+#include "ecrans/ecrans_demarrage.h"
+
+#include "moteur/essai/testeur.h"
+#include "moteur/texte/polices.h"
+
+#include <QCoro/QCoroTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace moteur;
+using namespace std::chrono_literals;
+
+namespace {
+
+void polices() {
+    ASSERT_TRUE(Polices::enregistrer(Polices::dossierConstruction()));
+}
+
+// An answer the test gives when it wants: the action waits on it.
+struct Reponse {
+    bool demande = false;
+    bool donnee = false;
+    bool lever = false;
+    std::optional<std::string> valeur;
+    QCoro::Task<std::optional<std::string>> attendre() {
+        demande = true;
+        while (!donnee) {
+            QTimer t;
+            t.start(1);
+            co_await t;
+        }
+        if (lever) throw std::runtime_error("réponse sans jeton");
+        co_return valeur;
+    }
+    void donner(std::optional<std::string> v) {
+        valeur = std::move(v);
+        donnee = true;
+    }
+};
+
+// Lets the network and Qt timers run while virtual time moves on (animations end).
+bool attendreQue(Testeur& t, const std::function<bool()>& c) {
+    for (int i = 0; i < 1000 && !c(); ++i) {
+        {
+            QEventLoop boucle;
+            QTimer::singleShot(5, &boucle, &QEventLoop::quit);
+            boucle.exec();
+        }
+        t.avancer(std::chrono::milliseconds(20));
+    }
+    return c();
+}
+
+Membre membre(std::string id, std::string nom, std::string role) {
+    return Membre(Json{{"id", id}, {"nom_affiche", nom}, {"role", role}});
+}
+
+} // namespace
+
+TEST(EcranLier, CodeRefuseSurPlacePuisOccupeJusquALaReponse) {
+    polices();
+    Testeur t({800, 900});
+    Reponse reponse;
+    std::vector<std::tuple<std::string, std::string, bool>> appels;
+    int patron = 0;
+    auto monter = [&](Cle cle) {
+        t.monter(cree<EcranLier>(
+            [&](std::string code, std::string nom, bool leger) {
+                appels.emplace_back(code, nom, leger);
+                return reponse.attendre();
+            },
+            [&] { ++patron; }, cle));
+    };
+
+    // Five digits: refused on the device. The field keeps digits only, and at most six.
+    monter("cinq");
+    t.entrerTexte(t.parCle("code"), "12a345");
+    EXPECT_EQ(t.texteDe(t.parCle("code")), "12345");
+    t.taper(t.parCle("lier"));
+    ASSERT_NE(t.parTexte("Le code a 6 chiffres."), nullptr);
+    EXPECT_TRUE(appels.empty());
+    monter("sept");
+    t.entrerTexte(t.parCle("code"), "1234567");
+    EXPECT_EQ(t.texteDe(t.parCle("code")), "123456");
+
+    t.entrerTexte(t.parCle("nom"), "  Caisse du bar  ");
+    t.taper(t.parCle("leger"));
+    t.taper(t.parCle("lier"));
+    ASSERT_EQ(appels.size(), 1u);
+    EXPECT_EQ(appels[0], std::make_tuple(std::string("123456"), std::string("Caisse du bar"), true));
+    // Busy: the error is gone, both buttons are disabled, a second press sends nothing.
+    ASSERT_NE(t.parTexte("Liaison…"), nullptr);
+    t.taper(t.parCle("lier"));
+    t.taper(t.parCle("patron"));
+    EXPECT_EQ(appels.size(), 1u);
+    EXPECT_EQ(patron, 0);
+
+    reponse.donner("Code expiré ou déjà utilisé. Demandez-en un nouveau dans l’espace patron.");
+    ASSERT_TRUE(attendreQue(t, [&] {
+        return t.parTexte("Code expiré ou déjà utilisé. Demandez-en un nouveau dans l’espace patron.");
+    }));
+    ASSERT_NE(t.parTexte("Lier cet appareil"), nullptr);
+    t.taper(t.parCle("patron"));
+    EXPECT_EQ(patron, 1);
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+TEST(EcranLier, UnEchecQuiLeveLibereLeBouton) {
+    polices();
+    Testeur t({800, 900});
+    Reponse reponse;
+    reponse.lever = true;
+    t.monter(cree<EcranLier>([&](std::string, std::string, bool) { return reponse.attendre(); }, [] {}));
+    t.entrerTexte(t.parCle("code"), "123456");
+    t.taper(t.parCle("lier"));
+    ASSERT_TRUE(reponse.demande);
+    reponse.donner(std::nullopt);
+    ASSERT_TRUE(attendreQue(t, [&] { return t.parTexte("Une erreur est survenue.") != nullptr; }));
+    EXPECT_EQ(t.parTexte("Liaison…"), nullptr);
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+TEST(EcranConnexion, TuilesParLargeurEtListeVide) {
+    polices();
+    const std::vector<Membre> membres{membre("m1", "Awa", "caissier"), membre("m2", "Koffi", "serveur"),
+                                      membre("m3", "Chantal", "gerant")};
+    auto ecran = [&](std::vector<Membre> m) {
+        return cree<EcranConnexion>("Chez Tantie", "Caisse 1", std::move(m), std::nullopt,
+                                    [](Membre, std::string) -> QCoro::Task<std::optional<std::string>> {
+                                        co_return std::nullopt;
+                                    },
+                                    [] {});
+    };
+    for (auto [largeur, parRangee] : {std::pair{639.0, 2}, std::pair{640.0, 3}}) {
+        Testeur t({largeur, 900});
+        t.monter(ecran(membres));
+        const Rect awa = t.rectDe(t.parCle("m1")), koffi = t.rectDe(t.parCle("m2")),
+                   chantal = t.rectDe(t.parCle("m3"));
+        EXPECT_EQ(koffi.haut(), awa.haut()) << largeur;
+        EXPECT_EQ(chantal.haut() == awa.haut(), parRangee == 3) << largeur;
+        EXPECT_NEAR(koffi.gauche() - awa.droite(), 12, 0.01) << largeur;
+        EXPECT_GE(awa.hauteur, 96);
+        ASSERT_NE(t.parTexte("Caissier"), nullptr);
+        ASSERT_NE(t.parTexte("Gérant"), nullptr);
+    }
+    Testeur t({800, 600});
+    t.monter(ecran({}));
+    EXPECT_NE(t.parTexte("Aucun membre avec un code PIN pour cet appareil. Le patron les ajoute dans son espace."),
+              nullptr);
+    EXPECT_EQ(t.parType<_Tuile>(), nullptr);
+}
+
+TEST(EcranConnexion, ModeVerrouilleEtReponseTardive) {
+    polices();
+    Testeur t({800, 900});
+    Reponse reponse;
+    std::vector<std::string> codes;
+    int deconnexions = 0;
+    const Membre awa = membre("m1", "Awa", "caissier");
+    auto monter = [&](std::optional<Membre> verrouille) {
+        t.monter(cree<EcranConnexion>(
+            "Chez Tantie", "Caisse 1", std::vector<Membre>{awa, membre("m3", "Chantal", "gerant")}, verrouille,
+            [&](Membre m, std::string code) {
+                codes.push_back(m.id() + ":" + code);
+                return reponse.attendre();
+            },
+            [&] { ++deconnexions; }, Cle(verrouille ? "verrouille" : "ouvert")));
+    };
+    // Locked: straight at the code of the member, with the pill and "Changer de personne".
+    monter(awa);
+    ASSERT_NE(t.parTexte("Écran verrouillé"), nullptr);
+    ASSERT_NE(t.parTexte("Bonjour Awa"), nullptr);
+    for (char c : std::string("1234"))
+        t.taper(t.parCle(std::string(1, c)));
+    t.avancer(100ms);
+    EXPECT_EQ(codes, std::vector<std::string>{"m1:1234"});
+    reponse.donner("Code incorrect.");
+    ASSERT_TRUE(attendreQue(t, [&] { return t.parTexte("Code incorrect.") != nullptr; }));
+
+    t.taper(t.parTexte("Changer de personne"));
+    EXPECT_EQ(deconnexions, 1);
+    ASSERT_NE(t.parTexte("Qui êtes-vous ?"), nullptr);
+
+    // Unlocked list: a tile leads to the code; "Ce n’est pas moi" goes back without signing out.
+    monter(std::nullopt);
+    t.taper(t.parCle("m3"));
+    t.avancer(200ms);
+    ASSERT_NE(t.parTexte("Bonjour Chantal"), nullptr);
+    t.taper(t.parTexte("Ce n’est pas moi"));
+    EXPECT_EQ(deconnexions, 1);
+    ASSERT_NE(t.parTexte("Qui êtes-vous ?"), nullptr);
+
+    // An answer that arrives after the screen was left changes nothing and reaches no error hook.
+    Reponse tardive;
+    t.monter(cree<EcranConnexion>(
+        "Chez Tantie", "Caisse 1", std::vector<Membre>{awa}, awa,
+        [&](Membre, std::string) { return tardive.attendre(); }, [] {}, Cle("tardif")));
+    for (char c : std::string("9999"))
+        t.taper(t.parCle(std::string(1, c)));
+    t.avancer(100ms);
+    ASSERT_TRUE(tardive.demande);
+    t.monter(cree<EcranErreur>("Connexion impossible. Vérifiez le réseau et réessayez.", [] {}));
+    tardive.donner("Code incorrect.");
+    for (int i = 0; i < 20; ++i) {
+        {
+            QEventLoop boucle;
+            QTimer::singleShot(5, &boucle, &QEventLoop::quit);
+            boucle.exec();
+        }
+        t.avancer(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(t.parTexte("Code incorrect."), nullptr);
+    EXPECT_TRUE(t.erreurs.empty());
+}
