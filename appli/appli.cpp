@@ -123,15 +123,6 @@ public:
 
     void brancher() {
         branche = true;
-        // What the staff session announces goes to the toasts.
-        poserAnnonceur([](NatureAnnonce nature, const std::string& texte) {
-            switch (nature) {
-            case NatureAnnonce::succes: annonces.succes(texte); break;
-            case NatureAnnonce::info: annonces.info(texte); break;
-            case NatureAnnonce::attention: annonces.attention(texte); break;
-            case NatureAnnonce::erreur: annonces.erreur(texte); break;
-            }
-        });
         Conteneur& c = PorteeEtat::de(contexte());
         Conteneur* pc = &c;
         // A device that is not paired reopens a saved owner session once start-up knows it.

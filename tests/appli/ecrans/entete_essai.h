@@ -13,6 +13,8 @@
 #include "etat/services.h"
 #include "noyau/api.h"
 #include "noyau/base_locale.h"
+#include "noyau/cle_appareil.h"
+#include "noyau/operations.h"
 #include "noyau/coffre.h"
 #include "ui/annonces.h"
 #include "ui/couche_annonces.h"
@@ -107,9 +109,14 @@ struct Ecran {
         if (boutique) etab["type_commerce"] = "boutique";
         Json config{{"etablissement", etab}};
         if (relais) config["autorite"] = "relais";
+        // A real operation service, as start-up makes one, so that the staff session can listen to it.
+        auto api = conteneur.lire(apiProvider);
+        auto base = conteneur.lire(baseProvider);
+        std::shared_ptr<Operations> operations(new Operations(*api, *base, CleAppareil::creer()),
+                                               [api, base](Operations* o) { delete o; });
         conteneur.notifier(appliProvider)
             .poserEtat(Pret{Appareil(Json{{"id", "a1"}, {"type", typeAppareil}, {"nom", "Caisse 1"}}),
-                            Configuration(config), false, nullptr});
+                            Configuration(config), false, std::move(operations)});
         t.pomper();
     }
 
