@@ -5,6 +5,7 @@
 #include "ecrans/ecran_leger.h"
 #include "ecrans/serveur/ecran_serveur.h"
 #include "etat/appli_notifier.h"
+#include "etat/impression_automatique.h"
 
 #include "moteur/elements/disposition.h"
 #include "moteur/navigation/portee_etat.h"
@@ -24,8 +25,8 @@ PtrElement EcranService::construire(Contexte&) const {
     return cree<Consommateur>([](Contexte&, Surveillant& s) -> PtrElement {
         const Pret* pret = pretDe(s.surveiller(appliProvider));
         if (!pret) return cree<BoiteTaillee>(std::nullopt, std::nullopt);
-        // The automatic kitchen printing and the customer-message alerts wrap this screen here,
-        // printing outside, once they exist.
-        return ecranDeTravail(*pret);
+        // Automatic kitchen printing lives exactly as long as the working screen; the customer-message
+        // alert will sit between the two.
+        return cree<ImpressionAutomatique>(ecranDeTravail(*pret));
     });
 }
