@@ -12,7 +12,8 @@ QCoro::Task<std::optional<std::string>> StockageMemoire::lire(std::string cle) {
     verifier();
     const auto it = m_valeurs.find(cle);
     if (it == m_valeurs.end()) co_return std::nullopt;
-    co_return it->second;
+    // A copy: GCC 12 treats the operand of co_return as an rvalue and would move the stored value out.
+    co_return std::optional<std::string>(std::string(it->second));
 }
 
 QCoro::Task<> StockageMemoire::ecrire(std::string cle, std::string valeur) {

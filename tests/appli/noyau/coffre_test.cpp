@@ -44,6 +44,9 @@ TEST(CoffreSysteme, ClesPrefixeesEtCleAbsente) {
     essai::attendre(coffre.effacer("jeton_appareil"));
     EXPECT_EQ(essai::attendre(coffre.lire("jeton_appareil")), std::nullopt);
     EXPECT_EQ(essai::attendre(coffre.lire("cle_privee")), "00ab");
+    // Reading leaves the value stored: a second start reads the key again.
+    EXPECT_EQ(essai::attendre(coffre.lire("cle_privee")), "00ab");
+    EXPECT_EQ(memoire.valeurs().at("bx.cle_privee"), "00ab");
 
     // A failing platform store reaches the caller.
     memoire.poserEchec(true);
