@@ -106,13 +106,16 @@ void PeintreBande::peindre(moteur::ContextePeinture& ctx, moteur::Taille t) cons
     p.fillRect(zone, QColor::fromRgba(0xFFFFD23F));
     const Geometrie g = geometrie(t);
     const QPointF n(-g.d.y(), g.d.x()); // across the gradient line
-    // Each stripe reaches past the band's corners and no further: longer stripes only add to the
-    // antialiased fill's time, outside the clip.
-    const double l = t.largeur + t.hauteur + 28;
+    // Each stripe reaches past the band's corners, then is cut to the band itself: the rasterizer
+    // walks every scanline a polygon spans, clip or not, and an uncut diagonal stripe across a wide,
+    // low band spans a thousand of them.
+    const double l = std::hypot(t.largeur, t.hauteur) / 2 + 28;
+    const QPolygonF cadre(zone.adjusted(-1, -1, 1, 1));
     QPainterPath bandes;
     for (double f = 14; f < g.G + 28; f += 28) {
         const QPointF a = g.P0 + g.d * f, b = g.P0 + g.d * (f + 14);
-        QPolygonF q{a - n * l, a + n * l, b + n * l, b - n * l};
+        const QPolygonF q = QPolygonF{a - n * l, a + n * l, b + n * l, b - n * l}.intersected(cadre);
+        if (q.isEmpty()) continue;
         bandes.addPolygon(q);
         bandes.closeSubpath();
     }
