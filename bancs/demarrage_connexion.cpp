@@ -67,8 +67,10 @@ void DemarrageVersConnexion(benchmark::State& state) {
     for (auto _ : state) {
         Conteneur c(ordonnanceur);
         t.monter(cree<PorteeEtat>(c, cree<Brasto>()));
-        if (!attendre(t, [&] { return t.parType<EcranConnexion>() != nullptr; }))
+        if (!attendre(t, [&] { return t.parType<EcranConnexion>() != nullptr; })) {
             state.SkipWithError("l’écran de connexion n’est pas venu");
+            break;
+        }
         state.PauseTiming();
         t.monter(cree<BoiteTaillee>(0.0, 0.0));
         state.ResumeTiming();
