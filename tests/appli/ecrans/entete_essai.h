@@ -15,7 +15,8 @@
 #include "noyau/base_locale.h"
 #include "noyau/cle_appareil.h"
 #include "noyau/operations.h"
-#include "noyau/coffre.h"
+#include "noyau/coffre_systeme.h"
+#include "moteur/plateforme/stockage_memoire.h"
 #include "ui/annonces.h"
 #include "ui/couche_annonces.h"
 
@@ -32,25 +33,6 @@ namespace essai_entete {
 
 using namespace moteur;
 
-class CoffreMemoire : public Coffre {
-public:
-    QCoro::Task<std::optional<std::string>> lire(std::string cle) override {
-        auto it = m_valeurs.find(cle);
-        co_return it == m_valeurs.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-    QCoro::Task<> ecrire(std::string cle, std::string valeur) override {
-        m_valeurs[cle] = valeur;
-        co_return;
-    }
-    QCoro::Task<> effacer(std::string cle) override {
-        m_valeurs.erase(cle);
-        co_return;
-    }
-
-private:
-    std::map<std::string, std::string> m_valeurs;
-};
-
 struct Ecran {
     essai::ServeurFactice serveur;
     QTemporaryDir dossier;
@@ -63,7 +45,7 @@ struct Ecran {
         while (!annonces.liste().empty())
             annonces.fermer(annonces.liste().front());
         FabriquesServices f;
-        f.coffre = [] { return std::make_shared<CoffreMemoire>(); };
+        f.coffre = [] { return std::make_shared<CoffreSysteme>(std::make_unique<StockageMemoire>()); };
         f.api = [this] {
             auto api = std::make_shared<Api>(serveur.url(), nullptr, serveur.racines());
             api->poserJetonAppareil(serveur.ajouterAppareil("a1", "caisse", "spki"));
