@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace moteur {
 
@@ -21,6 +22,23 @@ template <class F> bool executerProtege(F&& f) noexcept {
     } catch (...) {
         signalerErreur(std::current_exception());
         return false;
+    }
+}
+
+// Calls `appel` with each listener of `ecouteurs` (a map from id to listener) that is still registered
+// when its turn comes: a call may add or remove listeners, or dispose of their owner, after which
+// `vivant()` is false and the round stops. Each call is protected as above.
+template <class Carte, class Vivant, class Appel>
+void appelerEcouteurs(const Carte& ecouteurs, Vivant&& vivant, Appel&& appel) noexcept {
+    std::vector<typename Carte::key_type> ids;
+    for (const auto& e : ecouteurs)
+        ids.push_back(e.first);
+    for (const auto& id : ids) {
+        if (!vivant()) return;
+        const auto it = ecouteurs.find(id);
+        if (it == ecouteurs.end()) continue;
+        auto f = it->second;
+        executerProtege([&] { appel(f); });
     }
 }
 

@@ -49,16 +49,7 @@ void ControleurTexte::definirValeur(ValeurEdition v) {
     if (v == m_valeur) return;
     m_valeur = std::move(v);
     const Garde g = garde();
-    std::vector<int> ids;
-    for (const auto& [id, f] : m_ecouteurs)
-        ids.push_back(id);
-    for (int id : ids) {
-        if (!g) return;
-        auto it = m_ecouteurs.find(id);
-        if (it == m_ecouteurs.end()) continue;
-        auto f = it->second;
-        executerProtege(f);
-    }
+    appelerEcouteurs(m_ecouteurs, [&g] { return static_cast<bool>(g); }, [](const auto& f) { f(); });
 }
 
 int ControleurTexte::ecouter(std::function<void()> f) {

@@ -83,16 +83,7 @@ void NoeudFocus::nePlusEcouter(int id) {
 
 void NoeudFocus::notifier() {
     const Garde g = garde();
-    std::vector<int> ids;
-    for (const auto& [id, f] : m_ecouteurs)
-        ids.push_back(id);
-    for (int id : ids) {
-        if (!g) return;
-        auto it = m_ecouteurs.find(id);
-        if (it == m_ecouteurs.end()) continue;
-        auto f = it->second;
-        executerProtege(f);
-    }
+    appelerEcouteurs(m_ecouteurs, [&g] { return static_cast<bool>(g); }, [](const auto& f) { f(); });
 }
 
 void NoeudFocus::attacher(NoeudFocus* parent) {
@@ -254,15 +245,7 @@ QVariant GestionnaireFocus::requeteSaisie(Qt::InputMethodQuery q) const {
 }
 
 void GestionnaireFocus::pointeurBas(const EvenementPointeur& e) {
-    std::vector<int> ids;
-    for (const auto& [id, f] : m_ecouteursPointeur)
-        ids.push_back(id);
-    for (int id : ids) {
-        auto it = m_ecouteursPointeur.find(id);
-        if (it == m_ecouteursPointeur.end()) continue;
-        auto f = it->second;
-        executerProtege([&] { f(e); });
-    }
+    appelerEcouteurs(m_ecouteursPointeur, [] { return true; }, [&e](const auto& f) { f(e); });
 }
 
 int GestionnaireFocus::ecouterPointeurBas(std::function<void(const EvenementPointeur&)> f) {
