@@ -73,13 +73,19 @@ struct EquipeNotifier::Prive {
     bool arrete = false;
     moteur::Abonnement refus;
 
-    void fermerCanal() {
+    // A channel closed while the notifier works may be closed from inside one of its own signals,
+    // so it goes at the next turn of the event loop; a notifier that stops for good (the container
+    // goes) deletes it at once, since no turn of the loop may come after it.
+    void fermerCanal(bool toutDeSuite = false) {
         ++numeroCanal;
         if (!canal) return;
         QWebSocket* ancien = std::exchange(canal, nullptr);
         QObject::disconnect(ancien, nullptr, nullptr, nullptr);
         ancien->abort();
-        ancien->deleteLater();
+        if (toutDeSuite)
+            delete ancien;
+        else
+            ancien->deleteLater();
     }
 };
 
@@ -87,7 +93,7 @@ EquipeNotifier::EquipeNotifier() : d(std::make_unique<Prive>()) {}
 
 EquipeNotifier::~EquipeNotifier() {
     d->arrete = true;
-    d->fermerCanal();
+    d->fermerCanal(true);
 }
 
 EtatEquipe EquipeNotifier::construire() {
@@ -377,7 +383,7 @@ void EquipeNotifier::arreter() {
     d->minuteurReconnexion.annuler();
     d->minuteurTour.annuler();
     d->refus.annuler();
-    d->fermerCanal();
+    d->fermerCanal(true);
 }
 
 namespace equipe {
