@@ -1,5 +1,6 @@
 #include "etat/imprimantes.h"
 
+#include "etat/appli_notifier.h"
 #include "etat/services.h"
 #include "moteur/etat/conteneur.h"
 #include "noyau/base_locale.h"
@@ -22,7 +23,16 @@ ImprimantesNotifier::ImprimantesNotifier() = default;
 ImprimantesNotifier::~ImprimantesNotifier() = default;
 
 QCoro::Task<std::vector<Imprimante>> ImprimantesNotifier::construire() {
-    if (!m_stock) m_stock = std::make_shared<Stock>(ref().lire(baseProvider));
+    const moteur::Ref r = ref();
+    // Forgetting the pairing empties the device's database: the list kept here goes with it, so
+    // that the next venue starts with no printer.
+    r.ecouter(appliProvider, [this, r](const EtatAppli* ancien, const EtatAppli& nouveau) {
+        if (!std::holds_alternative<ALier>(nouveau) || (ancien && std::holds_alternative<ALier>(*ancien)))
+            return;
+        m_stock.reset();
+        r.invaliderSoi();
+    });
+    if (!m_stock) m_stock = std::make_shared<Stock>(r.lire(baseProvider));
     auto stock = m_stock;
     co_return co_await stock->liste.liste();
 }

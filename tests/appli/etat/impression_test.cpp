@@ -1,6 +1,7 @@
 // The printing service, the cash drawer and the printer list, against printers listening on
 // 127.0.0.1 and a real database file.
 #include "banc_impression.h"
+#include "etat/appli_notifier.h"
 #include "etat/impression.h"
 #include "etat/imprimantes.h"
 #include "moteur/etat/conteneur.h"
@@ -185,4 +186,23 @@ TEST(ListeImprimantesAppareil, UneListeIllisibleNEstJamaisEcrasee) {
     EXPECT_ANY_THROW(essai::attendre(c.notifier(imprimantesProvider).enregistrer(i)));
     EXPECT_ANY_THROW(essai::attendre(c.notifier(imprimantesProvider).retirer("x")));
     EXPECT_EQ(appareil.reglage("imprimantes"), R"([{"id": 7}])");
+}
+
+// Forgetting the pairing empties the database: the list kept in memory goes too, so a device paired
+// to another venue prints nowhere until its own printers are set.
+TEST(ListeImprimantesAppareil, OublierLAppareilVideLaListeGardee) {
+    AppareilEssai appareil("caisse");
+    appareil.serveur.ajouterCodeLiaison("482915");
+    moteur::Conteneur c;
+    ASSERT_EQ(essai::attendre(c.notifier(appliProvider).lier("482915", false, "Caisse")), std::nullopt);
+    ASSERT_TRUE(pretDe(c.lire(appliProvider)));
+    ImprimanteEcoute e;
+    enregistrer(c, {e.imprimante("Caisse", {Usage::caisse})});
+    EXPECT_TRUE(c.lire(peutImprimerProvider(Usage::caisse)));
+
+    essai::attendre(c.notifier(appliProvider).oublier());
+    ASSERT_TRUE(std::holds_alternative<ALier>(c.lire(appliProvider)));
+    EXPECT_TRUE(essai::attendre(c.attendre(imprimantesProvider)).empty());
+    EXPECT_FALSE(c.lire(peutImprimerProvider(Usage::caisse)));
+    EXPECT_EQ(appareil.reglage("imprimantes"), std::nullopt);
 }
