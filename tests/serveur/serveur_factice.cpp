@@ -121,8 +121,15 @@ ServeurFactice::ServeurFactice(quint16 port, quint16 portRelais, QObject* parent
 }
 
 ServeurFactice::~ServeurFactice() {
-    for (QWebSocket* client : m_clients)
+    // A test ends with no event loop turn after it, so nothing may be left to a later deletion: the
+    // realtime clients go now, then their sockets, which the WebSocket server only deletes later.
+    for (QWebSocket* client : std::exchange(m_clients, {})) {
+        disconnect(client, nullptr, this, nullptr);
         client->abort();
+        delete client;
+    }
+    for (auto& [nom, socket] : m_socketsTempsReel)
+        delete socket.data();
 }
 
 std::string ServeurFactice::url(Cote cote) const {
@@ -412,6 +419,7 @@ std::optional<ReponseHttp> ServeurFactice::monter(const RequeteHttp& requete, QS
              !m_jetonsMembres.count(requete.entete("X-Jeton-Membre").toStdString()))
         refus = erreur(401, "session_expiree", "Session expirée.");
     if (refus) return refus;
+    std::erase_if(m_socketsTempsReel, [](const auto& s) { return s.second.isNull(); });
     m_socketsTempsReel.emplace_back(requete.ecoute, socket);
     m_websockets->handleConnection(socket);
     return std::nullopt;

@@ -419,6 +419,23 @@ TEST_F(ApiTest, CanalTempsReelDuServeurFactice) {
     EXPECT_EQ(serveur.clientsTempsReel(), 0);
 }
 
+// The server may go while a realtime client is connected, with no event loop turn after it: nothing
+// of that connection is left behind (the sanitizer build checks leaks at exit).
+TEST(ServeurFacticeTempsReel, SArreteAvecUnClientConnecte) {
+    auto serveur = std::make_unique<essai::ServeurFactice>();
+    const std::string jeton = serveur->ajouterAppareil("app-1", "caisse", "");
+    Api api(serveur->url(), nullptr, serveur->racines());
+    QWebSocket canal;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(serveur->racines());
+    canal.setSslConfiguration(tls);
+    QNetworkRequest requete(api.tempsReel());
+    requete.setRawHeader("Authorization", QByteArray("Bearer ") + jeton.c_str());
+    canal.open(requete);
+    ASSERT_TRUE(essai::attendreQue([&] { return serveur->clientsTempsReel() == 1; }));
+    serveur.reset();
+}
+
 TEST_F(ApiTest, EnvoiDeFichierEtDePhoto) {
     api->poserBoitier(serveur.boitier());
     serveur.scripter("POST", "/v1/plats/p1/photo", Script::json(201, {{"url", "https://cdn/p1.jpg"}}));
