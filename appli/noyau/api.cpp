@@ -300,7 +300,7 @@ struct Api::Prive {
     QPointer<QNetworkAccessManager> client;
     // The relay box's own client, pinned to its fingerprint; replaced with the box.
     QNetworkAccessManager* relais = nullptr;
-    // Trust for server requests when extra roots were given.
+    // Trust for server requests when roots of its own were given.
     std::optional<QSslConfiguration> tls;
 
     QNetworkRequest requete(const Api& api, const QUrl& url, const char* accepte, bool avecCorps,
@@ -323,10 +323,9 @@ Api::Api(std::string urlBase, QNetworkAccessManager* client, QList<QSslCertifica
     : QObject(parent), m_urlBase(std::move(urlBase)), d(std::make_unique<Prive>()) {
     d->client = client ? client : new QNetworkAccessManager(this);
     if (!racines.isEmpty()) {
+        // Only these: the system's 140-odd roots would be copied into every new TLS connection.
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        // Reading the system's roots is slow: once per process.
-        static const QList<QSslCertificate> systeme = QSslConfiguration::systemCaCertificates();
-        tls.setCaCertificates(systeme + racines);
+        tls.setCaCertificates(racines);
         d->tls = tls;
     }
 }

@@ -56,8 +56,9 @@ public:
     };
 
     // `urlBase`: the server API root without "/v1". `client`: replaces the default HTTP client
-    // (not owned). `racines`: extra certificate authorities trusted for the server (test and demo
-    // builds only; a production build passes none); the relay box is never checked against them.
+    // (not owned). `racines`: when given (test and demo builds only; a production build passes
+    // none), the only certificate authorities trusted for the server, in place of the system's;
+    // the relay box is never checked against them.
     explicit Api(std::string urlBase = urlServeurParDefaut(), QNetworkAccessManager* client = nullptr,
                  QList<QSslCertificate> racines = racinesParDefaut(), QObject* parent = nullptr);
     ~Api() override;
