@@ -285,7 +285,10 @@ void EquipeNotifier::ecouter() {
     d->canal = canal;
     Api& api = *d->api;
     QNetworkRequest requete(api.tempsReel());
-    canal->setSslConfiguration(api.configurationTls());
+    // The relay box is trusted by its fingerprint alone: its settings trust no authority, so every
+    // handshake reports errors, and they are passed over only when each of them is about the box's
+    // own certificate. A certificate with another fingerprint is refused, whoever signed it.
+    canal->setSslConfiguration(api.boitier() ? api.configurationBoitier() : api.configurationTls());
     if (api.jetonAppareil())
         requete.setRawHeader("Authorization",
                              QByteArray("Bearer ") + QByteArray::fromStdString(*api.jetonAppareil()));
@@ -295,7 +298,6 @@ void EquipeNotifier::ecouter() {
     const auto garde = this->garde();
     auto courant = [this, garde, numero] { return garde && !d->arrete && numero == d->numeroCanal; };
     if (api.boitier()) {
-        // The relay box's own certificate is accepted by its fingerprint, as for the JSON calls.
         QObject::connect(
             canal, &QWebSocket::sslErrors, canal, [canal, api = d->api](const QList<QSslError>& erreurs) {
                 const bool duBoitier = !erreurs.isEmpty() &&
