@@ -39,6 +39,8 @@ void noter(const char* format, ...) {
 }
 
 constexpr UINT kImage = WM_APP + 1;
+// A message the engine answers itself (with 42): the host must not see it.
+constexpr UINT kMessagePropre = WM_APP + 7;
 constexpr const wchar_t* kClasseVue = L"MoteurSimuleVue";
 
 } // namespace
@@ -92,7 +94,33 @@ void produireImage(moteur_vue* vue) {
     char utf8[128] = {};
     WideCharToMultiByte(CP_UTF8, 0, titre, -1, utf8, sizeof utf8, nullptr, nullptr);
     noter("titre %s", utf8);
+
+    // What the system and the user do next: a font installed, a move to a monitor of 120 DPI, the
+    // light or dark setting switched, a message of the engine's own; then the window is closed.
     SendMessageW(hote, WM_FONTCHANGE, 0, 0);
+
+    RECT propose{100, 50, 100 + 1600, 50 + 900};
+    SendMessageW(hote, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&propose));
+    GetWindowRect(hote, &f);
+    noter("apres_dpi %ld %ld %ld %ld", f.left, f.top, f.right - f.left, f.bottom - f.top);
+
+    HKEY cle;
+    constexpr const wchar_t* kPersonnaliser =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kPersonnaliser, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &cle) ==
+        ERROR_SUCCESS) {
+        DWORD clair = 0, taille = sizeof clair;
+        if (RegQueryValueExW(cle, L"AppsUseLightTheme", nullptr, nullptr, reinterpret_cast<BYTE*>(&clair),
+                             &taille) == ERROR_SUCCESS) {
+            clair = clair ? 0 : 1;
+            RegSetValueExW(cle, L"AppsUseLightTheme", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&clair),
+                           sizeof clair);
+        }
+        RegCloseKey(cle);
+    }
+    SendMessageW(hote, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+
+    noter("message_propre %ld", static_cast<long>(SendMessageW(hote, kMessagePropre, 0, 0)));
     PostMessageW(hote, WM_CLOSE, 0, 0);
 }
 
@@ -192,9 +220,11 @@ void moteur_sur_image_suivante(moteur_moteur* moteur, void (*rappel)(void*), voi
     moteur->rappel = {rappel, donnees};
 }
 
-int moteur_traiter_message(moteur_moteur*, void*, unsigned message, uintptr_t, intptr_t, intptr_t*) {
+int moteur_traiter_message(moteur_moteur*, void*, unsigned message, uintptr_t, intptr_t, intptr_t* resultat) {
     if (message == WM_FONTCHANGE) noter("message_vu WM_FONTCHANGE");
-    return 0;
+    if (message != kMessagePropre) return 0;
+    *resultat = 42;
+    return 1;
 }
 
 void moteur_recharger_polices_systeme(moteur_moteur*) {

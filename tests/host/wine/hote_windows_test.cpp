@@ -154,6 +154,8 @@ TEST(HoteWindows, LaFenetreEstCreeeALEchelleDuMoniteur) {
         EXPECT_TRUE(l.contient(c.fenetre));
         EXPECT_TRUE(l.contient("vue_remplit_client 1"));
         EXPECT_TRUE(l.contient("titre Brasto"));
+        // Moved to a monitor of another DPI: the rectangle the system suggests.
+        EXPECT_TRUE(l.contient("apres_dpi 100 50 1600 900"));
     }
 }
 
@@ -162,8 +164,11 @@ TEST(HoteWindows, LaBarreDeTitreSuitLeReglageDuSysteme) {
         std::optional<unsigned> appsUseLightTheme;
         std::vector<std::string> attendu;
     };
-    for (const Cas& c : {Cas{0u, {"dwm attribut=20 valeur=1 taille=4"}},
-                         Cas{1u, {"dwm attribut=20 valeur=0 taille=4"}}, Cas{std::nullopt, {}}}) {
+    // At creation, then again when the stand-in has switched the setting and sent the colorization
+    // change; nothing at all when the setting cannot be read.
+    const std::string sombre = "dwm attribut=20 valeur=1 taille=4",
+                      clair = "dwm attribut=20 valeur=0 taille=4";
+    for (const Cas& c : {Cas{0u, {sombre, clair}}, Cas{1u, {clair, sombre}}, Cas{std::nullopt, {}}}) {
         SCOPED_TRACE(c.appsUseLightTheme ? std::to_string(*c.appsUseLightTheme) : "absent");
         const Lancement l = lancer("theme", {96, c.appsUseLightTheme}, {});
         SCOPED_TRACE(journalEnTexte(l));
@@ -200,8 +205,9 @@ TEST(HoteWindows, DemarreDansLOrdreSeMontreApresLaPremiereImageEtSortAvec0) {
                                                 "redessiner hote_visible=0", "image hote_visible=0",
                                                 "apres_image hote_visible=1"}));
 
-    // The engine sees a font change first, then reloads the fonts; closing releases the view,
-    // then the engine.
+    // The engine sees every message first and answers its own; it sees a font change, then reloads
+    // the fonts; closing releases the view, then the engine.
+    EXPECT_TRUE(l.contient("message_propre 42"));
     EXPECT_LT(l.position("message_vu WM_FONTCHANGE"), l.position("polices"));
     EXPECT_LT(l.position("polices"), l.position("liberer_vue"));
     const auto liberer = std::find(l.journal.begin(), l.journal.end(), "liberer");
