@@ -123,7 +123,12 @@ void RenduBoite::mettreEnPage(const Contraintes& c, bool parentUtiliseTaille) {
     try {
         executerMiseEnPage();
     } catch (...) {
-        abandonnerMiseEnPage();
+        // The box keeps its last size (the smallest allowed when it had none) and is no longer
+        // marked, so that the next change inside it lays it out again; the frame goes on without it.
+        m_enMiseEnPage = false;
+        if (!m_aTaille) definirTaille(m_contraintes.plusPetite());
+        m_besoinMiseEnPage = false;
+        marquerPeinture();
         throw;
     }
     m_enMiseEnPage = false;
@@ -143,7 +148,12 @@ void RenduBoite::mettreEnPageFrontiere() {
     try {
         executerMiseEnPage();
     } catch (...) {
-        abandonnerMiseEnPage();
+        // The box keeps its last size (the smallest allowed when it had none) and is no longer
+        // marked, so that the next change inside it lays it out again; the frame goes on without it.
+        m_enMiseEnPage = false;
+        if (!m_aTaille) definirTaille(m_contraintes.plusPetite());
+        m_besoinMiseEnPage = false;
+        marquerPeinture();
         throw;
     }
     m_enMiseEnPage = false;
@@ -152,15 +162,6 @@ void RenduBoite::mettreEnPageFrontiere() {
     // A boundary's size cannot change from within: its parent did not ask for it.
     assert((!m_parent || !m_contraintes.serree() || avant == m_taille) &&
            "une frontière serrée a changé de taille");
-    marquerPeinture();
-}
-
-void RenduBoite::abandonnerMiseEnPage() {
-    // The box keeps its last size (the smallest allowed when it had none) and is no longer marked,
-    // so that the next change inside it lays it out again; the frame goes on without it.
-    m_enMiseEnPage = false;
-    if (!m_aTaille) definirTaille(m_contraintes.plusPetite());
-    m_besoinMiseEnPage = false;
     marquerPeinture();
 }
 

@@ -123,8 +123,6 @@ private:
     friend class ProprietairePipeline;
     friend class ContextePeinture;
     void mettreEnPageFrontiere();
-    // After a layout that threw: see rendu.cpp.
-    void abandonnerMiseEnPage();
     void redefinirProfondeur(int p);
     void propagerFrontiere(RenduBoite* f);
     void viderCaches();
