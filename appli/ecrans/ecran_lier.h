@@ -15,10 +15,11 @@ public:
     // Gives the text to show when the pairing failed, nothing on success.
     using Lier = std::function<QCoro::Task<std::optional<std::string>>(std::string code, std::string nom,
                                                                      bool leger)>;
-    EcranLier(Lier lier, std::function<void()> ouvrirPatron, moteur::Cle cle = {})
+    // `ouvrirPatron` completes once the owner space has taken over.
+    EcranLier(Lier lier, std::function<QCoro::Task<>()> ouvrirPatron, moteur::Cle cle = {})
         : ElementAvecEtat(std::move(cle)), lier(std::move(lier)), ouvrirPatron(std::move(ouvrirPatron)) {}
     std::unique_ptr<moteur::State> creerEtat() const override;
 
     Lier lier;
-    std::function<void()> ouvrirPatron;
+    std::function<QCoro::Task<>()> ouvrirPatron;
 };
