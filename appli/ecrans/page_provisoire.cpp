@@ -1,25 +1,51 @@
 #include "ecrans/page_provisoire.h"
 
+#include "ecrans/commun/entete.h"
+#include "etat/appli_notifier.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/texte.h"
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/navigation/portee_etat.h"
 
 using namespace moteur;
 
-PtrElement pageProvisoire(std::string titre) {
-    return boite(
-        {.alignement = Alignement::centre(),
-         .couleur = Couleurs::fond.rgba(),
-         .enfant = colonne({texte(std::move(titre), {.style = jetons::texte(jetons::t30, {.titre = true}),
-                                                     .alignement = AlignementTexte::centre}),
-                            cree<BoiteTaillee>(std::nullopt, 8.0),
-                            texte("Cet écran arrive bientôt.",
-                                  {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue,
-                                                                        .graisse = 600}),
-                                   .alignement = AlignementTexte::centre})},
-                           0, AlignementTransversal::centre, AlignementPrincipal::centre,
-                           TailleAxePrincipal::min)});
+namespace {
+
+// "Chez Essai · Caisse 1" on a ready device; nothing otherwise.
+std::string sousTitre(const EtatAppli& etat) {
+    const Pret* pret = pretDe(etat);
+    if (!pret) return "";
+    std::string venue, appareil;
+    try {
+        venue = pret->configuration.nomEtablissement();
+        appareil = pret->appareil.nom();
+    } catch (const std::exception&) {
+    }
+    if (venue.empty() || appareil.empty()) return venue + appareil;
+    return venue + " · " + appareil;
+}
+
+} // namespace
+
+PtrElement pageProvisoire(std::string titre, PtrElement action) {
+    Enfants centre{texte("Cet écran arrive bientôt.",
+                         {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600}),
+                          .alignement = AlignementTexte::centre})};
+    if (action) {
+        centre.push_back(cree<BoiteTaillee>(std::nullopt, 16.0));
+        centre.push_back(action);
+    }
+    PtrElement corps = boite({.alignement = Alignement::centre(),
+                              .remplissage = Marges::toutes(20),
+                              .enfant = colonne(std::move(centre), 0, AlignementTransversal::centre,
+                                                AlignementPrincipal::centre, TailleAxePrincipal::min)});
+    return cree<Consommateur>([titre = std::move(titre), corps](Contexte&, Surveillant& s) -> PtrElement {
+        return boite({.couleur = Couleurs::fond.rgba(),
+                      .enfant = colonne(
+                          {cree<Entete>(titre, sousTitre(s.surveiller(appliProvider))), cree<Etendu>(corps)},
+                          0, AlignementTransversal::etirer)});
+    });
 }
