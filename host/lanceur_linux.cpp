@@ -1,5 +1,6 @@
 // The Linux launcher: starts the engine through its embedding interface with the "data" folder
-// beside the program, opens a 1280 x 800 window once the first frame is drawn, and runs until the
+// beside the program, opens a window once the first frame is drawn (1280 x 800 when the screen has
+// room for it, else as much of the screen as it has; the user may resize it), and runs until the
 // window is closed.
 #include "moteur/integration/embarquement.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 
 #include <cstdio>
 #include <vector>
@@ -24,6 +26,17 @@ void montrer(void* donnees) {
         std::fprintf(stderr, "La première image n’a pas pu être écrite dans %s\n",
                      a->png.toUtf8().constData());
     moteur_vue_montrer(a->vue);
+}
+
+// 1280 x 800 when it fits the screen's free area; else that area less a margin for the window's
+// frame, never below a phone's size.
+QSize tailleInitiale() {
+    const QSize voulue(1280, 800);
+    const QScreen* ecran = QGuiApplication::primaryScreen();
+    if (!ecran) return voulue;
+    const QSize libre = ecran->availableSize();
+    if (libre.width() >= voulue.width() && libre.height() >= voulue.height()) return voulue;
+    return voulue.boundedTo(libre - QSize(16, 48)).expandedTo(QSize(360, 560));
 }
 
 } // namespace
@@ -53,7 +66,8 @@ int main(int argc, char** argv) {
     // The plug-ins answer the application's platform requests from its very first frame.
     for (const char* nom : {"file_selector", "secure_storage", "share", "url_launcher"})
         moteur_plugin_systeme_enregistrer(moteur_registraire_plugin(moteur, nom));
-    moteur_vue* vue = moteur_vue_creer(moteur, 1280, 800);
+    const QSize taille = tailleInitiale();
+    moteur_vue* vue = moteur_vue_creer(moteur, taille.width(), taille.height());
     if (!vue) {
         std::fprintf(stderr, "La fenêtre de Brasto n’a pas pu être créée : %s\n", moteur_derniere_erreur());
         moteur_liberer(moteur);
