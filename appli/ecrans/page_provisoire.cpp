@@ -4,6 +4,7 @@
 #include "etat/appli_notifier.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
+#include "ui/page_titre.h"
 #include "ui/texte.h"
 
 #include "moteur/elements/disposition.h"
@@ -30,18 +31,13 @@ std::string sousTitre(const EtatAppli& etat) {
 
 } // namespace
 
-PtrElement pageProvisoire(std::string titre, PtrElement action) {
-    Enfants centre{texte("Cet écran arrive bientôt.",
+PtrElement pageProvisoire(std::string titre) {
+    PtrElement corps = boite(
+        {.alignement = Alignement::centre(),
+         .remplissage = Marges::toutes(20),
+         .enfant = texte(texteBientot,
                          {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600}),
-                          .alignement = AlignementTexte::centre})};
-    if (action) {
-        centre.push_back(cree<BoiteTaillee>(std::nullopt, 16.0));
-        centre.push_back(action);
-    }
-    PtrElement corps = boite({.alignement = Alignement::centre(),
-                              .remplissage = Marges::toutes(20),
-                              .enfant = colonne(std::move(centre), 0, AlignementTransversal::centre,
-                                                AlignementPrincipal::centre, TailleAxePrincipal::min)});
+                          .alignement = AlignementTexte::centre})});
     return cree<Consommateur>([titre = std::move(titre), corps](Contexte&, Surveillant& s) -> PtrElement {
         return boite({.couleur = Couleurs::fond.rgba(),
                       .enfant = colonne(

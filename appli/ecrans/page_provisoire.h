@@ -7,5 +7,4 @@
 
 #include <string>
 
-// `action`: an optional control under the line.
-moteur::PtrElement pageProvisoire(std::string titre, moteur::PtrElement action = nullptr);
+moteur::PtrElement pageProvisoire(std::string titre);
