@@ -60,7 +60,7 @@ PtrElement connexion() {
             [c](Membre m, std::string code) {
                 return c->notifier(equipe::equipeProvider).connecter(std::move(m), std::move(code));
             },
-            [c] { c->lancer(c->notifier(equipe::equipeProvider).deconnecter()); },
+            [c] { return c->notifier(equipe::equipeProvider).deconnecter(); },
             Cle(equipe.verrouille ? "verrouille" : "ouvert"));
     });
 }
@@ -96,7 +96,7 @@ PtrElement page(Contexte&, const std::string& lieu) {
                 [c](std::string code, std::string nom, bool leger) {
                     return c->notifier(appliProvider).lier(std::move(code), leger, std::move(nom));
                 },
-                [c] { c->lancer(c->notifier(patronProvider).ouvrir()); }, aLier ? aLier->raison : "");
+                [c] { return c->notifier(patronProvider).ouvrir(); }, aLier ? aLier->raison : "");
         });
     if (lieu == "/relais")
         return cree<Consommateur>([](Contexte& ctx, Surveillant& s) -> PtrElement {

@@ -1,5 +1,6 @@
 // The application's entry point, called by the engine once it has loaded this library.
 #include "appli.h"
+#include "etat/plateforme.h"
 
 #include "moteur/integration/moteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -12,5 +13,6 @@
 extern "C" MOTEUR_EXPORT void brasto_main(moteur_moteur* poignee, int, const char**) {
     moteur::Moteur& moteur = moteur::Moteur::depuis(poignee);
     moteur::Polices::enregistrer(QDir(moteur.dossierAssets()).filePath(QStringLiteral("polices")));
+    poserServicesPlateforme(moteur.services());
     moteur.executer(moteur::cree<moteur::PorteeEtat>(moteur::cree<Brasto>()));
 }

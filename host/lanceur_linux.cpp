@@ -1,5 +1,6 @@
 // The Linux launcher: starts the engine through its embedding interface with the "data" folder
-// beside the program, opens a 1280 x 800 window once the first frame is drawn, and runs until the
+// beside the program, opens a window once the first frame is drawn (1280 x 800 when the screen has
+// room for it, else as much of the screen as it has; the user may resize it), and runs until the
 // window is closed.
 #include "host/commun/demarrage.h"
 #include "moteur/integration/embarquement.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QString>
 
 #include <cstdio>
@@ -15,6 +17,17 @@
 #include <vector>
 
 namespace {
+
+// 1280 x 800 when it fits the screen's free area; else that area less a margin for the window's
+// frame, never below a phone's size.
+QSize tailleInitiale() {
+    const QSize voulue(1280, 800);
+    const QScreen* ecran = QGuiApplication::primaryScreen();
+    if (!ecran) return voulue;
+    const QSize libre = ecran->availableSize();
+    if (libre.width() >= voulue.width() && libre.height() >= voulue.height()) return voulue;
+    return voulue.boundedTo(libre - QSize(16, 48)).expandedTo(QSize(360, 560));
+}
 
 // The start, in the order shared with the Windows host. The window appears once the engine has
 // drawn a frame.
@@ -30,7 +43,10 @@ struct Lancement final : hote::EtapesDemarrage {
     void enregistrerPlugin(const char* nom) override {
         moteur_plugin_systeme_enregistrer(moteur_registraire_plugin(moteur, nom));
     }
-    bool creerVue() override { return (vue = moteur_vue_creer(moteur, 1280, 800)) != nullptr; }
+    bool creerVue() override {
+        const QSize taille = tailleInitiale();
+        return (vue = moteur_vue_creer(moteur, taille.width(), taille.height())) != nullptr;
+    }
     void placerVue() override {} // the view is the window itself
     void montrerApresImage() override { moteur_sur_image_suivante(moteur, montrer, this); }
     void redessiner() override { moteur_vue_redessiner(vue); }

@@ -1,5 +1,6 @@
 #include "ecrans/ecran_connexion.h"
 
+#include "ecrans/commun/occupation.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/icone.h"
@@ -15,7 +16,6 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/texte.h"
-#include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 
 using namespace moteur;
@@ -64,17 +64,17 @@ class EtatConnexion : public StateDe<EcranConnexion> {
 public:
     std::optional<Membre> choisi;
     std::optional<std::string> erreur;
-    bool occupe = false;
+    // The code being checked, or the sign-out of the locked member.
+    Occupation occupation{*this};
 
     void initialiser() override { choisi = element().verrouille; }
 
     void code(const std::string& pin) {
-        if (!choisi || occupe) return;
-        modifier([&] {
-            occupe = true;
-            erreur.reset();
+        if (!choisi) return;
+        occupation.lancer([this, membre = *choisi, pin]() -> QCoro::Task<> {
+            modifier([&] { erreur.reset(); });
+            co_await envoyer(membre, pin);
         });
-        lancer(envoyer(*choisi, pin));
     }
 
     QCoro::Task<> envoyer(Membre membre, std::string pin) {
@@ -86,19 +86,20 @@ public:
             resultat = "Une erreur est survenue.";
         }
         if (!g) co_return;
-        modifier([&] {
-            occupe = false;
-            erreur = resultat;
-        });
+        modifier([&] { erreur = resultat; });
     }
 
+    // Back to the list; the locked member is signed out first.
     void retour() {
-        const bool verrouillee = element().verrouille.has_value();
-        modifier([&] {
-            erreur.reset();
-            choisi.reset();
+        occupation.lancer([this]() -> QCoro::Task<> {
+            const std::function<QCoro::Task<>()> deconnecter =
+                element().verrouille ? element().deconnecter : nullptr;
+            modifier([&] {
+                erreur.reset();
+                choisi.reset();
+            });
+            if (deconnecter) co_await deconnecter();
         });
-        if (verrouillee && element().deconnecter) element().deconnecter();
     }
 
     PtrElement liste(Contexte& ctx) {
@@ -130,7 +131,8 @@ public:
                    {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::blanc, .titre = true}),
                     .alignement = AlignementTexte::centre}),
              espace(20),
-             cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupe, true, Cle("pave")),
+             cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupation.active(), true,
+                           Cle("pave")),
              espace(16),
              tape(cree<Opacite>(0.8, boite({.remplissage = Marges::symetriques(12, 8),
                                             .enfant = texte(verrouillee ? "Changer de personne" : "Ce n’est pas moi",

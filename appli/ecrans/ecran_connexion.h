@@ -19,8 +19,8 @@ public:
     using Connecter = std::function<QCoro::Task<std::optional<std::string>>(Membre membre, std::string code)>;
 
     EcranConnexion(std::string nomEtablissement, std::string nomAppareil, std::vector<Membre> membres,
-                   std::optional<Membre> verrouille, Connecter connecter, std::function<void()> deconnecter,
-                   moteur::Cle cle = {})
+                   std::optional<Membre> verrouille, Connecter connecter,
+                   std::function<QCoro::Task<>()> deconnecter, moteur::Cle cle = {})
         : ElementAvecEtat(std::move(cle)), nomEtablissement(std::move(nomEtablissement)),
           nomAppareil(std::move(nomAppareil)), membres(std::move(membres)), verrouille(std::move(verrouille)),
           connecter(std::move(connecter)), deconnecter(std::move(deconnecter)) {}
@@ -30,7 +30,7 @@ public:
     std::vector<Membre> membres;
     std::optional<Membre> verrouille;
     Connecter connecter;
-    std::function<void()> deconnecter;
+    std::function<QCoro::Task<>()> deconnecter; // completes once the member is signed out
 };
 
 // One member's tile in the list: avatar, name and role; announced as a button named by the member.

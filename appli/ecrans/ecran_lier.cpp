@@ -1,5 +1,6 @@
 #include "ecrans/ecran_lier.h"
 
+#include "ecrans/commun/occupation.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -10,7 +11,6 @@
 #include "moteur/defilement/defilement.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
-#include "moteur/execution/lancer.h"
 #include "moteur/saisie/controleur.h"
 
 #include <QRegularExpression>
@@ -36,28 +36,31 @@ class EtatLier : public StateDe<EcranLier> {
 public:
     ControleurTexte code, nom;
     bool leger = false;
-    bool occupe = false;
+    Occupation occupation{*this};
+    bool liaison = false; // the pairing is what runs (the button says so)
     std::optional<std::string> erreur;
 
     void initialiser() override {
         if (!element().raison.empty()) erreur = element().raison;
     }
 
+    // The button and the Enter key of both fields.
     void valider() {
-        if (occupe) return;
-        const std::string saisi = code.texte();
-        if (!codeValide(saisi)) {
-            modifier([&] { erreur = "Le code a 6 chiffres."; });
-            return;
-        }
-        modifier([&] {
-            occupe = true;
-            erreur.reset();
+        occupation.lancer([this]() -> QCoro::Task<> {
+            const std::string saisi = code.texte();
+            if (!codeValide(saisi)) {
+                modifier([&] { erreur = "Le code a 6 chiffres."; });
+                co_return;
+            }
+            modifier([&] {
+                erreur.reset();
+                liaison = true;
+            });
+            co_await envoyer(saisi, rogner(nom.texte()), leger);
         });
-        lancer(envoyer(saisi, rogner(nom.texte()), leger));
     }
 
-    // The busy state always ends, also when the action fails instead of answering.
+    // A failure of the action is an error under the form.
     QCoro::Task<> envoyer(std::string saisi, std::string nomAppareil, bool modeLeger) {
         const Garde g = garde();
         std::optional<std::string> resultat;
@@ -68,8 +71,8 @@ public:
         }
         if (!g) co_return;
         modifier([&] {
-            occupe = false;
             erreur = resultat;
+            liaison = false;
         });
     }
 
@@ -98,12 +101,14 @@ public:
                                                        .clavier = TypeClavier::nombre,
                                                        .longueurMax = 6,
                                                        .chiffres = true,
-                                                       .code = true},
+                                                       .code = true,
+                                                       .onValide = [this](const std::string&) { valider(); }},
                                            Cle("code"));
         PtrElement champNom = cree<Champ>(ChampsChamp{.libelle = "Nom de l’appareil",
                                                       .controleur = &nom,
                                                       .indication = "Ex. Caisse du comptoir",
-                                                      .longueurMax = 80},
+                                                      .longueurMax = 80,
+                                                      .onValide = [this](const std::string&) { valider(); }},
                                           Cle("nom"));
 
         SpanTexte leger_(QString(), jetons::texte(jetons::t14),
@@ -126,13 +131,15 @@ public:
                 Cle("erreur")));
             colonneCentre.push_back(espace(16));
         }
+        // Both buttons are inert while either acts.
         std::function<void()> surLier, surPatron;
+        const bool occupe = occupation.active();
         if (!occupe) {
             surLier = [this] { valider(); };
-            surPatron = element().ouvrirPatron;
+            if (element().ouvrirPatron) surPatron = occupation.sur(element().ouvrirPatron);
         }
         colonneCentre.push_back(cree<Bouton>(
-            ChampsBouton{.libelle = occupe ? "Liaison…" : "Lier cet appareil",
+            ChampsBouton{.libelle = liaison ? "Liaison…" : "Lier cet appareil",
                          .taille = TailleBouton::grand,
                          .pleineLargeur = true,
                          .onTap = surLier},

@@ -15,13 +15,15 @@ public:
     // Gives the text to show when the pairing failed, nothing on success.
     using Lier = std::function<QCoro::Task<std::optional<std::string>>(std::string code, std::string nom,
                                                                      bool leger)>;
+    // `ouvrirPatron` completes once the owner space has taken over.
     // `raison`: why the device must be paired again, shown until the first try (empty: nothing).
-    EcranLier(Lier lier, std::function<void()> ouvrirPatron, std::string raison = {}, moteur::Cle cle = {})
+    EcranLier(Lier lier, std::function<QCoro::Task<>()> ouvrirPatron, std::string raison = {},
+              moteur::Cle cle = {})
         : ElementAvecEtat(std::move(cle)), lier(std::move(lier)), ouvrirPatron(std::move(ouvrirPatron)),
           raison(std::move(raison)) {}
     std::unique_ptr<moteur::State> creerEtat() const override;
 
     Lier lier;
-    std::function<void()> ouvrirPatron;
+    std::function<QCoro::Task<>()> ouvrirPatron;
     std::string raison;
 };

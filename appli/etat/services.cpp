@@ -1,8 +1,14 @@
 #include "etat/services.h"
 
+#include "etat/plateforme.h"
+
 #include "noyau/api.h"
 #include "noyau/base_locale.h"
 #include "noyau/coffre_systeme.h"
+
+#include "moteur/etat/conteneur.h"
+
+#include <QDir>
 
 namespace {
 FabriquesServices& fabriques() {
@@ -29,7 +35,11 @@ const moteur::Fournisseur<std::shared_ptr<Api>> apiProvider([](moteur::Ref) -> s
 });
 
 const moteur::Fournisseur<std::shared_ptr<BaseLocale>>
-    baseProvider([](moteur::Ref) -> std::shared_ptr<BaseLocale> {
+    baseProvider([](moteur::Ref ref) -> std::shared_ptr<BaseLocale> {
         if (fabriques().base) return fabriques().base();
-        return std::make_shared<BaseLocale>();
+        const auto& dossiers = ref.lire(plateformeProvider)->dossiers;
+        if (!dossiers) return std::make_shared<BaseLocale>();
+        const QString documents = dossiers->documents();
+        return std::make_shared<BaseLocale>(
+            QDir(documents).filePath(QStringLiteral("brasto.sqlite")).toStdString());
     });

@@ -13,7 +13,7 @@ class Coffre;
 class QNetworkAccessManager;
 
 // How the services are made. An empty member keeps the default: the platform's secure storage,
-// `Api()` on the build's server address, "brasto.sqlite" in the documents folder. Tests and the
+// `Api()` on the build's server address, "brasto.sqlite" in the platform's documents folder. Tests and the
 // demo against the fake venue server replace them; the owner space's client and `Api` too.
 struct FabriquesServices {
     std::function<std::shared_ptr<Coffre>()> coffre;

@@ -10,7 +10,31 @@
 
 namespace moteur {
 
+namespace {
+
+// The views of one engine, all together; the state asked for is kept for views made later.
+class PleinEcranVues : public PleinEcran {
+public:
+    PleinEcranVues(std::vector<std::unique_ptr<Fenetre>>& vues, Garde garde)
+        : m_vues(vues), m_garde(std::move(garde)) {}
+    bool actif() const override { return m_actif; }
+    void definir(bool actif) override {
+        m_actif = actif;
+        if (!m_garde) return;
+        for (auto& v : m_vues)
+            v->definirPleinEcran(actif);
+    }
+
+private:
+    std::vector<std::unique_ptr<Fenetre>>& m_vues;
+    Garde m_garde;
+    bool m_actif = false;
+};
+
+} // namespace
+
 Moteur::Moteur(const moteur_projet& projet) {
+    m_services.pleinEcran = std::make_shared<PleinEcranVues>(m_vues, m_vie.garde());
     auto texte = [](const char* c) { return c ? QString::fromUtf8(c) : QString(); };
     m_assets = texte(projet.dossier_assets);
     // The text data file serves engines that shape text with their own tables; Qt needs none, so
@@ -40,6 +64,7 @@ Moteur::Moteur(const moteur_projet& projet) {
 // The library stays loaded: code of the application may still be referenced by Qt (types,
 // queued calls) until the process ends.
 Moteur::~Moteur() {
+    m_vie.finir();
     m_vues.clear();
     m_racine.reset();
     m_etat.reset();
@@ -68,6 +93,7 @@ Fenetre& Moteur::creerVue(int largeur, int hauteur) {
         argv.push_back(nullptr);
         m_entree(poignee(), int(m_arguments.size()), argv.data());
     }
+    if (m_services.pleinEcran && m_services.pleinEcran->actif()) f.definirPleinEcran(true);
     if (m_racine && !f.vue().racine()) f.monter(m_racine);
     f.rendreHorsEcran();
     return f;

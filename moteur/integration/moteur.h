@@ -3,6 +3,7 @@
 #pragma once
 
 #include "moteur/elements/element.h"
+#include "moteur/execution/garde.h"
 #include "moteur/integration/embarquement.h"
 #include "moteur/plateforme/services.h"
 
@@ -34,6 +35,7 @@ public:
     // Empty when the host gave no text data file or it does not exist.
     const QString& donneesTexte() const { return m_donneesTexte; }
     const std::vector<std::string>& arguments() const { return m_arguments; }
+    // Full screen acts on every view of this engine (and does nothing once it is released).
     ServicesPlateforme& services() { return m_services; }
 
     // Called by the application's entry point: the root shown in every view; `etat` (the
@@ -67,6 +69,7 @@ private:
     std::vector<std::unique_ptr<Fenetre>> m_vues;
     std::vector<std::function<void()>> m_rappelsImage;
     std::vector<std::unique_ptr<Registraire>> m_registraires;
+    Vie m_vie; // for the services that act on the views (full screen)
 };
 
 } // namespace moteur

@@ -182,8 +182,20 @@ std::vector<std::shared_ptr<Route>> EtatNavigateur::routes() const {
     return res;
 }
 
+void EtatNavigateur::inscrire(const std::shared_ptr<InterceptionInscrite>& interception) {
+    std::erase_if(m_interceptions, [](const auto& i) { return i.expired(); });
+    m_interceptions.push_back(interception);
+}
+
 bool EtatNavigateur::peutEtreRevenir() {
     auto ouvertes = routes();
+    Route* dessus = ouvertes.empty() ? nullptr : ouvertes.back().get();
+    // Copies: an interception may end (its element removed) while one is asked.
+    std::vector<std::shared_ptr<InterceptionInscrite>> vivantes;
+    for (const auto& i : m_interceptions)
+        if (auto p = i.lock(); p && p->route == dessus) vivantes.push_back(std::move(p));
+    for (auto it = vivantes.rbegin(); it != vivantes.rend(); ++it)
+        if ((*it)->intercepter && (*it)->intercepter()) return true;
     if (ouvertes.empty()) return false;
     ouvertes.back()->demanderFermeture();
     return true;

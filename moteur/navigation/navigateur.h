@@ -50,19 +50,30 @@ private:
     PtrElement m_element;
 };
 
+// An interception of the back action, as a navigator keeps it (see InterceptionRetour): the route
+// whose page holds it (nullptr: the navigator's page) and what it does; false lets back pass.
+struct InterceptionInscrite {
+    Route* route = nullptr;
+    std::function<bool()> intercepter;
+};
+
 class EtatNavigateur : public StateDe<Navigateur> {
 public:
     void pousser(std::shared_ptr<Route> route);
     // Whether a route is open above the page.
     bool peutRevenir() const;
-    // The system back action: asks the top route to close with nothing (its veto may refuse).
-    // Answers false when no route is open (back then belongs to the system), true otherwise.
+    // The system back action: the newest active interception of the top layer (the top route, or
+    // the page when none is open) takes it; else the top route is asked to close with nothing (its
+    // veto may refuse). Answers false when nothing took it (back then belongs to the system).
     bool peutEtreRevenir();
     bool retour() { return peutEtreRevenir(); }
     // Closes the top route with `valeur`, no veto asked. Answers false when none is open.
     bool revenir(std::any valeur = {});
     // The open routes, oldest first (those fading out are not counted).
     std::vector<std::shared_ptr<Route>> routes() const;
+
+    // Kept while the caller holds it, asked newest first.
+    void inscrire(const std::shared_ptr<InterceptionInscrite>& interception);
 
     void inserer(const std::shared_ptr<EntreeSuperposition>& entree);
     void retirer(EntreeSuperposition& entree);
@@ -81,6 +92,7 @@ private:
 
     std::vector<std::shared_ptr<Route>> m_routes; // open and fading out, in opening order
     std::vector<std::shared_ptr<EntreeSuperposition>> m_entrees;
+    std::vector<std::weak_ptr<InterceptionInscrite>> m_interceptions; // in order of inscription
     uint64_t m_suivant = 1;
     // The root navigator answers the system back action (Escape) while it is mounted.
     bool m_racine = false;

@@ -1,11 +1,13 @@
 // The platform services an application reaches through its providers. The four that a host
-// registers as plug-ins stay empty until it does; haptics and folders are always there.
+// registers as plug-ins stay empty until it does; haptics and folders are always there; full
+// screen is set by the engine over its windows.
 #pragma once
 
 #include "moteur/plateforme/dossiers.h"
 #include "moteur/plateforme/haptique.h"
 #include "moteur/plateforme/liens.h"
 #include "moteur/plateforme/partage.h"
+#include "moteur/plateforme/plein_ecran.h"
 #include "moteur/plateforme/selecteur_fichiers.h"
 #include "moteur/plateforme/stockage_securise.h"
 
@@ -21,6 +23,7 @@ struct ServicesPlateforme {
     std::shared_ptr<OuvreurLiens> liens;          // plug-in "url_launcher"
     std::shared_ptr<RetourHaptique> haptique = std::make_shared<RetourHaptique>();
     std::shared_ptr<Dossiers> dossiers = std::make_shared<DossiersSysteme>();
+    std::shared_ptr<PleinEcran> pleinEcran;
 
     // The plug-in names, in the order a host registers them.
     static constexpr std::string_view nomsPlugins[] = {"file_selector", "secure_storage", "share",

@@ -1,5 +1,6 @@
 #include "ecrans/commun/menu_membre.h"
 
+#include "ecrans/commun/occupation.h"
 #include "ecrans/imprimantes/imprimantes.h"
 #include "ecrans/modules/modules.h"
 #include "etat/appli_notifier.h"
@@ -19,7 +20,6 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
-#include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/modales.h"
 #include "moteur/navigation/portee_etat.h"
@@ -112,11 +112,14 @@ public:
         return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
             const auto v = situation(s);
             if (!v) return cree<BoiteTaillee>(44.0, 44.0);
-            return cree<Pastille>(v->nom, [this] { lancer(ouvrir()); });
+            // One menu at a time, and the entry it opens, until that ends.
+            return cree<Pastille>(v->nom, m_occupation.sur([this] { return ouvrir(); }));
         });
     }
 
 private:
+    Occupation m_occupation{*this};
+
     // The anchor of the menu: the avatar's bottom-right corner in the view.
     Decalage coin() {
         RenduBoite* r = contexte().renduEnglobant();

@@ -1,9 +1,10 @@
 #include "ecrans/imprimantes/fiche_imprimante.h"
 
+#include "ecrans/commun/occupation.h"
+
 #include "etat/impression.h"
 #include "etat/imprimantes.h"
 #include "moteur/elements/flex.h"
-#include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
@@ -168,7 +169,8 @@ public:
             "Sans accents", m_sansAccents, [this] { m_sansAccents = !m_sansAccents; },
             "À cocher si les lettres accentuées sortent mal sur le ticket d’essai."));
         std::function<void()> enregistrer;
-        if (valide() && !m_occupe) enregistrer = [this] { lancer(this->enregistrer()); };
+        if (valide() && !m_occupation.active())
+            enregistrer = m_occupation.sur([this] { return this->enregistrer(); });
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Enregistrer",
                                                     .taille = TailleBouton::grand,
                                                     .pleineLargeur = true,
@@ -176,7 +178,7 @@ public:
                                        Cle("enregistrer")));
         if (element().imprimante) {
             std::function<void()> retirer;
-            if (!m_occupe) retirer = [this] { lancer(this->retirer()); };
+            if (!m_occupation.active()) retirer = m_occupation.sur([this] { return this->retirer(); });
             enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Retirer cette imprimante",
                                                         .variante = Variante::danger,
                                                         .pleineLargeur = true,
@@ -251,11 +253,11 @@ private:
                        .enfant = ::texte("Choisie : " + m_choisie.value_or(adresse),
                                          {.style = jetons::texte(jetons::t14, {.graisse = 600})})}));
         }
-        std::string libelle = m_recherche       ? "Recherche…"
-                              : adresse.empty() ? "Chercher les imprimantes"
-                                                : "En choisir une autre";
+        std::string libelle = m_recherche.active() ? "Recherche…"
+                              : adresse.empty()    ? "Chercher les imprimantes"
+                                                   : "En choisir une autre";
         std::function<void()> chercher;
-        if (!m_recherche) chercher = [this] { lancer(this->chercher()); };
+        if (!m_recherche.active()) chercher = m_recherche.sur([this] { return this->chercher(); });
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = std::move(libelle),
                                                     .variante = Variante::secondaire,
                                                     .pleineLargeur = true,
@@ -293,7 +295,6 @@ private:
         auto garde = this->garde();
         ChercheImprimantes recherche = PorteeEtat::de(contexte()).lire(chercheImprimantesProvider);
         const Liaison liaison = m_liaison;
-        modifier([&] { m_recherche = true; });
         try {
             auto trouvees = co_await recherche(liaison);
             if (garde) modifier([&] { m_trouvees = std::move(trouvees); });
@@ -302,7 +303,6 @@ private:
         } catch (...) {
             annonces.erreur("Recherche impossible.");
         }
-        if (garde) modifier([&] { m_recherche = false; });
     }
 
     Imprimante imprimanteDuFormulaire() const {
@@ -339,7 +339,6 @@ private:
     QCoro::Task<> changer(std::function<QCoro::Task<>(ImprimantesNotifier&)> changement) {
         auto garde = this->garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        modifier([&] { m_occupe = true; });
         try {
             co_await changement(conteneur.notifier(imprimantesProvider));
         } catch (...) {
@@ -348,16 +347,11 @@ private:
                 annonces.erreur(messageListeIllisible);
             else
                 annonces.erreur(texteErreur(std::current_exception()));
-            if (garde) modifier([&] { m_occupe = false; });
             co_return;
         }
         if (!garde) co_return;
-        modifier([&] { m_occupe = false; });
         fermerDialogue(contexte(), true);
     }
-
-    // Runs a task nobody awaits; it catches its own failures.
-    void lancer(QCoro::Task<> tache) { moteur::lancer(std::move(tache)); }
 
     std::unique_ptr<ControleurTexte> m_nom, m_adresse;
     int m_ecouteNom = 0, m_ecouteAdresse = 0;
@@ -368,9 +362,9 @@ private:
     bool m_sansAccents = false;
     bool m_tiroir = false;
     std::optional<std::vector<AppareilImprimante>> m_trouvees;
-    bool m_recherche = false;
+    Occupation m_recherche{*this}; // the search for printers
     std::optional<std::string> m_choisie;
-    bool m_occupe = false;
+    Occupation m_occupation{*this}; // saving or removing
 };
 
 } // namespace

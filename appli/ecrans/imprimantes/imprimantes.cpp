@@ -1,11 +1,11 @@
 #include "ecrans/imprimantes/imprimantes.h"
 
+#include "ecrans/commun/occupation.h"
 #include "ecrans/imprimantes/fiche_imprimante.h"
 #include "etat/appli_notifier.h"
 #include "etat/impression.h"
 #include "etat/imprimantes.h"
 #include "moteur/elements/flex.h"
-#include "moteur/execution/lancer.h"
 #include "moteur/navigation/portee_etat.h"
 #include "noyau/impression/tickets_caisse.h"
 #include "theme/jetons.h"
@@ -64,32 +64,31 @@ QCoro::Task<> essayer(std::shared_ptr<const Impression> service, Imprimante impr
         annonces.succes("Ticket d’essai envoyé à « " + imprimante.nom + " ».");
 }
 
-PtrElement carte(Contexte& ctx, const Imprimante& i, const std::string& lieu) {
+// One action at a time on the list: a test page, or the form of one printer.
+PtrElement carte(Contexte& ctx, Occupation& occupation, const Imprimante& i, const std::string& lieu) {
     Conteneur& conteneur = PorteeEtat::de(ctx);
     auto titre =
         rangee(Enfants{cree<Icone>(traceImprimante, 20),
                        cree<Etendu>(texte(i.nom, {.style = jetons::texte(jetons::t16, {.graisse = 700})}))},
                10);
     auto ligne = texte(resume(i), {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue})});
-    auto boutons =
-        rangee(Enfants{cree<Bouton>(ChampsBouton{.libelle = "Imprimer un essai",
-                                                 .variante = Variante::secondaire,
-                                                 .onTap =
-                                                     [&conteneur, i, lieu] {
-                                                         moteur::lancer(essayer(
-                                                             conteneur.lire(impressionProvider), i, lieu));
-                                                     }},
-                                    Cle("essai:" + i.id)),
-                       cree<Bouton>(ChampsBouton{.libelle = "Modifier",
-                                                 .variante = Variante::secondaire,
-                                                 .onTap = [&ctx, i] { moteur::lancer(fiche(ctx, i)); }},
-                                    Cle("modifier:" + i.id))},
-               8);
+    auto boutons = rangee(
+        Enfants{cree<Bouton>(ChampsBouton{.libelle = "Imprimer un essai",
+                                          .variante = Variante::secondaire,
+                                          .onTap = occupation.sur([&conteneur, i, lieu] {
+                                              return essayer(conteneur.lire(impressionProvider), i, lieu);
+                                          })},
+                             Cle("essai:" + i.id)),
+                cree<Bouton>(ChampsBouton{.libelle = "Modifier",
+                                          .variante = Variante::secondaire,
+                                          .onTap = occupation.sur([&ctx, i] { return fiche(ctx, i); })},
+                             Cle("modifier:" + i.id))},
+        8);
     return cree<Carte>(colonne(Enfants{titre, ligne, boutons}, 8, AlignementTransversal::debut), 0xFFFFFFFF,
                        Cle(i.id));
 }
 
-PtrElement listeImprimantes(Contexte& ctx, Surveillant& s) {
+PtrElement listeImprimantes(Contexte& ctx, Surveillant& s, Occupation& occupation) {
     const auto& valeur = s.surveiller(imprimantesProvider);
     const std::vector<Imprimante> vide;
     const std::vector<Imprimante>& imprimantes = valeur.donnee() ? *valeur.donnee() : vide;
@@ -102,11 +101,12 @@ PtrElement listeImprimantes(Contexte& ctx, Surveillant& s) {
             "Aucune imprimante", "Sans imprimante, tout marche quand même : la cuisine lit ses commandes à "
                                  "l’écran."));
     for (const auto& i : imprimantes)
-        enfants.push_back(carte(ctx, i, lieu));
-    enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Ajouter une imprimante",
-                                                .pleineLargeur = true,
-                                                .onTap = [&ctx] { moteur::lancer(fiche(ctx, std::nullopt)); }},
-                                   Cle("ajouter")));
+        enfants.push_back(carte(ctx, occupation, i, lieu));
+    enfants.push_back(
+        cree<Bouton>(ChampsBouton{.libelle = "Ajouter une imprimante",
+                                  .pleineLargeur = true,
+                                  .onTap = occupation.sur([&ctx] { return fiche(ctx, std::nullopt); })},
+                     Cle("ajouter")));
     return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
 }
 
@@ -114,7 +114,15 @@ PtrElement listeImprimantes(Contexte& ctx, Surveillant& s) {
 
 QCoro::Task<> ouvrirImprimantes(Contexte& ctx) {
     auto ouverture = ouvrirDialogue<bool>(
-        ctx, [](Contexte&) { return cree<Consommateur>(listeImprimantes); }, "Imprimantes",
+        ctx,
+        [](Contexte&) {
+            return cree<AvecOccupation>([](Contexte&, Occupation& occupation) {
+                return cree<Consommateur>([&occupation](Contexte& ctx, Surveillant& s) {
+                    return listeImprimantes(ctx, s, occupation);
+                });
+            });
+        },
+        "Imprimantes",
         OptionsDialogue{.description = "Imprimantes de tickets de cet appareil : sur le réseau du lieu, en "
                                        "Bluetooth ou par câble."});
     return [](QCoro::Task<std::optional<bool>> t) -> QCoro::Task<> {

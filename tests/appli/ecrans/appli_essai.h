@@ -3,6 +3,7 @@
 #pragma once
 
 #include "appli.h"
+#include "appli/plateforme_essai.h"
 #include "etat/services.h"
 #include "noyau/api.h"
 #include "noyau/base_locale.h"
@@ -33,6 +34,7 @@ inline void patienter(int ms = 5) {
 }
 
 struct Banc {
+    PlateformeFactice plateforme;
     essai::ServeurFactice serveur;
     std::shared_ptr<Coffre> coffre =
         std::make_shared<CoffreSysteme>(std::make_unique<moteur::StockageMemoire>());

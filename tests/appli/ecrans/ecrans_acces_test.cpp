@@ -57,6 +57,10 @@ bool attendreQue(Testeur& t, const std::function<bool()>& c) {
     return c();
 }
 
+QCoro::Task<> rien() {
+    co_return;
+}
+
 Membre membre(std::string id, std::string nom, std::string role) {
     return Membre(Json{{"id", id}, {"nom_affiche", nom}, {"role", role}});
 }
@@ -75,7 +79,11 @@ TEST(EcranLier, CodeRefuseSurPlacePuisOccupeJusquALaReponse) {
                 appels.emplace_back(code, nom, leger);
                 return reponse.attendre();
             },
-            [&] { ++patron; }, "", cle));
+            [&]() -> QCoro::Task<> {
+                ++patron;
+                co_return;
+            },
+            "", cle));
     };
 
     // Five digits: refused on the device. The field keeps digits only, and at most six.
@@ -111,12 +119,43 @@ TEST(EcranLier, CodeRefuseSurPlacePuisOccupeJusquALaReponse) {
     EXPECT_TRUE(t.erreurs.empty());
 }
 
+// Enter in either field pairs as the button does, through the same guard: one request only.
+TEST(EcranLier, EntreeEtBoutonPassentParLaMemeGarde) {
+    polices();
+    Testeur t({800, 900});
+    Reponse reponse;
+    int appels = 0;
+    t.monter(cree<EcranLier>(
+        [&](std::string, std::string, bool) {
+            ++appels;
+            return reponse.attendre();
+        },
+        rien));
+    t.entrerTexte(t.parCle("code"), "123456");
+    t.toucher(Qt::Key_Return);
+    EXPECT_EQ(appels, 1);
+    t.toucher(Qt::Key_Return);
+    t.taper(t.parCle("lier"));
+    t.entrerTexte(t.parCle("nom"), "Bar");
+    t.toucher(Qt::Key_Return);
+    EXPECT_EQ(appels, 1);
+    const std::string expire = "Code expiré ou déjà utilisé. Demandez-en un nouveau dans l’espace patron.";
+    reponse.donner(expire);
+    ASSERT_TRUE(attendreQue(t, [&] { return t.parTexte(expire) != nullptr; }));
+    EXPECT_EQ(t.parTexte("Liaison…"), nullptr);
+    t.entrerTexte(t.parCle("code"), "654321");
+    t.toucher(Qt::Key_Return);
+    EXPECT_EQ(appels, 2); // answered at once this time
+    ASSERT_TRUE(attendreQue(t, [&] { return t.parTexte("Liaison…") == nullptr; }));
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
 TEST(EcranLier, UnEchecQuiLeveLibereLeBouton) {
     polices();
     Testeur t({800, 900});
     Reponse reponse;
     reponse.lever = true;
-    t.monter(cree<EcranLier>([&](std::string, std::string, bool) { return reponse.attendre(); }, [] {}));
+    t.monter(cree<EcranLier>([&](std::string, std::string, bool) { return reponse.attendre(); }, rien));
     t.entrerTexte(t.parCle("code"), "123456");
     t.taper(t.parCle("lier"));
     ASSERT_TRUE(reponse.demande);
@@ -132,7 +171,7 @@ TEST(EcranLier, LaRaisonDeLOubliResteAfficheeJusquAuPremierEssai) {
     Testeur t({800, 900});
     Reponse reponse;
     const std::string raison = "La liaison enregistrée sur cet appareil est illisible.";
-    t.monter(cree<EcranLier>([&](std::string, std::string, bool) { return reponse.attendre(); }, [] {}, raison));
+    t.monter(cree<EcranLier>([&](std::string, std::string, bool) { return reponse.attendre(); }, rien, raison));
     ASSERT_NE(t.parTexte(raison), nullptr);
     t.entrerTexte(t.parCle("code"), "123456");
     t.taper(t.parCle("lier"));
@@ -152,7 +191,7 @@ TEST(EcranConnexion, TuilesParLargeurEtListeVide) {
                                     [](Membre, std::string) -> QCoro::Task<std::optional<std::string>> {
                                         co_return std::nullopt;
                                     },
-                                    [] {});
+                                    rien);
     };
     for (auto [largeur, parRangee] : {std::pair{639.0, 2}, std::pair{640.0, 3}}) {
         Testeur t({largeur, 900});
@@ -187,7 +226,11 @@ TEST(EcranConnexion, ModeVerrouilleEtReponseTardive) {
                 codes.push_back(m.id() + ":" + code);
                 return reponse.attendre();
             },
-            [&] { ++deconnexions; }, Cle(verrouille ? "verrouille" : "ouvert")));
+            [&]() -> QCoro::Task<> {
+                ++deconnexions;
+                co_return;
+            },
+            Cle(verrouille ? "verrouille" : "ouvert")));
     };
     // Locked: straight at the code of the member, with the pill and "Changer de personne".
     monter(awa);
@@ -217,7 +260,7 @@ TEST(EcranConnexion, ModeVerrouilleEtReponseTardive) {
     Reponse tardive;
     t.monter(cree<EcranConnexion>(
         "Chez Tantie", "Caisse 1", std::vector<Membre>{awa}, awa,
-        [&](Membre, std::string) { return tardive.attendre(); }, [] {}, Cle("tardif")));
+        [&](Membre, std::string) { return tardive.attendre(); }, rien, Cle("tardif")));
     for (char c : std::string("9999"))
         t.taper(t.parCle(std::string(1, c)));
     t.avancer(100ms);

@@ -1,0 +1,95 @@
+// One action at a time on a control: a second tap (even before the screen is built again) starts
+// nothing while the first action runs; the control works again once it ends, also after a failure,
+// which is an error toast; a screen gone meanwhile is left alone.
+#include "ecrans/commun/occupation.h"
+#include "ui/annonces.h"
+
+#include "moteur/elements/disposition.h"
+#include "moteur/essai/testeur.h"
+#include "moteur/etat/attente.h"
+#include "moteur/gestes/detecteur.h"
+
+#include <gtest/gtest.h>
+
+using namespace moteur;
+
+namespace {
+
+struct Banc {
+    Testeur t{{400, 300}};
+    Occupation* occupation = nullptr;
+    int debuts = 0;
+    std::unique_ptr<Attente<bool>> fin; // true: the action fails
+    std::function<void()> surTape;      // the control's handler, as the last build gave it
+
+    Banc() {
+        while (!annonces.liste().empty())
+            annonces.fermer(annonces.liste().front());
+    }
+    ~Banc() {
+        while (!annonces.liste().empty())
+            annonces.fermer(annonces.liste().front());
+    }
+
+    QCoro::Task<> action() {
+        ++debuts;
+        fin = std::make_unique<Attente<bool>>();
+        Attente<bool>* attente = fin.get();
+        if (co_await *attente) throw std::runtime_error("panne");
+    }
+
+    void monter() {
+        t.monter(cree<AvecOccupation>([this](Contexte&, Occupation& o) -> PtrElement {
+            occupation = &o;
+            surTape = o.sur([this] { return action(); });
+            return cree<BoiteTaillee>(100.0, 50.0, tape(cree<BoiteTaillee>(100.0, 50.0), surTape),
+                                      Cle(o.active() ? "occupe" : "libre"));
+        }));
+    }
+};
+
+TEST(Occupation, UneSeuleActionALaFoisJusquASaFin) {
+    Banc b;
+    b.monter();
+    const std::function<void()> premier = b.surTape;
+    premier();
+    premier(); // the same handler, before any new build: inert
+    EXPECT_EQ(b.debuts, 1);
+    b.t.pomper();
+    ASSERT_NE(b.t.parCle("occupe"), nullptr); // the screen was built again to show it
+    b.t.taper(b.t.parCle("occupe"));
+    EXPECT_EQ(b.debuts, 1);
+
+    b.fin->tenir(false);
+    b.t.pomper();
+    EXPECT_FALSE(b.occupation->active());
+    ASSERT_NE(b.t.parCle("libre"), nullptr);
+    b.t.taper(b.t.parCle("libre"));
+    EXPECT_EQ(b.debuts, 2);
+
+    // A failure: an error toast, and the control works again.
+    b.fin->tenir(true);
+    b.t.pomper();
+    ASSERT_EQ(annonces.liste().size(), 1u);
+    EXPECT_EQ(annonces.liste().front()->type, TypeAnnonce::erreur);
+    EXPECT_EQ(annonces.liste().front()->texte, "Une erreur est survenue.");
+    EXPECT_FALSE(b.occupation->active());
+    premier();
+    EXPECT_EQ(b.debuts, 3);
+    b.fin->tenir(false);
+    EXPECT_TRUE(b.t.erreurs.empty());
+}
+
+TEST(Occupation, UnEcranPartiPendantLActionNEstPlusTouche) {
+    Banc b;
+    b.monter();
+    b.surTape();
+    ASSERT_EQ(b.debuts, 1);
+    b.t.monter(cree<BoiteTaillee>(0.0, 0.0)); // the screen goes, its guard with it
+    b.fin->tenir(false);
+    b.t.pomper();
+    EXPECT_TRUE(b.t.erreurs.empty());
+    EXPECT_TRUE(annonces.liste().empty());
+}
+
+} // namespace
