@@ -11,7 +11,9 @@
 #include "serveur/serveur_factice.h"
 
 #include <QFile>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QWebSocket>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -265,6 +267,33 @@ TEST_F(LieuDemo, UnAppareilLieEtSesCodesSurviventAuRedemarrage) {
     EXPECT_EQ(attendre(apres.lire("/appareils/configuration"))["appareil"]["type"], "cuisine");
     EXPECT_EQ(serveur->codesLiaison(), (std::map<std::string, std::string>{{"135790", "bar"}}));
     EXPECT_EQ(lire("/equipe/membres").size(), 6u); // the member's session kept too
+}
+
+TEST_F(LieuDemo, ChaqueChangementEstAnnonceEnTempsReel) {
+    QWebSocket canal;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(serveur->racines());
+    canal.setSslConfiguration(tls);
+    std::vector<Json> recus;
+    QObject::connect(&canal, &QWebSocket::textMessageReceived,
+                     [&](const QString& texte) { recus.push_back(Json::parse(texte.toStdString())); });
+    QNetworkRequest requete(api->tempsReel());
+    requete.setRawHeader("Authorization", QByteArray("Bearer ") + jeton.c_str());
+    canal.open(requete);
+    ASSERT_TRUE(essai::attendreQue([&] { return recus.size() == 1; })); // "connecte"
+
+    EXPECT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, "acceptee");
+    ASSERT_TRUE(essai::attendreQue([&] { return recus.size() == 2; }));
+    EXPECT_EQ(recus[1], (Json{{"evenement", "operation"}, {"type", "session.ouvrir"}}));
+    EXPECT_EQ(agir("session.ouvrir", {{"session", "s-2"}, {"table", "t-1"}}).resultat, "refusee"); // no change
+    serveur->messageClient("Ma commande est prête ?");
+    ASSERT_TRUE(essai::attendreQue([&] { return recus.size() == 3; }));
+    EXPECT_EQ(recus[2]["evenement"], "message_client");
+    const Json conversations = lire("/equipe/conversations");
+    ASSERT_EQ(conversations.size(), 1u);
+    EXPECT_EQ(conversations[0]["a_lire"], 1);
+    EXPECT_EQ(conversations[0]["messages"][0]["texte"], "Ma commande est prête ?");
+    canal.abort();
 }
 
 } // namespace
