@@ -8,8 +8,7 @@
 
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
+#include <io.h> // _dup2, _fileno
 #include <objbase.h>
 
 #include <cstdio>
