@@ -104,8 +104,9 @@ public:
     }
     ~Lieu() {
         // No request may still be in flight when the services go.
-        if (!conteneur.libere() && conteneur.existe(apiProvider))
+        if (!conteneur.libere() && conteneur.existe(apiProvider)) {
             EXPECT_TRUE(attendre([&] { return conteneur.lire(apiProvider)->requetesEnCours() == 0; }));
+        }
         t.monter(cree<moteur::Vide>());
         conteneur.liberer();
         poserFabriquesServices({});

@@ -63,8 +63,9 @@ protected:
     }
     ~EtatEssai() override {
         // No request may still be in flight when the services go.
-        if (!conteneur->libere() && conteneur->existe(apiProvider))
+        if (!conteneur->libere() && conteneur->existe(apiProvider)) {
             EXPECT_TRUE(attendreQue([&] { return api().requetesEnCours() == 0; }));
+        }
         conteneur->liberer();
         conteneur.reset();
         poserFabriquesServices({});
