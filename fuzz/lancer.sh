@@ -19,13 +19,12 @@ for cible in "${cibles[@]}"; do
   dict="$racine/dictionnaires/$cible.dict"
   [ -f "$dict" ] || dict="$racine/dictionnaires/json.dict"
   dictionnaire=(-dict="$dict")
-  paralleles=()
-  [ "$travailleurs" -gt 1 ] && paralleles=(-jobs="$travailleurs" -workers="$travailleurs")
   echo "== $cible : $duree s, $travailleurs travailleur(s)"
-  # New inputs go to the first folder; the committed corpus is only read. Workers write their
-  # journals (fuzz-<n>.log) in the build tree.
+  # New inputs go to the first folder; the committed corpus is only read. Fork mode goes on after
+  # a crash, so that one known fault does not end the run; every crash is kept.
   (cd "$arbre" && "$programme" "$nouveaux" "$racine/corpus/$cible" "${dictionnaire[@]}" \
-    -max_total_time="$duree" -timeout=10 -rss_limit_mb=2048 -max_len=16384 "${paralleles[@]}" \
+    -max_total_time="$duree" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    -fork="$travailleurs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -artifact_prefix="$trouvailles/" -print_final_stats=1 >"$arbre/$cible.log" 2>&1)
   code=$?
   grep -E "^(#[0-9]+ *DONE|stat::number_of_executed_units|stat::peak_rss_mb)" "$arbre/$cible.log" | tail -3
