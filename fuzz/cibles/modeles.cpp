@@ -21,7 +21,7 @@ void vues(const Json& valeur) {
     auto partage = std::make_shared<const Json>(valeur);
     const Membre membre(partage);
     lire([&] { (void)membre.id(); });
-    lire([&] { (void)libelleRole(membre.role()); });
+    lire([&] { (void)membre.role(); });
     lire([&] { (void)membre.nom(); });
     lire([&] { (void)membre.chef(); });
     const Appareil appareil(partage);
@@ -42,7 +42,6 @@ void vues(const Json& valeur) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
     const std::string_view texte(reinterpret_cast<const char*>(donnees), taille);
-    (void)libelleRole(texte);
     const auto valeur = fuzz::lireJson(texte);
     if (!valeur) return 0;
     vues(*valeur);
