@@ -11,7 +11,7 @@ paquets=(
   qcoro-qt6-dev libbotan-2-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 wine wine64 icoutils librsvg2-bin
   xvfb xauth fonts-dejavu-core
   nodejs
 )
