@@ -5,7 +5,7 @@ GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: test run installer
+.PHONY: test run installer fuzz
 
 installer:
 	@bash outils/installer.sh
@@ -26,3 +26,21 @@ run: installer
 	  -DBRASTO_URL_SERVEUR=https://127.0.0.1:$(PORT_DEMO) -DBRASTO_AUTORITE=$(CURDIR)/$(DEMO)/demo/autorite.pem
 	cmake --build $(DEMO) -j $(JOBS) --target brasto serveur-factice
 	@bash outils/demo.sh $(DEMO) $(PORT_DEMO)
+
+# Fuzzing: the libFuzzer targets of the core and printing, built with clang in build/fuzz, each run
+# for DUREE seconds from its committed corpus (fuzz/corpus/<target>). CIBLES picks some targets,
+# FUZZ_JOBS runs that many workers per target. New inputs land in build/fuzz/corpus/<target>, crashes
+# in build/fuzz/trouvailles/<target>.
+DUREE ?= 60
+FUZZ_JOBS ?= 1
+CIBLES ?=
+# (clang 14 cannot assemble coroutines instrumented for both coverage and -fsanitize=function.)
+FUZZ_DRAPEAUX := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr,function \
+  -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gline-tables-only -Wno-error
+
+fuzz: installer
+	cmake -S . -B build/fuzz $(GENERATEUR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CXX_FLAGS="$(FUZZ_DRAPEAUX)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+	  -DBRASTO_TESTS=OFF -DBRASTO_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_cibles
+	@bash fuzz/lancer.sh build/fuzz $(DUREE) $(FUZZ_JOBS) $(CIBLES)
