@@ -85,7 +85,7 @@ PtrElement carte(Contexte& ctx, const Imprimante& i, const std::string& lieu) {
                                                  .onTap = [&ctx, i] { moteur::lancer(fiche(ctx, i)); }},
                                     Cle("modifier:" + i.id))},
                8);
-    return cree<Carte>(colonne(Enfants{titre, ligne, boutons}, 8, AlignementTransversal::debut), 0xFFFFFFFF,
+    return cree<Carte>(colonne(Enfants{titre, ligne, boutons}, 8, AlignementTransversal::debut), Couleurs::blanc.rgba(),
                        Cle(i.id));
 }
 
