@@ -104,7 +104,7 @@ void PeintreBande::peindre(moteur::ContextePeinture& ctx, moteur::Taille t) cons
     const QRectF zone(0, 0, t.largeur, t.hauteur);
     p.save();
     p.setClipRect(zone, Qt::IntersectClip);
-    p.fillRect(zone, (Couleurs::jaune.rgba()));
+    p.fillRect(zone, Couleurs::jaune);
     const Geometrie g = geometrie(t);
     const QPointF n(-g.d.y(), g.d.x()); // across the gradient line
     // Each stripe reaches past the band's corners, then is cut to the band itself: the rasterizer
@@ -121,7 +121,7 @@ void PeintreBande::peindre(moteur::ContextePeinture& ctx, moteur::Taille t) cons
         bandes.closeSubpath();
     }
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(bandes, (Couleurs::rouge.rgba()));
+    p.fillPath(bandes, Couleurs::rouge);
     p.restore();
 }
 
