@@ -225,6 +225,16 @@ TEST(HoteWindows, SansLaBibliothequeDeLApplicationLeProgrammeSortAvec1) {
     EXPECT_EQ(l.position("image"), -1);
 }
 
+// Texts a command line under Wine cannot carry: no text, a lone surrogate (empty, as any text
+// that is not valid UTF-16), more than 32,767 units (cut there).
+TEST(HoteWindows, LaConversionDesArgumentsEnUtf8) {
+    const Resultat r = executer("wine " + guillemets((kConstruction / "essais" / "essai_utf8.exe").string()));
+    EXPECT_EQ(r.code, 0);
+    std::string sortie = r.sortie;
+    sortie.erase(std::remove(sortie.begin(), sortie.end(), '\r'), sortie.end());
+    EXPECT_EQ(lignes(sortie), (std::vector<std::string>{"-", "-", "32767", "c3a9"}));
+}
+
 // The resources read back from the built program with the icon tools.
 TEST(HoteWindows, LesRessourcesSontDansLeProgramme) {
     const std::string exe = guillemets((kConstruction / "brasto.exe").string());
