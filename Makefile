@@ -1,5 +1,7 @@
 # The two commands of the README: `make test` and `make run`. Both install what is missing first.
 JOBS ?= $(shell nproc)
+# WERROR=ON turns warnings into errors (CI).
+WERROR ?= OFF
 GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 # ccache reuses objects across clones of the project (CI builds in a fresh clone).
 export CCACHE_BASEDIR := $(CURDIR)
@@ -12,7 +14,7 @@ installer:
 
 test: installer
 	cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-	  -DBRASTO_SANITIZE=ON -DBRASTO_TESTS=ON
+	  -DBRASTO_SANITIZE=ON -DBRASTO_TESTS=ON -DBRASTO_WERROR=$(WERROR)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 

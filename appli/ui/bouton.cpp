@@ -1,9 +1,11 @@
 #include "ui/bouton.h"
 
+#include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/opacite.h"
 #include "ui/texte.h"
 
+#include "moteur/animation/cadenceur.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
@@ -20,15 +22,15 @@ Bouton::Apparence Bouton::apparence(Variante v, TailleBouton t) {
     const jetons::Taille texte = g ? jetons::t18 : jetons::t16;
     switch (v) {
     case Variante::principal:
-        return {48, 20, texte, 0xFFFFD23F, moteur::Couleur(0xFF10204F), 3, Couleurs::encre, true};
+        return {48, 20, texte, Couleurs::jaune.rgba(), moteur::Couleur(Couleurs::encre.rgba()), 3, Couleurs::encre, true};
     case Variante::secondaire:
-        return {44, 16, texte, 0xFFFFFFFF, moteur::Couleur(0xFFE1E7F5), 2, Couleurs::encre, false};
+        return {44, 16, texte, Couleurs::blanc.rgba(), moteur::Couleur(Couleurs::bordure.rgba()), 2, Couleurs::encre, false};
     case Variante::danger:
         return {g ? 56.0 : 48.0,
                 g ? 20.0 : 16.0,
                 texte,
-                0xFFFFFFFF,
-                moteur::Couleur(0xFFE63B2E),
+                Couleurs::blanc.rgba(),
+                moteur::Couleur(Couleurs::rouge.rgba()),
                 2,
                 Couleurs::rougeFonce,
                 false};
@@ -36,8 +38,8 @@ Bouton::Apparence Bouton::apparence(Variante v, TailleBouton t) {
         return {g ? 56.0 : 48.0,
                 g ? 20.0 : 16.0,
                 texte,
-                0xFF1F4FD1,
-                moteur::Couleur(0xFF1F4FD1),
+                Couleurs::primaire.rgba(),
+                moteur::Couleur(Couleurs::primaire.rgba()),
                 2,
                 Couleurs::blanc,
                 false};
@@ -83,7 +85,7 @@ public:
         if (a.bordure && a.epaisseurBordure > 0)
             deco.bordure = moteur::Bordure::toutes(*a.bordure, a.epaisseurBordure);
         if (p)
-            deco.ombres = {moteur::OmbreBoite{.couleur = 0xFF10204F,
+            deco.ombres = {moteur::OmbreBoite{.couleur = Couleurs::encre.rgba(),
                                               .decalage = m_enfonce ? Decalage{2, 2} : Decalage{4, 4}}};
         PtrElement corps =
             boite({.remplissage = moteur::Marges::symetriques(retrait, 0),
@@ -113,6 +115,7 @@ private:
         m_depart = translationCourante(element().variante == Variante::principal && m_enfonce);
         m_debut = moteur::Horloge::courante().monotoneMs();
         modifier([&] { m_enfonce = v; });
+        m_cadence.demarrer();
     }
 
     // The translation, moving linearly over 80 ms from where it was towards (2, 2) or (0, 0).
@@ -123,13 +126,15 @@ private:
         const double f = std::clamp(ecoule / double(Bouton::dureeEnfoncement.count()), 0.0, 1.0);
         if (f >= 1) {
             m_debut.reset();
+            m_cadence.arreter();
             return cible;
         }
-        apres(moteur::Duree(16), [this] { modifier(); });
         return m_depart + (cible - m_depart) * f;
     }
 
     bool m_enfonce = false;
+    // Rebuilds once per frame while the translation moves.
+    moteur::Cadenceur m_cadence{[this](moteur::Duree) { modifier(); }};
     Decalage m_depart;
     std::optional<int64_t> m_debut;
 };
@@ -145,13 +150,13 @@ std::pair<moteur::Couleur, moteur::Couleur> Badge::couleurs(CouleurBadge c) {
     case CouleurBadge::vert:
         return {0xFFE3F4EA, 0xFF16643A};
     case CouleurBadge::rouge:
-        return {0xFFFDE4E1, 0xFFA3241A};
+        return {Couleurs::fondErreur.rgba(), Couleurs::rougeFonce.rgba()};
     case CouleurBadge::jaune:
         return {0xFFFFF1C2, 0xFF7A5600};
     case CouleurBadge::bleu:
-        return {0xFFE4EBFC, 0xFF1F4FD1};
+        return {0xFFE4EBFC, Couleurs::primaire.rgba()};
     case CouleurBadge::gris:
-        return {0xFFE1E7F5, 0xFF4A5578};
+        return {Couleurs::bordure.rgba(), Couleurs::attenue.rgba()};
     }
     return {};
 }

@@ -166,8 +166,8 @@ public:
             .onChange = e.onChange,
             .onValide = e.onValide,
         });
-        moteur::DecorationBoite d{.couleur = 0xFFFFFFFF,
-                                  .bordure = moteur::Bordure::toutes(m_focalise ? 0xFF1F4FD1 : 0xFFE1E7F5, 2),
+        moteur::DecorationBoite d{.couleur = Couleurs::blanc.rgba(),
+                                  .bordure = moteur::Bordure::toutes(m_focalise ? Couleurs::primaire.rgba() : Couleurs::bordure.rgba(), 2),
                                   .rayons = moteur::Rayons::tous(12)};
         const double hauteur = e.hauteur.value_or(e.code ? 60 : 48);
         moteur::Enfants colonne{
@@ -228,8 +228,8 @@ public:
             });
         auto corps =
             boite({.remplissage = moteur::Marges::symetriques(12, 0),
-                   .decoration = moteur::DecorationBoite{.couleur = 0xFFFFFFFF,
-                                                         .bordure = moteur::Bordure::toutes(0xFFE1E7F5, 2),
+                   .decoration = moteur::DecorationBoite{.couleur = Couleurs::blanc.rgba(),
+                                                         .bordure = moteur::Bordure::toutes(Couleurs::bordure.rgba(), 2),
                                                          .rayons = moteur::Rayons::tous(12)},
                    .contraintes = Contraintes{0, moteur::infini, e.hauteurMin, moteur::infini},
                    .enfant = contenu});

@@ -77,7 +77,7 @@ PtrElement Dialogue::construire(moteur::Contexte& ctx) const {
                                   cree<moteur::StyleTexteDefaut>(jetons::texte(jetons::t16), corps))));
 
     moteur::DecorationBoite d;
-    d.couleur = 0xFFF3F5FB;
+    d.couleur = Couleurs::fond.rgba();
     d.rayons = moteur::Rayons::tous(20);
     d.ombres = ombreXl;
     moteur::Contraintes c;
@@ -225,7 +225,7 @@ std::shared_ptr<moteur::Route> routeDeDialogue(ContenuDialogue contenu, std::str
 PtrElement BoutonFermer::construire(moteur::Contexte&) const {
     return moteur::tape(
         boite({.alignement = moteur::Alignement::centre(),
-               .decoration = moteur::DecorationBoite{.couleur = 0xFFFFFFFF, .forme = moteur::Forme::cercle},
+               .decoration = moteur::DecorationBoite{.couleur = Couleurs::blanc.rgba(), .forme = moteur::Forme::cercle},
                .largeur = 44,
                .hauteur = 44,
                .enfant = cree<Icone>(R"(<path d="M18 6 6 18"/><path d="m6 6 12 12"/>)", 20, std::nullopt,

@@ -33,8 +33,8 @@ PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t
         for (size_t i = 0; i < libelles.size(); ++i) {
             const bool oui = choisie && *choisie == i;
             DecorationBoite d;
-            d.couleur = oui ? Couleur(0xFFFFD23F) : Couleur(0xFFFFFFFF);
-            d.bordure = Bordure::toutes(oui ? Couleur(0xFF10204F) : Couleur(0xFFE1E7F5), 2);
+            d.couleur = oui ? Couleur(Couleurs::jaune.rgba()) : Couleur(Couleurs::blanc.rgba());
+            d.bordure = Bordure::toutes(oui ? Couleur(Couleurs::encre.rgba()) : Couleur(Couleurs::bordure.rgba()), 2);
             d.rayons = Rayons::tous(12);
             PtrElement libelle = texte(libelles[i], {.style = jetons::texte(jetons::t16, {.graisse = 800}),
                                                      .alignement = AlignementTexte::centre});
@@ -73,8 +73,8 @@ public:
 
 PtrElement CaseCochee::construire(Contexte&) const {
     DecorationBoite d;
-    d.couleur = cochee ? Couleur(0xFF1F4FD1) : Couleur(0xFFFFFFFF);
-    d.bordure = Bordure::toutes(cochee ? Couleur(0xFF1F4FD1) : Couleur(0xFF767676), k);
+    d.couleur = cochee ? Couleur(Couleurs::primaire.rgba()) : Couleur(Couleurs::blanc.rgba());
+    d.bordure = Bordure::toutes(cochee ? Couleur(Couleurs::primaire.rgba()) : Couleur(0xFF767676), k);
     d.rayons = Rayons::tous(2 * k);
     // The mark is drawn in the coordinates of the whole 20-px box, over the border.
     Enfants couches{boite({.decoration = d, .largeur = 20, .hauteur = 20})};

@@ -1,5 +1,6 @@
 #include "ui/icone.h"
 
+#include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/decalage_texte.h"
 #include "ui/texte.h"
@@ -59,7 +60,7 @@ moteur::PtrElement Icone::construire(moteur::Contexte& ctx) const {
 moteur::PtrElement Avatar::construire(moteur::Contexte&) const {
     return boite(
         {.alignement = moteur::Alignement::centre(),
-         .decoration = moteur::DecorationBoite{.couleur = 0xFFFFD23F, .forme = moteur::Forme::cercle},
+         .decoration = moteur::DecorationBoite{.couleur = Couleurs::jaune.rgba(), .forme = moteur::Forme::cercle},
          .largeur = diametre,
          .hauteur = diametre,
          .enfant =

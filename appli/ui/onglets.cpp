@@ -31,7 +31,7 @@ PtrElement bandeOnglets(std::vector<std::string> libelles, std::optional<size_t>
         const QColor couleur = oui ? Couleurs::encre : sombre ? Couleurs::blanc : Couleurs::attenue;
         DecorationBoite d;
         if (oui) {
-            d.couleur = 0xFFFFFFFF;
+            d.couleur = Couleurs::blanc.rgba();
             d.rayons = Rayons::tous(9);
         }
         PtrElement libelle =
@@ -50,7 +50,7 @@ PtrElement bandeOnglets(std::vector<std::string> libelles, std::optional<size_t>
         })));
     }
     DecorationBoite fond;
-    fond.couleur = sombre ? Couleur(0x1AFFFFFF) : Couleur(0xFFE1E7F5);
+    fond.couleur = sombre ? Couleur(0x1AFFFFFF) : Couleur(Couleurs::bordure.rgba());
     fond.rayons = Rayons::tous(12);
     return boite(
         {.remplissage = Marges::toutes(4), .decoration = fond, .enfant = rangee(std::move(onglets))});
@@ -65,7 +65,7 @@ PtrElement barreDuBas(std::vector<std::pair<std::string, int>> elements, std::op
         for (size_t i = 0; i < elements.size(); ++i) {
             const bool oui = choisi && *choisi == i;
             DecorationBoite indicateur;
-            indicateur.couleur = oui ? Couleur(0xFFE63B2E) : Couleur(0x00000000);
+            indicateur.couleur = oui ? Couleur(Couleurs::rouge.rgba()) : Couleur(0x00000000);
             indicateur.rayons = Rayons::tous(4);
             PtrElement libelle = texte(
                 libelleAvecCompte(elements[i].first, elements[i].second),
@@ -83,8 +83,8 @@ PtrElement barreDuBas(std::vector<std::pair<std::string, int>> elements, std::op
             })));
         }
         DecorationBoite d;
-        d.couleur = 0xFFFFFFFF;
-        d.bordure = Bordure{.haut = {0xFFE1E7F5, 2}};
+        d.couleur = Couleurs::blanc.rgba();
+        d.bordure = Bordure{.haut = {Couleurs::bordure.rgba(), 2}};
         return boite(
             {.remplissage = Marges{6, 6, 6, bas}, .decoration = d, .enfant = rangee(std::move(items))});
     });
@@ -106,8 +106,8 @@ QCoro::Task<std::optional<Json>> choisirTable(Contexte& ctx, std::string titre, 
                 Enfants tuiles;
                 for (const Json& table : tables) {
                     DecorationBoite d;
-                    d.couleur = 0xFFFFFFFF;
-                    d.bordure = Bordure::toutes(0xFFE1E7F5, 2);
+                    d.couleur = Couleurs::blanc.rgba();
+                    d.bordure = Bordure::toutes(Couleurs::bordure.rgba(), 2);
                     d.rayons = Rayons::tous(16);
                     const std::string nom =
                         table.is_object() && table.contains("nom_affiche") && table["nom_affiche"].is_string()

@@ -61,7 +61,7 @@ public:
             d.couleur = blanc.avecOpacite(0.1);
         } else {
             d.couleur = blanc;
-            d.bordure = Bordure::toutes(0xFFE1E7F5, 2);
+            d.bordure = Bordure::toutes(Couleurs::bordure.rgba(), 2);
         }
         PtrElement cadre =
             boite({.alignement = Alignement::centre(), .decoration = d, .hauteur = 60, .enfant = e.enfant});
@@ -145,7 +145,7 @@ public:
                    .enfant = texte(
                        e.erreur.value_or(""),
                        {.style = jetons::texte(
-                            jetons::t14, {.couleur = (e.sombre ? Couleur(jaune) : Couleur(0xFFA3241A)).qt(),
+                            jetons::t14, {.couleur = (e.sombre ? Couleur(jaune) : Couleur(Couleurs::rougeFonce.rgba())).qt(),
                                           .graisse = 800}),
                         .alignement = AlignementTexte::centre})});
 

@@ -1,5 +1,6 @@
 #include "ui/petits_elements.h"
 
+#include "theme/jetons.h"
 #include "ui/assets.h"
 #include "ui/boite.h"
 #include "ui/decalage_texte.h"
@@ -19,8 +20,8 @@
 using moteur::PtrElement;
 
 PtrElement CaseACocher::construire(moteur::Contexte&) const {
-    const moteur::Couleur fond = coche ? 0xFF1F4FD1 : 0xFFFFFFFF;
-    const moteur::Couleur bord = coche ? 0xFF1F4FD1 : 0xFF767676;
+    const moteur::Couleur fond = coche ? Couleurs::primaire.rgba() : Couleurs::blanc.rgba();
+    const moteur::Couleur bord = coche ? Couleurs::primaire.rgba() : 0xFF767676;
     PtrElement caseBoite = boite(
         {.decoration = moteur::DecorationBoite{.couleur = fond,
                                                .bordure = moteur::Bordure::toutes(bord, 1),
@@ -103,7 +104,7 @@ void PeintreBande::peindre(moteur::ContextePeinture& ctx, moteur::Taille t) cons
     const QRectF zone(0, 0, t.largeur, t.hauteur);
     p.save();
     p.setClipRect(zone, Qt::IntersectClip);
-    p.fillRect(zone, QColor::fromRgba(0xFFFFD23F));
+    p.fillRect(zone, Couleurs::jaune);
     const Geometrie g = geometrie(t);
     const QPointF n(-g.d.y(), g.d.x()); // across the gradient line
     // Each stripe reaches past the band's corners, then is cut to the band itself: the rasterizer
@@ -120,7 +121,7 @@ void PeintreBande::peindre(moteur::ContextePeinture& ctx, moteur::Taille t) cons
         bandes.closeSubpath();
     }
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(bandes, QColor::fromRgba(0xFFE63B2E));
+    p.fillPath(bandes, Couleurs::rouge);
     p.restore();
 }
 

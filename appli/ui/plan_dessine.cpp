@@ -152,23 +152,23 @@ struct LookTable {
 };
 
 LookTable lookDe(const std::string& etat) {
-    if (etat == "appel" || etat == "addition") return {0xFFE63B2E, 0xFF10204F, 0xFFFFFFFF, 2.5, true};
-    if (etat == "nouvelle_commande") return {0xFFFFD23F, 0xFF10204F, 0xFF10204F, 2.5, true};
-    if (etat == "occupee") return {0xFF1F4FD1, 0xFF1F4FD1, 0xFFFFFFFF, 2, false};
-    return {0xFFFFFFFF, 0xFFC9D3EE, 0xFF5D6789, 2, false};
+    if (etat == "appel" || etat == "addition") return {Couleurs::rouge.rgba(), Couleurs::encre.rgba(), Couleurs::blanc.rgba(), 2.5, true};
+    if (etat == "nouvelle_commande") return {Couleurs::jaune.rgba(), Couleurs::encre.rgba(), Couleurs::encre.rgba(), 2.5, true};
+    if (etat == "occupee") return {Couleurs::primaire.rgba(), Couleurs::primaire.rgba(), Couleurs::blanc.rgba(), 2, false};
+    return {Couleurs::blanc.rgba(), 0xFFC9D3EE, 0xFF5D6789, 2, false};
 }
 
 PtrElement tablePlan(const Json& table, bool choisie, bool glissee) {
     LookTable l = lookDe(etatDe(table));
     if (choisie) {
-        l.bordure = 0xFF10204F;
+        l.bordure = Couleurs::encre.rgba();
         l.epaisseur = 3;
     }
     DecorationBoite d;
     d.couleur = l.fond;
     d.bordure = Bordure::toutes(l.bordure, l.epaisseur);
     d.rayons = Rayons::tous(texteDe(table, "forme") == "ronde" ? 999 : 14);
-    if (l.ombre || glissee) d.ombres.push_back(OmbreBoite{0xFF10204F, {3, 3}, 0, 0});
+    if (l.ombre || glissee) d.ombres.push_back(OmbreBoite{Couleurs::encre.rgba(), {3, 3}, 0, 0});
 
     Enfants contenu{texte(texteDe(table, "nom_affiche"),
                           {.style = jetons::texte({18, 20}, {.couleur = l.texte.qt(), .titre = true}),

@@ -49,7 +49,7 @@ PtrElement Texte::construire(moteur::Contexte& ctx) const {
     PtrElement contenu = moteur::cree<moteur::TexteRiche>(std::move(span), options);
     if (souligne)
         contenu = moteur::cree<kit::Souligne>(e.taille.value_or(16),
-                                              e.couleur.value_or(QColor::fromRgba(0xFF10204F)), contenu);
+                                              e.couleur.value_or(Couleurs::encre), contenu);
     return moteur::cree<Decale>(e, contenu);
 }
 

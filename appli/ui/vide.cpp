@@ -16,7 +16,7 @@ moteur::PtrElement Vide::construire(moteur::Contexte&) const {
                                           .alignement = moteur::AlignementTexte::centre}));
     }
     return moteur::cree<BordureTirets>(
-        0xFFC9D3EE, 18, moteur::Couleur(0xFFFFFFFF).avecOpacite(0.6), moteur::Marges::symetriques(16, 32),
+        0xFFC9D3EE, 18, moteur::Couleur(Couleurs::blanc.rgba()).avecOpacite(0.6), moteur::Marges::symetriques(16, 32),
         moteur::colonne(std::move(lignes), 0, moteur::AlignementTransversal::etirer,
                         moteur::AlignementPrincipal::debut, moteur::TailleAxePrincipal::min));
 }

@@ -5,6 +5,13 @@
 #include <string>
 #include <variant>
 
+// GCC 12 reports a read of an uninitialised alternative when a key is moved after inlining, a known
+// false alarm of that compiler: silenced for this class only.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace moteur {
 
 class Cle {
@@ -22,6 +29,10 @@ public:
 private:
     std::variant<std::monostate, int64_t, std::string> m_v;
 };
+
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 struct HachageCle {
     size_t operator()(const Cle& c) const { return c.hachage(); }

@@ -45,6 +45,8 @@ const Element& State::elementBase() const {
 
 void State::apres(Duree delai, std::function<void()> f) {
     if (!m_noeud) return;
+    // A timer that has fired leaves the state (the list does not grow with every call).
+    std::erase_if(m_minuteries, [](const std::unique_ptr<Minuterie>& m) { return !m->active(); });
     m_minuteries.push_back(std::make_unique<Minuterie>(delai, garde().envelopper(std::move(f))));
 }
 

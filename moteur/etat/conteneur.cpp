@@ -15,11 +15,11 @@ void journaliser(std::exception_ptr erreur) {
     moteur::signalerErreur(erreur);
 }
 
-QCoro::Task<> suivreTache(QCoro::Task<> tache, std::weak_ptr<int> vie, const Conteneur* conteneur) {
+QCoro::Task<> suivreTache(QCoro::Task<> tache, Garde vie, const Conteneur* conteneur) {
     try {
         co_await std::move(tache);
     } catch (...) {
-        if (!vie.expired()) {
+        if (vie) {
             conteneur->signalerErreur(std::current_exception());
         } else {
             journaliser(std::current_exception());
@@ -40,9 +40,9 @@ Conteneur::~Conteneur() {
 
 void Conteneur::planifier(std::function<void()> tache) {
     if (m_libere) return;
-    std::weak_ptr<int> vie = m_vie;
+    const Garde vie = m_vie.garde();
     m_ordonnanceur->planifier([this, vie, tache = std::move(tache)] {
-        if (vie.expired() || m_libere) return;
+        if (!vie || m_libere) return;
         try {
             tache();
         } catch (...) {
@@ -52,7 +52,7 @@ void Conteneur::planifier(std::function<void()> tache) {
 }
 
 void Conteneur::lancer(QCoro::Task<> tache) {
-    suivreTache(std::move(tache), m_vie, this);
+    suivreTache(std::move(tache), m_vie.garde(), this);
 }
 
 void Conteneur::poserGestionnaireErreur(GestionnaireErreur gestionnaire) {
@@ -93,7 +93,7 @@ void Conteneur::liberer() {
         n->detruireValeur();
     m_simples.clear();
     m_familles.clear();
-    m_vie.reset();
+    m_vie.finir();
 }
 
 void Conteneur::retirer(detail::NoeudBase& noeud) {

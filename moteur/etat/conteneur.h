@@ -9,6 +9,7 @@
 #include "moteur/etat/noeud.h"
 #include "moteur/etat/ordonnanceur.h"
 #include "moteur/etat/ref.h"
+#include "moteur/execution/garde.h"
 
 #include <QCoro/QCoroTask>
 
@@ -143,7 +144,7 @@ private:
 
     std::unique_ptr<Ordonnanceur> m_ordonnanceurPropre;
     Ordonnanceur* m_ordonnanceur;
-    std::shared_ptr<int> m_vie = std::make_shared<int>(0);
+    Vie m_vie;
     GestionnaireErreur m_gestionnaire;
     std::unordered_map<const void*, std::shared_ptr<detail::NoeudBase>> m_simples;
     std::unordered_map<const void*, std::unique_ptr<detail::TableFamilleBase>> m_familles;

@@ -117,7 +117,7 @@ protected:
         NoeudValeur<E>::avantLiberation();
         if (m_notifier) {
             base().m_noeud = nullptr;
-            base().m_vie.reset();
+            base().m_vie.finir();
         }
     }
 
@@ -226,7 +226,7 @@ protected:
         NoeudAsyncBase<T>::avantLiberation();
         if (m_notifier) {
             base().m_noeud = nullptr;
-            base().m_vie.reset();
+            base().m_vie.finir();
         }
     }
 

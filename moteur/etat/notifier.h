@@ -6,6 +6,7 @@
 #include "moteur/etat/noeud.h"
 #include "moteur/etat/ref.h"
 #include "moteur/etat/valeur_async.h"
+#include "moteur/execution/garde.h"
 
 #include <QCoro/QCoroTask>
 
@@ -20,16 +21,7 @@ template <class N> class NoeudNotifierAsync;
 } // namespace detail
 
 // Tells whether a notifier is still in its container: copy it before a co_await, test it after.
-class GardeNotifier {
-public:
-    GardeNotifier() = default;
-    explicit GardeNotifier(std::weak_ptr<const void> vie) : m_vie(std::move(vie)) {}
-    bool vivant() const { return !m_vie.expired(); }
-    explicit operator bool() const { return vivant(); }
-
-private:
-    std::weak_ptr<const void> m_vie;
-};
+using GardeNotifier = Garde;
 
 // The notifier lives as long as its provider: `construire` runs at the first read and again after
 // each invalidation or change of a watched provider, on the same instance.
@@ -64,7 +56,7 @@ public:
         return detail::differe(ancien, nouveau);
     }
 
-    GardeNotifier garde() const { return GardeNotifier(m_vie); }
+    Garde garde() const { return m_vie.garde(); }
 
 protected:
     const Ref& ref() const { return m_ref; }
@@ -73,7 +65,7 @@ private:
     template <class> friend class detail::NoeudNotifier;
     detail::NoeudValeur<E>* m_noeud = nullptr;
     Ref m_ref;
-    std::shared_ptr<const int> m_vie = std::make_shared<const int>(0);
+    Vie m_vie;
 };
 
 // The async build's outcome becomes the state (data or error). A build that ends after the
@@ -109,7 +101,7 @@ public:
             std::static_pointer_cast<detail::NoeudValeurAsync<T>>(m_noeud->shared_from_this()));
     }
 
-    GardeNotifier garde() const { return GardeNotifier(m_vie); }
+    Garde garde() const { return m_vie.garde(); }
 
 protected:
     const Ref& ref() const { return m_ref; }
@@ -118,7 +110,7 @@ private:
     template <class> friend class detail::NoeudNotifierAsync;
     detail::NoeudValeurAsync<T>* m_noeud = nullptr;
     Ref m_ref;
-    std::shared_ptr<const int> m_vie = std::make_shared<const int>(0);
+    Vie m_vie;
 };
 
 } // namespace moteur

@@ -8,8 +8,8 @@
 namespace moteur {
 
 void OrdonnanceurMicrotaches::planifier(std::function<void()> tache) {
-    microtaches::planifier([vie = std::weak_ptr<char>(m_vie), tache = std::move(tache)] {
-        if (!vie.expired()) tache();
+    microtaches::planifier([vie = m_vie.garde(), tache = std::move(tache)] {
+        if (vie) tache();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "moteur/elements/composants.h"
 #include "moteur/etat/conteneur.h"
 #include "moteur/etat/surveillant.h"
+#include "moteur/execution/garde.h"
 
 #include <memory>
 
@@ -18,7 +19,7 @@ public:
     void planifier(std::function<void()> tache) override;
 
 private:
-    std::shared_ptr<char> m_vie = std::make_shared<char>(0);
+    Vie m_vie;
 };
 
 class PorteeEtat : public ElementAvecEtat {

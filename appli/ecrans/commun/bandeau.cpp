@@ -62,7 +62,7 @@ PtrElement Bandeau::construire(Contexte&) const {
                          SpanTexte(QString::fromStdString(t->second))});
         DecorationBoite d;
         d.couleur = 0xFFFFF1C2;
-        d.bordure = Bordure::toutes(0xFF10204F, 2);
+        d.bordure = Bordure::toutes(Couleurs::encre.rgba(), 2);
         d.rayons = Rayons::tous(12);
         return boite({.remplissage = Marges{12, 10, 12, 10},
                       .decoration = d,

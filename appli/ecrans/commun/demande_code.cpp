@@ -70,8 +70,8 @@ public:
                                               jetons::t12, {.couleur = Couleurs::attenue, .graisse = 800})})},
                                   0, AlignementTransversal::debut))},
             12);
-        DecorationBoite deco{.couleur = Couleur(0xFFFFFFFF),
-                             .bordure = Bordure::toutes(Couleur(0xFFE1E7F5), 2),
+        DecorationBoite deco{.couleur = Couleur(Couleurs::blanc.rgba()),
+                             .bordure = Bordure::toutes(Couleur(Couleurs::bordure.rgba()), 2),
                              .rayons = Rayons::tous(16)};
         auto carte = boite({.remplissage = Marges::toutes(10),
                             .decoration = deco,

@@ -218,7 +218,7 @@ private:
             lignes.push_back(t);
         }
         DecorationBoite d;
-        d.couleur = 0xFFFFFFFF;
+        d.couleur = Couleurs::blanc.rgba();
         d.rayons = Rayons::tous(16);
         d.ombres = ombreXl;
         return boite({.remplissage = Marges{0, 8, 0, 8},

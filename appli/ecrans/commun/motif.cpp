@@ -28,7 +28,7 @@ PtrElement Suggestion::construire(Contexte&) const {
                       ::texte(texte, {.style = jetons::texte(jetons::t14, {.graisse = 800})}), 1.0);
     auto chip =
         boite({.remplissage = Marges::symetriques(12, 0),
-               .decoration = DecorationBoite{.couleur = Couleur(0xFFFFFFFF), .rayons = Rayons::tous(12)},
+               .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()), .rayons = Rayons::tous(12)},
                .contraintes = Contraintes{.minHauteur = hauteurMin},
                .enfant = std::move(contenu)});
     auto detecteur = std::make_shared<DetecteurGestes>(std::move(chip));

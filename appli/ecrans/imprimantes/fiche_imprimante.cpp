@@ -244,8 +244,8 @@ private:
         const std::string adresse = sansEspaces(m_adresse->texte());
         if (!adresse.empty()) {
             DecorationBoite fond;
-            fond.couleur = 0xFFFFFFFF;
-            fond.bordure = Bordure::toutes(0xFFE1E7F5, 1);
+            fond.couleur = Couleurs::blanc.rgba();
+            fond.bordure = Bordure::toutes(Couleurs::bordure.rgba(), 1);
             fond.rayons = Rayons::tous(10);
             enfants.push_back(
                 boite({.remplissage = Marges::symetriques(12, 10),

@@ -84,7 +84,7 @@ PtrElement carte(Contexte& ctx, Occupation& occupation, const Imprimante& i, con
                                           .onTap = occupation.sur([&ctx, i] { return fiche(ctx, i); })},
                              Cle("modifier:" + i.id))},
         8);
-    return cree<Carte>(colonne(Enfants{titre, ligne, boutons}, 8, AlignementTransversal::debut), 0xFFFFFFFF,
+    return cree<Carte>(colonne(Enfants{titre, ligne, boutons}, 8, AlignementTransversal::debut), Couleurs::blanc.rgba(),
                        Cle(i.id));
 }
 

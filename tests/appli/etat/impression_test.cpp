@@ -34,10 +34,6 @@ Imprimante fermee(std::string nom, std::vector<Usage> usages, bool tiroir = fals
     return i;
 }
 
-bool contient(const QByteArray& octets, const impression::Octets& motif) {
-    return octets.contains(QByteArray(reinterpret_cast<const char*>(motif.data()), qsizetype(motif.size())));
-}
-
 } // namespace
 
 TEST(ServiceImpression, ImprimeSurChaqueImprimanteDeCaisseEtDitCeQuiARate) {

@@ -13,7 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+// GCC 12 warns of an uninitialised std::function inside std::regex's compiler, a known false alarm.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 #include <string>
 #include <vector>
 

@@ -146,7 +146,9 @@ TEST(Liens, SeulsLesSchemasDesEcransSontOuverts) {
         const QUrl url(QString::fromUtf8(c.lien));
         EXPECT_EQ(lienAutorise(url), c.autorise) << c.lien;
         EXPECT_EQ(essai::attendre(f.ouvrir(url)), c.autorise) << c.lien;
-        if (!c.autorise) EXPECT_FALSE(essai::attendre(systeme.ouvrir(url))) << c.lien;
+        if (!c.autorise) {
+            EXPECT_FALSE(essai::attendre(systeme.ouvrir(url))) << c.lien;
+        }
     }
     EXPECT_EQ(f.ouverts.size(), 5u) << "refused links never reach the platform";
     f.reponse = false;
