@@ -232,7 +232,7 @@ TEST(Agir, AnnoncesSelonLeResultat) {
         auto suivi = lieu.agir("commande.envoyer", Json::object(), {.succes = c.succes});
         ASSERT_TRUE(lieu.finir(*suivi));
         ASSERT_TRUE(suivi->resultat.has_value()) << suivi->echec;
-        EXPECT_EQ(suivi->resultat->resultat, c.resultat["resultat"]);
+        EXPECT_EQ(nomIssue(suivi->resultat->resultat), c.resultat["resultat"].get<std::string>());
         if (c.toast) {
             ASSERT_EQ(lieu.toasts.size(), avant + 1);
             EXPECT_EQ(lieu.toasts.back(), *c.toast);
