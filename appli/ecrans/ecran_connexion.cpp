@@ -1,5 +1,6 @@
 #include "ecrans/ecran_connexion.h"
 
+#include "noyau/libelles.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/icone.h"

@@ -1,5 +1,6 @@
 #include "ecrans/ecran_lier.h"
 
+#include "noyau/appareils.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -13,16 +14,11 @@
 #include "moteur/execution/lancer.h"
 #include "moteur/saisie/controleur.h"
 
-#include <QRegularExpression>
+#include <QString>
 
 using namespace moteur;
 
 namespace {
-
-bool codeValide(const std::string& code) {
-    static const QRegularExpression motif(QStringLiteral("^[0-9]{6}$"));
-    return motif.match(QString::fromStdString(code)).hasMatch();
-}
 
 std::string rogner(const std::string& s) {
     return QString::fromStdString(s).trimmed().toStdString();
@@ -42,8 +38,8 @@ public:
     void valider() {
         if (occupe) return;
         const std::string saisi = code.texte();
-        if (!codeValide(saisi)) {
-            modifier([&] { erreur = "Le code a 6 chiffres."; });
+        if (!codeLiaisonValable(saisi)) {
+            modifier([&] { erreur = kCodeLiaisonInvalide; });
             return;
         }
         modifier([&] {

@@ -9,6 +9,7 @@
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "noyau/format.h"
+#include "noyau/lecture.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/opacite.h"
@@ -109,11 +110,12 @@ std::string libelleTablePlan(const Json& table, bool edition) {
 
 std::string legendeTablePlan(const Json& table) {
     if (!table.contains("session")) {
-        const auto p = nombreDe(table, "places");
-        return p ? std::to_string(int64_t(*p)) + " pl." : std::string();
+        const auto p = lecture::entier(table, "places");
+        return p ? std::to_string(*p) + " pl." : std::string();
     }
-    const auto reste = nombreDe(table, "reste_a_payer");
-    if (reste && *reste >= 1) return format::montant(int64_t(*reste));
+    // Integers as the server sends them (1500.0 too); a real out of range is no amount.
+    const auto reste = lecture::entier(table, "reste_a_payer");
+    if (reste && *reste >= 1) return format::montant(*reste);
     const auto it = table.find("depuis");
     return format::depuis(it != table.end() && it->is_string()
                               ? std::optional<std::string_view>(it->get_ref<const std::string&>())
