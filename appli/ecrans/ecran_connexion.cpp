@@ -66,6 +66,7 @@ public:
     std::optional<Membre> choisi;
     std::optional<std::string> erreur;
     bool occupe = false;
+    unsigned refus = 0; // codes refused so far: each one clears the pad
 
     void initialiser() override { choisi = element().verrouille; }
 
@@ -90,6 +91,7 @@ public:
         modifier([&] {
             occupe = false;
             erreur = resultat;
+            if (resultat) ++refus;
         });
     }
 
@@ -131,7 +133,7 @@ public:
                    {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::blanc, .titre = true}),
                     .alignement = AlignementTexte::centre}),
              espace(20),
-             cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupe, true, Cle("pave")),
+             cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupe, true, refus, Cle("pave")),
              espace(16),
              tape(cree<Opacite>(0.8, boite({.remplissage = Marges::symetriques(12, 8),
                                             .enfant = texte(verrouillee ? "Changer de personne" : "Ce n’est pas moi",
