@@ -155,7 +155,7 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
         }
 
         // A second pass only for a signed-in member: nobody is ever asked a code on kitchen screens.
-        if (passe == 0 && membre && !validateurDemande && resultat->resultat == "refusee" &&
+        if (passe == 0 && membre && !validateurDemande && resultat->resultat == IssueOperation::refusee &&
             resultat->code == "validateur_requis") {
             demanderValidateur = true;
             continue;
