@@ -132,15 +132,14 @@ TEST(KitPin, ChaqueRefusVideLesPoints) {
     b.taper("2222");
     b.t.avancer(100ms);
     EXPECT_EQ(b.codes, (std::vector<std::string>{"1111", "2222"}));
+    b.refus = 3;
+    b.monter();
+    EXPECT_EQ(b.point(0), qc(0xFFFFFFFF));
     // The same count again (any other rebuild) keeps what is typed.
     b.taper("3");
     b.monter();
-    EXPECT_EQ(b.point(0), qc(0xFFFFFFFF));
-    b.refus = 3;
-    b.monter();
-    b.taper("3");
-    b.monter();
     EXPECT_EQ(b.point(0), qc(0xFF10204F));
+    EXPECT_EQ(b.point(1), qc(0xFFFFFFFF));
 }
 
 TEST(KitPin, MinuterieAnnuleeALaFermeture) {
