@@ -13,6 +13,7 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/texte.h"
+#include "moteur/execution/erreurs.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -110,14 +111,30 @@ PtrElement page(Contexte&, const std::string& lieu) {
     return cree<EcranChargement>();
 }
 
+// What reaches a boundary (the engine's hook: taps, timers, frames; the container's handler:
+// listeners, microtasks, tasks nobody awaits) is an error toast, never a crash or silence. A hook
+// that was there before (a test harness's) is told too.
+CrochetErreur frontiereErreurs(CrochetErreur precedent) {
+    return [precedent = std::move(precedent)](std::exception_ptr e) {
+        annonces.erreur(texteErreur(e));
+        if (precedent) precedent(e);
+    };
+}
+
 class EtatBrasto : public StateDe<Brasto> {
 public:
     std::vector<Abonnement> abonnements;
     bool branche = false;
+    Conteneur* conteneur = nullptr;
+    CrochetErreur crochetPrecedent;
 
     // The first frame is the loading screen whatever start-up finds: the states are read, and
     // start-up begins, only once it is painted.
     void initialiser() override {
+        conteneur = &PorteeEtat::de(contexte());
+        crochetPrecedent = definirCrochetErreur({});
+        definirCrochetErreur(frontiereErreurs(crochetPrecedent));
+        conteneur->poserGestionnaireErreur(frontiereErreurs(crochetPrecedent));
         apresImage([this] { modifier([this] { brancher(); }); });
     }
 
@@ -138,7 +155,11 @@ public:
             pc->lancer(pc->notifier(patronProvider).fermer());
         }));
     }
-    void liberer() override { abonnements.clear(); }
+    void liberer() override {
+        abonnements.clear();
+        definirCrochetErreur(std::move(crochetPrecedent));
+        conteneur->poserGestionnaireErreur({});
+    }
 
     PtrElement construire(Contexte& ctx) override {
         if (!branche) return cree<EcranChargement>();

@@ -70,6 +70,7 @@ BENCHMARK(MettreEnFileHorsReseau)->Unit(benchmark::kMillisecond);
 // 1 000 queued operations sent one per request to the fake venue server over HTTPS on 127.0.0.1.
 void Rejouer1000(benchmark::State& etat) {
     essai::ServeurFactice serveur;
+    serveur.scripterOperation("ticket.statut", Json::object()); // accepted without a real ticket
     for (auto _ : etat) {
         etat.PauseTiming();
         auto appareil = std::make_unique<Appareil>(serveur.url(), serveur.racines());

@@ -34,6 +34,9 @@ protected:
         jeton = serveur.ajouterAppareil("app-1", "caisse", cle.publiqueSpki());
         serveur.ajouterMembre(Json{{"id", "m-1"}, {"nom_affiche", "Awa"}, {"role", "serveur"}}, kPinAuteur);
         serveur.ajouterMembre(Json{{"id", "g-1"}, {"nom_affiche", "Koffi"}, {"role", "gerant"}}, kPinGerant);
+        // The queue is tried with operations on tickets and dishes the venue does not hold: accepted.
+        for (const char* type : {"ticket.statut", "plat.epuise", "plat.disponible"})
+            serveur.scripterOperation(type, Json::object());
         demarrerAppareil();
     }
 
