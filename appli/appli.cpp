@@ -83,19 +83,20 @@ PtrElement patron() {
 PtrElement page(Contexte&, const std::string& lieu) {
     if (lieu == "/erreur")
         return cree<Consommateur>([](Contexte& ctx, Surveillant& s) -> PtrElement {
-            const bool enErreur = std::holds_alternative<EnErreur>(s.surveiller(appliProvider));
+            const auto* erreur = std::get_if<EnErreur>(&s.surveiller(appliProvider));
             Conteneur* c = &PorteeEtat::de(ctx);
-            return cree<EcranErreur>(enErreur ? AppliNotifier::messageConnexionImpossible : "",
+            return cree<EcranErreur>(erreur ? erreur->message : "",
                                      [c] { c->lancer(c->notifier(appliProvider).demarrer()); });
         });
     if (lieu == "/lier")
-        return cree<Consommateur>([](Contexte& ctx, Surveillant&) -> PtrElement {
+        return cree<Consommateur>([](Contexte& ctx, Surveillant& s) -> PtrElement {
             Conteneur* c = &PorteeEtat::de(ctx);
+            const auto* aLier = std::get_if<ALier>(&s.surveiller(appliProvider));
             return cree<EcranLier>(
                 [c](std::string code, std::string nom, bool leger) {
                     return c->notifier(appliProvider).lier(std::move(code), leger, std::move(nom));
                 },
-                [c] { c->lancer(c->notifier(patronProvider).ouvrir()); });
+                [c] { c->lancer(c->notifier(patronProvider).ouvrir()); }, aLier ? aLier->raison : "");
         });
     if (lieu == "/relais")
         return cree<Consommateur>([](Contexte& ctx, Surveillant& s) -> PtrElement {

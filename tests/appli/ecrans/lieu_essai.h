@@ -103,6 +103,9 @@ public:
         EXPECT_TRUE(attendre([&] { return equipe().etat().membres.size() == 4; })) << "membres non lus";
     }
     ~Lieu() {
+        // No request may still be in flight when the services go.
+        if (!conteneur.libere() && conteneur.existe(apiProvider))
+            EXPECT_TRUE(attendre([&] { return conteneur.lire(apiProvider)->requetesEnCours() == 0; }));
         t.monter(cree<moteur::Vide>());
         conteneur.liberer();
         poserFabriquesServices({});
