@@ -183,18 +183,18 @@ std::string destination(const EtatAppli& appli, const EtatEquipe& equipe, const 
     if (std::holds_alternative<EnErreur>(appli)) return "/erreur";
     const Pret* pret = pretDe(appli);
     if (!pret) return "/lier";
-    const std::string type = pret->appareil.type();
-    if (type == "relais") return "/relais";
-    if (type == "cuisine" || type == "bar") return "/service";
+    const TypeAppareil type = pret->appareil.type();
+    if (type == TypeAppareil::relais) return "/relais";
+    if (estPoste(type)) return "/service";
     if (equipe.membre && !equipe.verrouille) return "/service";
     return "/connexion";
 }
 
 std::vector<std::string> rolesPermis(const Pret& pret) {
     if (pret.leger || pret.configuration.boutique()) return {"serveur", "caissier", "gerant", "patron"};
-    const std::string type = pret.appareil.type();
-    if (type == "caisse") return {"caissier", "gerant", "patron"};
-    if (type == "telephone") return {"serveur", "gerant", "patron"};
+    const TypeAppareil type = pret.appareil.type();
+    if (type == TypeAppareil::caisse) return {"caissier", "gerant", "patron"};
+    if (type == TypeAppareil::telephone) return {"serveur", "gerant", "patron"};
     return {};
 }
 

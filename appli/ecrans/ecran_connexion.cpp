@@ -1,6 +1,7 @@
 #include "ecrans/ecran_connexion.h"
 
 #include "ecrans/commun/occupation.h"
+#include "noyau/libelles.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/icone.h"
@@ -66,6 +67,7 @@ public:
     std::optional<std::string> erreur;
     // The code being checked, or the sign-out of the locked member.
     Occupation occupation{*this};
+    unsigned refus = 0; // codes refused so far: each one clears the pad
 
     void initialiser() override { choisi = element().verrouille; }
 
@@ -86,7 +88,10 @@ public:
             resultat = "Une erreur est survenue.";
         }
         if (!g) co_return;
-        modifier([&] { erreur = resultat; });
+        modifier([&] {
+            erreur = resultat;
+            if (resultat) ++refus;
+        });
     }
 
     // Back to the list; the locked member is signed out first.
@@ -131,7 +136,7 @@ public:
                    {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::blanc, .titre = true}),
                     .alignement = AlignementTexte::centre}),
              espace(20),
-             cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupation.active(), true,
+             cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupation.active(), true, refus,
                            Cle("pave")),
              espace(16),
              tape(cree<Opacite>(0.8, boite({.remplissage = Marges::symetriques(12, 8),

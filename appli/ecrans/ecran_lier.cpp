@@ -1,6 +1,7 @@
 #include "ecrans/ecran_lier.h"
 
 #include "ecrans/commun/occupation.h"
+#include "noyau/appareils.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -13,16 +14,11 @@
 #include "moteur/elements/flex.h"
 #include "moteur/saisie/controleur.h"
 
-#include <QRegularExpression>
+#include <QString>
 
 using namespace moteur;
 
 namespace {
-
-bool codeValide(const std::string& code) {
-    static const QRegularExpression motif(QStringLiteral("^[0-9]{6}$"));
-    return motif.match(QString::fromStdString(code)).hasMatch();
-}
 
 std::string rogner(const std::string& s) {
     return QString::fromStdString(s).trimmed().toStdString();
@@ -48,8 +44,8 @@ public:
     void valider() {
         occupation.lancer([this]() -> QCoro::Task<> {
             const std::string saisi = code.texte();
-            if (!codeValide(saisi)) {
-                modifier([&] { erreur = "Le code a 6 chiffres."; });
+            if (!codeLiaisonValable(saisi)) {
+                modifier([&] { erreur = kCodeLiaisonInvalide; });
                 co_return;
             }
             modifier([&] {

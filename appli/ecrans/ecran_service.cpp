@@ -13,9 +13,9 @@
 using namespace moteur;
 
 PtrElement EcranService::ecranDeTravail(const Pret& pret) {
-    const std::string type = pret.appareil.type();
-    if (type == "cuisine" || type == "bar") return cree<EcranCuisine>(false);
-    if (type == "caisse") return cree<EcranCaisse>(false, VueCaisse::additions);
+    const TypeAppareil type = pret.appareil.type();
+    if (estPoste(type)) return cree<EcranCuisine>(false);
+    if (type == TypeAppareil::caisse) return cree<EcranCaisse>(false, VueCaisse::additions);
     if (pret.configuration.boutique()) return cree<EcranCaisse>(true, VueCaisse::additions);
     if (pret.leger) return cree<EcranLeger>(OngletLeger::salle);
     return cree<EcranServeur>();

@@ -9,15 +9,6 @@
 #include "noyau/erreur_api.h"
 #include "noyau/operations.h"
 
-// GCC 12 warns of an uninitialised std::function inside std::regex's compiler, a known false alarm.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic pop
-#endif
 #include <stdexcept>
 
 namespace {
@@ -52,7 +43,7 @@ bool reponseLisible(const Json& reponse) {
 // The cached configuration, or none when it is absent or cannot be read.
 std::optional<Json> decoderCache(const std::optional<std::string>& texte) {
     if (!texte) return std::nullopt;
-    Json valeur = Json::parse(*texte, nullptr, false);
+    Json valeur = decoderJson(*texte);
     if (valeur.is_discarded() || !reponseLisible(valeur)) return std::nullopt;
     return valeur;
 }
@@ -151,8 +142,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
 }
 
 QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bool leger, std::string nom) {
-    static const std::regex sixChiffres("^[0-9]{6}$");
-    if (!std::regex_match(code, sixChiffres)) co_return std::string("Le code a 6 chiffres.");
+    if (!codeLiaisonValable(code)) co_return std::string(kCodeLiaisonInvalide);
     const auto garde = this->garde();
     auto coffre = m_coffre;
     auto api = m_api;
@@ -241,7 +231,7 @@ void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger
     Appareil appareil(reponse["appareil"]);
     Configuration configuration(reponse["configuration"]);
     poserBoitier(configuration);
-    const bool estLeger = leger && appareil.type() == "telephone";
+    const bool estLeger = leger && appareil.type() == TypeAppareil::telephone;
     auto api = m_api;
     auto base = m_base;
     // The service keeps the client and the database it works on alive.

@@ -165,7 +165,7 @@ QCoro::Task<> EquipeNotifier::chargerMembres() {
     if (!membres) {
         try {
             const std::optional<Lecture> stockee = co_await base->lecture(kMembres);
-            if (stockee) membres = membresDe(Json::parse(stockee->contenu, nullptr, false));
+            if (stockee) membres = membresDe(decoderJson(stockee->contenu));
         } catch (const std::exception&) {
             // Without a copy the list stays as it was.
         }
@@ -264,9 +264,9 @@ void EquipeNotifier::demarrerVerrouillage() {
     d->minuteurVerrou.annuler();
     const Pret* p = pret();
     if (!p) return;
-    const std::string type = p->appareil.type();
-    if (type == "cuisine" || type == "bar") return;
-    const int64_t limite = type == "caisse" ? 60'000 : 120'000;
+    const TypeAppareil type = p->appareil.type();
+    if (estPoste(type)) return;
+    const int64_t limite = type == TypeAppareil::caisse ? 60'000 : 120'000;
     d->minuteurVerrou = moteur::Minuterie(
         std::chrono::seconds(5),
         [this, limite] {
@@ -282,8 +282,8 @@ bool EquipeNotifier::peutEcouter() const {
     if (etat().membre) return true;
     const Pret* p = pret();
     if (!p) return false;
-    const std::string type = p->appareil.type();
-    return type == "cuisine" || type == "bar" || type == "relais";
+    const TypeAppareil type = p->appareil.type();
+    return estPoste(type) || type == TypeAppareil::relais;
 }
 
 void EquipeNotifier::ecouter() {
@@ -330,7 +330,7 @@ void EquipeNotifier::ecouter() {
     });
     QObject::connect(canal, &QWebSocket::textMessageReceived, canal, [this, courant](const QString& texte) {
         if (!courant()) return;
-        const Json message = Json::parse(texte.toStdString(), nullptr, false);
+        const Json message = decoderJson(texte.toStdString());
         if (message.is_object() && message.value("evenement", Json()) == Json("connecte")) return;
         rafraichir();
     });

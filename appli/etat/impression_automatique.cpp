@@ -12,7 +12,10 @@
 #include "noyau/impression/ticket_cuisine.h"
 #include "ui/annonces.h"
 
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <set>
 #include <unordered_set>
 
 using impression::Imprimante;
@@ -23,9 +26,14 @@ namespace {
 // What the passes of one wrapper share. A pass keeps it (and the database) alive to its end, so a
 // ticket that printed is recorded even when the working screen went away meanwhile.
 struct Suivi {
-    // Ids printed (or found on the first run), oldest first; none until loaded.
+    // Ids printed on every printer of their station (or found on the first run), oldest first;
+    // none until loaded.
     std::optional<std::vector<std::string>> imprimes;
     std::unordered_set<std::string> indexImprimes;
+    // Tickets printed on some of their printers only: the printers that have them, by ticket, and
+    // the tickets oldest first. The others get the ticket when they answer.
+    std::map<std::string, std::set<std::string>> partiels;
+    std::vector<std::string> ordrePartiels;
     // Tickets that a pass is printing now.
     std::unordered_set<std::string> enCours;
     // "<printer id>:<ticket id>" of the failures already announced.
@@ -37,28 +45,68 @@ struct Suivi {
         imprimes = std::move(ids);
     }
     void ajouter(const std::string& id) {
+        oublierPartiel(id);
         if (indexImprimes.insert(id).second) imprimes->push_back(id);
         if (imprimes->size() > ImpressionAutomatique::retenus)
             retenir({imprimes->end() - ImpressionAutomatique::retenus, imprimes->end()});
     }
+    void ajouterPartiel(const std::string& id, const std::string& imprimante) {
+        if (!partiels.contains(id)) ordrePartiels.push_back(id);
+        partiels[id].insert(imprimante);
+        while (ordrePartiels.size() > ImpressionAutomatique::retenus) {
+            partiels.erase(ordrePartiels.front());
+            ordrePartiels.erase(ordrePartiels.begin());
+        }
+    }
+    void oublierPartiel(const std::string& id) {
+        if (partiels.erase(id) == 0) return;
+        ordrePartiels.erase(std::find(ordrePartiels.begin(), ordrePartiels.end(), id));
+    }
+    bool imprimeSur(const std::string& id, const std::string& imprimante) const {
+        const auto it = partiels.find(id);
+        return it != partiels.end() && it->second.contains(imprimante);
+    }
+    // The ids printed everywhere as texts, then each ticket printed in part as
+    // {"id": ticket, "imprimantes": [printer ids]}.
     std::string texte() const {
         Json liste = Json::array();
         for (const auto& id : *imprimes)
             liste.push_back(id);
+        for (const auto& id : ordrePartiels) {
+            Json imprimantes = Json::array();
+            for (const auto& imprimante : partiels.at(id))
+                imprimantes.push_back(imprimante);
+            liste.push_back(Json{{"id", id}, {"imprimantes", std::move(imprimantes)}});
+        }
         return liste.dump();
     }
 };
 
-// The stored ids; nothing when the text is not a JSON array of texts (then it counts as a first run).
-std::optional<std::vector<std::string>> idsStockes(const std::string& texte) {
-    const Json valeur = Json::parse(texte, nullptr, false);
-    if (!valeur.is_array()) return std::nullopt;
+// The stored set, as Suivi::texte writes it (a list of texts alone is a set without partial
+// tickets); false when the text cannot be read (then it counts as a first run).
+bool lireStockes(const std::string& texte, Suivi& suivi) {
+    const Json valeur = decoderJson(texte);
+    if (!valeur.is_array()) return false;
     std::vector<std::string> ids;
-    for (const auto& id : valeur) {
-        if (!id.is_string()) return std::nullopt;
-        ids.push_back(id.get<std::string>());
+    Suivi lu;
+    for (const auto& entree : valeur) {
+        if (entree.is_string()) {
+            ids.push_back(entree.get<std::string>());
+            continue;
+        }
+        const auto id = entree.is_object() ? entree.find("id") : entree.end();
+        const auto imprimantes = entree.is_object() ? entree.find("imprimantes") : entree.end();
+        if (id == entree.end() || !id->is_string() || imprimantes == entree.end() || !imprimantes->is_array())
+            return false;
+        for (const auto& imprimante : *imprimantes) {
+            if (!imprimante.is_string()) return false;
+            lu.ajouterPartiel(id->get<std::string>(), imprimante.get<std::string>());
+        }
     }
-    return ids;
+    suivi.retenir(std::move(ids));
+    suivi.partiels = std::move(lu.partiels);
+    suivi.ordrePartiels = std::move(lu.ordrePartiels);
+    return true;
 }
 
 std::optional<std::string> texteDe(const Json& objet, const char* cle) {
@@ -111,9 +159,7 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
             suivi->chargement = false; // the database did not answer: the next pass tries again
             co_return;
         }
-        std::optional<std::vector<std::string>> ids;
-        if (texte) ids = idsStockes(*texte);
-        if (!ids) {
+        if (!texte || !lireStockes(*texte, *suivi)) {
             // First run, or a stored value that cannot be read: what is on the board now counts
             // as printed, so nothing comes out twice.
             std::vector<std::string> actuels;
@@ -124,7 +170,6 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
             co_await garder(base, suivi->texte());
             co_return;
         }
-        suivi->retenir(std::move(*ids));
     }
 
     const auto limite = format::horloge() - std::chrono::hours(2);
@@ -153,22 +198,32 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
             continue; // a ticket that cannot be laid out is skipped; the others still print
         }
         suivi->enCours.insert(*id);
-        bool imprime = false;
+        // Each printer of the station gets the ticket once: those that have it already are passed
+        // over, and one that fails gets it at a later pass, when it answers.
+        bool change = false;
+        bool manquant = false;
         for (const auto& imprimante : imprimantes) {
-            if (!garde) break;
+            if (suivi->imprimeSur(*id, imprimante.id)) continue;
+            if (!garde) {
+                manquant = true;
+                break;
+            }
             const std::optional<std::string> message = co_await service->surImprimante(imprimante, document);
             if (!message) {
-                imprime = true;
+                suivi->ajouterPartiel(*id, imprimante.id);
+                change = true;
                 continue;
             }
+            manquant = true;
             if (suivi->signales.insert(imprimante.id + ":" + *id).second)
                 annonces.erreur(*message + " Le ticket sortira dès qu’elle répondra.");
         }
         suivi->enCours.erase(*id);
-        if (imprime) {
+        if (!manquant) {
             suivi->ajouter(*id);
-            co_await garder(base, suivi->texte());
+            change = true;
         }
+        if (change) co_await garder(base, suivi->texte());
     }
 }
 

@@ -1,5 +1,6 @@
-// Prints every new kitchen or bar ticket once, by itself, on this device's automatic printers. It
-// wraps the working screen, shows it unchanged, and works beside it as long as it is shown.
+// Prints every new kitchen or bar ticket once on each of this device's automatic printers of its
+// station, by itself; a printer that does not answer gets it once it does. It wraps the working
+// screen, shows it unchanged, and works beside it as long as it is shown.
 #pragma once
 
 #include "moteur/elements/composants.h"
@@ -15,7 +16,9 @@ public:
     moteur::PtrElement enfant;
 
     // The device setting that remembers the tickets already printed, across restarts: a JSON array
-    // of ticket ids, the most recent last. Its absence marks the first run, which prints nothing.
+    // of the ids printed on every printer, the most recent last, then one object
+    // {"id": ticket id, "imprimantes": [printer ids]} per ticket that some printers still lack.
+    // Its absence marks the first run, which prints nothing.
     static constexpr const char* cleReglage = "tickets_imprimes";
     static constexpr std::size_t retenus = 400;
     static constexpr const char* chemin = "/cuisine/tickets";

@@ -33,7 +33,7 @@ QCoro::Task<Json> lire(moteur::Ref ref, std::string chemin) {
     if (erreur->statut != 0) throw *erreur;
     const std::optional<Lecture> stockee = co_await base->lecture(chemin);
     if (stockee) {
-        Json valeur = Json::parse(stockee->contenu, nullptr, false);
+        Json valeur = decoderJson(stockee->contenu);
         if (!valeur.is_discarded()) co_return valeur;
     }
     throw *erreur;

@@ -110,7 +110,7 @@ QCoro::Task<std::optional<std::string>> PatronNotifier::connecter(std::string te
     const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statut.isValid()) co_return std::string(kReseau);
     if (statut.toInt() != 200) {
-        const Json erreur = Json::parse(reponse->readAll().toStdString(), nullptr, false);
+        const Json erreur = decoderJson(reponse->readAll().toStdString());
         if (erreur.is_object()) {
             const auto message = erreur.find("message");
             if (message != erreur.end() && message->is_string()) co_return message->get<std::string>();

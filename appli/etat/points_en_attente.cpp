@@ -69,7 +69,7 @@ QCoro::Task<> prendre(std::shared_ptr<Verrou> verrou) {
 QCoro::Task<Json> lire(std::shared_ptr<BaseLocale> base) {
     const std::optional<std::string> texte = co_await base->reglage(kCle);
     if (!texte) co_return Json::array();
-    Json valeur = Json::parse(*texte, nullptr, false);
+    Json valeur = decoderJson(*texte);
     if (valeur.is_discarded() || !valeur.is_array()) co_return Json::array();
     co_return valeur;
 }

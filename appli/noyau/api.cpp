@@ -211,7 +211,7 @@ QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRe
 }
 
 Json decoder(const QByteArray& octets) {
-    Json valeur = Json::parse(octets.begin(), octets.end(), nullptr, false);
+    Json valeur = decoderJson(std::string_view(octets.constData(), static_cast<std::size_t>(octets.size())));
     if (valeur.is_discarded()) return nullptr;
     return valeur;
 }
@@ -249,8 +249,19 @@ std::string sansBarreFinale(std::string base) {
     return base;
 }
 
+// Whether a segment of the path is "." or "..", written plainly or percent-encoded.
+bool segmentPoint(const QUrl& url) {
+    const QByteArray chemin = url.path(QUrl::FullyEncoded).toUtf8();
+    for (const QByteArray& segment : chemin.split('/')) {
+        const QByteArray decode = QByteArray::fromPercentEncoding(segment);
+        if (decode == "." || decode == "..") return true;
+    }
+    return false;
+}
+
 // base + "/v1" + chemin. The path is text appended to the base, never a URL of its own: whatever
-// it holds, the request stays on the base's scheme, host and port, below its "/v1".
+// it holds, the request stays on the base's scheme, host and port, below its "/v1", and a path
+// with a "." or ".." segment is refused rather than resolved.
 QUrl urlApi(const std::string& base, const std::string& chemin) {
     const std::string racine = sansBarreFinale(base);
     const QUrl origine(QString::fromStdString(racine));
@@ -259,7 +270,7 @@ QUrl urlApi(const std::string& base, const std::string& chemin) {
     if (!origine.isValid() || !url.isValid() || url.scheme() != origine.scheme() ||
         url.host() != origine.host() || url.port() != origine.port() ||
         url.userInfo() != origine.userInfo() ||
-        !url.adjusted(QUrl::NormalizePathSegments).path().startsWith(prefixe))
+        !url.adjusted(QUrl::NormalizePathSegments).path().startsWith(prefixe) || segmentPoint(url))
         throw std::invalid_argument("Chemin d’API invalide.");
     return url;
 }

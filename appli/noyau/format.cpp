@@ -90,6 +90,9 @@ Instant lireInstant(std::string_view iso) {
     const int mo = chiffres(iso, i, 2, iso);
     if (!lireCaractere(iso, i, '-')) invalide(iso);
     const int jo = chiffres(iso, i, 2, iso);
+    // The instant is counted in nanoseconds since 1970 on 64 bits: only these years fit, with a day
+    // to spare on either side for the zone and the Benin hour.
+    if (an < anneeMin || an > anneeMax) invalide(iso);
     const year_month_day jour{year(an), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(jo))};
     if (!jour.ok()) invalide(iso);
 
@@ -191,7 +194,9 @@ std::string depuis(std::optional<std::string_view> iso, std::optional<Instant> m
     if (!lu) return "";
     const Instant instant = *lu;
     const Instant now = maintenant ? *maintenant : horloge();
-    const double m = static_cast<double>(duration_cast<milliseconds>(now - instant).count()) / 60000.0;
+    // In milliseconds from the start: two instants far apart overflow a difference in nanoseconds.
+    const milliseconds ecart = time_point_cast<milliseconds>(now) - time_point_cast<milliseconds>(instant);
+    const double m = static_cast<double>(ecart.count()) / 60000.0;
     const long long minutesEcoulees = m < 0 ? 0 : std::llround(m);
     if (minutesEcoulees < 1) return "à l’instant";
     if (minutesEcoulees < 60) return std::to_string(minutesEcoulees) + " min";

@@ -26,7 +26,10 @@ Instant heureBenin(Instant instant);
 
 // An ISO 8601 date-time: "YYYY-MM-DD", optionally followed by "T" (or a space) and "HH:MM[:SS[.f]]",
 // then "Z" or an offset ±HH[:MM] / ±HHMM; a text without a zone is read in the device's local time.
-// Throws std::invalid_argument for any other text.
+// Throws std::invalid_argument for any other text, and for a year outside anneeMin..anneeMax (the
+// range an Instant holds).
+inline constexpr int anneeMin = 1678;
+inline constexpr int anneeMax = 2261;
 Instant lireInstant(std::string_view iso);
 
 // heure, date and depuis give "" for no text, an empty text or a text that is not a date.

@@ -1,6 +1,5 @@
 #include "noyau/modeles.h"
 
-#include <array>
 #include <utility>
 
 VueJson::VueJson(Json objet) : m_objet(std::make_shared<const Json>(std::move(objet))) {}
@@ -34,16 +33,21 @@ std::optional<std::string> VueJson::texteOptionnel(std::string_view cle) const {
     return valeur->get<std::string>();
 }
 
+std::string VueJson::texteAffiche(std::string_view cle) const {
+    const Json* valeur = membre(cle);
+    return valeur && valeur->is_string() ? valeur->get<std::string>() : std::string();
+}
+
 std::string Membre::id() const {
     return texteRequis("id");
 }
 
 std::string Membre::role() const {
-    return texteOptionnel("role").value_or("");
+    return texteAffiche("role");
 }
 
 std::string Membre::nom() const {
-    return texteOptionnel("nom_affiche").value_or("");
+    return texteAffiche("nom_affiche");
 }
 
 bool Membre::chef() const {
@@ -55,12 +59,15 @@ std::string Appareil::id() const {
     return texteRequis("id");
 }
 
-std::string Appareil::type() const {
-    return texteRequis("type");
+TypeAppareil Appareil::type() const {
+    const std::string nom = texteRequis("type");
+    const std::optional<TypeAppareil> type = typeAppareilNomme(nom);
+    if (!type) throw ErreurType("Appareil : type inconnu « " + nom + " »");
+    return *type;
 }
 
 std::string Appareil::nom() const {
-    return texteOptionnel("nom").value_or("");
+    return texteAffiche("nom");
 }
 
 const Json& Configuration::etablissement() const {
@@ -80,9 +87,7 @@ std::string Configuration::idEtablissement() const {
 std::string Configuration::nomEtablissement() const {
     const Json& e = etablissement();
     const auto it = e.find("nom");
-    if (it == e.end() || it->is_null()) return "";
-    if (!it->is_string()) throw ErreurType("Configuration : « etablissement.nom » doit être un texte");
-    return it->get<std::string>();
+    return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 bool Configuration::boutique() const {
@@ -101,18 +106,4 @@ std::optional<std::string> Configuration::adresseRelais() const {
 
 std::optional<std::string> Configuration::empreinteRelais() const {
     return texteOptionnel("empreinte_certificat_relais");
-}
-
-std::string libelleRole(std::string_view role) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> libelles = {{
-        {"patron", "Patron"},
-        {"gerant", "Gérant"},
-        {"caissier", "Caissier"},
-        {"serveur", "Serveur"},
-        {"employe", "Employé"},
-    }};
-    for (const auto& [cle, libelle] : libelles) {
-        if (cle == role) return std::string(libelle);
-    }
-    return std::string(role);
 }

@@ -2,6 +2,7 @@
 // Each holds the shared, immutable object it was built on and reads it on every call.
 #pragma once
 
+#include "noyau/appareils.h"
 #include "noyau/json.h"
 
 #include <memory>
@@ -30,6 +31,8 @@ protected:
     std::string texteRequis(std::string_view cle) const;
     // Nothing when `cle` is absent or null; throws ErreurType when it holds another type than text.
     std::optional<std::string> texteOptionnel(std::string_view cle) const;
+    // A text shown to people: "" when `cle` is absent, null or not a text. Never throws.
+    std::string texteAffiche(std::string_view cle) const;
     // The member, or nullptr when the view's value is not an object or lacks it.
     const Json* membre(std::string_view cle) const;
     [[noreturn]] void echouer(std::string_view cle, std::string_view attendu) const;
@@ -44,8 +47,8 @@ class Membre : public VueJson {
 public:
     using VueJson::VueJson;
     std::string id() const;   // "id", required
-    std::string role() const; // "role", "" when absent
-    std::string nom() const;  // "nom_affiche", "" when absent
+    std::string role() const; // "role", "" when absent or not a text
+    std::string nom() const;  // "nom_affiche", "" when absent or not a text
     // A manager: the role is "gerant" or "patron".
     bool chef() const;
 
@@ -58,8 +61,9 @@ class Appareil : public VueJson {
 public:
     using VueJson::VueJson;
     std::string id() const;   // "id", required
-    std::string type() const; // "type", required: "caisse", "telephone", "cuisine", "bar" or "relais"
-    std::string nom() const;  // "nom", "" when absent
+    // "type", required: throws ErreurType when it is not one of the names of TypeAppareil.
+    TypeAppareil type() const;
+    std::string nom() const; // "nom", "" when absent or not a text
 
 protected:
     const char* nomVue() const override { return "Appareil"; }
@@ -72,7 +76,7 @@ public:
     // "etablissement", a required object.
     const Json& etablissement() const;
     std::string idEtablissement() const;  // "etablissement" then "id", required
-    std::string nomEtablissement() const; // "etablissement" then "nom", "" when absent
+    std::string nomEtablissement() const; // "etablissement" then "nom", "" when absent or not a text
     // "etablissement" then "type_commerce" equals "boutique".
     bool boutique() const;
     // "autorite": "serveur" when absent, "relais" when the venue's relay box is authoritative.
@@ -83,6 +87,3 @@ public:
 protected:
     const char* nomVue() const override { return "Configuration"; }
 };
-
-// The label shown to staff for a role ("gerant" gives "Gérant"); a role not in the table as it is.
-std::string libelleRole(std::string_view role);

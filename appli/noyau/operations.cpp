@@ -10,6 +10,8 @@
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 
+#include <array>
+#include <ostream>
 #include <stdexcept>
 
 namespace {
@@ -39,6 +41,26 @@ void verifierVivant(const std::weak_ptr<bool>& vivant) {
 
 } // namespace
 
+namespace {
+
+constexpr std::array<std::string_view, 5> nomsIssues{"acceptee", "a_verifier", "en_file", "transmise", "refusee"};
+
+} // namespace
+
+std::string_view nomIssue(IssueOperation issue) {
+    return nomsIssues.at(static_cast<std::size_t>(issue));
+}
+
+std::optional<IssueOperation> issueNommee(std::string_view nom) {
+    for (std::size_t i = 0; i < nomsIssues.size(); ++i)
+        if (nomsIssues[i] == nom) return static_cast<IssueOperation>(i);
+    return std::nullopt;
+}
+
+std::ostream& operator<<(std::ostream& flux, IssueOperation issue) {
+    return flux << nomIssue(issue);
+}
+
 Resultat Resultat::depuis(const Json& objet) {
     if (!objet.is_object()) throw std::invalid_argument("Résultat d’opération : un objet est attendu");
     Resultat r;
@@ -46,8 +68,10 @@ Resultat Resultat::depuis(const Json& objet) {
     const auto resultat = texteOptionnel(objet, "resultat");
     if (!id || !resultat)
         throw std::invalid_argument("Résultat d’opération : « id » et « resultat » sont requis");
+    const std::optional<IssueOperation> issue = issueNommee(*resultat);
+    if (!issue) throw std::invalid_argument("Résultat d’opération : « resultat » inconnu");
     r.id = *id;
-    r.resultat = *resultat;
+    r.resultat = *issue;
     r.code = texteOptionnel(objet, "code");
     r.message = texteOptionnel(objet, "message");
     if (const auto it = objet.find("etat"); it != objet.end() && !it->is_null()) {
@@ -59,7 +83,11 @@ Resultat Resultat::depuis(const Json& objet) {
 }
 
 bool Resultat::acceptee() const {
-    return resultat == "acceptee" || resultat == "a_verifier";
+    return resultat == IssueOperation::acceptee || resultat == IssueOperation::a_verifier;
+}
+
+bool Resultat::enregistre() const {
+    return resultat != IssueOperation::refusee;
 }
 
 Operations::Operations(Api& api, BaseLocale& base, CleAppareil cle)
@@ -105,7 +133,7 @@ QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, 
         } catch (...) {
         }
         if (const auto it = resultats.find(id); it != resultats.end()) co_return it->second;
-        co_return Resultat{id, "en_file", std::nullopt, std::nullopt, std::nullopt};
+        co_return Resultat{id, IssueOperation::en_file, std::nullopt, std::nullopt, std::nullopt};
     }
 
     try {
@@ -155,7 +183,7 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
             verifierVivant(vivant);
             if (!ligne) break;
 
-            Json enveloppe = Json::parse(ligne->enveloppe, nullptr, false);
+            Json enveloppe = decoderJson(ligne->enveloppe);
             if (enveloppe.is_discarded() || !enveloppe.is_object()) {
                 // Kept as it is (nothing is lost) and counted as a failed attempt; it holds back the
                 // entries behind it like any entry that cannot be sent.
@@ -182,7 +210,7 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
             verifierVivant(vivant);
             for (const auto& r : recus) {
                 resultats.insert_or_assign(r.id, r);
-                if (r.resultat == "refusee" && ligne->essais > 0 && !vivant.expired()) m_refus.emettre(r);
+                if (r.resultat == IssueOperation::refusee && ligne->essais > 0 && !vivant.expired()) m_refus.emettre(r);
             }
         }
     } catch (...) {

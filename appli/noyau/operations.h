@@ -10,10 +10,12 @@
 #include <QFuture>
 
 #include <exception>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Api;
@@ -27,19 +29,29 @@ struct Identite {
     bool operator==(const Identite&) const = default;
 };
 
-// The result of one operation: "acceptee", "a_verifier", "en_file", "transmise" or "refusee".
+// What became of one operation, as the server (or this device) names it: "acceptee", "a_verifier",
+// "en_file", "transmise" or "refusee".
+enum class IssueOperation { acceptee, a_verifier, en_file, transmise, refusee };
+std::string_view nomIssue(IssueOperation issue);
+std::optional<IssueOperation> issueNommee(std::string_view nom);
+std::ostream& operator<<(std::ostream& flux, IssueOperation issue);
+
+// The result of one operation.
 struct Resultat {
     std::string id;
-    std::string resultat;
+    IssueOperation resultat = IssueOperation::refusee;
     std::optional<std::string> code;
     std::optional<std::string> message;
     std::optional<Json> etat;
 
-    // Throws std::invalid_argument unless "id" and "resultat" are text, "code" and "message" text or
-    // absent, "etat" an object or absent.
+    // Throws std::invalid_argument unless "id" is text, "resultat" one of the names of IssueOperation,
+    // "code" and "message" text or absent, "etat" an object or absent.
     static Resultat depuis(const Json& objet);
     // Applied by the server ("acceptee" or "a_verifier").
     bool acceptee() const;
+    // Recorded: applied, queued on this device or handed to the relay box; only a refusal is not.
+    // A form that a recorded operation closes cannot record the same thing twice.
+    bool enregistre() const;
     bool operator==(const Resultat&) const = default;
 };
 

@@ -122,7 +122,7 @@ public:
     }
     void elementMisAJour(const Element& ancien) override {
         const auto& a = static_cast<const PavePin&>(ancien);
-        if (element().erreur && element().erreur != a.erreur) code.clear();
+        if ((element().erreur && element().erreur != a.erreur) || element().refus != a.refus) code.clear();
     }
 
     PtrElement construire(Contexte&) override {

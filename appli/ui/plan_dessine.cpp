@@ -30,6 +30,22 @@ std::optional<double> nombreDe(const Json& t, const char* cle) {
     if (it == t.end() || !it->is_number()) return std::nullopt;
     return it->get<double>();
 }
+// A number as an integer (a real is cut to its whole part); nothing past the 64-bit range or not
+// finite, which no conversion can hold.
+std::optional<int64_t> entierDe(const Json& t, const char* cle) {
+    const auto it = t.find(cle);
+    if (it == t.end()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<uint64_t>();
+        if (v > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<int64_t>(v);
+    }
+    if (it->is_number_integer()) return it->get<int64_t>();
+    if (!it->is_number_float()) return std::nullopt;
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || v < -9223372036854775808.0 || v >= 9223372036854775808.0) return std::nullopt;
+    return static_cast<int64_t>(v);
+}
 std::string idDe(const Json& t) {
     const auto it = t.find("id");
     if (it == t.end()) return {};
@@ -109,11 +125,12 @@ std::string libelleTablePlan(const Json& table, bool edition) {
 
 std::string legendeTablePlan(const Json& table) {
     if (!table.contains("session")) {
-        const auto p = nombreDe(table, "places");
-        return p ? std::to_string(int64_t(*p)) + " pl." : std::string();
+        const auto p = entierDe(table, "places");
+        return p ? std::to_string(*p) + " pl." : std::string();
     }
-    const auto reste = nombreDe(table, "reste_a_payer");
-    if (reste && *reste >= 1) return format::montant(int64_t(*reste));
+    // Integers as the server sends them (1500.0 too); a real out of range is no amount.
+    const auto reste = entierDe(table, "reste_a_payer");
+    if (reste && *reste >= 1) return format::montant(*reste);
     const auto it = table.find("depuis");
     return format::depuis(it != table.end() && it->is_string()
                               ? std::optional<std::string_view>(it->get_ref<const std::string&>())

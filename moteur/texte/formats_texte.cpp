@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace moteur {
 
@@ -73,6 +74,17 @@ bool suitLePrecedent(char32_t c) {
            c == 0x2029;
 }
 
+// The code point at `i` and how many UTF-16 units it takes: a surrogate pair ending before `fin`
+// reads as one character; a lone surrogate as itself.
+std::pair<char32_t, int> pointDeCode(const QString& texte, int i, int fin) {
+    const char16_t haut = texte.at(i).unicode();
+    if (QChar::isHighSurrogate(haut) && i + 1 < fin) {
+        const char16_t bas = texte.at(i + 1).unicode();
+        if (QChar::isLowSurrogate(bas)) return {QChar::surrogateToUcs4(haut, bas), 2};
+    }
+    return {haut, 1};
+}
+
 } // namespace
 
 bool sansFormats(const QString& texte, const std::vector<RunResolu>& runs) {
@@ -81,11 +93,10 @@ bool sansFormats(const QString& texte, const std::vector<RunResolu>& runs) {
         return false;
     const RunResolu& run = runs.front();
     const FacePolice& secours = Polices::face(Polices::familleSecours(), 400);
-    for (int i = 0; i < texte.size(); ++i) {
-        char32_t c = texte.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(texte.at(i), texte.at(++i));
+    for (int i = 0; i < texte.size();) {
+        const auto [c, n] = pointDeCode(texte, i, static_cast<int>(texte.size()));
         if (!suitLePrecedent(c) && !run.face->couvre(c) && secours.couvre(c)) return false;
+        i += n;
     }
     return true;
 }
@@ -110,12 +121,7 @@ QList<QTextLayout::FormatRange> formatsPour(const QString& texte, const std::vec
         int debutPlage = run.debut;
         bool enSecours = false;
         for (int i = run.debut; i < run.fin;) {
-            char32_t c = texte.at(i).unicode();
-            int n = 1;
-            if (QChar::isHighSurrogate(c) && i + 1 < run.fin && texte.at(i + 1).isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(texte.at(i), texte.at(i + 1));
-                n = 2;
-            }
+            const auto [c, n] = pointDeCode(texte, i, run.fin);
             bool s = enSecours;
             if (!suitLePrecedent(c)) s = !run.face->couvre(c) && secours.couvre(c);
             if (s != enSecours && i > debutPlage) {

@@ -61,25 +61,27 @@ QCoro::Task<std::optional<ReponseCode>> ouvrirDemandeCode(Contexte& ctx, std::op
 }
 
 void annoncerResultat(const Resultat& r, const OptionsAgir& options) {
-    if (r.resultat == "acceptee") {
+    switch (r.resultat) {
+    case IssueOperation::acceptee:
         if (options.succes) annonces.succes(*options.succes);
-    } else if (r.resultat == "a_verifier") {
+        return;
+    case IssueOperation::a_verifier:
         annonces.attention(options.succes.value_or("Enregistré") +
                            ". Le patron verra ce point « à vérifier ».");
-    } else if (r.resultat == "en_file") {
+        return;
+    case IssueOperation::en_file:
         annonces.info("Gardé sur cet appareil : envoyé au retour du réseau.");
-    } else if (r.resultat == "transmise") {
+        return;
+    case IssueOperation::transmise:
         annonces.info("Transmis au boîtier du restaurant.");
-    } else if (r.code == "validation_patron_demandee") {
-        annonces.info(messages::messageRefus(r.code));
-    } else {
-        annonces.erreur(messages::messageRefus(r.code, r.message));
+        return;
+    case IssueOperation::refusee:
+        if (r.code == "validation_patron_demandee")
+            annonces.info(messages::messageRefus(r.code));
+        else
+            annonces.erreur(messages::messageRefus(r.code, r.message));
+        return;
     }
-}
-
-bool enregistre(const Resultat& r) {
-    return r.resultat == "acceptee" || r.resultat == "a_verifier" || r.resultat == "en_file" ||
-           r.resultat == "transmise";
 }
 
 QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, std::string type, Json donnees,
@@ -153,7 +155,7 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
         }
 
         // A second pass only for a signed-in member: nobody is ever asked a code on kitchen screens.
-        if (passe == 0 && membre && !validateurDemande && resultat->resultat == "refusee" &&
+        if (passe == 0 && membre && !validateurDemande && resultat->resultat == IssueOperation::refusee &&
             resultat->code == "validateur_requis") {
             demanderValidateur = true;
             continue;
@@ -162,7 +164,7 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
     }
 
     annoncerResultat(*resultat, options);
-    if (enregistre(*resultat) && toucheLesEspeces(type, donnees)) lancer(impression->ouvrirTiroir());
+    if (resultat->enregistre() && toucheLesEspeces(type, donnees)) lancer(impression->ouvrirTiroir());
     if (gardeEquipe) equipe.rafraichir();
     co_return resultat;
 }

@@ -1,5 +1,6 @@
 #include "ecrans/commun/demande_code.h"
 
+#include "noyau/libelles.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"

@@ -9,6 +9,7 @@
 #include "etat/lectures.h"
 #include "etat/patron.h"
 #include "noyau/format.h"
+#include "noyau/libelles.h"
 #include "theme/jetons.h"
 #include "ui/annonces.h"
 #include "ui/boite.h"
@@ -143,7 +144,7 @@ private:
                 const auto v = situation(s);
                 if (!v) return cree<BoiteTaillee>(0.0, 0.0);
                 return menu(route, MenuMembre::entrees(v->offre), v->nom,
-                            MenuMembre::libelleRole(v->offre.role));
+                            libelleRole(v->offre.role));
             });
         };
         LargeurMenu largeur;
@@ -261,11 +262,3 @@ std::vector<MenuMembre::Entree> MenuMembre::entrees(const Offre& o) {
     return v;
 }
 
-std::string MenuMembre::libelleRole(const std::string& role) {
-    if (role == "patron") return "Patron";
-    if (role == "gerant") return "Gérant";
-    if (role == "caissier") return "Caissier";
-    if (role == "serveur") return "Serveur";
-    if (role == "employe") return "Employé";
-    return role;
-}

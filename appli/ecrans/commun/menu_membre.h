@@ -39,6 +39,4 @@ public:
     static std::vector<Entree> entrees(const Offre& offre);
     // Whether the messages entry is offered (only then are the conversations read).
     static bool messagesProposes(const Offre& offre);
-    // "Patron", "Gérant", "Caissier", "Serveur", "Employé"; any other role as it is.
-    static std::string libelleRole(const std::string& role);
 };

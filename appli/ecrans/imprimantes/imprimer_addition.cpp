@@ -9,6 +9,8 @@
 #include "noyau/impression/ticket_addition.h"
 #include "ui/annonces.h"
 
+#include <stdexcept>
+
 namespace {
 
 QCoro::Task<> imprimerDetail(std::shared_ptr<Api> api, std::shared_ptr<const Impression> service,
@@ -19,6 +21,10 @@ QCoro::Task<> imprimerDetail(std::shared_ptr<Api> api, std::shared_ptr<const Imp
             detail = co_await api->lire(impression::cheminDetail(*commande));
         } catch (const ErreurApi& erreur) {
             annonces.erreur(impression::messageDetailIllisible(erreur));
+            co_return;
+        } catch (const std::invalid_argument&) {
+            // An order id that cannot name a path segment: nothing is asked of the server.
+            annonces.erreur("Une erreur est survenue.");
             co_return;
         }
     }

@@ -1,12 +1,16 @@
 #include "ecrans/modules/modules.h"
 
+#include "noyau/lecture.h"
+
+#include <cstdint>
+
 int64_t messagesALire(const std::optional<std::vector<Json>>& conversations) {
     int64_t n = 0;
     if (!conversations) return n;
     for (const Json& c : *conversations) {
-        if (!c.is_object()) continue;
-        const auto it = c.find("a_lire");
-        if (it != c.end() && it->is_number_integer()) n += it->get<int64_t>();
+        const int64_t aLire = lecture::entier(c, "a_lire").value_or(0);
+        // A count the server cannot mean (negative, or past what any venue holds) adds nothing.
+        if (aLire > 0 && aLire <= INT32_MAX) n += aLire;
     }
     return n;
 }

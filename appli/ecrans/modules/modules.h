@@ -17,8 +17,8 @@
 // The staff modules are offered on this device (always).
 inline const moteur::Fournisseur<bool> modulesProposesProvider([](moteur::Ref) { return true; });
 
-// Unread customer messages: the sum of the conversations' "a_lire" (absent, null or not a whole
-// number counting 0); no list counts as empty.
+// Unread customer messages: the sum of the conversations' "a_lire" (a whole real such as 2.0 counts;
+// absent, null, not a whole number, negative or past 2^31 − 1 counts 0); no list counts as empty.
 int64_t messagesALire(const std::optional<std::vector<Json>>& conversations);
 
 QCoro::Task<> ouvrirPointage(moteur::Contexte& ctx);

@@ -27,18 +27,18 @@ std::string texteOuVide(const Json& objet, std::string_view cle, std::string def
     return it->get<std::string>();
 }
 
-int entierOu(const Json& objet, std::string_view cle, int defaut) {
+// An integer member: `defaut` when absent or null; throws for a value that is not an integer.
+std::int64_t entierOu(const Json& objet, std::string_view cle, std::int64_t defaut) {
     const auto it = objet.find(cle);
     if (it == objet.end() || it->is_null()) return defaut;
     if (!it->is_number_integer()) malForme(cle);
     if (it->is_number_unsigned()) {
         const auto v = it->get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) malForme(cle);
-        return static_cast<int>(v);
+        return v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? std::numeric_limits<std::int64_t>::max()
+                   : static_cast<std::int64_t>(v);
     }
-    const auto v = it->get<std::int64_t>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) malForme(cle);
-    return static_cast<int>(v);
+    return it->get<std::int64_t>();
 }
 
 std::string rogne(std::string_view texte) {
@@ -86,8 +86,12 @@ Imprimante Imprimante::depuis(const Json& objet) {
     Imprimante i(std::move(lu));
     i.nom = texteOuVide(objet, "nom", {});
     i.adresse = texteOuVide(objet, "adresse", {});
-    i.port = entierOu(objet, "port", 9100);
-    i.colonnes = entierOu(objet, "colonnes", 48);
+    // A stored list may hold anything: a port outside TCP's range is the default one, and the paper
+    // width is brought into what a ticket printer can have (a ticket is laid out on it).
+    const std::int64_t port = entierOu(objet, "port", portParDefaut);
+    i.port = port >= 1 && port <= 65535 ? static_cast<int>(port) : portParDefaut;
+    i.colonnes = static_cast<int>(std::clamp<std::int64_t>(entierOu(objet, "colonnes", colonnesParDefaut),
+                                                           colonnesMin, colonnesMax));
     if (const auto liaison = objet.find("liaison"); liaison != objet.end() && liaison->is_string()) {
         i.liaison = liaisonNommee(liaison->get_ref<const std::string&>()).value_or(Liaison::reseau);
     }
@@ -151,7 +155,7 @@ bool branchementValable(Liaison liaison, std::string_view adresse) {
 }
 
 std::vector<Imprimante> imprimantesDepuisTexte(std::string_view texte) {
-    const Json liste = Json::parse(texte, nullptr, false);
+    const Json liste = decoderJson(texte);
     if (!liste.is_array()) {
         throw std::invalid_argument("La liste des imprimantes de cet appareil est illisible.");
     }

@@ -25,10 +25,16 @@ struct Imprimante {
 
     std::string id;
     std::string nom;
+    static constexpr int portParDefaut = 9100;
+    static constexpr int colonnesParDefaut = 48;
+    // The paper widths a stored printer is brought into when read.
+    static constexpr int colonnesMin = 16;
+    static constexpr int colonnesMax = 96;
+
     std::string adresse;
     Liaison liaison = Liaison::reseau;
-    int port = 9100;
-    int colonnes = 48;
+    int port = portParDefaut;
+    int colonnes = colonnesParDefaut;
     // A set kept in the order of first appearance: adding a usage it holds changes nothing.
     std::vector<Usage> usages;
     bool automatique = true;
@@ -38,7 +44,8 @@ struct Imprimante {
     bool sert(Usage usage) const;
     void ajouterUsage(Usage usage);
 
-    // Throws std::invalid_argument when a key has the wrong type or the value is not an object.
+    // Throws std::invalid_argument when a key has the wrong type or the value is not an object. A
+    // port outside 1..65535 reads as portParDefaut; columns are clamped into colonnesMin..colonnesMax.
     static Imprimante depuis(const Json& objet);
     Json json() const;
 

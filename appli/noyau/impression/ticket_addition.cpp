@@ -1,11 +1,9 @@
 #include "noyau/impression/ticket_addition.h"
 
+#include "noyau/chemins.h"
 #include "noyau/format.h"
 #include "noyau/impression/champs_json.h"
 #include "noyau/impression/ticket_cuisine.h"
-
-#include <QByteArray>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -122,8 +120,7 @@ Ticket ticketDuDetail(const Json& detail, const Json& etablissement, const std::
 }
 
 std::string cheminDetail(const std::string& commande) {
-    return "/commandes/" + QUrl::toPercentEncoding(QString::fromStdString(commande)).toStdString() +
-           "/detail";
+    return "/commandes/" + chemins::segment(commande) + "/detail";
 }
 
 std::string messageDetailIllisible(const ErreurApi& erreur) {

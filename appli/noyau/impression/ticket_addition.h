@@ -21,7 +21,8 @@ Ticket ticketAddition(const Json& addition, const Json& etablissement, const Jso
 // The bill of a detail as GET "/commandes/<id>/detail" gives it.
 Ticket ticketDuDetail(const Json& detail, const Json& etablissement, const std::string& libelle);
 
-// "/commandes/<id>/detail", the id percent-encoded as one path segment.
+// "/commandes/<id>/detail", the id percent-encoded as one path segment. Throws
+// std::invalid_argument for an id that cannot be one ("", ".", "..").
 std::string cheminDetail(const std::string& commande);
 
 // The error toast of a detail that could not be read.

@@ -3,23 +3,11 @@
 #include "noyau/format.h"
 #include "noyau/impression/champs_json.h"
 #include "noyau/impression/ticket_cuisine.h"
+#include "noyau/libelles.h"
 
 #include <stdexcept>
 
 namespace impression {
-
-namespace {
-
-std::string libelleMoyen(const std::string& cle) {
-    if (cle == "especes") return "Espèces";
-    if (cle == "mtn_momo") return "MTN MoMo";
-    if (cle == "moov_money") return "Moov Money";
-    if (cle == "celtiis_cash") return "Celtiis Cash";
-    if (cle == "ardoise") return "Ardoise";
-    return cle;
-}
-
-} // namespace
 
 Ticket ticketFacture(const Json& lignes) {
     if (!lignes.is_array()) throw std::invalid_argument("Réponse du serveur mal formée : « lignes ».");

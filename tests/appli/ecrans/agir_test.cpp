@@ -85,7 +85,7 @@ TEST(Agir, CodesDemandesSelonLeNiveau) {
         }
         ASSERT_TRUE(lieu.finir(*suivi)) << "pas de fin";
         ASSERT_TRUE(suivi->resultat.has_value()) << suivi->echec;
-        EXPECT_EQ(suivi->resultat->resultat, "acceptee");
+        EXPECT_EQ(suivi->resultat->resultat, IssueOperation::acceptee);
         const auto recues = lieu.operationsRecues();
         ASSERT_EQ(recues.size(), 1u);
         const Json corps = recues[0].json();
@@ -117,7 +117,7 @@ TEST(Agir, PinEtValidateurEnPreuvesSeulement) {
     ASSERT_TRUE(lieu.finir(*suivi));
     EXPECT_FALSE(lieu.equipe().dialogueOuvert());
     ASSERT_TRUE(suivi->resultat.has_value()) << suivi->echec;
-    EXPECT_EQ(suivi->resultat->resultat, "acceptee");
+    EXPECT_EQ(suivi->resultat->resultat, IssueOperation::acceptee);
     EXPECT_TRUE(lieu.t.routes().empty());
 
     const auto recues = lieu.operationsRecues();
@@ -172,12 +172,12 @@ TEST(Agir, ValidateurRequisDemandeUneSeuleFois) {
         EXPECT_EQ(second["operations"][0]["validateur"], "m-rose");
         EXPECT_EQ(second["preuves"][id], (Json{{"pin_auteur", "2468"}, {"pin_validateur", "3690"}}));
         if (refuseEncore) {
-            EXPECT_EQ(suivi->resultat->resultat, "refusee");
+            EXPECT_EQ(suivi->resultat->resultat, IssueOperation::refusee);
             EXPECT_EQ(lieu.toasts.back(),
                       std::make_pair(TypeAnnonce::erreur,
                                      std::string("Il faut le code d’un gérant ou du patron.")));
         } else {
-            EXPECT_EQ(suivi->resultat->resultat, "acceptee");
+            EXPECT_EQ(suivi->resultat->resultat, IssueOperation::acceptee);
         }
     }
 }
@@ -193,7 +193,7 @@ TEST(Agir, ValidateurRequisSansCodeDAuteur) {
     lieu.code("1357");
     ASSERT_TRUE(lieu.finir(*suivi));
     ASSERT_TRUE(suivi->resultat.has_value()) << suivi->echec;
-    EXPECT_EQ(suivi->resultat->resultat, "acceptee");
+    EXPECT_EQ(suivi->resultat->resultat, IssueOperation::acceptee);
     const Json second = lieu.operationsRecues().back().json();
     const std::string id = second["operations"][0]["id"];
     EXPECT_EQ(second["preuves"][id], (Json{{"pin_validateur", "1357"}}));
@@ -232,7 +232,7 @@ TEST(Agir, AnnoncesSelonLeResultat) {
         auto suivi = lieu.agir("commande.envoyer", Json::object(), {.succes = c.succes});
         ASSERT_TRUE(lieu.finir(*suivi));
         ASSERT_TRUE(suivi->resultat.has_value()) << suivi->echec;
-        EXPECT_EQ(suivi->resultat->resultat, c.resultat["resultat"]);
+        EXPECT_EQ(nomIssue(suivi->resultat->resultat), c.resultat["resultat"].get<std::string>());
         if (c.toast) {
             ASSERT_EQ(lieu.toasts.size(), avant + 1);
             EXPECT_EQ(lieu.toasts.back(), *c.toast);
@@ -254,7 +254,7 @@ TEST(Agir, HorsLigneGardeOuRefuse) {
         auto suivi = lieu.agir("commande.envoyer", Json{{"table", table}});
         ASSERT_TRUE(lieu.finir(*suivi));
         ASSERT_TRUE(suivi->resultat.has_value()) << suivi->echec;
-        EXPECT_EQ(suivi->resultat->resultat, "en_file");
+        EXPECT_EQ(suivi->resultat->resultat, IssueOperation::en_file);
         ids.push_back(suivi->resultat->id);
         EXPECT_EQ(lieu.toasts.back(),
                   std::make_pair(TypeAnnonce::info,
@@ -335,7 +335,7 @@ TEST(Agir, SansMembreAucunCode) {
     EXPECT_TRUE(lieu.t.routes().empty());
     ASSERT_TRUE(lieu.finir(*suivi));
     ASSERT_TRUE(suivi->resultat.has_value()) << suivi->echec;
-    EXPECT_EQ(suivi->resultat->resultat, "refusee");
+    EXPECT_EQ(suivi->resultat->resultat, IssueOperation::refusee);
     EXPECT_TRUE(lieu.t.routes().empty());
     const auto recues = lieu.operationsRecues();
     ASSERT_EQ(recues.size(), 1u);
@@ -414,7 +414,7 @@ TEST(Agir, AucunCodeNeResteApresUnService) {
         lieu.code("1357");
         ASSERT_TRUE(lieu.finir(*annulation));
         ASSERT_TRUE(annulation->resultat.has_value());
-        EXPECT_EQ(annulation->resultat->resultat, "acceptee");
+        EXPECT_EQ(annulation->resultat->resultat, IssueOperation::acceptee);
         // One more kept on the device while offline, so the queue holds a signed envelope.
         lieu.serveur.arreter(essai::Cote::Serveur);
         auto commande = lieu.agir("commande.envoyer", Json{{"table", "T4"}});
@@ -470,13 +470,13 @@ TEST(Agir, TiroirQuandLesEspecesBougent) {
                                    Json{{"resultat", "refusee"}, {"code", "deja_paye"}});
     auto refuse = lieu.agir("paiement.enregistrer", Json{{"moyen", "especes"}, {"montant", 3000}});
     ASSERT_TRUE(lieu.finir(*refuse));
-    EXPECT_EQ(refuse->resultat->resultat, "refusee");
+    EXPECT_EQ(refuse->resultat->resultat, IssueOperation::refusee);
     lieu.attendre([] { return false; }, 300);
     EXPECT_TRUE(recu.isEmpty());
 
     lieu.serveur.arreter(essai::Cote::Serveur);
     auto garde = lieu.agir("paiement.enregistrer", Json{{"moyen", "especes"}, {"montant", 3000}});
     ASSERT_TRUE(lieu.finir(*garde));
-    EXPECT_EQ(garde->resultat->resultat, "en_file");
+    EXPECT_EQ(garde->resultat->resultat, IssueOperation::en_file);
     EXPECT_TRUE(lieu.attendre([&] { return recu == coup; })) << recu.toHex().toStdString();
 }

@@ -212,6 +212,30 @@ TEST(EcranConnexion, TuilesParLargeurEtListeVide) {
     EXPECT_EQ(t.parType<_Tuile>(), nullptr);
 }
 
+// Two identical wrong codes answered at once (before a frame passes): each one empties the pad, and
+// the digit keys work for the third try.
+TEST(EcranConnexion, ChaqueCodeRefuseVideLePave) {
+    polices();
+    Testeur t({800, 900});
+    std::vector<std::string> codes;
+    const Membre awa = membre("m1", "Awa", "caissier");
+    t.monter(cree<EcranConnexion>(
+        "Chez Tantie", "Caisse 1", std::vector<Membre>{awa}, awa,
+        [&](Membre m, std::string code) -> QCoro::Task<std::optional<std::string>> {
+            codes.push_back(m.id() + ":" + code);
+            co_return std::string("Code incorrect.");
+        },
+        [] {}, Cle("refus")));
+    for (const char* code : {"1234", "1234", "5678"}) {
+        for (char c : std::string(code))
+            t.taper(t.parCle(std::string(1, c)));
+        t.avancer(100ms);
+        ASSERT_NE(t.parTexte("Code incorrect."), nullptr);
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"m1:1234", "m1:1234", "m1:5678"}));
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
 TEST(EcranConnexion, ModeVerrouilleEtReponseTardive) {
     polices();
     Testeur t({800, 900});

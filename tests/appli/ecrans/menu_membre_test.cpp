@@ -69,13 +69,15 @@ TEST(MenuMembreEntrees, LabelsAndUnreadMessages) {
     EXPECT_EQ(libelle(1), "Messages (1 à lire)");
     EXPECT_EQ(libelle(12), "Messages (12 à lire)");
     EXPECT_EQ(MenuMembre::entrees({.role = "employe"}).at(1).libelle, "Verrouiller l’écran");
-    EXPECT_EQ(MenuMembre::libelleRole("gerant"), "Gérant");
-    EXPECT_EQ(MenuMembre::libelleRole("employe"), "Employé");
-    EXPECT_EQ(MenuMembre::libelleRole("plongeur"), "plongeur");
 
     const std::vector<Json> conversations{Json{{"a_lire", 2}}, Json{{"a_lire", nullptr}}, Json::object(),
                                           Json{{"a_lire", 3}}, Json{{"a_lire", "beaucoup"}}};
     EXPECT_EQ(messagesALire(conversations), 5);
+    // Counts as the server may write them; none can overflow the sum.
+    const std::vector<Json> etranges{Json{{"a_lire", 2.0}}, Json{{"a_lire", 1.5}}, Json{{"a_lire", -4}},
+                                     Json{{"a_lire", 1e300}}, Json{{"a_lire", INT64_MAX}},
+                                     Json{{"a_lire", INT64_MAX}}, Json("conversation"), Json{{"a_lire", 1}}};
+    EXPECT_EQ(messagesALire(etranges), 3);
     EXPECT_EQ(messagesALire(std::nullopt), 0);
     EXPECT_EQ(messagesALire(std::vector<Json>{}), 0);
 }

@@ -106,6 +106,24 @@ TEST(Application, UnNouvelAppareilSeLieEtSonEquipeSeConnecte) {
     EXPECT_TRUE(a.t.erreurs.empty());
 }
 
+// A member whose role and name are numbers and a venue name that is a number: the window still
+// shows the sign-in list (the member without a readable role is not offered), and the others sign in.
+TEST(Application, UnChampDUnAutreTypeNeBlanchitPasLaFenetre) {
+    Banc a;
+    a.serveur.ajouterMembre({{"id", "m-sept"}, {"nom_affiche", 42}, {"role", 7}}, "4567");
+    a.serveur.configuration()["etablissement"]["nom"] = 1234;
+    a.demarrer();
+    a.lier("caisse");
+    ASSERT_TRUE(a.allerA("/connexion")) << a.lieu();
+    ASSERT_TRUE(a.attendreQue([&] { return a.t.parCle("m-awa") != nullptr; }));
+    EXPECT_EQ(a.t.parCle("m-sept"), nullptr);
+    a.t.taper(a.t.parCle("m-awa"));
+    ASSERT_TRUE(a.attendreQue([&] { return a.t.parTexte("Bonjour Awa") != nullptr; }));
+    a.taperCode("1234");
+    ASSERT_TRUE(a.allerA("/service"));
+    EXPECT_TRUE(a.t.erreurs.empty());
+}
+
 // The lock by device type; a touch anywhere counts as activity.
 TEST(Application, VerrouillageParTypeDAppareil) {
     struct Cas {

@@ -49,7 +49,7 @@ TEST_F(Demarrage, UnAppareilLieEstPretAvecSaConfigurationMiseEnCache) {
     EXPECT_TRUE(std::holds_alternative<Chargement>(etatAppli()));
     ASSERT_TRUE(std::holds_alternative<Pret>(demarrer()));
     EXPECT_EQ(pret().appareil.id(), "app-1");
-    EXPECT_EQ(pret().appareil.type(), "caisse");
+    EXPECT_EQ(pret().appareil.type(), TypeAppareil::caisse);
     EXPECT_FALSE(pret().leger);
     EXPECT_NE(pret().operations, nullptr);
     const auto lectures = serveur.requetes("GET", "/v1/appareils/configuration");
@@ -234,7 +234,7 @@ TEST_F(Liaison, UnCodeValideLieLAppareilEtGardeSesSecretsDansLeCoffre) {
     EXPECT_EQ(lier("482915", true, "  Téléphone d’Awa "), std::nullopt);
     ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
     EXPECT_TRUE(pret().leger);
-    EXPECT_EQ(pret().appareil.type(), "telephone");
+    EXPECT_EQ(pret().appareil.type(), TypeAppareil::telephone);
 
     const auto envois = serveur.requetes("POST", "/v1/appareils/lier");
     ASSERT_EQ(envois.size(), 1u);

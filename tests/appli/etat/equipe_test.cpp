@@ -291,7 +291,7 @@ TEST_F(Canal, LeTourRejoueLaFileEtAnnonceLesRefusDesOperationsRejouees) {
     serveur.arreter(Cote::Serveur);
     const Resultat resultat =
         attendre(etat.operations->executer(identite, "ticket.statut", Json{{"ticket", "t-1"}}));
-    EXPECT_EQ(resultat.resultat, "en_file");
+    EXPECT_EQ(resultat.resultat, IssueOperation::en_file);
     serveur.scripterOperation("ticket.statut", Json{{"resultat", "refusee"}, {"code", "etat_invalide"}});
     serveur.demarrer(Cote::Serveur);
 

@@ -83,12 +83,27 @@ protected:
     void imprimantes(const std::vector<Imprimante>& liste) {
         appareil.poserReglage("imprimantes", impression::texteImprimantes(liste));
     }
+    // The ids printed on every printer of their station, as stored.
     std::vector<std::string> imprimes() {
         const auto texte = appareil.reglage(ImpressionAutomatique::cleReglage);
         if (!texte) return {};
         const Json j = Json::parse(*texte, nullptr, false);
         if (!j.is_array()) return {"<illisible>"};
-        return j.get<std::vector<std::string>>();
+        std::vector<std::string> ids;
+        for (const Json& e : j)
+            if (e.is_string()) ids.push_back(e.get<std::string>());
+        return ids;
+    }
+    // The tickets printed on some printers only, as stored.
+    std::vector<Json> partiels() {
+        const auto texte = appareil.reglage(ImpressionAutomatique::cleReglage);
+        std::vector<Json> objets;
+        if (!texte) return objets;
+        const Json j = Json::parse(*texte, nullptr, false);
+        if (j.is_array())
+            for (const Json& e : j)
+                if (e.is_object()) objets.push_back(e);
+        return objets;
     }
 
     AppareilEssai appareil;
@@ -177,21 +192,40 @@ TEST_F(ImpressionAutomatiqueTest, UneImprimanteMuetteEstSignaleeUneFoisEtLeTicke
     EXPECT_EQ(imprimes(), std::vector<std::string>{"a"});
 }
 
-TEST_F(ImpressionAutomatiqueTest, UnTicketSortiSurUneImprimanteNEstPasRenvoyeALAutre) {
+// Two printers on the station, one of them silent: the other prints at once, the silent one is
+// told "the ticket will come out" and gets it once when it answers, also after a restart; neither
+// prints it twice.
+TEST_F(ImpressionAutomatiqueTest, LImprimanteQuiNARepondPasRecoitLeTicketQuandElleRepond) {
     imprimantes(
         {bar.imprimante("Muette", {Usage::cuisine}), cuisine.imprimante("Cuisine", {Usage::cuisine})});
     appareil.poserReglage(ImpressionAutomatique::cleReglage, "[]");
     bar.arreter();
     Toasts toasts;
+    {
+        Session s(appareil);
+        s.tickets(Json::array({ticket("a")}));
+        ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 1 && partiels().size() == 1; }));
+        ASSERT_TRUE(s.attendreQue([&] { return !toasts.textes(TypeAnnonce::erreur).empty(); }));
+        EXPECT_TRUE(imprimes().empty());
+        s.tickets(Json::array({ticket("a")}));
+        s.laisser();
+        EXPECT_EQ(cuisine.travaux.size(), 1u);
+    }
+    // A restart, then the silent printer answers: it gets the ticket, the other does not again.
+    bar.demarrer();
     Session s(appareil);
     s.tickets(Json::array({ticket("a")}));
-    ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 1; }));
-    bar.demarrer();
+    ASSERT_TRUE(s.attendreQue([&] { return bar.travaux.size() == 1; }));
+    EXPECT_TRUE(bar.travaux[0].contains("T-a"));
+    ASSERT_TRUE(s.attendreQue([&] { return imprimes() == std::vector<std::string>{"a"}; }));
+    EXPECT_TRUE(partiels().empty());
     s.tickets(Json::array({ticket("a")}));
     s.laisser();
-    EXPECT_TRUE(bar.travaux.empty());
+    EXPECT_EQ(bar.travaux.size(), 1u);
+    EXPECT_EQ(cuisine.travaux.size(), 1u);
     ASSERT_EQ(toasts.textes(TypeAnnonce::erreur).size(), 1u);
     EXPECT_EQ(toasts.textes(TypeAnnonce::erreur)[0].rfind("« Muette »", 0), 0u);
+    EXPECT_TRUE(toasts.textes(TypeAnnonce::erreur)[0].ends_with("Le ticket sortira dès qu’elle répondra."));
 }
 
 TEST_F(ImpressionAutomatiqueTest, UneListeStockeeIllisibleCompteCommeUnPremierDemarrage) {

@@ -138,6 +138,11 @@ TEST_F(ApiTest, ReponsesDuServeur) {
          Json{{"a", {1, 2.5}}}},
         {"json vide", Script::brut(200, "application/json", ""), Json()},
         {"json illisible", Script::brut(200, "application/json", "{\"a\": [1,"), Json()},
+        // Nesting deep enough to exhaust the stack reads as an answer that is not JSON.
+        {"json trop imbriqué", Script::brut(200, "application/json", QByteArray(20'000, '[') + QByteArray(20'000, ']')),
+         Json()},
+        {"erreur trop imbriquée", Script::brut(500, "application/json", QByteArray(20'000, '[') + QByteArray(20'000, ']')),
+         std::nullopt, 500, "erreur", "Une erreur est survenue."},
         {"422", Script::erreur(422, "montant_invalide", "Montant invalide."), std::nullopt, 422,
          "montant_invalide", "Montant invalide."},
         {"422 détails", Script::json(422, {{"code", "c"}, {"message", "m"}, {"details", detailsServeur}}),
@@ -239,6 +244,14 @@ TEST_F(ApiTest, LeCheminNeChangeJamaisLHote) {
     EXPECT_EQ(essai::attendre(api->lire("//127.0.0.2/x")), (Json{{"ici", true}}));
     EXPECT_EQ(essai::attendre(api->lire("@127.0.0.2/x")), (Json{{"ici", true}}));
     EXPECT_THROW(essai::attendre(api->lire("/../../admin")), std::invalid_argument);
+    // A dot segment that would stay below "/v1" once resolved is refused all the same, plain or
+    // encoded: "/commandes/../detail" would ask for "/v1/detail".
+    for (const char* chemin : {"/commandes/../detail", "/commandes/./detail", "/commandes/%2E%2E/detail",
+                               "/commandes/%2e/detail", "/commandes/.."}) {
+        SCOPED_TRACE(chemin);
+        EXPECT_THROW(essai::attendre(api->lire(chemin)), std::invalid_argument);
+    }
+    EXPECT_TRUE(serveur.requetes("GET", "/v1/detail").empty());
     EXPECT_TRUE(api->enLigne());
 }
 

@@ -110,6 +110,24 @@ TEST(Format, TexteQuiNEstPasUneDate) {
     }
 }
 
+// An instant holds about 1678 to 2261: a year outside shows nothing instead of wrapping around, and
+// the years at either end, with the widest zones, still read and count without overflow.
+TEST(Format, AnneesHorsDePortee) {
+    for (const char* iso : {"0000-01-01T00:00:00Z", "1677-12-31T23:59:59Z", "2262-01-01T00:00:00Z",
+                            "9999-12-31T23:59:59-23:59", "2300-06-01", "1000-01-01T12:00:00"}) {
+        SCOPED_TRACE(iso);
+        EXPECT_THROW(format::lireInstant(iso), std::invalid_argument);
+        EXPECT_EQ(format::heure(iso), "");
+        EXPECT_EQ(format::date(iso), "");
+        EXPECT_EQ(format::depuis(iso, utc("2025-05-05T12:00:00Z")), "");
+    }
+    EXPECT_EQ(format::date("1678-01-01T00:00:00+23:59"), "31 décembre 1677");
+    EXPECT_EQ(format::date("2261-12-31T23:59:59-23:59"), "2 janvier 2262");
+    // 2025-05-05 12:00 back to 1678-01-01 00:00 (UTC): 126 863 days and 12 hours.
+    EXPECT_EQ(format::depuis("1678-01-01T00:00:00Z", utc("2025-05-05T12:00:00Z")), "3044724 h 00");
+    EXPECT_EQ(format::depuis("2261-12-31T23:59:59Z", utc("1678-01-01T00:00:00Z")), "à l’instant");
+}
+
 TEST(Format, Depuis) {
     const format::Instant maintenant = utc("2025-05-05T12:00:00Z");
     const struct {

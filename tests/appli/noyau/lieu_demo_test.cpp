@@ -106,8 +106,8 @@ TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
     EXPECT_EQ(agir("caisse.ouvrir", {{"caisse", "k-1"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 10000}},
                    {.pin = "1234"})
                   .resultat,
-              "acceptee");
-    EXPECT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, "acceptee");
+              IssueOperation::acceptee);
+    EXPECT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, IssueOperation::acceptee);
     Json porc = ligne("l-3", "p-porc", 1);
     porc["poids_g"] = 333; // 6 000 F the kilogram
     Json jour = ligne("l-4", "p-jour", 1);
@@ -119,7 +119,7 @@ TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
                                  {"note_cuisine", ""},
                                  {"lignes", Json::array({ligne("l-1", "p-poisson", 2, {"o-frites", "o-piment", "o-oignons"}),
                                                          ligne("l-2", "p-biere", 3), porc, jour})}});
-    EXPECT_EQ(envoi.resultat, "acceptee") << envoi.code.value_or("") << " " << envoi.message.value_or("");
+    EXPECT_EQ(envoi.resultat, IssueOperation::acceptee) << envoi.code.value_or("") << " " << envoi.message.value_or("");
 
     // Priced by the venue: options added, the weight to the nearest 5 F, the entered price.
     const Json detail = lire("/sessions/s-1/detail");
@@ -134,7 +134,7 @@ TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
     EXPECT_EQ(cuisine.back()["table"], "1");
     EXPECT_EQ(cuisine.back()["lignes"].size(), 3u);
 
-    EXPECT_EQ(agir("ligne.servir", {{"lignes", Json::array({"l-1", "l-2", "l-3", "l-4"})}}).resultat, "acceptee");
+    EXPECT_EQ(agir("ligne.servir", {{"lignes", Json::array({"l-1", "l-2", "l-3", "l-4"})}}).resultat, IssueOperation::acceptee);
     EXPECT_EQ(lire("/cuisine/tickets?poste=cuisine").size(), cuisine.size() - 1); // handed over
     EXPECT_EQ(agir("paiement.enregistrer", {{"paiement", "p-1"},
                                             {"caisse", "k-1"},
@@ -145,7 +145,7 @@ TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
                                             {"session", "s-1"},
                                             {"reference_sms", "MP2612141"}})
                   .resultat,
-              "acceptee");
+              IssueOperation::acceptee);
     EXPECT_EQ(agir("paiement.enregistrer", {{"paiement", "p-2"},
                                             {"caisse", "k-1"},
                                             {"moyen", "especes"},
@@ -155,7 +155,7 @@ TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
                                             {"session", "s-1"},
                                             {"montant_recu", 20000}})
                   .resultat,
-              "acceptee");
+              IssueOperation::acceptee);
     EXPECT_EQ((*table(lire("/salle"), "t-1"))["couleur"], "libre");
 
     // The blind count: the float, the cash and the tip are in the drawer.
@@ -163,7 +163,7 @@ TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
     const Resultat cloture = agir("caisse.cloturer",
                                   {{"caisse", "k-1"}, {"comptage", {{"10000", attendu / 10000}, {"100", attendu % 10000 / 100}}}},
                                   {.pin = "1234"});
-    ASSERT_EQ(cloture.resultat, "acceptee");
+    ASSERT_EQ(cloture.resultat, IssueOperation::acceptee);
     ASSERT_TRUE(cloture.etat.has_value());
     EXPECT_EQ((*cloture.etat)["caisse"]["statut"], "cloturee");
     EXPECT_EQ((*cloture.etat)["caisse"]["ecart"], 0);
@@ -186,8 +186,8 @@ TEST_F(LieuDemo, LesRefusQueLEquipeRencontre) {
     ASSERT_EQ(agir("caisse.ouvrir", {{"caisse", "k-1"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 0}},
                    {.pin = "1234"})
                   .resultat,
-              "acceptee");
-    ASSERT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, "acceptee");
+              IssueOperation::acceptee);
+    ASSERT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, IssueOperation::acceptee);
     struct Cas {
         const char* type;
         Json donnees;
@@ -218,17 +218,17 @@ TEST_F(LieuDemo, LesRefusQueLEquipeRencontre) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.donnees.dump());
         const Resultat r = agir(c.type, c.donnees);
-        EXPECT_EQ(r.resultat, "refusee");
+        EXPECT_EQ(r.resultat, IssueOperation::refusee);
         EXPECT_EQ(r.code.value_or(""), c.code);
     }
     // A payment above what is left, a reused SMS reference.
-    ASSERT_EQ(agir("commande.envoyer", commande("c-7", ligne("l-1", "p-poulet", 1))).resultat, "acceptee");
+    ASSERT_EQ(agir("commande.envoyer", commande("c-7", ligne("l-1", "p-poulet", 1))).resultat, IssueOperation::acceptee);
     const Json paiement{{"paiement", "p-2"}, {"caisse", "k-1"}, {"moyen", "moov_money"},
                         {"montant", 1000},   {"session", "s-1"}, {"reference_sms", "REF123456"}};
     Json tropCher = paiement;
     tropCher["montant"] = 3501;
     EXPECT_EQ(agir("paiement.enregistrer", tropCher).code.value_or(""), "montant_invalide");
-    EXPECT_EQ(agir("paiement.enregistrer", paiement).resultat, "acceptee");
+    EXPECT_EQ(agir("paiement.enregistrer", paiement).resultat, IssueOperation::acceptee);
     Json memeReference = paiement;
     memeReference["paiement"] = "p-3";
     EXPECT_EQ(agir("paiement.enregistrer", memeReference).code.value_or(""), "reference_sms_deja_utilisee");

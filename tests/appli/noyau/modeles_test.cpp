@@ -1,3 +1,4 @@
+#include "noyau/libelles.h"
 #include "noyau/modeles.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST(Modeles, Membre) {
 TEST(Modeles, Appareil) {
     const Appareil appareil(Json::parse(R"({"id":"a1","type":"caisse","nom":"Caisse 1"})"));
     EXPECT_EQ(appareil.id(), "a1");
-    EXPECT_EQ(appareil.type(), "caisse");
+    EXPECT_EQ(appareil.type(), TypeAppareil::caisse);
     EXPECT_EQ(appareil.nom(), "Caisse 1");
     EXPECT_EQ(Appareil(Json::parse(R"({"id":"a1","type":"bar"})")).nom(), "");
 }
@@ -75,12 +76,6 @@ TEST(Modeles, EchecDeTypeSurUneCleRequiseOuUneValeurDUnAutreType) {
         [] {
             Membre(Json{{"id", nullptr}}).id();
         },
-        [] {
-            Membre(Json{{"id", "m"}, {"role", 3}}).role();
-        },
-        [] {
-            Membre(Json{{"id", "m"}, {"role", true}}).chef();
-        },
         [] { Membre(Json::array()).id(); },
         [] {
             Appareil(Json{{"type", "caisse"}}).id();
@@ -89,7 +84,10 @@ TEST(Modeles, EchecDeTypeSurUneCleRequiseOuUneValeurDUnAutreType) {
             Appareil(Json{{"id", "a"}}).type();
         },
         [] {
-            Appareil(Json{{"id", "a"}, {"type", "bar"}, {"nom", Json::array()}}).nom();
+            Appareil(Json{{"id", "a"}, {"type", "tablette"}}).type();
+        },
+        [] {
+            Appareil(Json{{"id", "a"}, {"type", 2}}).type();
         },
         [] { Configuration(Json::object()).etablissement(); },
         [] { Configuration(Json::object()).idEtablissement(); },
@@ -103,9 +101,6 @@ TEST(Modeles, EchecDeTypeSurUneCleRequiseOuUneValeurDUnAutreType) {
         },
         [] {
             Configuration(Json{{"etablissement", {{"id", 5}}}}).idEtablissement();
-        },
-        [] {
-            Configuration(Json{{"etablissement", {{"id", "e"}, {"nom", 5}}}}).nomEtablissement();
         },
         [] {
             Configuration(Json{{"etablissement", {{"id", "e"}}}, {"autorite", 1}}).autorite();
@@ -123,6 +118,37 @@ TEST(Modeles, EchecDeTypeSurUneCleRequiseOuUneValeurDUnAutreType) {
     } catch (const ErreurType& e) {
         EXPECT_STREQ(e.what(), "Appareil : « type » doit être un texte (absent)");
     }
+}
+
+// What people read (a name, a role) never takes a list or a screen down: a value of another type
+// shows as the empty text.
+TEST(Modeles, ChampsAffichesDUnAutreTypeDonnentLeTexteVide) {
+    for (const Json& valeur : {Json(3), Json(1.5), Json(true), Json::array({"gerant"}), Json{{"a", 1}}}) {
+        SCOPED_TRACE(valeur.dump());
+        const Membre m(Json{{"id", "m"}, {"role", valeur}, {"nom_affiche", valeur}});
+        EXPECT_EQ(m.role(), "");
+        EXPECT_EQ(m.nom(), "");
+        EXPECT_FALSE(m.chef());
+        EXPECT_EQ(Appareil(Json{{"id", "a"}, {"type", "bar"}, {"nom", valeur}}).nom(), "");
+        EXPECT_EQ(Configuration(Json{{"etablissement", {{"id", "e"}, {"nom", valeur}}}}).nomEtablissement(), "");
+    }
+}
+
+TEST(Modeles, TypesDAppareilEtCodeDeLiaison) {
+    for (const TypeAppareil type : {TypeAppareil::caisse, TypeAppareil::telephone, TypeAppareil::cuisine,
+                                    TypeAppareil::bar, TypeAppareil::relais}) {
+        EXPECT_EQ(typeAppareilNomme(nomTypeAppareil(type)), type);
+        EXPECT_EQ(Appareil(Json{{"id", "a"}, {"type", nomTypeAppareil(type)}}).type(), type);
+    }
+    EXPECT_EQ(typeAppareilNomme("Caisse"), std::nullopt);
+    EXPECT_TRUE(estPoste(TypeAppareil::cuisine));
+    EXPECT_TRUE(estPoste(TypeAppareil::bar));
+    EXPECT_FALSE(estPoste(TypeAppareil::relais));
+
+    for (const char* code : {"000000", "123456", "999999"})
+        EXPECT_TRUE(codeLiaisonValable(code)) << code;
+    for (const char* code : {"", "12345", "1234567", "12345a", " 123456", "123456\n", "１２３４５６", "12 456"})
+        EXPECT_FALSE(codeLiaisonValable(code)) << code;
 }
 
 TEST(Modeles, VuesPartagentLObjetSansLeCopier) {
@@ -147,4 +173,15 @@ TEST(Modeles, LibellesDesRoles) {
                {"", ""}};
     for (const auto& c : cas)
         EXPECT_EQ(libelleRole(c.role), c.libelle);
+}
+
+TEST(Modeles, LibellesDesMoyensDePaiement) {
+    const struct {
+        const char* moyen;
+        const char* libelle;
+    } cas[] = {{"especes", "Espèces"},         {"mtn_momo", "MTN MoMo"}, {"moov_money", "Moov Money"},
+               {"celtiis_cash", "Celtiis Cash"}, {"ardoise", "Ardoise"},   {"orange_money", "orange_money"},
+               {"", ""}};
+    for (const auto& c : cas)
+        EXPECT_EQ(libelleMoyen(c.moyen), c.libelle);
 }

@@ -134,7 +134,7 @@ TEST_F(OperationsTest, EnveloppeSigneeDansLOrdreDesMembres) {
 TEST_F(OperationsTest, SansCodeEnLigneLOperationPasseParLaFileEtEstAcceptee) {
     serveur.scripterOperation("caisse.depense", Json{{"etat", {{"caisse", {{"statut", "ouverte"}}}}}});
     const Resultat r = executer("caisse.depense", Json{{"montant", 1500}});
-    EXPECT_EQ(r.resultat, "acceptee");
+    EXPECT_EQ(r.resultat, IssueOperation::acceptee);
     EXPECT_TRUE(r.acceptee());
     EXPECT_EQ(r.etat, (Json{{"caisse", {{"statut", "ouverte"}}}}));
     EXPECT_EQ(tete(), std::nullopt);
@@ -148,7 +148,7 @@ TEST_F(OperationsTest, SansCodeEnLigneLOperationPasseParLaFileEtEstAcceptee) {
 TEST_F(OperationsTest, HorsReseauSansCodeGardeLOperationAvecUnEssai) {
     serveur.arreter(Cote::Serveur);
     const Resultat r = executer("ticket.statut", Json{{"ticket", "k-1"}, {"statut", "pret"}});
-    EXPECT_EQ(r.resultat, "en_file");
+    EXPECT_EQ(r.resultat, IssueOperation::en_file);
     EXPECT_FALSE(r.acceptee());
     const auto ligne = tete();
     ASSERT_TRUE(ligne);
@@ -161,7 +161,7 @@ TEST_F(OperationsTest, HorsReseauSansCodeGardeLOperationAvecUnEssai) {
     serveur.demarrer(Cote::Serveur);
     const auto resultats = attendre(operations->viderFile());
     ASSERT_EQ(resultats.size(), 1u);
-    EXPECT_EQ(resultats.at(r.id).resultat, "acceptee");
+    EXPECT_EQ(resultats.at(r.id).resultat, IssueOperation::acceptee);
     EXPECT_EQ(tete(), std::nullopt);
     EXPECT_EQ(idsAppliques(), (std::vector<std::string>{r.id}));
 }
@@ -181,7 +181,7 @@ TEST_F(OperationsTest, AvecCodeLesPreuvesPartentHorsDeLEnveloppe) {
     const Resultat r =
         executer("remise.appliquer", Json{{"ligne", "l-1"}},
                  OptionsExecution{.pin = kPinAuteur, .pinValidateur = kPinGerant, .validateur = "g-1"});
-    EXPECT_EQ(r.resultat, "acceptee");
+    EXPECT_EQ(r.resultat, IssueOperation::acceptee);
     ASSERT_EQ(envois().size(), 1u);
     const Json corps = envois()[0].json();
     EXPECT_EQ(corps["preuves"], (Json{{r.id, {{"pin_auteur", kPinAuteur}, {"pin_validateur", kPinGerant}}}}));
@@ -191,7 +191,7 @@ TEST_F(OperationsTest, AvecCodeLesPreuvesPartentHorsDeLEnveloppe) {
 
     // A wrong code is the server's refusal, given back as a value.
     const Resultat faux = executer("remise.appliquer", Json::object(), OptionsExecution{.pin = "0000"});
-    EXPECT_EQ(faux.resultat, "refusee");
+    EXPECT_EQ(faux.resultat, IssueOperation::refusee);
     EXPECT_EQ(faux.code, "pin_faux");
     EXPECT_EQ(faux.message, "Code incorrect.");
 
@@ -211,8 +211,8 @@ TEST_F(OperationsTest, UneEntreeBloqueeRetientLesSuivantesEtLesCodes) {
     serveur.scripter("POST", "/v1/operations", Script::erreur(503, "maintenance", "Serveur en maintenance."));
     const Resultat a = executer("plat.epuise", Json{{"plat", "p-1"}});
     const Resultat b = executer("plat.disponible", Json{{"plat", "p-2"}});
-    EXPECT_EQ(a.resultat, "en_file");
-    EXPECT_EQ(b.resultat, "en_file");
+    EXPECT_EQ(a.resultat, IssueOperation::en_file);
+    EXPECT_EQ(b.resultat, IssueOperation::en_file);
     EXPECT_EQ(idsEnvoyes(), (std::vector<std::string>{a.id, a.id})); // b was never tried
     auto premiere = tete();
     EXPECT_EQ(premiere->idOperation, a.id);
@@ -257,7 +257,7 @@ TEST_F(OperationsTest, SeulsLesRefusDEntreesDejaEchoueesSontPublies) {
 
     // Refused at once: its author hears it from executer itself.
     const Resultat direct = executer("reservation.statut", Json{{"statut", "annulee"}});
-    EXPECT_EQ(direct.resultat, "refusee");
+    EXPECT_EQ(direct.resultat, IssueOperation::refusee);
     EXPECT_EQ(direct.code, "etat_invalide");
     EXPECT_TRUE(publies.empty());
 
@@ -268,7 +268,7 @@ TEST_F(OperationsTest, SeulsLesRefusDEntreesDejaEchoueesSontPublies) {
     EXPECT_EQ(tete()->essais, 2);
     serveur.demarrer(Cote::Serveur);
     const auto resultats = attendre(operations->viderFile());
-    EXPECT_EQ(resultats.at(garde.id).resultat, "refusee");
+    EXPECT_EQ(resultats.at(garde.id).resultat, IssueOperation::refusee);
     ASSERT_EQ(publies.size(), 1u);
     EXPECT_EQ(publies[0].id, garde.id);
     EXPECT_EQ(publies[0].code, "etat_invalide");
@@ -294,7 +294,7 @@ TEST_F(OperationsTest, UnRedemarrageNePerdRienEtNAppliqueRienDeuxFois) {
     attendre(base->mettreEnFile(a.id, "ticket.statut", enveloppeA));
     demarrerAppareil();
     const auto rejoue = attendre(operations->viderFile());
-    EXPECT_EQ(rejoue.at(a.id).resultat, "acceptee");
+    EXPECT_EQ(rejoue.at(a.id).resultat, IssueOperation::acceptee);
     EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a.id, b.id}));
     EXPECT_EQ(idsEnvoyes(),
               (std::vector<std::string>{a.id, b.id, a.id})); // while it was down it heard nothing
@@ -358,7 +358,7 @@ TEST_F(OperationsTest, ReponseVideOuMalFormee) {
         SCOPED_TRACE(nom);
         serveur.scripter("POST", "/v1/operations", script);
         const Resultat r = executer("ticket.statut", Json::object());
-        EXPECT_EQ(r.resultat, "en_file");
+        EXPECT_EQ(r.resultat, IssueOperation::en_file);
         if (!premier) premier = r.id;
         const auto ligne = tete();
         ASSERT_TRUE(ligne);
@@ -374,7 +374,7 @@ TEST_F(OperationsTest, ReponseVideOuMalFormee) {
 TEST_F(OperationsTest, EntreeIllisibleGardeeEtSignalee) {
     attendre(base->mettreEnFile("illisible", "ticket.statut", "{\"id\": tronqu"));
     const Resultat r = executer("ticket.statut", Json::object());
-    EXPECT_EQ(r.resultat, "en_file");
+    EXPECT_EQ(r.resultat, IssueOperation::en_file);
     EXPECT_THROW(executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur}),
                  HorsLigne);
 
@@ -398,7 +398,7 @@ TEST_F(OperationsTest, EntreeIllisibleGardeeEtSignalee) {
 
     // Once it is gone, the rest goes out in order.
     attendre(base->retirer("illisible"));
-    EXPECT_EQ(attendre(operations->viderFile()).at(r.id).resultat, "acceptee");
+    EXPECT_EQ(attendre(operations->viderFile()).at(r.id).resultat, IssueOperation::acceptee);
 }
 
 // A flush that fails on its way gives the results gathered so far to those who joined it.
@@ -413,7 +413,7 @@ TEST_F(OperationsTest, UnVidageInterrompuDonneAuxSuiveursCeQuIlAObtenu) {
     EXPECT_THROW(attendre(std::move(demarreur)), std::runtime_error);
     const auto obtenus = attendre(std::move(suiveur));
     ASSERT_EQ(obtenus.size(), 1u);
-    EXPECT_EQ(obtenus.at(a.id).resultat, "acceptee");
+    EXPECT_EQ(obtenus.at(a.id).resultat, IssueOperation::acceptee);
 }
 
 // Suspended work of a service that is gone ends with an error instead of touching it.
@@ -434,12 +434,31 @@ TEST_F(OperationsTest, ServiceArretePendantUnVidage) {
 TEST(Resultat, LectureDUnObjetResultat) {
     const Resultat r = Resultat::depuis(Json::parse(
         R"({"id":"o-1","resultat":"a_verifier","code":null,"message":"Vu.","etat":{"pointage":{"en_retard":true}}})"));
-    EXPECT_EQ(
-        r, (Resultat{"o-1", "a_verifier", std::nullopt, "Vu.", Json{{"pointage", {{"en_retard", true}}}}}));
-    EXPECT_TRUE(r.acceptee());
-    for (const char* resultat : {"en_file", "transmise", "refusee"})
-        EXPECT_FALSE((Resultat{"o-1", resultat, {}, {}, {}}.acceptee())) << resultat;
+    EXPECT_EQ(r, (Resultat{"o-1", IssueOperation::a_verifier, std::nullopt, "Vu.",
+                           Json{{"pointage", {{"en_retard", true}}}}}));
+    // Applied: only by the server. Recorded: applied, queued or handed to the box; never a refusal.
+    const struct {
+        const char* nom;
+        IssueOperation issue;
+        bool acceptee;
+        bool enregistre;
+    } issues[] = {
+        {"acceptee", IssueOperation::acceptee, true, true},
+        {"a_verifier", IssueOperation::a_verifier, true, true},
+        {"en_file", IssueOperation::en_file, false, true},
+        {"transmise", IssueOperation::transmise, false, true},
+        {"refusee", IssueOperation::refusee, false, false},
+    };
+    for (const auto& c : issues) {
+        SCOPED_TRACE(c.nom);
+        const Resultat lu = Resultat::depuis(Json{{"id", "o-1"}, {"resultat", c.nom}});
+        EXPECT_EQ(lu.resultat, c.issue);
+        EXPECT_EQ(nomIssue(c.issue), c.nom);
+        EXPECT_EQ(lu.acceptee(), c.acceptee);
+        EXPECT_EQ(lu.enregistre(), c.enregistre);
+    }
     for (const char* texte : {R"([])", R"({"id":"o-1"})", R"({"id":"o-1","resultat":"acceptee","code":4})",
-                              R"({"id":"o-1","resultat":"acceptee","etat":[1]})"})
+                              R"({"id":"o-1","resultat":"acceptee","etat":[1]})",
+                              R"({"id":"o-1","resultat":"Acceptee"})", R"({"id":"o-1","resultat":"inconnu"})"})
         EXPECT_THROW(Resultat::depuis(Json::parse(texte)), std::invalid_argument) << texte;
 }

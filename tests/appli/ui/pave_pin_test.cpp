@@ -23,6 +23,7 @@ struct Banc {
     Testeur t{{400, 500}, 1.25};
     std::optional<std::string> erreur;
     bool occupe = false, sombre = false;
+    unsigned refus = 0;
 
     void monter() {
         DecorationBoite encre;
@@ -33,7 +34,7 @@ struct Banc {
                                                          codes.push_back(c);
                                                          instants.push_back(t.horloge().monotoneMs());
                                                      },
-                                                     erreur, occupe, sombre))));
+                                                     erreur, occupe, sombre, refus))));
     }
     void taper(const std::string& chiffres) {
         for (char c : chiffres)
@@ -111,6 +112,34 @@ TEST(KitPin, OccupeEtNouvelleErreur) {
     b.erreur = "Autre erreur";
     b.monter();
     EXPECT_EQ(b.point(0), qc(0xFFFFFFFF));
+}
+
+// A second wrong code answered with the same text: the owner counts the refusal, and the pad empties
+// its dots and takes digits again (it used to keep four dots and ignore every digit).
+TEST(KitPin, ChaqueRefusVideLesPoints) {
+    chargerPolices();
+    Banc b;
+    b.erreur = "Code incorrect.";
+    b.refus = 1;
+    b.monter();
+    b.taper("1111");
+    b.t.avancer(100ms);
+    ASSERT_EQ(b.codes, std::vector<std::string>{"1111"});
+    b.refus = 2;
+    b.monter();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(b.point(i), qc(0xFFFFFFFF)) << i;
+    b.taper("2222");
+    b.t.avancer(100ms);
+    EXPECT_EQ(b.codes, (std::vector<std::string>{"1111", "2222"}));
+    b.refus = 3;
+    b.monter();
+    EXPECT_EQ(b.point(0), qc(0xFFFFFFFF));
+    // The same count again (any other rebuild) keeps what is typed.
+    b.taper("3");
+    b.monter();
+    EXPECT_EQ(b.point(0), qc(0xFF10204F));
+    EXPECT_EQ(b.point(1), qc(0xFFFFFFFF));
 }
 
 TEST(KitPin, MinuterieAnnuleeALaFermeture) {

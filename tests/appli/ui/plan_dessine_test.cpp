@@ -100,6 +100,11 @@ TEST(KitPlan, LegendesEtLibelles) {
     EXPECT_NE(legendeTablePlan(t), "");
     t["reste_a_payer"] = 12500;
     EXPECT_EQ(legendeTablePlan(t), format::montant(12500));
+    t["reste_a_payer"] = 12500.0;
+    EXPECT_EQ(legendeTablePlan(t), format::montant(12500));
+    // A real past the 64-bit range is no amount (it used to be converted regardless).
+    t["reste_a_payer"] = 1e300;
+    EXPECT_EQ(legendeTablePlan(t), format::depuis("2026-01-01T09:53:00Z"));
     format::horloge = [] { return std::chrono::system_clock::now(); };
 
     EXPECT_EQ(libelleTablePlan(carree("T1"), false), "Table T1");

@@ -104,7 +104,7 @@ TEST(Imprimante, SansIdEnRecoitUnNouveau) {
 TEST(Imprimante, ClesDeMauvaisType) {
     for (const char* texte :
          {R"({"id":5})", R"({"nom":["a"]})", R"({"adresse":1})", R"({"port":"9100"})", R"({"port":9100.0})",
-          R"({"colonnes":true})", R"({"usages":"bar"})", R"({"colonnes":99999999999})", R"("texte")"}) {
+          R"({"colonnes":true})", R"({"usages":"bar"})", R"("texte")"}) {
         EXPECT_THROW(Imprimante::depuis(Json::parse(texte)), std::invalid_argument) << texte;
     }
 }
@@ -198,4 +198,32 @@ TEST(ListeImprimantes, EcritureRateeLaisseLaListe) {
     EXPECT_THROW(essai::attendre(liste.retirer("a")), std::runtime_error);
     EXPECT_EQ(ids(*liste.courante()), (std::vector<std::string>{"a"}));
     EXPECT_EQ(ids(essai::attendre(liste.liste())), (std::vector<std::string>{"a"}));
+}
+
+// A stored list is read as it is: a width of millions of columns would lay every ticket out on it
+// (seconds and gigabytes per ticket), so widths and ports are brought into range when read.
+TEST(Imprimante, ColonnesEtPortRamenesDansLeurPlage) {
+    const struct {
+        const char* json;
+        int port;
+        int colonnes;
+    } cas[] = {
+        {R"({"port":9101,"colonnes":32})", 9101, 32},
+        {R"({"port":65535,"colonnes":96})", 65535, 96},
+        {R"({"port":1,"colonnes":16})", 1, 16},
+        {R"({"port":0,"colonnes":61911111})", 9100, 96},
+        {R"({"port":65536,"colonnes":0})", 9100, 16},
+        {R"({"port":-9100,"colonnes":-48})", 9100, 16},
+        {R"({"port":18446744073709551615,"colonnes":99999999999})", 9100, 96},
+        {R"({"port":-9223372036854775808,"colonnes":-9223372036854775808})", 9100, 16},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.json);
+        const Imprimante i = Imprimante::depuis(Json::parse(c.json));
+        EXPECT_EQ(i.port, c.port);
+        EXPECT_EQ(i.colonnes, c.colonnes);
+    }
+    const auto liste = imprimantesDepuisTexte(R"([{"id":"p","colonnes":61911111}])");
+    ASSERT_EQ(liste.size(), 1u);
+    EXPECT_EQ(liste[0].colonnes, Imprimante::colonnesMax);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstring>
 
 using namespace impression;
@@ -174,6 +175,8 @@ TEST(Addition, TelephoneCheminEtMessage) {
     EXPECT_EQ(cheminDetail("0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b"),
               "/commandes/0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b/detail");
     EXPECT_EQ(cheminDetail("../caisse?x=1#y"), "/commandes/..%2Fcaisse%3Fx%3D1%23y/detail");
+    for (const char* id : {"", ".", ".."})
+        EXPECT_THROW(cheminDetail(id), std::invalid_argument) << id;
     EXPECT_EQ(messageDetailIllisible(ErreurApi::reseau()),
               "Sans réseau, cette addition ne peut pas être imprimée.");
     EXPECT_EQ(messageDetailIllisible(ErreurApi(404, "introuvable", "Commande introuvable.")),
