@@ -225,7 +225,7 @@ TEST(EcranConnexion, ChaqueCodeRefuseVideLePave) {
             codes.push_back(m.id() + ":" + code);
             co_return std::string("Code incorrect.");
         },
-        [] {}, Cle("refus")));
+        rien, Cle("refus")));
     for (const char* code : {"1234", "1234", "5678"}) {
         for (char c : std::string(code))
             t.taper(t.parCle(std::string(1, c)));

@@ -419,7 +419,9 @@ TEST_F(ApiTest, LeBoitierNEstCruQueSurSonEmpreinte) {
             api->poserBoitier(std::nullopt);
             api->poserBoitier(c.boitier);
         }
-        if (std::string(c.repond) == "serveur") EXPECT_TRUE(signe.requetes().empty());
+        if (std::string(c.repond) == "serveur") {
+            EXPECT_TRUE(signe.requetes().empty());
+        }
     }
 }
 

@@ -282,10 +282,10 @@ TEST_F(LieuDemo, ChaqueChangementEstAnnonceEnTempsReel) {
     canal.open(requete);
     ASSERT_TRUE(essai::attendreQue([&] { return recus.size() == 1; })); // "connecte"
 
-    EXPECT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, "acceptee");
+    EXPECT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, IssueOperation::acceptee);
     ASSERT_TRUE(essai::attendreQue([&] { return recus.size() == 2; }));
     EXPECT_EQ(recus[1], (Json{{"evenement", "operation"}, {"type", "session.ouvrir"}}));
-    EXPECT_EQ(agir("session.ouvrir", {{"session", "s-2"}, {"table", "t-1"}}).resultat, "refusee"); // no change
+    EXPECT_EQ(agir("session.ouvrir", {{"session", "s-2"}, {"table", "t-1"}}).resultat, IssueOperation::refusee); // no change
     serveur->messageClient("Ma commande est prête ?");
     ASSERT_TRUE(essai::attendreQue([&] { return recus.size() == 3; }));
     EXPECT_EQ(recus[2]["evenement"], "message_client");

@@ -64,7 +64,9 @@ TEST_F(KitTexte, LigneDeBaseDuNavigateur) {
             const auto rangees = rangeesEncrees(t, px(10, r), px(60, r), 0, px(80, r));
             ASSERT_FALSE(rangees.empty());
             EXPECT_NEAR(rangees.back(), base - 1, 1);
-            if (!c.titre && (r == 1 || r == 2)) EXPECT_EQ(rangees.back(), base - 1);
+            if (!c.titre && (r == 1 || r == 2)) {
+                EXPECT_EQ(rangees.back(), base - 1);
+            }
         }
 }
 
