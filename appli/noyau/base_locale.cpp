@@ -260,6 +260,20 @@ QCoro::Task<std::optional<FileOperation>> BaseLocale::premiere() {
     });
 }
 
+QCoro::Task<std::vector<FileOperation>> BaseLocale::premieres(int nombre) {
+    return executer<std::vector<FileOperation>>([nombre](Connexion& cx) {
+        std::vector<FileOperation> lignes;
+        auto r =
+            cx.requete("SELECT numero, id_operation, type, enveloppe, ajoutee_le, essais, derniere_erreur "
+                       "FROM file_operations ORDER BY numero ASC LIMIT ?",
+                       kLecture);
+        r.lier(1, static_cast<int64_t>(nombre));
+        while (r.pas())
+            lignes.push_back(ligneFile(r));
+        return lignes;
+    });
+}
+
 QCoro::Task<> BaseLocale::noterEssai(std::string idOperation, std::string erreur) {
     return executer<void>([this, id = std::move(idOperation), erreur = std::move(erreur)](Connexion& cx) {
         const int64_t n = taille(cx);

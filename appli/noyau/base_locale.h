@@ -84,6 +84,8 @@ public:
     QCoro::Task<> mettreEnFile(std::string idOperation, std::string type, std::string enveloppe,
                                std::optional<int64_t> seq = std::nullopt);
     QCoro::Task<std::optional<FileOperation>> premiere();
+    // The `nombre` oldest entries, oldest first.
+    QCoro::Task<std::vector<FileOperation>> premieres(int nombre);
     // The next two are not synced to the disk at once (a power cut may undo them, never the death
     // of the process): a removal undone sends the entry again under its id, and the server answers
     // a known id with the result it gave.

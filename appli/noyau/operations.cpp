@@ -256,42 +256,54 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
 
     ResultatsParId resultats;
     std::exception_ptr erreur;
+    // The removal of a sent entry runs on the database's thread while the next envelope travels; it
+    // is awaited before the following one starts, so its failure ends the flush. One undone (a
+    // power cut) sends the entry again under its id, and the server gives its stored result.
+    std::optional<QCoro::Task<>> retrait;
     try {
-        for (;;) {
+        constexpr int kLot = 32;
+        bool arret = false;
+        while (!arret) {
             verifierVivant(vivant);
-            const auto ligne = co_await m_base.premiere();
+            const std::vector<FileOperation> lot = co_await m_base.premieres(kLot);
             verifierVivant(vivant);
-            if (!ligne) break;
+            if (lot.empty()) break;
+            for (const FileOperation& ligne : lot) {
+                std::optional<Json> enveloppe = enveloppeDeLaFile(ligne);
+                if (!enveloppe) {
+                    // Damaged on disk: kept whole out of the way, told once, and the rest goes on.
+                    const bool ecartee = co_await m_base.ecarter(ligne.numero);
+                    verifierVivant(vivant);
+                    if (ecartee) m_refus.emettre(ligneEcartee(ligne));
+                    continue;
+                }
 
-            std::optional<Json> enveloppe = enveloppeDeLaFile(*ligne);
-            if (!enveloppe) {
-                // Damaged on disk: kept whole out of the way, told once, and the rest goes on.
-                const bool ecartee = co_await m_base.ecarter(ligne->numero);
+                std::optional<ErreurApi> echec;
+                std::vector<Resultat> recus;
+                try {
+                    recus = co_await envoyer(std::move(*enveloppe), Json::object());
+                } catch (const ErreurApi& e) {
+                    echec = e;
+                }
                 verifierVivant(vivant);
-                if (ecartee) m_refus.emettre(ligneEcartee(*ligne));
-                continue;
-            }
+                if (retrait) {
+                    co_await std::move(*std::exchange(retrait, std::nullopt));
+                    verifierVivant(vivant);
+                }
+                if (echec) {
+                    co_await m_base.noterEssai(ligne.idOperation, echec->code);
+                    arret = true;
+                    break;
+                }
 
-            std::optional<ErreurApi> echec;
-            std::vector<Resultat> recus;
-            try {
-                recus = co_await envoyer(std::move(*enveloppe), Json::object());
-            } catch (const ErreurApi& e) {
-                echec = e;
-            }
-            verifierVivant(vivant);
-            if (echec) {
-                co_await m_base.noterEssai(ligne->idOperation, echec->code);
-                break;
-            }
-
-            co_await m_base.retirer(ligne->idOperation);
-            verifierVivant(vivant);
-            for (const auto& r : recus) {
-                resultats.insert_or_assign(r.id, r);
-                if (r.resultat == "refusee" && ligne->essais > 0 && !vivant.expired()) m_refus.emettre(r);
+                retrait = m_base.retirer(ligne.idOperation);
+                for (const auto& r : recus) {
+                    resultats.insert_or_assign(r.id, r);
+                    if (r.resultat == "refusee" && ligne.essais > 0) m_refus.emettre(r);
+                }
             }
         }
+        if (retrait) co_await std::move(*std::exchange(retrait, std::nullopt));
     } catch (...) {
         erreur = std::current_exception();
     }
