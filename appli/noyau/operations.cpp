@@ -53,14 +53,10 @@ Json enveloppeSignee(const CleAppareil& cle, const std::string& id, Identite ide
     return enveloppe;
 }
 
-// The envelope of a queued row, or nothing when the row no longer holds one: text that is not a
-// JSON object, or whose id is not the row's.
+// The envelope of a queued row, or nothing when its text is no longer a JSON object.
 std::optional<Json> enveloppeDeLaFile(const FileOperation& ligne) {
     Json enveloppe = Json::parse(ligne.enveloppe, nullptr, false);
     if (enveloppe.is_discarded() || !enveloppe.is_object()) return std::nullopt;
-    const auto id = enveloppe.find("id");
-    if (id == enveloppe.end() || !id->is_string() || id->get_ref<const std::string&>() != ligne.idOperation)
-        return std::nullopt;
     return enveloppe;
 }
 

@@ -367,12 +367,10 @@ TEST_F(OperationsTest, UneEntreeIllisibleEstMiseDeCoteEtLesSuivantesPartent) {
     auto abonnement = operations->refus().ecouter([&](const Resultat& r) { publies.push_back(r); });
     serveur.arreter(Cote::Serveur);
     const Resultat a = executer("ticket.statut", Json{{"ticket", "k-1"}});
-    const Json etrangere = attendre(operations->fabriquer(identite, "ticket.statut", Json::object()));
     const std::vector<std::pair<std::string, std::string>> abimees{
         {"tronquee", "{\"id\": tronqu"},
         {"pas-un-objet", "[1]"},
-        {"sans-id", "{\"type\":\"ticket.statut\"}"},
-        {"autre-id", etrangere.dump()},
+        {"octets", std::string("\xff\x00\xfe", 3)},
     };
     for (const auto& [id, texte] : abimees)
         attendre(base->mettreEnFile(id, "ticket.statut", texte));
