@@ -251,12 +251,12 @@ TEST_F(BaseLocaleTest, FileDOperations) {
 
 // A row that cannot be read back leaves the queue whole, whatever its values hold.
 TEST_F(BaseLocaleTest, UneLigneMiseDeCoteEntiere) {
+    std::vector<int64_t> tailles;
+    auto abonnement = base->tailleFile([&](int64_t n) { tailles.push_back(n); });
     attendre(base->mettreEnFile("a", "t", "{}"));
     attendre(base->mettreEnFile("b", "t", "{}"));
     attendre(base->noterEssai("a", "reseau"));
     Brut(chemin()).executer("UPDATE file_operations SET enveloppe = X'FF00FE' WHERE id_operation = 'a'");
-    std::vector<int64_t> tailles;
-    auto abonnement = base->tailleFile([&](int64_t n) { tailles.push_back(n); });
 
     const auto a = attendre(base->premiere());
     EXPECT_TRUE(attendre(base->ecarter(a->numero)));
@@ -269,8 +269,8 @@ TEST_F(BaseLocaleTest, UneLigneMiseDeCoteEntiere) {
         Brut(chemin()).lignes("SELECT typeof(enveloppe), hex(enveloppe), typeof(essais), ecartee_le > 0 "
                               "FROM file_operations_ecartees")[0],
         (std::vector<std::string>{"blob", "FF00FE", "integer", "1"}));
-    ASSERT_TRUE(essai::attendreQue([&] { return tailles.size() == 2; }));
-    EXPECT_EQ(tailles, (std::vector<int64_t>{2, 1}));
+    ASSERT_TRUE(essai::attendreQue([&] { return tailles.size() == 5; }));
+    EXPECT_EQ(tailles, (std::vector<int64_t>{0, 1, 2, 2, 1}));
 
     attendre(base->toutEffacer());
     EXPECT_TRUE(attendre(base->ecartees()).empty());
