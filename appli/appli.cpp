@@ -13,6 +13,7 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/texte.h"
+#include "moteur/execution/erreurs.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -82,19 +83,20 @@ PtrElement patron() {
 PtrElement page(Contexte&, const std::string& lieu) {
     if (lieu == "/erreur")
         return cree<Consommateur>([](Contexte& ctx, Surveillant& s) -> PtrElement {
-            const bool enErreur = std::holds_alternative<EnErreur>(s.surveiller(appliProvider));
+            const auto* erreur = std::get_if<EnErreur>(&s.surveiller(appliProvider));
             Conteneur* c = &PorteeEtat::de(ctx);
-            return cree<EcranErreur>(enErreur ? AppliNotifier::messageConnexionImpossible : "",
+            return cree<EcranErreur>(erreur ? erreur->message : "",
                                      [c] { c->lancer(c->notifier(appliProvider).demarrer()); });
         });
     if (lieu == "/lier")
-        return cree<Consommateur>([](Contexte& ctx, Surveillant&) -> PtrElement {
+        return cree<Consommateur>([](Contexte& ctx, Surveillant& s) -> PtrElement {
             Conteneur* c = &PorteeEtat::de(ctx);
+            const auto* aLier = std::get_if<ALier>(&s.surveiller(appliProvider));
             return cree<EcranLier>(
                 [c](std::string code, std::string nom, bool leger) {
                     return c->notifier(appliProvider).lier(std::move(code), leger, std::move(nom));
                 },
-                [c] { c->lancer(c->notifier(patronProvider).ouvrir()); });
+                [c] { c->lancer(c->notifier(patronProvider).ouvrir()); }, aLier ? aLier->raison : "");
         });
     if (lieu == "/relais")
         return cree<Consommateur>([](Contexte& ctx, Surveillant& s) -> PtrElement {
@@ -110,14 +112,30 @@ PtrElement page(Contexte&, const std::string& lieu) {
     return cree<EcranChargement>();
 }
 
+// What reaches a boundary (the engine's hook: taps, timers, frames; the container's handler:
+// listeners, microtasks, tasks nobody awaits) is an error toast, never a crash or silence. A hook
+// that was there before (a test harness's) is told too.
+CrochetErreur frontiereErreurs(CrochetErreur precedent) {
+    return [precedent = std::move(precedent)](std::exception_ptr e) {
+        annonces.erreur(texteErreur(e));
+        if (precedent) precedent(e);
+    };
+}
+
 class EtatBrasto : public StateDe<Brasto> {
 public:
     std::vector<Abonnement> abonnements;
     bool branche = false;
+    Conteneur* conteneur = nullptr;
+    CrochetErreur crochetPrecedent;
 
     // The first frame is the loading screen whatever start-up finds: the states are read, and
     // start-up begins, only once it is painted.
     void initialiser() override {
+        conteneur = &PorteeEtat::de(contexte());
+        crochetPrecedent = definirCrochetErreur({});
+        definirCrochetErreur(frontiereErreurs(crochetPrecedent));
+        conteneur->poserGestionnaireErreur(frontiereErreurs(crochetPrecedent));
         apresImage([this] { modifier([this] { brancher(); }); });
     }
 
@@ -138,7 +156,11 @@ public:
             pc->lancer(pc->notifier(patronProvider).fermer());
         }));
     }
-    void liberer() override { abonnements.clear(); }
+    void liberer() override {
+        abonnements.clear();
+        definirCrochetErreur(std::move(crochetPrecedent));
+        conteneur->poserGestionnaireErreur({});
+    }
 
     PtrElement construire(Contexte& ctx) override {
         if (!branche) return cree<EcranChargement>();

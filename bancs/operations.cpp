@@ -68,6 +68,9 @@ public:
         dans([&] { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); });
         return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
     }
+    void scripterOperation(std::string type, Json resultat) {
+        dans([&] { m_serveur->scripterOperation(std::move(type), std::move(resultat)); });
+    }
     std::string ajouterAppareil(const CleAppareil& cle) {
         std::string jeton;
         dans([&] { jeton = m_serveur->ajouterAppareil("app-1", "caisse", cle.publiqueSpki()); });
@@ -226,6 +229,7 @@ struct SansLeServeur {
 // 1 000 queued operations sent one per request to the venue server over HTTPS on 127.0.0.1.
 void Rejouer1000(benchmark::State& etat) {
     ServeurEnFil serveur;
+    serveur.scripterOperation("ticket.statut", Json::object()); // accepted without a real ticket
     SansLeServeur mesure;
     for (auto _ : etat) {
         auto appareil = std::make_unique<Appareil>(serveur.url(), serveur.racines());

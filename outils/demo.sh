@@ -12,10 +12,20 @@ mkdir -p "$dossier/donnees" "$dossier/config" "$dossier/documents"
 export XDG_DATA_HOME="$dossier/donnees" XDG_CONFIG_HOME="$dossier/config"
 echo "XDG_DOCUMENTS_DIR=\"$dossier/documents\"" > "$dossier/config/user-dirs.dirs"
 
-rm -f "$dossier/autorite.pem"
-"$construction/tests/serveur/serveur-factice" --port "$port" --dossier "$dossier" > "$dossier/serveur.txt" 2>&1 &
+# The venue is kept in $dossier/lieu.json between runs (delete it to start from the seed). The lines
+# typed in this terminal while the demo runs are the server's commands, passed through a FIFO.
+rm -f "$dossier/autorite.pem" "$dossier/commandes"
+mkfifo "$dossier/commandes"
+"$construction/tests/serveur/serveur-factice" --port "$port" --dossier "$dossier" \
+  --commandes "$dossier/commandes" > "$dossier/serveur.txt" 2>&1 &
 serveur=$!
-arreter() { kill "$serveur" 2>/dev/null || true; wait "$serveur" 2>/dev/null || true; }
+suivi=""
+appli=""
+arreter() {
+  for p in $appli $suivi $serveur; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -f "$dossier/commandes"
+}
 trap arreter EXIT INT TERM
 
 for _ in $(seq 100); do
@@ -23,11 +33,26 @@ for _ in $(seq 100); do
   kill -0 "$serveur" 2>/dev/null || { cat "$dossier/serveur.txt"; echo "Le serveur factice n’a pas démarré."; exit 1; }
   sleep 0.1
 done
-cat "$dossier/serveur.txt"
+# What the server writes from now on (its answers to the commands) shows here too.
+tail -n +1 -f "$dossier/serveur.txt" &
+suivi=$!
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Aucun écran : Brasto s’ouvre sur un affichage virtuel (xvfb-run). Ctrl+C pour l’arrêter."
-  xvfb-run -a -s "-screen 0 1280x800x24" "$construction/host/brasto" || true
+  xvfb-run -a -s "-screen 0 1280x800x24" "$construction/host/brasto" &
 else
-  "$construction/host/brasto" || true
+  "$construction/host/brasto" &
 fi
+appli=$!
+echo "Tapez ici une commande du serveur (coupe, retablis, message <texte>, codes, aide) puis Entrée."
+
+# Each line typed goes to the server until the application closes.
+exec 3<> "$dossier/commandes"
+while kill -0 "$appli" 2>/dev/null; do
+  if read -r -t 1 ligne; then
+    printf '%s\n' "$ligne" >&3
+  elif [ $? -le 128 ]; then
+    wait "$appli" || true # no terminal to read from: wait for the application alone
+    break
+  fi
+done

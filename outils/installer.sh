@@ -10,7 +10,7 @@ paquets=(
   libqt6svg6 qt6-qpa-plugins
   qcoro-qt6-dev libbotan-2-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 wine wine64 icoutils librsvg2-bin
   xvfb xauth fonts-dejavu-core
   nodejs
 )

@@ -39,6 +39,10 @@ public:
     bool occupe = false;
     std::optional<std::string> erreur;
 
+    void initialiser() override {
+        if (!element().raison.empty()) erreur = element().raison;
+    }
+
     void valider() {
         if (occupe) return;
         const std::string saisi = code.texte();

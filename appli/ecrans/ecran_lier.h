@@ -15,10 +15,13 @@ public:
     // Gives the text to show when the pairing failed, nothing on success.
     using Lier = std::function<QCoro::Task<std::optional<std::string>>(std::string code, std::string nom,
                                                                      bool leger)>;
-    EcranLier(Lier lier, std::function<void()> ouvrirPatron, moteur::Cle cle = {})
-        : ElementAvecEtat(std::move(cle)), lier(std::move(lier)), ouvrirPatron(std::move(ouvrirPatron)) {}
+    // `raison`: why the device must be paired again, shown until the first try (empty: nothing).
+    EcranLier(Lier lier, std::function<void()> ouvrirPatron, std::string raison = {}, moteur::Cle cle = {})
+        : ElementAvecEtat(std::move(cle)), lier(std::move(lier)), ouvrirPatron(std::move(ouvrirPatron)),
+          raison(std::move(raison)) {}
     std::unique_ptr<moteur::State> creerEtat() const override;
 
     Lier lier;
     std::function<void()> ouvrirPatron;
+    std::string raison;
 };

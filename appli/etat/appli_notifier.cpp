@@ -76,10 +76,20 @@ QCoro::Task<> AppliNotifier::demarrer() {
     auto base = m_base;
     poserEtat(Chargement{});
     try {
-        const auto jeton = co_await coffre->lire(kJeton);
+        std::optional<std::string> jeton, hex;
+        bool illisible = false;
+        try {
+            jeton = co_await coffre->lire(kJeton);
+            hex = co_await coffre->lire(kCle);
+        } catch (const CoffreIllisible&) {
+            // The store was damaged: the key is lost, as if it could not be read.
+            illisible = true;
+        }
         if (!garde) co_return;
-        const auto hex = co_await coffre->lire(kCle);
-        if (!garde) co_return;
+        if (illisible) {
+            co_await oublierCar(messageLiaisonIllisible);
+            co_return;
+        }
         if (!jeton || !hex) {
             poserEtat(ALier{});
             co_return;
@@ -91,7 +101,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
         }
         if (!cle) {
             // A key that cannot be read cannot sign anything: the device must be paired again.
-            co_await oublier();
+            co_await oublierCar(messageLiaisonIllisible);
             co_return;
         }
         api->poserJetonAppareil(*jeton);
@@ -192,6 +202,10 @@ QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bo
 }
 
 QCoro::Task<> AppliNotifier::oublier() {
+    return oublierCar("");
+}
+
+QCoro::Task<> AppliNotifier::oublierCar(std::string raison) {
     const auto garde = this->garde();
     auto coffre = m_coffre;
     auto api = m_api;
@@ -212,7 +226,7 @@ QCoro::Task<> AppliNotifier::oublier() {
         co_await base->toutEffacer();
     } catch (const std::exception&) {
     }
-    if (garde) poserEtat(ALier{});
+    if (garde) poserEtat(ALier{std::move(raison)});
 }
 
 void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger) {

@@ -25,8 +25,10 @@ class Operations;
 struct Chargement {
     bool operator==(const Chargement&) const = default;
 };
-// The device holds no pairing: it must be paired.
+// The device holds no pairing: it must be paired. `raison` says why the pairing was forgotten when
+// the device did it on its own at start-up (empty otherwise).
 struct ALier {
+    std::string raison;
     bool operator==(const ALier&) const = default;
 };
 // The start-up failed and no cached configuration exists.
@@ -66,8 +68,14 @@ public:
 
     static constexpr const char* messageConnexionImpossible =
         "Connexion impossible. Vérifiez le réseau et réessayez.";
+    // The pairing kept on the device (token or key) could not be read back.
+    static constexpr const char* messageLiaisonIllisible =
+        "La liaison enregistrée sur cet appareil est illisible. Liez-le de nouveau avec un code de "
+        "l’espace patron.";
 
 private:
+    // `oublier`, then `ALier` with that reason.
+    QCoro::Task<> oublierCar(std::string raison);
     // Builds and publishes `Pret` from a configuration answer {"appareil", "configuration"}.
     void pret(const Json& reponse, const CleAppareil& cle, bool leger);
     // Sets the relay box of the client when the configuration names one, else clears it.

@@ -14,11 +14,14 @@
 #include "ui/annonces.h"
 
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslError>
 #include <QWebSocket>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,8 @@ struct EquipeNotifier::Prive {
     // The current channel and its number: events of any other number belong to a channel that is
     // no longer current and are ignored.
     QWebSocket* canal = nullptr;
+    // Channels closed but not yet deleted (their deletion waits for the event loop).
+    std::vector<QPointer<QWebSocket>> fermes;
     uint64_t numeroCanal = 0;
     bool canalPerdu = false;
     int echecs = 0;
@@ -75,17 +80,25 @@ struct EquipeNotifier::Prive {
 
     // A channel closed while the notifier works may be closed from inside one of its own signals,
     // so it goes at the next turn of the event loop; a notifier that stops for good (the container
-    // goes) deletes it at once, since no turn of the loop may come after it.
+    // goes) deletes it at once, and every channel closed before that is still waiting, since no
+    // turn of the loop may come after it.
     void fermerCanal(bool toutDeSuite = false) {
         ++numeroCanal;
+        std::erase_if(fermes, [](const QPointer<QWebSocket>& c) { return !c; });
+        if (toutDeSuite) {
+            for (const QPointer<QWebSocket>& c : std::exchange(fermes, {}))
+                delete c.data();
+        }
         if (!canal) return;
         QWebSocket* ancien = std::exchange(canal, nullptr);
         QObject::disconnect(ancien, nullptr, nullptr, nullptr);
         ancien->abort();
-        if (toutDeSuite)
+        if (toutDeSuite) {
             delete ancien;
-        else
+        } else {
             ancien->deleteLater();
+            fermes.emplace_back(ancien);
+        }
     }
 };
 
@@ -285,7 +298,10 @@ void EquipeNotifier::ecouter() {
     d->canal = canal;
     Api& api = *d->api;
     QNetworkRequest requete(api.tempsReel());
-    canal->setSslConfiguration(api.configurationTls());
+    // The relay box is trusted by its fingerprint alone: its settings trust no authority, so every
+    // handshake reports errors, and they are passed over only when each of them is about the box's
+    // own certificate. A certificate with another fingerprint is refused, whoever signed it.
+    canal->setSslConfiguration(api.boitier() ? api.configurationBoitier() : api.configurationTls());
     if (api.jetonAppareil())
         requete.setRawHeader("Authorization",
                              QByteArray("Bearer ") + QByteArray::fromStdString(*api.jetonAppareil()));
@@ -295,7 +311,6 @@ void EquipeNotifier::ecouter() {
     const auto garde = this->garde();
     auto courant = [this, garde, numero] { return garde && !d->arrete && numero == d->numeroCanal; };
     if (api.boitier()) {
-        // The relay box's own certificate is accepted by its fingerprint, as for the JSON calls.
         QObject::connect(
             canal, &QWebSocket::sslErrors, canal, [canal, api = d->api](const QList<QSslError>& erreurs) {
                 const bool duBoitier = !erreurs.isEmpty() &&

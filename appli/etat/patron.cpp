@@ -10,6 +10,8 @@
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -30,6 +32,15 @@ struct Services {
     std::shared_ptr<BaseLocale> base;
     std::shared_ptr<Api> api;
     std::shared_ptr<QNetworkAccessManager> client;
+};
+
+// The owner client keeps no cookie: the session travels only as the bearer token, which sign-out
+// clears, so no later request can carry anything of it.
+class SansCookies : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
 } // namespace
@@ -251,8 +262,11 @@ const moteur::FournisseurNotifier<PatronNotifier> patronProvider;
 
 const moteur::Fournisseur<std::shared_ptr<QNetworkAccessManager>>
     clientPatronProvider([](moteur::Ref) -> std::shared_ptr<QNetworkAccessManager> {
-        if (fabriquesServices().clientPatron) return fabriquesServices().clientPatron();
-        return std::make_shared<QNetworkAccessManager>();
+        std::shared_ptr<QNetworkAccessManager> client = fabriquesServices().clientPatron
+                                                            ? fabriquesServices().clientPatron()
+                                                            : std::make_shared<QNetworkAccessManager>();
+        client->setCookieJar(new SansCookies(client.get()));
+        return client;
     });
 
 const moteur::Fournisseur<std::shared_ptr<Api>>

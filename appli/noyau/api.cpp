@@ -14,9 +14,12 @@
 #include <QSslError>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #ifndef BRASTO_URL_SERVEUR
 #error "BRASTO_URL_SERVEUR is set by the build"
@@ -143,10 +146,11 @@ bool teteRecue(QNetworkReply* r) {
 }
 
 // Sends one request and waits for its answer step by step. Throws ErreurApi::reseau() when no
-// complete answer came.
+// complete answer came. `suivre` is given the request's reply before the first wait.
 QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRequest requete,
                               QByteArray verbe, std::optional<QByteArray> corps,
-                              std::unique_ptr<QHttpMultiPart> multipart, Etapes etapes) {
+                              std::unique_ptr<QHttpMultiPart> multipart, Etapes etapes,
+                              std::function<void(QNetworkReply*)> suivre) {
     if (!client) throw ErreurApi::reseau();
     QNetworkReply* brut = nullptr;
     if (multipart) {
@@ -158,6 +162,7 @@ QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRe
         brut = client->sendCustomRequest(requete, verbe);
     }
     QPointer<QNetworkReply> r(brut);
+    suivre(brut);
     struct Rangement {
         QPointer<QNetworkReply> r;
         ~Rangement() {
@@ -275,6 +280,10 @@ QByteArray nomMultipart(const std::string& nom) {
     return sortie;
 }
 
+bool aEmpreinte(const QSslCertificate& certificat, const std::string& empreinte) {
+    return !certificat.isNull() && empreinteCertificat(certificat.toDer()) == empreinte;
+}
+
 std::string avecBarre(std::string chemin) {
     if (chemin.empty() || chemin.front() != '/') chemin.insert(0, "/");
     return chemin;
@@ -302,6 +311,15 @@ struct Api::Prive {
     QNetworkAccessManager* relais = nullptr;
     // Trust for server requests when roots of its own were given.
     std::optional<QSslConfiguration> tls;
+    // The replies of the requests this client sent that may still be under way.
+    std::vector<QPointer<QNetworkReply>> enCours;
+
+    std::function<void(QNetworkReply*)> suivi() {
+        return [this](QNetworkReply* reponse) {
+            std::erase_if(enCours, [](const QPointer<QNetworkReply>& r) { return !r || r->isFinished(); });
+            enCours.emplace_back(reponse);
+        };
+    }
 
     QNetworkRequest requete(const Api& api, const QUrl& url, const char* accepte, bool avecCorps,
                             bool serveur) const {
@@ -314,7 +332,10 @@ struct Api::Prive {
         if (api.m_jetonMembre)
             r.setRawHeader("X-Jeton-Membre", QByteArray::fromStdString(*api.m_jetonMembre));
         r.setRawHeader("X-BX-Appli", kVersionAppli);
-        if (serveur && tls) r.setSslConfiguration(*tls);
+        if (!serveur)
+            r.setSslConfiguration(api.configurationBoitier());
+        else if (tls)
+            r.setSslConfiguration(*tls);
         return r;
     }
 };
@@ -330,7 +351,18 @@ Api::Api(std::string urlBase, QNetworkAccessManager* client, QList<QSslCertifica
     }
 }
 
-Api::~Api() = default;
+// Requests still under way end now, before the clients go: their waits resume with a network
+// failure at the next turn of the event loop, and no connection is left working in a network
+// thread of a client that is gone.
+Api::~Api() {
+    for (const QPointer<QNetworkReply>& reponse : std::exchange(d->enCours, {}))
+        if (reponse && !reponse->isFinished()) reponse->abort();
+}
+
+int Api::requetesEnCours() const {
+    return static_cast<int>(std::count_if(d->enCours.begin(), d->enCours.end(),
+                                          [](const QPointer<QNetworkReply>& r) { return r && !r->isFinished(); }));
+}
 
 void Api::poserEnLigne(bool valeur) {
     if (valeur == m_enLigne) return;
@@ -352,17 +384,35 @@ void Api::poserBoitier(std::optional<Boitier> boitier) {
     m_boitier = std::move(boitier);
     if (!m_boitier) return;
     d->relais = new QNetworkAccessManager(this);
+    // The box is trusted by its fingerprint alone. Its requests trust no authority, so every
+    // handshake raises errors and reaches this check; a certificate with another fingerprint is
+    // refused, whoever signed it.
     connect(d->relais, &QNetworkAccessManager::sslErrors, d->relais,
             [empreinte = m_boitier->empreinte](QNetworkReply* reponse, const QList<QSslError>& erreurs) {
-                const QSslCertificate certificat = reponse->sslConfiguration().peerCertificate();
-                if (!certificat.isNull() && empreinteCertificat(certificat.toDer()) == empreinte)
+                if (aEmpreinte(reponse->sslConfiguration().peerCertificate(), empreinte))
                     reponse->ignoreSslErrors(erreurs);
+            });
+    // And again once the connection is encrypted, before a byte of the request is sent: nothing
+    // but the box's own certificate gets through, even if some authority validated another one.
+    connect(d->relais, &QNetworkAccessManager::encrypted, d->relais,
+            [empreinte = m_boitier->empreinte](QNetworkReply* reponse) {
+                if (!aEmpreinte(reponse->sslConfiguration().peerCertificate(), empreinte)) reponse->abort();
             });
 }
 
 bool Api::certificatDuBoitier(const QSslCertificate& certificat) const {
-    return m_boitier && !certificat.isNull() &&
-           empreinteCertificat(certificat.toDer()) == m_boitier->empreinte;
+    return m_boitier && aEmpreinte(certificat, m_boitier->empreinte);
+}
+
+QSslConfiguration Api::configurationBoitier() const {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates({});
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, true);
+    tls.setSslOption(QSsl::SslOptionDisableSessionSharing, true);
+    tls.setSslOption(QSsl::SslOptionDisableSessionTickets, true);
+    tls.setSessionTicket({});
+    return tls;
 }
 
 QSslConfiguration Api::configurationTls() const {
@@ -394,7 +444,7 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
         try {
             QPointer<QNetworkAccessManager> relais(d->relais);
             const Reponse reponse = co_await echanger(std::move(relais), requete, verbe, octets,
-                                                      std::unique_ptr<QHttpMultiPart>(), etapes);
+                                                      std::unique_ptr<QHttpMultiPart>(), etapes, d->suivi());
             valeur = interpreterJson(reponse);
         } catch (const ErreurApi& e) {
             if (e.statut != 0) throw;
@@ -414,7 +464,7 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
     try {
         QPointer<QNetworkAccessManager> client(d->client);
         reponse = co_await echanger(std::move(client), requete, verbe, octets,
-                                    std::unique_ptr<QHttpMultiPart>(), etapes);
+                                    std::unique_ptr<QHttpMultiPart>(), etapes, d->suivi());
     } catch (const ErreurApi&) {
         if (garde) poserEnLigne(false);
         throw;
@@ -452,7 +502,8 @@ QCoro::Task<Json> Api::envoyerFichier(std::string chemin, std::string champ, QBy
     const QByteArray verbe("POST");
     const std::optional<QByteArray> sansCorps;
     const Reponse reponse =
-        co_await echanger(std::move(client), requete, verbe, sansCorps, std::move(multipart), etapes);
+        co_await echanger(std::move(client), requete, verbe, sansCorps, std::move(multipart), etapes,
+                 d->suivi());
     const Json valeur = decoder(reponse.corps);
     if (reponse.statut < 400 && valeur.is_object()) co_return valeur;
     leverErreur(reponse.statut, valeur, texteEchec, false);
@@ -479,7 +530,7 @@ QCoro::Task<QByteArray> Api::telecharger(std::string chemin) {
     const QByteArray verbe("GET");
     const std::optional<QByteArray> sansCorps;
     Reponse reponse = co_await echanger(std::move(client), requete, verbe, sansCorps,
-                                        std::unique_ptr<QHttpMultiPart>(), etapes);
+                                        std::unique_ptr<QHttpMultiPart>(), etapes, d->suivi());
     if (reponse.statut < 400) co_return std::move(reponse.corps);
     leverErreur(reponse.statut, decoder(reponse.corps), kEchecTelechargement, false);
 }

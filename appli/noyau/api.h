@@ -88,8 +88,12 @@ public:
     // in clear.
     void poserBoitier(std::optional<Boitier> boitier);
     const std::optional<Boitier>& boitier() const { return m_boitier; }
-    // Whether a certificate that ordinary validation refused is the relay box's own.
+    // Whether a certificate is the relay box's own (its SHA-256 fingerprint is the one given).
     bool certificatDuBoitier(const QSslCertificate& certificat) const;
+    // The TLS settings of every connection to the relay box: no authority at all is trusted, so
+    // that each handshake reports its certificate and is accepted only when `certificatDuBoitier`
+    // holds, however the certificate was signed; no TLS session is reused.
+    QSslConfiguration configurationBoitier() const;
 
     void poserJetonAppareil(std::optional<std::string> jeton) { m_jetonAppareil = std::move(jeton); }
     void poserJetonMembre(std::optional<std::string> jeton) { m_jetonMembre = std::move(jeton); }
@@ -101,6 +105,8 @@ public:
 
     const std::string& urlBase() const { return m_urlBase; }
     bool enLigne() const { return m_enLigne; }
+    // How many requests of this client are under way (a test ends only once none is).
+    int requetesEnCours() const;
 
 signals:
     // Emitted only when the online flag changes.

@@ -4,7 +4,15 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+// What the store holds cannot be read back (a damaged file): every value in it is lost. Other
+// failures of the store are thrown as std::runtime_error.
+class CoffreIllisible : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class Coffre {
 public:

@@ -10,7 +10,13 @@ CoffreSysteme::CoffreSysteme(std::unique_ptr<moteur::StockageSecurise> stockage)
 CoffreSysteme::~CoffreSysteme() = default;
 
 QCoro::Task<std::optional<std::string>> CoffreSysteme::lire(std::string cle) {
-    co_return co_await m_stockage->lire(prefixe + cle);
+    std::optional<std::string> valeur;
+    try {
+        valeur = co_await m_stockage->lire(prefixe + cle);
+    } catch (const moteur::StockageIllisible& e) {
+        throw CoffreIllisible(e.what());
+    }
+    co_return valeur;
 }
 
 QCoro::Task<> CoffreSysteme::ecrire(std::string cle, std::string valeur) {

@@ -17,7 +17,8 @@ public:
     explicit CoffreSysteme(std::unique_ptr<moteur::StockageSecurise> stockage);
     ~CoffreSysteme() override;
 
-    // Platform failures reach the caller as they are.
+    // Platform failures reach the caller as they are; a store whose content cannot be decoded is
+    // reported as CoffreIllisible.
     QCoro::Task<std::optional<std::string>> lire(std::string cle) override;
     QCoro::Task<> ecrire(std::string cle, std::string valeur) override;
     QCoro::Task<> effacer(std::string cle) override;

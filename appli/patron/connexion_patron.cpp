@@ -1,7 +1,7 @@
 #include "patron/connexion_patron.h"
 
-#include "ecrans/page_provisoire.h"
 #include "ui/bouton.h"
+#include "ui/page_titre.h"
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/pile.h"
@@ -10,7 +10,7 @@ using namespace moteur;
 
 PtrElement ConnexionPatron::construire(Contexte&) const {
     return cree<Pile>(
-        Enfants{pageProvisoire("Espace patron : connexion"),
+        Enfants{pageTitre("Espace patron : connexion", texteBientot),
                 cree<Positionne>(Bords{.gauche = 0, .droite = 0, .bas = 32},
                                  cree<Centrer>(cree<Bouton>(ChampsBouton{.libelle = "Revenir à l’appli du restaurant",
                                                                          .variante = Variante::secondaire,

@@ -1,7 +1,7 @@
 #include "patron/espace_patron.h"
 
-#include "ecrans/page_provisoire.h"
+#include "ui/page_titre.h"
 
 moteur::PtrElement EspacePatron::construire(moteur::Contexte&) const {
-    return pageProvisoire("Espace patron");
+    return pageTitre("Espace patron", texteBientot);
 }

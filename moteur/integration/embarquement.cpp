@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -109,6 +110,17 @@ void moteur_sur_image_suivante(moteur_moteur* moteur, void (*rappel)(void*), voi
 int moteur_traiter_message(moteur_moteur*, void*, unsigned, uintptr_t, intptr_t, intptr_t*) {
     // Qt receives the window's messages itself; the host's window has nothing to pass on here.
     return 0;
+}
+
+unsigned moteur_dpi_moniteur(void*) {
+    // Qt scales its windows itself here; a host has no monitor handle to ask about.
+    return 96;
+}
+
+void moteur_resynchroniser_sorties(void) {
+    // The engine writes through the C streams, which follow the process's descriptors.
+    std::fflush(stdout);
+    std::fflush(stderr);
 }
 
 void moteur_recharger_polices_systeme(moteur_moteur* moteur) {

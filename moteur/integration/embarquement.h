@@ -63,6 +63,13 @@ MOTEUR_EXPORT void moteur_sur_image_suivante(moteur_moteur* moteur, void (*rappe
 MOTEUR_EXPORT int moteur_traiter_message(moteur_moteur* moteur, void* fenetre, unsigned message,
                                          uintptr_t wparam, intptr_t lparam, intptr_t* resultat);
 
+/* The DPI of a monitor (Windows: an HMONITOR); 96 where the platform gives none. */
+MOTEUR_EXPORT unsigned moteur_dpi_moniteur(void* moniteur);
+
+/* The host has just pointed the process's standard streams elsewhere (a console it opened): the
+   engine's own output follows them. */
+MOTEUR_EXPORT void moteur_resynchroniser_sorties(void);
+
 /* Fonts installed or removed while running: text is laid out again with them. */
 MOTEUR_EXPORT void moteur_recharger_polices_systeme(moteur_moteur* moteur);
 

@@ -110,7 +110,11 @@ QRegion Vue::produireImage(QImage& surface) {
     microtaches::vider();
     m_construction->reconstruireSales();
     QRegion repeint;
-    if (RenduVue* r = rendu()) {
+    // Layout and paint protect each box on their own; whatever escapes still ends this frame
+    // normally, so that the next ones are produced.
+    executerProtege([&] {
+        RenduVue* r = rendu();
+        if (!r) return;
         if (!r->aUneTaille()) r->premiereMiseEnPage();
         m_pipeline->viderMiseEnPage();
         const QSize taille = tailleDevice();
@@ -122,7 +126,7 @@ QRegion Vue::produireImage(QImage& surface) {
         if (tout || m_pipeline->peintureDemandee())
             repeint = m_pipeline->peindre(*r, surface, m_ratio, fond, tout);
         m_toutRepeindre = false;
-    }
+    });
     m_demandee = false;
     // Marked while painting: the next frame.
     if (m_pipeline->aFaire() || m_construction->aFaire()) demanderImage();

@@ -76,7 +76,7 @@ void StockageFichier::enregistrer(const Valeurs& valeurs) const {
 
 QCoro::Task<std::optional<std::string>> StockageFichier::lire(std::string cle) {
     const std::optional<Valeurs> valeurs = decoder();
-    if (!valeurs) echouer("fichier illisible", chemin());
+    if (!valeurs) throw StockageIllisible("Stockage sécurisé : fichier illisible (" + chemin().toStdString() + ")");
     const auto it = valeurs->find(cle);
     if (it == valeurs->end()) co_return std::nullopt;
     co_return it->second;

@@ -5,11 +5,20 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace moteur {
 
-// A failure of the platform store is thrown as std::runtime_error; its text never holds a value.
+// The store exists but what it holds cannot be decoded (a truncated or damaged file): its values are
+// lost. Writing or erasing a key starts a new, readable store.
+class StockageIllisible : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failure of the platform store is thrown as std::runtime_error (StockageIllisible when its content
+// cannot be decoded); its text never holds a value.
 class StockageSecurise {
 public:
     virtual ~StockageSecurise() = default;

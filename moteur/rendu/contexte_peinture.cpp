@@ -33,12 +33,25 @@ double ContextePeinture::epaisseurEntiere(double w) {
     return moteur::epaisseurEntiere(w, echelle);
 }
 
+namespace {
+// Saves the painter's state and restores it on the way out, also when a paint throws.
+class Sauvegarde {
+public:
+    explicit Sauvegarde(QPainter& p) : m_p(p) { m_p.save(); }
+    ~Sauvegarde() { m_p.restore(); }
+    Sauvegarde(const Sauvegarde&) = delete;
+    Sauvegarde& operator=(const Sauvegarde&) = delete;
+
+private:
+    QPainter& m_p;
+};
+} // namespace
+
 void ContextePeinture::avecTransformation(const QTransform& t, const std::function<void()>& f) {
     QPainter& p = peintre();
-    p.save();
+    Sauvegarde sauvegarde(p);
     p.setWorldTransform(t, true);
     f();
-    p.restore();
 }
 
 namespace {
@@ -62,10 +75,9 @@ void ContextePeinture::avecDecoupe(const QPainterPath& chemin, const std::functi
     QPainter& p = peintre();
     BornesDecoupees bornes(m_bornes,
                            p.deviceTransform().mapRect(chemin.boundingRect()).adjusted(-1, -1, 1, 1));
-    p.save();
+    Sauvegarde sauvegarde(p);
     p.setClipPath(chemin, Qt::IntersectClip);
     f();
-    p.restore();
 }
 
 void ContextePeinture::avecDecoupeLisse(const QPainterPath& chemin, QImage& calque,

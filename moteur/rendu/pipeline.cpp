@@ -1,5 +1,6 @@
 #include "moteur/rendu/pipeline.h"
 
+#include "moteur/execution/erreurs.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "moteur/rendu/rendu.h"
 
@@ -42,9 +43,10 @@ void ProprietairePipeline::viderMiseEnPage() {
         assert(std::is_sorted(sales.begin(), sales.end(), [](RenduBoite* a, RenduBoite* b) {
             return a->profondeur() < b->profondeur();
         }));
+        // A boundary whose layout throws is left as it was; the others are laid out all the same.
         for (RenduBoite* r : sales)
             if (r->besoinMiseEnPage() && r->proprietaire() == this && r->estFrontiere())
-                r->mettreEnPageFrontiere();
+                executerProtege([r] { r->mettreEnPageFrontiere(); });
     }
     m_enMiseEnPage = false;
 }

@@ -1,5 +1,6 @@
 #include "moteur/rendu/rendu.h"
 
+#include "moteur/execution/erreurs.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "moteur/rendu/pipeline.h"
 #include "moteur/rendu/resultat_impact.h"
@@ -119,7 +120,17 @@ void RenduBoite::mettreEnPage(const Contraintes& c, bool parentUtiliseTaille) {
     }
     if (m_caches->base) m_caches->base.reset();
     m_enMiseEnPage = true;
-    executerMiseEnPage();
+    try {
+        executerMiseEnPage();
+    } catch (...) {
+        // The box keeps its last size (the smallest allowed when it had none) and is no longer
+        // marked, so that the next change inside it lays it out again; the frame goes on without it.
+        m_enMiseEnPage = false;
+        if (!m_aTaille) definirTaille(m_contraintes.plusPetite());
+        m_besoinMiseEnPage = false;
+        marquerPeinture();
+        throw;
+    }
     m_enMiseEnPage = false;
     assert(m_aTaille && "executerMiseEnPage doit définir la taille");
     assert(std::isfinite(m_taille.largeur) && std::isfinite(m_taille.hauteur) && "taille infinie");
@@ -134,7 +145,17 @@ void RenduBoite::mettreEnPageFrontiere() {
     if (m_caches->base) m_caches->base.reset();
     [[maybe_unused]] const Taille avant = m_taille;
     m_enMiseEnPage = true;
-    executerMiseEnPage();
+    try {
+        executerMiseEnPage();
+    } catch (...) {
+        // The box keeps its last size (the smallest allowed when it had none) and is no longer
+        // marked, so that the next change inside it lays it out again; the frame goes on without it.
+        m_enMiseEnPage = false;
+        if (!m_aTaille) definirTaille(m_contraintes.plusPetite());
+        m_besoinMiseEnPage = false;
+        marquerPeinture();
+        throw;
+    }
     m_enMiseEnPage = false;
     ++m_nbMisesEnPage;
     m_besoinMiseEnPage = false;
@@ -220,7 +241,14 @@ void RenduBoite::peindre(ContextePeinture& ctx, Decalage d) {
     if (m_peintureSale) ++ctx.m_sousSale;
     ctx.m_bornes.push_back({});
     ++m_nbPeintures;
-    peindreContenu(ctx, d);
+    const size_t peintres = ctx.m_peintres.size();
+    try {
+        peindreContenu(ctx, d);
+    } catch (...) {
+        // What was painted stays; the offscreen layers it had opened are gone with the unwinding.
+        ctx.m_peintres.resize(peintres);
+        signalerErreur(std::current_exception());
+    }
     bornes |= ctx.m_bornes.back();
     ctx.m_bornes.pop_back();
     if (m_peintureSale) --ctx.m_sousSale;

@@ -11,6 +11,7 @@
 #include "moteur/execution/minuterie.h"
 #include "moteur/integration/vue.h"
 #include "moteur/rendu/boites.h"
+#include "moteur/rendu/contexte_peinture.h"
 #include "outils.h"
 
 #include <gtest/gtest.h>
@@ -344,4 +345,74 @@ TEST(Execution, UneConstructionEnEchecNeMontreRien) {
          boite(10, 10, 0xFF000000, "suite")}));
     EXPECT_EQ(t.erreurs, std::vector<std::string>{"construction"});
     EXPECT_TRUE(t.parCle("suite"));
+}
+
+namespace {
+
+// A 20 × 20 leaf that paints itself in red, and throws from its layout or its paint when told.
+class RenduPiege : public RenduBoite {
+public:
+    bool echecMiseEnPage = false, echecPeinture = false;
+
+protected:
+    void executerMiseEnPage() override {
+        if (echecMiseEnPage) throw std::runtime_error("mise en page");
+        definirTaille(contraintes().contraindre({20, 20}));
+    }
+    void peindreContenu(ContextePeinture& ctx, Decalage d) override {
+        ctx.avecTransformation(QTransform::fromTranslate(d.dx, d.dy), [&] {
+            ctx.peintre().fillRect(QRectF(0, 0, 20, 20), QColor(255, 0, 0));
+            if (echecPeinture) throw std::runtime_error("peinture");
+        });
+    }
+};
+
+class Piege : public ElementRenduFeuille {
+public:
+    Piege(bool miseEnPage, bool peinture)
+        : ElementRenduFeuille(Cle("piege")), miseEnPage(miseEnPage), peinture(peinture) {}
+    std::unique_ptr<RenduBoite> creerRendu() const override {
+        auto r = std::make_unique<RenduPiege>();
+        mettreAJourRendu(*r);
+        return r;
+    }
+    void mettreAJourRendu(RenduBoite& r) const override {
+        auto& p = static_cast<RenduPiege&>(r);
+        if (changer(p.echecMiseEnPage, miseEnPage)) p.marquerMiseEnPage();
+        if (changer(p.echecPeinture, peinture)) p.marquerPeinture();
+    }
+    bool miseEnPage, peinture;
+};
+
+PtrElement avecPiege(bool miseEnPage, bool peinture, Couleur suite) {
+    return cree<Pile>(Enfants{cree<Positionne>(Bords{.gauche = 10, .haut = 10}, cree<Piege>(miseEnPage, peinture)),
+                              cree<Positionne>(Bords{.gauche = 50, .haut = 10}, boite(20, 20, suite, "suite"))});
+}
+
+} // namespace
+
+// A layout or a paint that throws reaches the error hook; that box is left as it was, and the frame
+// and every later one are produced all the same.
+TEST(Execution, UneMiseEnPageOuUnePeintureEnEchecNArretePasLesImages) {
+    Testeur t({100, 40}, 1);
+    t.monter(avecPiege(false, false, 0xFF0000FF));
+    EXPECT_EQ(t.pixelLogique(15, 15), QColor(255, 0, 0));
+
+    t.monter(avecPiege(true, false, 0xFF00FF00));
+    EXPECT_EQ(t.erreurs, std::vector<std::string>{"mise en page"});
+    EXPECT_EQ(t.pixelLogique(55, 15), QColor(0, 255, 0)) << "the frame went on";
+    t.monter(avecPiege(true, false, 0xFF0000FF));
+    EXPECT_EQ(t.pixelLogique(55, 15), QColor(0, 0, 255)) << "and so did the next";
+
+    t.erreurs.clear();
+    t.monter(avecPiege(false, true, 0xFF00FF00));
+    EXPECT_EQ(t.erreurs, std::vector<std::string>{"peinture"});
+    EXPECT_EQ(t.pixelLogique(15, 15), QColor(255, 0, 0)) << "what was painted before the throw stays";
+    EXPECT_EQ(t.pixelLogique(55, 15), QColor(0, 255, 0));
+    t.erreurs.clear();
+    t.monter(avecPiege(false, false, 0xFF0000FF));
+    EXPECT_TRUE(t.erreurs.empty());
+    EXPECT_EQ(t.pixelLogique(55, 15), QColor(0, 0, 255));
+    EXPECT_EQ(t.pixelLogique(15, 15), QColor(255, 0, 0));
+    EXPECT_EQ(t.rectDe(t.parCle("piege")).largeur, 20) << "laid out again once it no longer throws";
 }

@@ -1,19 +1,26 @@
 #include "serveur/serveur_factice.h"
 
 #include "noyau/canonique.h"
+#include "serveur/module.h"
 #include "serveur/verification.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSslSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace essai {
 namespace {
 
 const char* const kTempsReel = "/v1/temps-reel/equipe";
+// What the sign-in screen tells after too many wrong codes.
+constexpr int kEchecsMax = 5;
+constexpr std::chrono::minutes kVerrouillage{5};
 
 std::string jetonAleatoire() {
     QByteArray octets(32, Qt::Uninitialized);
@@ -109,15 +116,7 @@ ServeurFactice::ServeurFactice(quint16 port, quint16 portRelais, QObject* parent
         }
     });
 
-    m_configuration = Json{{"etablissement",
-                            {{"id", "etab-essai"},
-                             {"nom", "Chez Essai"},
-                             {"nom_court", "chez-essai"},
-                             {"quartier", "Cadjehoun"},
-                             {"type_commerce", "restaurant"}}},
-                           {"autorite", "serveur"},
-                           {"adresse_relais", nullptr},
-                           {"empreinte_certificat_relais", nullptr}};
+    m_lieu = std::make_unique<Etablissement>(Etablissement::graine());
 }
 
 ServeurFactice::~ServeurFactice() {
@@ -183,8 +182,22 @@ std::vector<RequeteHttp> ServeurFactice::requetes(const std::string& methode, co
     return trouvees;
 }
 
+Json& ServeurFactice::configuration() {
+    return m_lieu->etat()["configuration"];
+}
+
+void ServeurFactice::poserHorloge(Etablissement::Horloge horloge) {
+    m_lieu->poserHorloge(std::move(horloge));
+}
+
+void ServeurFactice::semerEquipe() {
+    Etablissement::semerEquipe(m_lieu->etat());
+    changer();
+}
+
 void ServeurFactice::ajouterCodeLiaison(std::string code, std::string type) {
     m_codesLiaison[std::move(code)] = std::move(type);
+    changer();
 }
 
 std::string ServeurFactice::ajouterAppareil(std::string id, std::string type, std::string clePubliqueSpki) {
@@ -197,7 +210,92 @@ std::string ServeurFactice::ajouterAppareil(std::string id, std::string type, st
 }
 
 void ServeurFactice::ajouterMembre(Json membre, std::string pin, Json droits) {
-    m_membres.push_back(Membre{std::move(membre), std::move(pin), std::move(droits)});
+    membre["pin"] = std::move(pin);
+    membre["droits"] = std::move(droits);
+    Json& membres = m_lieu->etat()["equipe"]["membres"];
+    if (Json* deja = lieu::parId(membres, texte(membre, "id")))
+        *deja = std::move(membre);
+    else
+        membres.push_back(std::move(membre));
+}
+
+Json ServeurFactice::instantane() const {
+    Json appareils = Json::array();
+    for (const auto& [jeton, appareil] : m_appareils)
+        appareils.push_back({{"jeton", jeton}, {"appareil", appareil->objet}, {"cle_publique", appareil->clePublique}});
+    Json codes = Json::object();
+    for (const auto& [code, type] : m_codesLiaison)
+        codes[code] = type;
+    Json jetons = Json::object();
+    for (const auto& [jeton, membre] : m_jetonsMembres)
+        jetons[jeton] = membre;
+    Json resultats = Json::object();
+    for (const auto& [id, resultat] : m_resultats)
+        resultats[id] = resultat;
+    return Json{{"lieu", m_lieu->etat()},
+                {"appareils", std::move(appareils)},
+                {"codes_liaison", std::move(codes)},
+                {"jetons_membres", std::move(jetons)},
+                {"jetons_patron", m_jetonsPatron},
+                {"resultats", std::move(resultats)},
+                {"compteur", m_compteur}};
+}
+
+void ServeurFactice::restaurer(const Json& instantane) {
+    m_lieu->etat() = instantane.at("lieu");
+    m_appareils.clear();
+    for (const Json& a : instantane.at("appareils")) {
+        auto appareil = std::make_unique<Appareil>();
+        appareil->objet = a.at("appareil");
+        appareil->clePublique = a.at("cle_publique").get<std::string>();
+        m_appareils[a.at("jeton").get<std::string>()] = std::move(appareil);
+    }
+    m_codesLiaison.clear();
+    for (const auto& [code, type] : instantane.at("codes_liaison").items())
+        m_codesLiaison[code] = type.get<std::string>();
+    m_jetonsMembres.clear();
+    for (const auto& [jeton, membre] : instantane.at("jetons_membres").items())
+        m_jetonsMembres[jeton] = membre.get<std::string>();
+    m_jetonsPatron = instantane.value("jetons_patron", Json::array()).get<std::set<std::string>>();
+    m_resultats.clear();
+    for (const auto& [id, resultat] : instantane.at("resultats").items())
+        m_resultats[id] = resultat;
+    m_compteur = instantane.at("compteur").get<int>();
+}
+
+bool ServeurFactice::conserverDans(const QString& fichier) {
+    QFile existant(fichier);
+    if (existant.exists()) {
+        if (!existant.open(QIODevice::ReadOnly)) return false;
+        const QByteArray octets = existant.readAll();
+        const Json lu = Json::parse(octets.begin(), octets.end(), nullptr, false);
+        try {
+            restaurer(lu);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    m_fichier = fichier;
+    QSaveFile sortie(m_fichier);
+    return sortie.open(QIODevice::WriteOnly) && sortie.write(QByteArray::fromStdString(instantane().dump(1))) >= 0 &&
+           sortie.commit();
+}
+
+void ServeurFactice::changer() {
+    if (!m_fichier.isEmpty()) {
+        // Written whole beside the old file, then renamed over it: a crash leaves one or the other.
+        QSaveFile sortie(m_fichier);
+        if (!sortie.open(QIODevice::WriteOnly) ||
+            sortie.write(QByteArray::fromStdString(instantane().dump(1))) < 0 || !sortie.commit())
+            qWarning("serveur factice : l’état n’a pas pu être écrit dans %s", qPrintable(m_fichier));
+    }
+    emit change();
+}
+
+void ServeurFactice::messageClient(const std::string& texte) {
+    m_lieu->messageClient(texte);
+    changer();
+    pousser(Json{{"evenement", "message_client"}});
 }
 
 void ServeurFactice::scripterOperation(std::string type, Json resultat) {
@@ -237,7 +335,7 @@ ReponseHttp ServeurFactice::traiter(const RequeteHttp& requete) {
     reponse.delaiTete = script.delaiTete;
     reponse.delaiCorps = script.delaiCorps;
     reponse.panne = script.panne;
-    reponse.entetes = script.entetes;
+    reponse.entetes += script.entetes;
     return reponse;
 }
 
@@ -255,31 +353,69 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
     if (requete.entete("X-BX-Appli").isEmpty())
         return erreur(400, "appli_inconnue", "Application non reconnue.");
     if (m == "POST" && chemin == "/v1/appareils/lier") return lier(requete);
+    if (m == "POST" && chemin == "/v1/connexion") return connecterPatron(requete);
+    ReponseHttp sansContenu;
+    sansContenu.statut = 204;
+
+    // The owner space: its own session token, its own reads.
+    if (const auto patron = patronDe(requete)) {
+        if (m == "POST" && chemin == "/v1/deconnexion") {
+            m_jetonsPatron.erase(*patron);
+            changer();
+            return sansContenu;
+        }
+        if (m == "GET" && chemin.rfind("/v1/", 0) == 0)
+            if (auto reponse = m_lieu->lire(requete.chemin.substr(3), {"", "patron"}))
+                return ReponseHttp::json(200, *reponse);
+        return erreur(404, "introuvable", "Ressource introuvable.");
+    }
 
     const Appareil* appareil = appareilDe(requete);
     if (!appareil) return erreur(401, "appareil_inconnu", "Cet appareil n’est plus reconnu.");
-    if (requete.aEntete("X-Jeton-Membre") &&
-        !m_jetonsMembres.count(requete.entete("X-Jeton-Membre").toStdString()))
+    const std::string jetonMembre = requete.entete("X-Jeton-Membre").toStdString();
+    const auto membre = m_jetonsMembres.find(jetonMembre);
+    if (requete.aEntete("X-Jeton-Membre") && membre == m_jetonsMembres.end())
         return erreur(401, "session_expiree", "Session expirée.");
 
     if (m == "GET" && chemin == "/v1/appareils/configuration")
-        return ReponseHttp::json(200,
-                                 Json{{"appareil", appareil->objet}, {"configuration", m_configuration}});
-    if (m == "GET" && chemin == "/v1/equipe/membres") {
-        Json liste = Json::array();
-        for (const Membre& membre : m_membres)
-            liste.push_back(membre.objet);
-        return ReponseHttp::json(200, liste);
-    }
+        return ReponseHttp::json(200, Json{{"appareil", appareil->objet}, {"configuration", configuration()}});
     if (m == "POST" && chemin == "/v1/equipe/connexion") return connecter(requete);
     if (m == "POST" && chemin == "/v1/equipe/deconnexion") {
-        m_jetonsMembres.erase(requete.entete("X-Jeton-Membre").toStdString());
-        ReponseHttp r;
-        r.statut = 204;
-        return r;
+        m_jetonsMembres.erase(jetonMembre);
+        changer();
+        return sansContenu;
     }
     if (m == "POST" && chemin == "/v1/operations") return operations(requete, *appareil);
+    if (m == "GET" && chemin.rfind("/v1/", 0) == 0) {
+        const Etablissement::Demandeur demandeur{membre == m_jetonsMembres.end() ? std::string() : membre->second,
+                                                 texte(appareil->objet, "type")};
+        if (auto reponse = m_lieu->lire(requete.chemin.substr(3), demandeur))
+            return ReponseHttp::json(200, *reponse);
+    }
     return erreur(404, "introuvable", "Ressource introuvable.");
+}
+
+std::optional<std::string> ServeurFactice::patronDe(const RequeteHttp& requete) const {
+    const QByteArray autorisation = requete.entete("Authorization");
+    if (!autorisation.startsWith("Bearer ")) return std::nullopt;
+    std::string jeton = autorisation.mid(7).toStdString();
+    if (!m_jetonsPatron.count(jeton)) return std::nullopt;
+    return jeton;
+}
+
+// The owner signs in with a phone number and a password; the session comes back as a cookie.
+ReponseHttp ServeurFactice::connecterPatron(const RequeteHttp& requete) {
+    const Json corps = requete.json();
+    const Json& compte = m_lieu->etat()["patron"];
+    if (!corps.is_object() || !compte.is_object() || texte(corps, "telephone") != texte(compte, "telephone") ||
+        texte(corps, "mot_de_passe") != texte(compte, "mot_de_passe") || texte(compte, "mot_de_passe").empty())
+        return erreur(401, "identifiants_invalides", "Numéro ou mot de passe incorrect.");
+    const std::string jeton = jetonAleatoire();
+    m_jetonsPatron.insert(jeton);
+    changer();
+    ReponseHttp reponse = ReponseHttp::json(200, Json{{"ok", true}});
+    reponse.entetes.append({"Set-Cookie", QByteArray::fromStdString("bx_pro=" + jeton + "; Path=/; HttpOnly; Secure")});
+    return reponse;
 }
 
 ReponseHttp ServeurFactice::lier(const RequeteHttp& requete) {
@@ -297,30 +433,37 @@ ReponseHttp ServeurFactice::lier(const RequeteHttp& requete) {
     Appareil& appareil = *m_appareils.at(jeton);
     const std::string nom = texte(corps, "nom");
     appareil.objet["nom"] = nom.empty() ? "Appareil" : nom;
+    changer();
     return ReponseHttp::json(
-        200,
-        Json{{"jeton_appareil", jeton}, {"appareil", appareil.objet}, {"configuration", m_configuration}});
+        200, Json{{"jeton_appareil", jeton}, {"appareil", appareil.objet}, {"configuration", configuration()}});
 }
 
 ReponseHttp ServeurFactice::connecter(const RequeteHttp& requete) {
     const Json corps = requete.json();
     const std::string id = corps.is_object() ? texte(corps, "membre") : std::string();
     const std::string pin = corps.is_object() ? texte(corps, "pin") : std::string();
-    for (Membre& membre : m_membres) {
-        if (texte(membre.objet, "id") != id) continue;
-        if (membre.echecs >= 5)
+    const Json* membre = lieu::parId(m_lieu->etat()["equipe"]["membres"], id);
+    if (!membre) return erreur(404, "membre_inconnu", "Membre inconnu.");
+    // Too many wrong codes lock the member out for the time the sign-in screen tells, then the
+    // count starts again.
+    Echecs& echecs = m_echecs[id];
+    const auto maintenant = m_lieu->maintenant();
+    if (echecs.nombre >= kEchecsMax) {
+        if (maintenant < echecs.jusqua)
             return erreur(423, "verrouille", "Trop de codes faux : réessayez dans 5 minutes.");
-        if (pin != membre.pin) {
-            ++membre.echecs;
-            return erreur(401, "pin_faux", "Code incorrect.");
-        }
-        membre.echecs = 0;
-        const std::string jeton = jetonAleatoire();
-        m_jetonsMembres[jeton] = id;
-        return ReponseHttp::json(
-            200, Json{{"jeton_membre", jeton}, {"droits", membre.droits}, {"membre", membre.objet}});
+        echecs = {};
     }
-    return erreur(404, "membre_inconnu", "Membre inconnu.");
+    if (pin != texte(*membre, "pin")) {
+        if (++echecs.nombre >= kEchecsMax) echecs.jusqua = maintenant + kVerrouillage;
+        return erreur(401, "pin_faux", "Code incorrect.");
+    }
+    echecs = {};
+    const std::string jeton = jetonAleatoire();
+    m_jetonsMembres[jeton] = id;
+    changer();
+    return ReponseHttp::json(200, Json{{"jeton_membre", jeton},
+                                       {"droits", membre->value("droits", Json::object())},
+                                       {"membre", lieu::membrePublic(*membre)}});
 }
 
 ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Appareil& appareil) {
@@ -329,8 +472,7 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
         return erreur(400, "requete_invalide", "Requête invalide.");
     const Json preuvesDeTous = corps.value("preuves", Json::object());
     const auto pinDe = [this](const std::string& id) -> std::optional<std::string> {
-        for (const Membre& membre : m_membres)
-            if (texte(membre.objet, "id") == id) return membre.pin;
+        if (const Json* membre = lieu::parId(m_lieu->etat()["equipe"]["membres"], id)) return texte(*membre, "pin");
         return std::nullopt;
     };
     const auto refus = [](const std::string& id, const char* code, const char* message) {
@@ -381,16 +523,21 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
             resultats.push_back(refus(id, "validateur_requis", "Il faut le code d’un gérant ou du patron."));
             continue;
         }
+        // A scripted result stands in for the venue's own; otherwise the venue applies it.
         Json resultat{{"id", id}, {"resultat", "acceptee"}};
-        if (const auto s = m_resultatsScriptes.find(texte(enveloppe, "type")); s != m_resultatsScriptes.end())
-            for (const auto& [cle, valeur] : s->second.items())
-                resultat[cle] = valeur;
+        const auto s = m_resultatsScriptes.find(texte(enveloppe, "type"));
+        const Json issueDuLieu = s != m_resultatsScriptes.end() ? s->second : m_lieu->appliquer(enveloppe);
+        for (const auto& [cle, valeur] : issueDuLieu.items())
+            resultat[cle] = valeur;
         resultat["id"] = id;
         const std::string issue = texte(resultat, "resultat");
         if (issue == "acceptee" || issue == "a_verifier" || issue == "transmise")
             m_appliquees.push_back(enveloppe);
         m_resultats[id] = resultat;
         resultats.push_back(resultat);
+        changer();
+        if (issue == "acceptee" || issue == "a_verifier" || issue == "transmise")
+            pousser(Json{{"evenement", "operation"}, {"type", texte(enveloppe, "type")}});
     }
     return ReponseHttp::json(200, resultats);
 }

@@ -1,6 +1,9 @@
 // The fake venue server of the tests and of the demo: the server API over HTTPS on 127.0.0.1
 // (certificate of a test authority made at run time), a relay box on a second port with its own
 // self-signed certificate, the realtime WebSocket, and answers that a test can script per path.
+// Behind the checks of the wire stands the demo venue (etablissement.h): reads come from its state,
+// operations are applied to it in the order received, and each change is pushed on the realtime
+// channel. A test starts from the seeded venue with no member; scripts answer on top of it.
 //
 //     essai::ServeurFactice serveur;                       // both listeners up, free ports
 //     Api api(serveur.url(), nullptr, serveur.racines());  // trusts the test authority
@@ -10,17 +13,20 @@
 //     serveur.scripter("GET", "/v1/salle", Script::avecPanne(Panne::Suspendre), Cote::Relais);
 //     serveur.arreter(Cote::Serveur);                      // down; demarrer() brings it back
 //     serveur.requetes("POST", "/v1/operations");          // what was received
+//     serveur.lieu().etat()["sessions"];                    // the venue's state
 #pragma once
 
 #include "noyau/api.h"
 #include "noyau/json.h"
 #include "serveur/ecoute_https.h"
+#include "serveur/etablissement.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslSocket>
+#include <QString>
 
 #include <chrono>
 #include <map>
@@ -93,9 +99,24 @@ public:
 
     // The venue. The configuration holds "etablissement", "autorite", "adresse_relais" and
     // "empreinte_certificat_relais"; a test may change it.
-    Json& configuration() { return m_configuration; }
+    Json& configuration();
+    Etablissement& lieu() { return *m_lieu; }
+    // The venue's clock (the members' lockout and the times of what is recorded).
+    void poserHorloge(Etablissement::Horloge horloge);
+    // The demo's team: members of every role with their codes.
+    void semerEquipe();
     // A 6-digit code that pairs one device of that type.
     void ajouterCodeLiaison(std::string code, std::string type = "caisse");
+    // The codes not used yet: code -> device type.
+    const std::map<std::string, std::string>& codesLiaison() const { return m_codesLiaison; }
+
+    // Everything that makes the venue what it is now (state, devices, codes, member sessions,
+    // operation results), and the same put back: a restart gives the same answers.
+    Json instantane() const;
+    void restaurer(const Json& instantane);
+    // Keeps the venue in `fichier`: read now when it exists, written again after each change
+    // (a whole new file renamed over the old one). False when it cannot be read or written.
+    bool conserverDans(const QString& fichier);
     // A device already paired (no pairing request): gives its token. `clePubliqueSpki` is the
     // base64 SPKI that its operations are checked against.
     std::string ajouterAppareil(std::string id, std::string type, std::string clePubliqueSpki);
@@ -113,6 +134,12 @@ public:
     // Realtime channel: open clients, and a message pushed to all of them.
     int clientsTempsReel() const;
     void pousser(const Json& message);
+    // A customer writes on a takeaway order's conversation; the staff are told at once.
+    void messageClient(const std::string& texte);
+
+signals:
+    // The venue changed (an operation applied, a device paired, a member signed in or out…).
+    void change();
 
 private:
     struct Appareil;
@@ -123,17 +150,19 @@ private:
     ReponseHttp connecter(const RequeteHttp& requete);
     ReponseHttp operations(const RequeteHttp& requete, const Appareil& appareil);
     const Appareil* appareilDe(const RequeteHttp& requete) const;
+    ReponseHttp connecterPatron(const RequeteHttp& requete);
+    std::optional<std::string> patronDe(const RequeteHttp& requete) const;
+    void changer();
     EcouteHttps& ecoute(Cote cote) const { return cote == Cote::Serveur ? *m_serveur : *m_relais; }
 
     struct CleScript {
         std::string ecoute, methode, chemin;
         auto operator<=>(const CleScript&) const = default;
     };
-    struct Membre {
-        Json objet;
-        std::string pin;
-        Json droits;
-        int echecs = 0;
+    // Wrong codes in a row, and the end of the lockout they caused.
+    struct Echecs {
+        int nombre = 0;
+        std::chrono::system_clock::time_point jusqua;
     };
 
     EcouteHttps* m_serveur = nullptr;
@@ -144,11 +173,13 @@ private:
     std::map<CleScript, Script> m_scripts;
     std::map<CleScript, std::vector<Script>> m_suites;
     std::vector<RequeteHttp> m_requetes;
-    Json m_configuration;
+    std::unique_ptr<Etablissement> m_lieu;
     std::map<std::string, std::string> m_codesLiaison;            // code -> device type
     std::map<std::string, std::unique_ptr<Appareil>> m_appareils; // token -> device
-    std::vector<Membre> m_membres;
+    std::map<std::string, Echecs> m_echecs;                       // member id -> wrong codes
     std::map<std::string, std::string> m_jetonsMembres; // token -> member id
+    std::set<std::string> m_jetonsPatron;               // owner session tokens
+    QString m_fichier;                                  // where the venue is kept, if anywhere
     std::map<std::string, Json> m_resultatsScriptes;    // operation type -> result
     std::set<std::string> m_validateurExige;            // operation types
     std::map<std::string, Json> m_resultats;            // operation id -> result given

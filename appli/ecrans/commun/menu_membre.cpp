@@ -146,27 +146,23 @@ private:
         LargeurMenu largeur;
         largeur.min = 220;
         auto route = routeMenu(Rect::bords(c.dx - 220, c.dy + 8, c.dx, hauteur), largeur, contenu);
-        try {
-            std::optional<std::string> choix = co_await ouvrirRoute<std::string>(ctx, route);
-            if (!choix) co_return;
-            const std::string& v = *choix;
-            if (v == "verrouiller") {
-                if (garde) conteneur.notifier(equipe::equipeProvider).verrouiller();
-            } else if (v == "deconnecter") {
-                if (!garde) co_return;
-                auto& notifier = conteneur.notifier(equipe::equipeProvider);
-                co_await notifier.deconnecter();
-            } else if (v == "patron") {
-                if (!garde) co_return;
-                auto& notifier = conteneur.notifier(patronProvider);
-                co_await notifier.ouvrir();
-            } else if (v == "stock" && onStock) {
-                if (garde) onStock(); // its owner went with the avatar otherwise
-            } else if (garde) {
-                co_await ouvrirModule(v, contexte());
-            }
-        } catch (...) {
-            annonces.erreur(texteErreur(std::current_exception()));
+        std::optional<std::string> choix = co_await ouvrirRoute<std::string>(ctx, route);
+        if (!choix) co_return;
+        const std::string& v = *choix;
+        if (v == "verrouiller") {
+            if (garde) conteneur.notifier(equipe::equipeProvider).verrouiller();
+        } else if (v == "deconnecter") {
+            if (!garde) co_return;
+            auto& notifier = conteneur.notifier(equipe::equipeProvider);
+            co_await notifier.deconnecter();
+        } else if (v == "patron") {
+            if (!garde) co_return;
+            auto& notifier = conteneur.notifier(patronProvider);
+            co_await notifier.ouvrir();
+        } else if (v == "stock" && onStock) {
+            if (garde) onStock(); // its owner went with the avatar otherwise
+        } else if (garde) {
+            co_await ouvrirModule(v, contexte());
         }
     }
 

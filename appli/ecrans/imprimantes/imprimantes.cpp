@@ -64,17 +64,6 @@ QCoro::Task<> essayer(std::shared_ptr<const Impression> service, Imprimante impr
         annonces.succes("Ticket d’essai envoyé à « " + imprimante.nom + " ».");
 }
 
-// Runs an opener from a tap: nothing it throws leaves the handler.
-void lancerProtege(QCoro::Task<> tache) {
-    moteur::lancer([](QCoro::Task<> t) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            annonces.erreur(texteErreur(std::current_exception()));
-        }
-    }(std::move(tache)));
-}
-
 PtrElement carte(Contexte& ctx, const Imprimante& i, const std::string& lieu) {
     Conteneur& conteneur = PorteeEtat::de(ctx);
     auto titre =
@@ -87,13 +76,13 @@ PtrElement carte(Contexte& ctx, const Imprimante& i, const std::string& lieu) {
                                                  .variante = Variante::secondaire,
                                                  .onTap =
                                                      [&conteneur, i, lieu] {
-                                                         lancerProtege(essayer(
+                                                         moteur::lancer(essayer(
                                                              conteneur.lire(impressionProvider), i, lieu));
                                                      }},
                                     Cle("essai:" + i.id)),
                        cree<Bouton>(ChampsBouton{.libelle = "Modifier",
                                                  .variante = Variante::secondaire,
-                                                 .onTap = [&ctx, i] { lancerProtege(fiche(ctx, i)); }},
+                                                 .onTap = [&ctx, i] { moteur::lancer(fiche(ctx, i)); }},
                                     Cle("modifier:" + i.id))},
                8);
     return cree<Carte>(colonne(Enfants{titre, ligne, boutons}, 8, AlignementTransversal::debut), 0xFFFFFFFF,
@@ -116,7 +105,7 @@ PtrElement listeImprimantes(Contexte& ctx, Surveillant& s) {
         enfants.push_back(carte(ctx, i, lieu));
     enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Ajouter une imprimante",
                                                 .pleineLargeur = true,
-                                                .onTap = [&ctx] { lancerProtege(fiche(ctx, std::nullopt)); }},
+                                                .onTap = [&ctx] { moteur::lancer(fiche(ctx, std::nullopt)); }},
                                    Cle("ajouter")));
     return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
 }

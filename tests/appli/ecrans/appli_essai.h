@@ -68,6 +68,12 @@ struct Banc {
     }
     void arreter() {
         if (!conteneur) return;
+        // No request may still be in flight when the services go.
+        if (conteneur->existe(apiProvider)) {
+            for (int i = 0; i < 2000 && conteneur->lire(apiProvider)->requetesEnCours() > 0; ++i)
+                patienter();
+            EXPECT_EQ(conteneur->lire(apiProvider)->requetesEnCours(), 0);
+        }
         t.monter(moteur::cree<moteur::BoiteTaillee>(0.0, 0.0));
         conteneur.reset();
         poserFabriquesServices({});

@@ -75,7 +75,7 @@ TEST(EcranLier, CodeRefuseSurPlacePuisOccupeJusquALaReponse) {
                 appels.emplace_back(code, nom, leger);
                 return reponse.attendre();
             },
-            [&] { ++patron; }, cle));
+            [&] { ++patron; }, "", cle));
     };
 
     // Five digits: refused on the device. The field keeps digits only, and at most six.
@@ -123,6 +123,23 @@ TEST(EcranLier, UnEchecQuiLeveLibereLeBouton) {
     reponse.donner(std::nullopt);
     ASSERT_TRUE(attendreQue(t, [&] { return t.parTexte("Une erreur est survenue.") != nullptr; }));
     EXPECT_EQ(t.parTexte("Liaison…"), nullptr);
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+// A device that forgot its pairing on its own says why until the staff try a code.
+TEST(EcranLier, LaRaisonDeLOubliResteAfficheeJusquAuPremierEssai) {
+    polices();
+    Testeur t({800, 900});
+    Reponse reponse;
+    const std::string raison = "La liaison enregistrée sur cet appareil est illisible.";
+    t.monter(cree<EcranLier>([&](std::string, std::string, bool) { return reponse.attendre(); }, [] {}, raison));
+    ASSERT_NE(t.parTexte(raison), nullptr);
+    t.entrerTexte(t.parCle("code"), "123456");
+    t.taper(t.parCle("lier"));
+    EXPECT_EQ(t.parTexte(raison), nullptr);
+    reponse.donner(std::nullopt);
+    attendreQue(t, [&] { return t.parTexte("Liaison…") == nullptr; });
+    EXPECT_EQ(t.parTexte(raison), nullptr);
     EXPECT_TRUE(t.erreurs.empty());
 }
 

@@ -62,6 +62,8 @@ struct Ecran {
         // (the only one these screens make) to settle.
         auto garde = conteneur.ecouter(lectureProvider("/equipe/conversations"), [] {});
         attendreQue([&] { return !conteneur.lire(lectureProvider("/equipe/conversations")).enChargement(); });
+        if (conteneur.existe(apiProvider))
+            EXPECT_TRUE(attendreQue([&] { return conteneur.lire(apiProvider)->requetesEnCours() == 0; }));
         t.monter(cree<BoiteTaillee>(0.0, 0.0));
         while (!annonces.liste().empty())
             annonces.fermer(annonces.liste().front());

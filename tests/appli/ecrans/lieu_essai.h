@@ -66,6 +66,9 @@ public:
         serveur.ajouterMembre(membreJson("m-koffi", "Koffi Mensah", "gerant"), "1357");
         serveur.ajouterMembre(membreJson("m-rose", "Rose Adjovi", "patron"), "3690");
         serveur.ajouterMembre(membreJson("m-ines", "Inès Houngbo", "caissier"), "5173");
+        // The runner is tried with operations on things the venue does not hold: accepted as sent.
+        for (const char* type : {"commande.envoyer", "caisse.ouvrir", "caisse.cloturer", "paiement.enregistrer"})
+            serveur.scripterOperation(type, Json::object());
         const std::string jeton = serveur.ajouterAppareil("app-1", typeAppareil, cle.publiqueSpki());
         const QString dossierCoffre = dossier.path();
         const std::string url = serveur.url();
@@ -100,6 +103,9 @@ public:
         EXPECT_TRUE(attendre([&] { return equipe().etat().membres.size() == 4; })) << "membres non lus";
     }
     ~Lieu() {
+        // No request may still be in flight when the services go.
+        if (!conteneur.libere() && conteneur.existe(apiProvider))
+            EXPECT_TRUE(attendre([&] { return conteneur.lire(apiProvider)->requetesEnCours() == 0; }));
         t.monter(cree<moteur::Vide>());
         conteneur.liberer();
         poserFabriquesServices({});

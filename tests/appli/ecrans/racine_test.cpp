@@ -9,8 +9,11 @@
 #include "ecrans/ecran_leger.h"
 #include "ecrans/ecran_service.h"
 #include "ecrans/serveur/ecran_serveur.h"
+#include "ui/annonces.h"
 
 #include "commun/attendre.h"
+
+#include "moteur/execution/erreurs.h"
 
 #include <QElapsedTimer>
 
@@ -175,3 +178,31 @@ TEST(Application, BoitierMuetCouteSesLimitesPuisLeServeurRepond) {
     EXPECT_EQ(a.serveur.requetes("GET", "/v1/appareils/configuration", essai::Cote::Relais).size(), 1u);
 }
 
+
+// What reaches the engine's hook or the container's handler while the application runs is an
+// error toast; the hook in place before (here the harness's) still hears of it, and gets its place
+// back when the application goes.
+TEST(Application, UneErreurAuxFrontieresDevientUneAnnonce) {
+    Banc a;
+    a.demarrer();
+    const size_t avant = annonces.liste().size();
+    moteur::signalerErreur(std::make_exception_ptr(std::runtime_error("minuterie")));
+    ASSERT_EQ(annonces.liste().size(), avant + 1);
+    EXPECT_EQ(annonces.liste().front()->type, TypeAnnonce::erreur);
+    EXPECT_EQ(annonces.liste().front()->texte, "Une erreur est survenue.");
+    a.conteneur->lancer([]() -> QCoro::Task<> {
+        throw std::runtime_error("tâche");
+        co_return;
+    }());
+    a.t.pomper();
+    EXPECT_EQ(annonces.liste().front()->texte, "Une erreur est survenue.");
+    EXPECT_EQ(a.t.erreurs, (std::vector<std::string>{"minuterie", "tâche"}));
+
+    a.arreter();
+    a.t.erreurs.clear();
+    const size_t apres = annonces.liste().size();
+    moteur::signalerErreur(std::make_exception_ptr(std::runtime_error("après")));
+    EXPECT_EQ(annonces.liste().size(), apres);
+    EXPECT_EQ(a.t.erreurs, std::vector<std::string>{"après"});
+    a.t.avancer(Annonces::duree);
+}

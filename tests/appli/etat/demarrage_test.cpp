@@ -1,6 +1,8 @@
 // Start-up, pairing and forgetting the pairing, against the fake venue server.
 #include "etat_essai.h"
 
+#include "moteur/plateforme/stockage_fichier.h"
+#include "noyau/coffre_systeme.h"
 #include "noyau/operations.h"
 
 using essai::attendre;
@@ -105,8 +107,44 @@ TEST_F(Demarrage, UnCacheIlisibleCompteCommeAucunCache) {
 TEST_F(Demarrage, UneCleIlisibleOublieLAppairage) {
     appairer("caisse");
     coffre->valeurs["cle_privee"] = "pas-une-cle";
-    EXPECT_TRUE(std::holds_alternative<ALier>(demarrer()));
+    EXPECT_EQ(demarrer(), EtatAppli(ALier{AppliNotifier::messageLiaisonIllisible}));
     EXPECT_TRUE(coffre->valeurs.empty());
+}
+
+// A secure-store file cut short (a power cut while it was written, a full disk) holds a key that
+// cannot be read: the device forgets its pairing, says why, and can be paired again at once.
+TEST_F(Demarrage, UnCoffreTronqueOublieLAppairageEtLeDit) {
+    QTemporaryDir dossierCoffre;
+    auto fichier = std::make_shared<CoffreSysteme>(std::make_unique<moteur::StockageFichier>(dossierCoffre.path()));
+    FabriquesServices f = fabriquesServices();
+    f.coffre = [fichier] { return fichier; };
+    poserFabriquesServices(f);
+    conteneur = std::make_unique<moteur::Conteneur>();
+
+    const CleAppareil ancienne = CleAppareil::creer();
+    attendre(fichier->ecrire("jeton_appareil", serveur.ajouterAppareil("app-1", "caisse", ancienne.publiqueSpki())));
+    attendre(fichier->ecrire("cle_privee", ancienne.enHex()));
+    cacher();
+    QFile tronque(dossierCoffre.filePath(moteur::StockageFichier::nomFichier));
+    ASSERT_TRUE(tronque.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(tronque.resize(tronque.size() / 2));
+    tronque.close();
+
+    EXPECT_EQ(demarrer(), EtatAppli(ALier{AppliNotifier::messageLiaisonIllisible}));
+    EXPECT_TRUE(serveur.requetes().empty());
+    EXPECT_FALSE(reglage("configuration"));
+    EXPECT_FALSE(api().jetonAppareil());
+    // The store is readable again, and empty.
+    EXPECT_EQ(attendre(fichier->lire("cle_privee")), std::nullopt);
+
+    serveur.ajouterCodeLiaison("482915", "caisse");
+    EXPECT_EQ(attendre(conteneur->notifier(appliProvider).lier("482915", false, "Caisse")), std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    EXPECT_TRUE(attendre(fichier->lire("jeton_appareil")).has_value());
+
+    // A restart finds the new pairing.
+    conteneur = std::make_unique<moteur::Conteneur>();
+    EXPECT_TRUE(std::holds_alternative<Pret>(demarrer()));
 }
 
 TEST_F(Demarrage, Refus401Ou403OublieLAppairageEtLaFile) {

@@ -204,24 +204,39 @@ TEST_F(Canal, SurUneCaisseLeCanalSuitLeMembreEtUneFermetureVoulueNEstPasUnePerte
     EXPECT_TRUE(etatEquipe().tempsReel);
 }
 
+// The channel trusts the relay box by the fingerprint of its certificate alone: a host whose
+// certificate an authority of the device signed (the test authority) is refused when its fingerprint
+// is not the box's, and receives nothing, not even the opening request with the tokens.
 TEST_F(Canal, AvecUnBoitierLeCanalPasseParLuiSiSonCertificatALEmpreinteAttendue) {
-    for (const bool bonneEmpreinte : {true, false}) {
-        SCOPED_TRACE(bonneEmpreinte);
+    essai::ServeurFactice signe;
+    struct Cas {
+        const char* nom;
+        std::string adresse;
+        std::string empreinte;
+        bool ouvert;
+    };
+    const Cas cas[] = {
+        {"auto-signé, son empreinte", serveur.boitier().adresse, serveur.boitier().empreinte, true},
+        {"auto-signé, autre empreinte", serveur.boitier().adresse, std::string(95, 'A'), false},
+        {"signé par l’autorité, empreinte du boîtier", signe.url(), serveur.boitier().empreinte, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
         conteneur = std::make_unique<moteur::Conteneur>();
         serveur.oublierRequetes();
         Json& configuration = serveur.configuration();
         configuration["autorite"] = "relais";
-        configuration["adresse_relais"] = serveur.boitier().adresse;
-        configuration["empreinte_certificat_relais"] =
-            bonneEmpreinte ? serveur.boitier().empreinte : std::string(95, 'A');
+        configuration["adresse_relais"] = c.adresse;
+        configuration["empreinte_certificat_relais"] = c.empreinte;
         pretA("cuisine");
-        if (bonneEmpreinte) {
+        if (c.ouvert) {
             ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
             EXPECT_EQ(serveur.requetes("GET", "/v1/temps-reel/equipe", Cote::Relais).size(), 1u);
         } else {
             attendreQue([] { return false; }, 500);
             EXPECT_FALSE(etatEquipe().tempsReel);
             EXPECT_EQ(serveur.clientsTempsReel(), 0);
+            EXPECT_TRUE(signe.requetes().empty());
         }
     }
 }

@@ -62,6 +62,9 @@ protected:
         conteneur->poserGestionnaireErreur([this](std::exception_ptr) { ++erreursConteneur; });
     }
     ~EtatEssai() override {
+        // No request may still be in flight when the services go.
+        if (!conteneur->libere() && conteneur->existe(apiProvider))
+            EXPECT_TRUE(attendreQue([&] { return api().requetesEnCours() == 0; }));
         conteneur->liberer();
         conteneur.reset();
         poserFabriquesServices({});

@@ -70,6 +70,33 @@ TEST_F(Patron, LeJetonEstPrisDuCookieDeLaReponse) {
     EXPECT_FALSE(envoi.aEntete("Authorization"));
 }
 
+// The session comes as a cookie but travels only as the bearer token: the owner's client keeps no
+// cookie, and once signed out no request carries anything of the session.
+TEST_F(Patron, AucunCookieNEstGardeEtLaSortieNeLaisseRienDeLaSession) {
+    demarrer();
+    ASSERT_EQ(connecter(), std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<PatronOuvert>(etat()));
+    attendre(patron().recharger());
+    attendre(patron().deconnecter());
+    ASSERT_TRUE(std::holds_alternative<PatronAConnecter>(etat()));
+
+    // Later requests of the owner space: a read through its client, and a new sign-in.
+    Api& apiPatron = *conteneur->lire(apiPatronProvider);
+    EXPECT_TRUE(attendre(apiPatron.lire("/moi")).is_object());
+    serveur.scripter("POST", "/v1/connexion", Script::erreur(401, "identifiants", "Non."));
+    EXPECT_EQ(connecter(), "Non.");
+
+    bool sortie = false;
+    for (const essai::RequeteHttp& r : serveur.requetes()) {
+        SCOPED_TRACE(r.methode + " " + r.chemin);
+        EXPECT_FALSE(r.aEntete("Cookie"));
+        const bool avecSession = r.entete("Authorization") == "Bearer abc";
+        EXPECT_EQ(avecSession, !sortie && r.chemin != "/v1/connexion");
+        if (r.chemin == "/v1/deconnexion") sortie = true;
+    }
+    EXPECT_TRUE(sortie);
+}
+
 TEST_F(Patron, RefusEtPanneDeLaConnexion) {
     demarrer();
     serveur.scripter("POST", "/v1/connexion",

@@ -363,6 +363,53 @@ TEST_F(ApiTest, EmpreinteEtCertificatDuBoitier) {
     EXPECT_FALSE(api->certificatDuBoitier(QSslCertificate()));
 }
 
+// The relay box is trusted by the fingerprint of its certificate alone. A box whose certificate is
+// signed by an authority this machine trusts (here the test authority, made a system root for the
+// test) is refused when its fingerprint is another, before a byte of the request leaves: the call
+// goes to the server. The fingerprint decides, not the signature.
+TEST_F(ApiTest, LeBoitierNEstCruQueSurSonEmpreinte) {
+    struct RacineSysteme {
+        QSslConfiguration avant = QSslConfiguration::defaultConfiguration();
+        RacineSysteme(const QList<QSslCertificate>& racines) {
+            QSslConfiguration c = avant;
+            c.addCaCertificates(racines);
+            QSslConfiguration::setDefaultConfiguration(c);
+        }
+        ~RacineSysteme() { QSslConfiguration::setDefaultConfiguration(avant); }
+    } racine(serveur.racines());
+
+    // A host of the venue network with a certificate of a trusted authority, for 127.0.0.1.
+    essai::ServeurFactice signe;
+    const std::string empreinteSignee = empreinteCertificat(essai::certificats().serveur.certificat.toDer());
+    serveur.scripter("GET", "/v1/qui", Script::json(200, {{"qui", "serveur"}}));
+    serveur.scripter("GET", "/v1/qui", Script::json(200, {{"qui", "boitier"}}), Cote::Relais);
+    signe.scripter("GET", "/v1/qui", Script::json(200, {{"qui", "hote signé"}}));
+
+    struct Cas {
+        const char* nom;
+        Boitier boitier;
+        const char* repond;
+    };
+    const std::vector<Cas> cas = {
+        {"signé, empreinte du boîtier", Boitier{signe.url(), serveur.boitier().empreinte}, "serveur"},
+        {"signé, empreinte inconnue", Boitier{signe.url(), std::string(95, 'A')}, "serveur"},
+        {"signé, sa propre empreinte", Boitier{signe.url(), empreinteSignee}, "hote signé"},
+        {"auto-signé, son empreinte", serveur.boitier(), "boitier"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        signe.oublierRequetes();
+        api->poserBoitier(c.boitier);
+        // Twice: the second call checks the certificate again on a fresh client connection.
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(essai::attendre(api->lire("/qui")), (Json{{"qui", c.repond}}));
+            api->poserBoitier(std::nullopt);
+            api->poserBoitier(c.boitier);
+        }
+        if (std::string(c.repond) == "serveur") EXPECT_TRUE(signe.requetes().empty());
+    }
+}
+
 TEST(ApiTempsReel, Adresses) {
     struct Cas {
         std::string base;

@@ -34,6 +34,9 @@ protected:
         jeton = serveur.ajouterAppareil("app-1", "caisse", cle.publiqueSpki());
         serveur.ajouterMembre(Json{{"id", "m-1"}, {"nom_affiche", "Awa"}, {"role", "serveur"}}, kPinAuteur);
         serveur.ajouterMembre(Json{{"id", "g-1"}, {"nom_affiche", "Koffi"}, {"role", "gerant"}}, kPinGerant);
+        // The queue is tried with operations on tickets and dishes the venue does not hold: accepted.
+        for (const char* type : {"ticket.statut", "plat.epuise", "plat.disponible"})
+            serveur.scripterOperation(type, Json::object());
         demarrerAppareil();
     }
 
@@ -413,6 +416,7 @@ TEST_F(OperationsTest, UneEntreeIllisibleEstMiseDeCoteEtLesSuivantesPartent) {
 TEST_F(OperationsTest, UneReponsePerdueNAppliqueJamaisDeuxFois) {
     const OptionsExecution code{.pin = kPinAuteur};
     const Json donnees{{"ligne", "l-1"}, {"pourcentage", 10}};
+    serveur.scripterOperation("remise.appliquer", Json::object()); // no real line behind it
     const Script coupure = Script::avecPanne(essai::Panne::CouperAvantTete);
 
     // One answer lost: sent again under the same id before anything is reported.
@@ -448,6 +452,7 @@ TEST_F(OperationsTest, UneReponsePerdueNAppliqueJamaisDeuxFois) {
 
 // A form names its action once when it opens: its taps share one envelope, another opening does not.
 TEST_F(OperationsTest, UneActionNommeeParSonFormulaire) {
+    serveur.scripterOperation("paiement.enregistrer", Json::object()); // no real session behind it
     const std::string paiement = Operations::nouvelleAction();
     const Json donnees{{"session", "s-1"}, {"montant", 12500}, {"moyen", "especes"}};
     const Script coupure = Script::avecPanne(essai::Panne::CouperAvantTete);

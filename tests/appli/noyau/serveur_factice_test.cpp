@@ -124,8 +124,8 @@ TEST_F(ServeurFacticeTest, LiaisonParCodeADeuxUsages) {
 TEST_F(ServeurFacticeTest, SignatureVerifieeEtSHautAccepte) {
     appareil = lier()["appareil"]["id"].get<std::string>();
 
-    EXPECT_EQ(envoyer(enveloppe("op-bas", "plat.epuise", {{"plat", "p1"}}, false))["resultat"], "acceptee");
-    EXPECT_EQ(envoyer(enveloppe("op-haut", "plat.epuise", {{"plat", "p2"}}, true))["resultat"], "acceptee");
+    EXPECT_EQ(envoyer(enveloppe("op-bas", "plat.epuise", {{"plat", "p-poulet"}}, false))["resultat"], "acceptee");
+    EXPECT_EQ(envoyer(enveloppe("op-haut", "plat.epuise", {{"plat", "p-biere"}}, true))["resultat"], "acceptee");
 
     Json falsifiee = enveloppe("op-faux", "plat.epuise", {{"plat", "p3"}});
     falsifiee["donnees"]["plat"] = "p4";
@@ -149,7 +149,9 @@ TEST_F(ServeurFacticeTest, LaCleDeLAppareilSigneCommeLeServeurLAttend) {
     api.poserJetonAppareil(reponse["jeton_appareil"].get<std::string>());
     appareil = reponse["appareil"]["id"].get<std::string>();
     Json op = enveloppe("op-appareil", "commande.envoyer",
-                        {{"lignes", Json::array({{{"plat", "p1"}, {"qte", 2}}})}});
+                        {{"commande", "c-1"},
+                         {"type", "comptoir"},
+                         {"lignes", Json::array({{{"id", "l-1"}, {"plat", "p-poulet"}, {"quantite", 2}}})}});
     op["signature"] = cleAppareil.signer(canonique::octetsCanoniques(op));
     EXPECT_EQ(envoyer(op)["resultat"], "acceptee");
 }

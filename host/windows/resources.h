@@ -1,0 +1,4 @@
+// Resource numbers of the program brasto.exe.
+#pragma once
+
+#define IDI_APP_ICON 101

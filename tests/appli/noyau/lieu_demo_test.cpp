@@ -1,0 +1,270 @@
+// The demo venue behind the fake server: a whole shift driven by operations signed as the device
+// signs them, the venue kept in a file and read back at a restart, the refusals staff meet, and
+// the members' lockout that ends when the sign-in screen says.
+#include "noyau/api.h"
+#include "noyau/base_locale.h"
+#include "noyau/cle_appareil.h"
+#include "noyau/erreur_api.h"
+#include "noyau/operations.h"
+
+#include "commun/attendre.h"
+#include "serveur/serveur_factice.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using essai::attendre;
+using essai::ServeurFactice;
+
+namespace {
+
+// A cash register paired with the seeded venue, a cashier signed in, its own database file.
+class LieuDemo : public ::testing::Test {
+protected:
+    LieuDemo() {
+        serveur = std::make_unique<ServeurFactice>();
+        serveur->semerEquipe();
+        serveur->poserHorloge([this] { return instant; });
+        EXPECT_TRUE(serveur->conserverDans(fichier()));
+        jeton = serveur->ajouterAppareil("app-caisse", "caisse", cle.publiqueSpki());
+        brancher();
+        const Json connexion = attendre(api->ecrire("/equipe/connexion", Json{{"membre", "m-awa"}, {"pin", "1234"}}));
+        jetonMembre = connexion["jeton_membre"].get<std::string>();
+        api->poserJetonMembre(jetonMembre);
+    }
+
+    QString fichier() const { return dossier.filePath("lieu.json"); }
+
+    // The device's client and queue, on the server as it is now.
+    void brancher() {
+        operations.reset();
+        base.reset();
+        api = std::make_unique<Api>(serveur->url(), nullptr, serveur->racines());
+        api->poserJetonAppareil(jeton);
+        if (!jetonMembre.empty()) api->poserJetonMembre(jetonMembre);
+        base = std::make_unique<BaseLocale>(dossier.filePath("brasto.sqlite").toStdString());
+        operations = std::make_unique<Operations>(*api, *base, cle);
+    }
+
+    // The server process ends and starts again on its file.
+    void redemarrerServeur() {
+        serveur.reset();
+        serveur = std::make_unique<ServeurFactice>();
+        serveur->poserHorloge([this] { return instant; });
+        ASSERT_TRUE(serveur->conserverDans(fichier()));
+        brancher();
+    }
+
+    Resultat agir(const std::string& type, Json donnees, OptionsExecution options = {}) {
+        return attendre(operations->executer(identite, type, std::move(donnees), std::move(options)));
+    }
+    Json lire(const std::string& chemin) { return attendre(api->lire(chemin)); }
+    Json lectures() {
+        return Json{{"salle", lire("/salle")},
+                    {"detail", lire("/sessions/s-1/detail")},
+                    {"caisse", lire("/equipe/ma-caisse")},
+                    {"tickets", lire("/cuisine/tickets")},
+                    {"menu", lire("/menus/chez-essai")}};
+    }
+    const Json* table(const Json& salle, const std::string& id) {
+        for (const Json& zone : salle["zones"])
+            for (const Json& t : zone["tables"])
+                if (t["id"] == id) return &t;
+        return nullptr;
+    }
+
+    std::chrono::system_clock::time_point instant = std::chrono::system_clock::from_time_t(1797000000);
+    QTemporaryDir dossier;
+    std::unique_ptr<ServeurFactice> serveur;
+    CleAppareil cle = CleAppareil::creer();
+    std::string jeton;
+    std::string jetonMembre;
+    std::unique_ptr<Api> api;
+    std::unique_ptr<BaseLocale> base;
+    std::unique_ptr<Operations> operations;
+    Identite identite{"etab-essai", "app-caisse", "m-awa"};
+};
+
+Json ligne(const char* id, const char* plat, int quantite, Json options = Json::array()) {
+    return Json{{"id", id}, {"plat", plat}, {"quantite", quantite}, {"options", std::move(options)}, {"note", ""}};
+}
+
+TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
+    const Json salle = lire("/salle");
+    ASSERT_EQ(salle["zones"].size(), 2u);
+    EXPECT_EQ((*table(salle, "t-1"))["couleur"], "libre");
+    EXPECT_EQ((*table(salle, "t-2"))["couleur"], "occupee");
+    EXPECT_EQ((*table(salle, "t-5"))["couleur"], "appel");
+    EXPECT_EQ((*table(salle, "t-8"))["couleur"], "addition");
+    EXPECT_TRUE(lire("/equipe/ma-caisse").is_null());
+
+    EXPECT_EQ(agir("caisse.ouvrir", {{"caisse", "k-1"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 10000}},
+                   {.pin = "1234"})
+                  .resultat,
+              "acceptee");
+    EXPECT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, "acceptee");
+    Json porc = ligne("l-3", "p-porc", 1);
+    porc["poids_g"] = 333; // 6 000 F the kilogram
+    Json jour = ligne("l-4", "p-jour", 1);
+    jour["prix"] = 4500;
+    const Resultat envoi = agir("commande.envoyer",
+                                {{"commande", "c-1"},
+                                 {"type", "sur_place"},
+                                 {"session", "s-1"},
+                                 {"note_cuisine", ""},
+                                 {"lignes", Json::array({ligne("l-1", "p-poisson", 2, {"o-frites", "o-piment", "o-oignons"}),
+                                                         ligne("l-2", "p-biere", 3), porc, jour})}});
+    EXPECT_EQ(envoi.resultat, "acceptee") << envoi.code.value_or("") << " " << envoi.message.value_or("");
+
+    // Priced by the venue: options added, the weight to the nearest 5 F, the entered price.
+    const Json detail = lire("/sessions/s-1/detail");
+    const long long total = (4000 + 500 + 200) * 2 + 800 * 3 + 2000 + 4500;
+    EXPECT_EQ(detail["total"], total);
+    EXPECT_EQ(detail["lignes"][0]["options"], Json::array({"Frites", "Piment", "Oignons frits"}));
+    EXPECT_EQ((*table(lire("/salle"), "t-1"))["reste_a_payer"], total);
+    // One ticket per station; the query picks the station.
+    EXPECT_EQ(lire("/cuisine/tickets?poste=bar").size(), 2u); // this order's and the seeded table's
+    const Json cuisine = lire("/cuisine/tickets?poste=cuisine");
+    ASSERT_FALSE(cuisine.empty());
+    EXPECT_EQ(cuisine.back()["table"], "1");
+    EXPECT_EQ(cuisine.back()["lignes"].size(), 3u);
+
+    EXPECT_EQ(agir("ligne.servir", {{"lignes", Json::array({"l-1", "l-2", "l-3", "l-4"})}}).resultat, "acceptee");
+    EXPECT_EQ(lire("/cuisine/tickets?poste=cuisine").size(), cuisine.size() - 1); // handed over
+    EXPECT_EQ(agir("paiement.enregistrer", {{"paiement", "p-1"},
+                                            {"caisse", "k-1"},
+                                            {"moyen", "mtn_momo"},
+                                            {"montant", 5000},
+                                            {"pourboire", 0},
+                                            {"mode_part", "libre"},
+                                            {"session", "s-1"},
+                                            {"reference_sms", "MP2612141"}})
+                  .resultat,
+              "acceptee");
+    EXPECT_EQ(agir("paiement.enregistrer", {{"paiement", "p-2"},
+                                            {"caisse", "k-1"},
+                                            {"moyen", "especes"},
+                                            {"montant", total - 5000},
+                                            {"pourboire", 500},
+                                            {"mode_part", "tout"},
+                                            {"session", "s-1"},
+                                            {"montant_recu", 20000}})
+                  .resultat,
+              "acceptee");
+    EXPECT_EQ((*table(lire("/salle"), "t-1"))["couleur"], "libre");
+
+    // The blind count: the float, the cash and the tip are in the drawer.
+    const long long attendu = 10000 + (total - 5000) + 500;
+    const Resultat cloture = agir("caisse.cloturer",
+                                  {{"caisse", "k-1"}, {"comptage", {{"10000", attendu / 10000}, {"100", attendu % 10000 / 100}}}},
+                                  {.pin = "1234"});
+    ASSERT_EQ(cloture.resultat, "acceptee");
+    ASSERT_TRUE(cloture.etat.has_value());
+    EXPECT_EQ((*cloture.etat)["caisse"]["statut"], "cloturee");
+    EXPECT_EQ((*cloture.etat)["caisse"]["ecart"], 0);
+    EXPECT_EQ((*cloture.etat)["caisse"]["mobile_money"], Json({{"mtn_momo", 5000}}));
+
+    // Nothing of it is lost when the server stops: the same reads, the device and the member still
+    // known, an operation sent again applied once.
+    const Json avant = lectures();
+    const essai::RequeteHttp paiement = serveur->requetes("POST", "/v1/operations").at(5);
+    ASSERT_EQ(paiement.json()["operations"][0]["type"], "paiement.enregistrer");
+    const Json resultat = attendre(api->ecrire("/operations", paiement.json()));
+    ASSERT_TRUE(QFile::exists(fichier()));
+    redemarrerServeur();
+    EXPECT_EQ(lectures(), avant);
+    EXPECT_EQ(attendre(api->ecrire("/operations", paiement.json())), resultat);
+    EXPECT_EQ(serveur->lieu().etat()["paiements"].size(), 2u);
+}
+
+TEST_F(LieuDemo, LesRefusQueLEquipeRencontre) {
+    ASSERT_EQ(agir("caisse.ouvrir", {{"caisse", "k-1"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 0}},
+                   {.pin = "1234"})
+                  .resultat,
+              "acceptee");
+    ASSERT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, "acceptee");
+    struct Cas {
+        const char* type;
+        Json donnees;
+        const char* code;
+    };
+    const auto commande = [](const char* id, Json ligneDemandee) {
+        return Json{{"commande", id}, {"type", "sur_place"}, {"session", "s-1"}, {"lignes", Json::array({ligneDemandee})}};
+    };
+    Json sansPoids = ligne("l-2", "p-porc", 1);
+    const Cas cas[] = {
+        {"session.ouvrir", {{"session", "s-2"}, {"table", "t-1"}}, "etat_invalide"},
+        {"session.ouvrir", {{"session", "s-2"}, {"table", "t-99"}}, "introuvable"},
+        {"commande.envoyer", commande("c-1", ligne("l-1", "p-pate", 1)), "plat_epuise"},
+        {"commande.envoyer", commande("c-2", ligne("l-1", "p-poisson", 1)), "option_invalide"},
+        {"commande.envoyer", commande("c-3", ligne("l-1", "p-poisson", 1, {"o-riz"})), "option_invalide"},
+        {"commande.envoyer", commande("c-4", ligne("l-1", "p-poisson", 1, {"o-alloco", "o-piment", "o-moutarde", "o-oignons"})),
+         "option_invalide"},
+        {"commande.envoyer", commande("c-5", ligne("l-1", "p-jour", 1)), "prix_a_saisir"},
+        {"commande.envoyer", commande("c-6", sansPoids), "donnees_invalides"},
+        {"paiement.enregistrer",
+         {{"paiement", "p-1"}, {"caisse", "k-1"}, {"moyen", "especes"}, {"montant", 100}, {"session", "s-1"}},
+         "deja_paye"},
+        {"paiement.enregistrer",
+         {{"paiement", "p-1"}, {"caisse", "k-9"}, {"moyen", "especes"}, {"montant", 100}, {"session", "s-1"}},
+         "caisse_fermee"},
+        {"ligne.servir", {{"lignes", Json::array({"l-inconnue"})}}, "introuvable"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.donnees.dump());
+        const Resultat r = agir(c.type, c.donnees);
+        EXPECT_EQ(r.resultat, "refusee");
+        EXPECT_EQ(r.code.value_or(""), c.code);
+    }
+    // A payment above what is left, a reused SMS reference.
+    ASSERT_EQ(agir("commande.envoyer", commande("c-7", ligne("l-1", "p-poulet", 1))).resultat, "acceptee");
+    const Json paiement{{"paiement", "p-2"}, {"caisse", "k-1"}, {"moyen", "moov_money"},
+                        {"montant", 1000},   {"session", "s-1"}, {"reference_sms", "REF123456"}};
+    Json tropCher = paiement;
+    tropCher["montant"] = 3501;
+    EXPECT_EQ(agir("paiement.enregistrer", tropCher).code.value_or(""), "montant_invalide");
+    EXPECT_EQ(agir("paiement.enregistrer", paiement).resultat, "acceptee");
+    Json memeReference = paiement;
+    memeReference["paiement"] = "p-3";
+    EXPECT_EQ(agir("paiement.enregistrer", memeReference).code.value_or(""), "reference_sms_deja_utilisee");
+    EXPECT_EQ(serveur->lieu().etat()["paiements"].size(), 1u);
+}
+
+TEST_F(LieuDemo, LeVerrouillageDureCinqMinutesPuisSeLeve) {
+    const auto connecter = [this](const char* pin) {
+        try {
+            attendre(api->ecrire("/equipe/connexion", Json{{"membre", "m-koffi"}, {"pin", pin}}));
+            return 200;
+        } catch (const ErreurApi& e) {
+            return e.statut;
+        }
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(connecter("0000"), 401);
+    EXPECT_EQ(connecter("2345"), 423); // the right code too, while locked
+    instant += std::chrono::minutes(4) + std::chrono::seconds(59);
+    EXPECT_EQ(connecter("2345"), 423);
+    instant += std::chrono::seconds(1);
+    EXPECT_EQ(connecter("2345"), 200);
+    EXPECT_EQ(connecter("0000"), 401); // the count starts again
+    EXPECT_EQ(connecter("2345"), 200);
+}
+
+TEST_F(LieuDemo, UnAppareilLieEtSesCodesSurviventAuRedemarrage) {
+    serveur->ajouterCodeLiaison("246810", "cuisine");
+    serveur->ajouterCodeLiaison("135790", "bar");
+    Api cuisine(serveur->url(), nullptr, serveur->racines());
+    const Json liaison = attendre(cuisine.ecrire(
+        "/appareils/lier", Json{{"code", "246810"}, {"cle_publique", CleAppareil::creer().publiqueSpki()}, {"nom", "Cuisine"}}));
+    redemarrerServeur();
+    Api apres(serveur->url(), nullptr, serveur->racines());
+    apres.poserJetonAppareil(liaison["jeton_appareil"].get<std::string>());
+    EXPECT_EQ(attendre(apres.lire("/appareils/configuration"))["appareil"]["type"], "cuisine");
+    EXPECT_EQ(serveur->codesLiaison(), (std::map<std::string, std::string>{{"135790", "bar"}}));
+    EXPECT_EQ(lire("/equipe/membres").size(), 6u); // the member's session kept too
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+// A screen (fixture of the layer check).
+#pragma once

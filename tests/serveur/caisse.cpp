@@ -1,0 +1,204 @@
+// Cash: registers and waiters' cash opened with a float, payments against what is left to pay, and
+// the blind closing that compares the counted cash with what the venue expects.
+#include "serveur/module.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+
+namespace essai::lieu {
+namespace {
+
+const char* const kEtatInvalide = "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.";
+const std::array<const char*, 3> kMobileMoney{"mtn_momo", "moov_money", "celtiis_cash"};
+
+bool mobileMoney(const std::string& moyen) {
+    return std::find(kMobileMoney.begin(), kMobileMoney.end(), moyen) != kMobileMoney.end();
+}
+
+bool ouverte(const Json& caisse) {
+    return texte(caisse, "statut") == "ouverte" || texte(caisse, "statut") == "ecart_a_expliquer";
+}
+
+const Json* caisseDeMembre(const Json& etat, const std::string& membre) {
+    if (membre.empty()) return nullptr;
+    for (const Json& caisse : etat["caisses"])
+        if (texte(caisse, "membre") == membre && ouverte(caisse)) return &caisse;
+    return nullptr;
+}
+
+// What the venue expects in the drawer: the float, the cash taken (tips included), less cash-outs.
+long long especesAttendues(const Json& etat, const Json& caisse) {
+    long long attendu = entier(caisse, "fond_declare") - entier(caisse, "depenses");
+    for (const Json& paiement : etat["paiements"])
+        if (texte(paiement, "caisse") == texte(caisse, "id") && texte(paiement, "moyen") == "especes")
+            attendu += entier(paiement, "montant") + entier(paiement, "pourboire");
+    return attendu;
+}
+
+// The register as "/equipe/ma-caisse" and the closing results describe it.
+Json vue(const Json& etat, const Json& caisse) {
+    Json mobile = Json::object();
+    long long nombre = 0;
+    long long credit = 0;
+    for (const Json& paiement : etat["paiements"]) {
+        if (texte(paiement, "caisse") != texte(caisse, "id")) continue;
+        ++nombre;
+        const std::string moyen = texte(paiement, "moyen");
+        if (mobileMoney(moyen)) mobile[moyen] = entier(mobile, moyen.c_str()) + entier(paiement, "montant");
+        if (moyen == "ardoise") credit += entier(paiement, "montant");
+    }
+    Json v{{"id", caisse["id"]},
+           {"type", caisse["type"]},
+           {"membre", caisse["membre"]},
+           {"statut", caisse["statut"]},
+           {"ouverte_le", caisse["ouverte_le"]},
+           {"fond_declare", entier(caisse, "fond_declare")},
+           {"nombre_encaissements", nombre},
+           {"mobile_money", std::move(mobile)},
+           {"a_credit", credit},
+           {"depenses", entier(caisse, "depenses")},
+           {"remises_en_attente", 0}};
+    for (const char* cle : {"ecart", "especes_comptees", "cloturee_le"})
+        if (caisse.contains(cle)) v[cle] = caisse[cle];
+    return v;
+}
+
+Json ouvrir(Operation& op) {
+    const std::string id = texte(op.donnees, "caisse");
+    const std::string type = texte(op.donnees, "type");
+    const std::string membre = texte(op.donnees, "membre");
+    const long long fond = entier(op.donnees, "fond", -1);
+    if (id.empty() || (type != "caisse" && type != "serveur") || fond < 0)
+        return refusee("donnees_invalides", "Données invalides.");
+    if (parId(op.etat["caisses"], id) || caisseDeMembre(op.etat, membre))
+        return refusee("etat_invalide", kEtatInvalide);
+    op.etat["caisses"].push_back({{"id", id},
+                                  {"type", type},
+                                  {"membre", membre.empty() ? Json() : Json(membre)},
+                                  {"statut", "ouverte"},
+                                  {"ouverte_le", op.maintenant},
+                                  {"fond_declare", fond},
+                                  {"depenses", 0}});
+    return acceptee();
+}
+
+Json payer(Operation& op) {
+    const Json& d = op.donnees;
+    const std::string id = texte(d, "paiement");
+    const std::string moyen = texte(d, "moyen");
+    const std::string session = texte(d, "session");
+    const std::string commande = texte(d, "commande");
+    const long long montant = entier(d, "montant");
+    const long long pourboire = entier(d, "pourboire");
+    if (id.empty() || moyen.empty() || (session.empty() == commande.empty()))
+        return refusee("donnees_invalides", "Données invalides.");
+    if (parId(op.etat["paiements"], id)) return refusee("etat_invalide", kEtatInvalide);
+    const Json* caisse = parId(op.etat["caisses"], texte(d, "caisse"));
+    if (!caisse || texte(*caisse, "statut") != "ouverte")
+        return refusee("caisse_fermee", "Votre caisse n’est pas ouverte.");
+    if (montant < 1 || pourboire < 0) return refusee("montant_invalide", "Montant invalide.");
+
+    long long reste = 0;
+    if (!session.empty()) {
+        const Json* s = parId(op.etat["sessions"], session);
+        if (!s) return refusee("introuvable", "Introuvable : l’écran n’est peut-être plus à jour.");
+        reste = resteSession(op.etat, session);
+    } else {
+        const Json* c = parId(op.etat["commandes"], commande);
+        if (!c) return refusee("introuvable", "Introuvable : l’écran n’est peut-être plus à jour.");
+        for (const Json& ligne : (*c)["lignes"])
+            if (texte(ligne, "statut") != "annulee" && texte(ligne, "statut") != "epuisee")
+                reste += entier(ligne, "montant") - entier(ligne, "remise");
+        for (const Json& p : op.etat["paiements"])
+            if (texte(p, "commande") == commande) reste -= entier(p, "montant");
+    }
+    if (reste <= 0) return refusee("deja_paye", "C’est déjà payé.");
+    if (montant > reste) return refusee("montant_invalide", "Montant invalide.");
+    if (mobileMoney(moyen)) {
+        const std::string reference = texte(d, "reference_sms");
+        if (reference.size() < 6)
+            return refusee("reference_sms_invalide", "La référence du SMS doit avoir au moins 6 caractères.");
+        for (const Json& p : op.etat["paiements"])
+            if (texte(p, "reference_sms") == reference)
+                return refusee("reference_sms_deja_utilisee", "Cette référence de SMS a déjà servi.");
+    }
+    if (moyen == "especes" && d.contains("montant_recu") && entier(d, "montant_recu") < montant + pourboire)
+        return refusee("montant_invalide", "Montant invalide.");
+
+    Json paiement = d;
+    paiement["id"] = id;
+    paiement["enregistre_le"] = op.maintenant;
+    paiement["auteur"] = op.enveloppe.value("auteur", Json());
+    op.etat["paiements"].push_back(paiement);
+
+    // Lines paid one by one, then the whole bill once nothing is left.
+    for (const Json& part : d.value("lignes", Json::array()))
+        for (Json& c : op.etat["commandes"])
+            if (Json* ligne = parId(c["lignes"], texte(part, "ligne"))) (*ligne)["payee"] = true;
+    if (montant == reste) {
+        for (Json& c : op.etat["commandes"]) {
+            if ((session.empty() || texte(c, "session") != session) && (commande.empty() || texte(c, "id") != commande))
+                continue;
+            for (Json& ligne : c["lignes"])
+                ligne["payee"] = true;
+            c["reglee"] = true;
+        }
+        if (!session.empty()) fermerSession(op.etat, session, op.maintenant);
+    }
+    return accepteeAvec({{"reste_a_payer", reste - montant}});
+}
+
+// The blind count: compares it with the expected cash; a gap must be explained before closing.
+Json cloturer(Operation& op) {
+    Json* caisse = parId(op.etat["caisses"], texte(op.donnees, "caisse"));
+    const Json comptage = op.donnees.value("comptage", Json());
+    if (!caisse || !ouverte(*caisse)) return refusee("caisse_fermee", "Votre caisse n’est pas ouverte.");
+    if (!comptage.is_object()) return refusee("donnees_invalides", "Données invalides.");
+    long long compte = 0;
+    for (const auto& [valeur, nombre] : comptage.items()) {
+        if (valeur.empty() || valeur.size() > 6 || valeur.find_first_not_of("0123456789") != std::string::npos ||
+            !nombre.is_number_integer() || nombre.get<long long>() < 0 || nombre.get<long long>() > 1000000)
+            return refusee("donnees_invalides", "Données invalides.");
+        compte += std::stoll(valeur) * nombre.get<long long>();
+    }
+    const long long ecart = compte - especesAttendues(op.etat, *caisse);
+    (*caisse)["especes_comptees"] = compte;
+    (*caisse)["ecart"] = ecart;
+    (*caisse)["statut"] = ecart == 0 ? "cloturee" : "ecart_a_expliquer";
+    if (ecart == 0) (*caisse)["cloturee_le"] = op.maintenant;
+    return accepteeAvec({{"caisse", vue(op.etat, *caisse)}});
+}
+
+Json expliquer(Operation& op) {
+    Json* caisse = parId(op.etat["caisses"], texte(op.donnees, "caisse"));
+    std::string explication = texte(op.donnees, "explication");
+    if (!caisse || texte(*caisse, "statut") != "ecart_a_expliquer") return refusee("etat_invalide", kEtatInvalide);
+    if (explication.find_first_not_of(" \t\n") == std::string::npos)
+        return refusee("explication_obligatoire", "Expliquez l’écart pour clôturer.");
+    (*caisse)["explication"] = explication;
+    (*caisse)["statut"] = "cloturee";
+    (*caisse)["cloturee_le"] = op.maintenant;
+    return accepteeAvec({{"caisse", vue(op.etat, *caisse)}});
+}
+
+std::optional<Json> lire(const Lecture& l) {
+    if (l.segments != std::vector<std::string>{"equipe", "ma-caisse"}) return std::nullopt;
+    const Json* caisse = caisseDeMembre(l.etat, l.membre);
+    return caisse ? vue(l.etat, *caisse) : Json();
+}
+
+std::optional<Json> appliquer(Operation& op) {
+    if (op.type == "caisse.ouvrir") return ouvrir(op);
+    if (op.type == "paiement.enregistrer") return payer(op);
+    if (op.type == "caisse.cloturer") return cloturer(op);
+    if (op.type == "caisse.expliquer_ecart") return expliquer(op);
+    return std::nullopt;
+}
+
+} // namespace
+
+const Module caisse{lire, appliquer};
+
+} // namespace essai::lieu

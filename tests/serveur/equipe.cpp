@@ -1,0 +1,32 @@
+// The team: members as the sign-in screen lists them (codes and rights stay with the venue).
+#include "serveur/module.h"
+
+#include <nlohmann/json.hpp>
+
+namespace essai::lieu {
+namespace {
+
+std::optional<Json> lire(const Lecture& l) {
+    if (l.segments != std::vector<std::string>{"equipe", "membres"}) return std::nullopt;
+    Json liste = Json::array();
+    for (const Json& membre : l.etat["equipe"]["membres"])
+        liste.push_back(membrePublic(membre));
+    return liste;
+}
+
+std::optional<Json> appliquer(Operation&) {
+    return std::nullopt;
+}
+
+} // namespace
+
+Json membrePublic(const Json& membre) {
+    Json vu = membre;
+    vu.erase("pin");
+    vu.erase("droits");
+    return vu;
+}
+
+const Module equipe{lire, appliquer};
+
+} // namespace essai::lieu

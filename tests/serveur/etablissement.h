@@ -1,0 +1,64 @@
+// The demo venue: a seeded maquis, "Chez Essai", held as one JSON document of state. Reads are
+// computed from it and operations applied to it, one module per area (module.h); the fake server
+// adds the checks of the wire (devices, signatures, codes, de-duplication) in front of it.
+//
+//     Etablissement lieu(Etablissement::graine());
+//     lieu.lire("/salle", {"m-koffi", "telephone"});        // {"zones": [...], "alertes": [...]}
+//     lieu.appliquer(enveloppe);                              // {"resultat": "acceptee", ...}
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+using Json = nlohmann::ordered_json;
+
+namespace essai {
+
+class Etablissement {
+public:
+    using Horloge = std::function<std::chrono::system_clock::time_point()>;
+
+    // Who makes a read.
+    struct Demandeur {
+        std::string membre;       // empty when nobody is signed in
+        std::string typeAppareil; // "caisse", "telephone", "cuisine", "bar", "relais"
+    };
+
+    // The seeded venue: the configuration, two zones of tables, the menu, a few open tables and the
+    // empty books of what later areas keep. No member: `semerEquipe` adds the seeded team.
+    static Json graine();
+    // Members of every role, with their codes (the demo's team).
+    static void semerEquipe(Json& etat);
+
+    explicit Etablissement(Json etat, Horloge horloge = std::chrono::system_clock::now);
+    ~Etablissement();
+    Etablissement(const Etablissement&) = delete;
+    Etablissement& operator=(const Etablissement&) = delete;
+
+    Json& etat();
+    const Json& etat() const;
+    void poserHorloge(Horloge horloge);
+    std::chrono::system_clock::time_point maintenant() const;
+
+    // The answer of GET `chemin` (below "/v1", query included), nothing for a path the venue does
+    // not serve.
+    std::optional<Json> lire(const std::string& chemin, const Demandeur& demandeur) const;
+    // Applies a checked operation envelope; gives the result's fields besides "id".
+    Json appliquer(const Json& enveloppe);
+    // A customer's message on a takeaway order's conversation (one is made when there is none).
+    void messageClient(const std::string& texte);
+
+private:
+    std::unique_ptr<Json> m_etat;
+    Horloge m_horloge;
+};
+
+// ISO 8601 in UTC with a "Z", to the second.
+std::string iso8601(std::chrono::system_clock::time_point instant);
+
+} // namespace essai

@@ -1,0 +1,161 @@
+// The seeded maquis "Chez Essai": what a demo or a test finds before anyone acts.
+#include "serveur/etablissement.h"
+
+#include <nlohmann/json.hpp>
+
+namespace essai {
+namespace {
+
+Json table(const char* id, const char* nom, int places, const char* forme, int x, int y) {
+    return Json{{"id", id}, {"nom_affiche", nom}, {"places", places}, {"forme", forme}, {"plan_x", x}, {"plan_y", y}};
+}
+
+Json plat(const char* id, const char* nom, long long prix) {
+    return Json{{"id", id}, {"nom", nom}, {"prix", prix}, {"epuise", false}};
+}
+
+Json option(const char* id, const char* nom, long long supplement = 0, bool disponible = true) {
+    return Json{{"id", id}, {"nom", nom}, {"supplement", supplement}, {"disponible", disponible}};
+}
+
+Json salle() {
+    return Json{{"zones",
+                 Json::array({
+                     {{"id", "z-salle"},
+                      {"nom", "Salle"},
+                      {"couleur", "#1F4FD1"},
+                      {"tables", Json::array({table("t-1", "1", 2, "carree", 20, 20),
+                                              table("t-2", "2", 4, "carree", 160, 20),
+                                              table("t-3", "3", 4, "ronde", 300, 20),
+                                              table("t-4", "4", 6, "longue", 20, 180),
+                                              table("t-5", "5", 2, "carree", 300, 180),
+                                              table("t-6", "6", 8, "longue", 440, 180)})}},
+                     {{"id", "z-terrasse"},
+                      {"nom", "Terrasse"},
+                      {"couleur", "#16643A"},
+                      {"tables", Json::array({table("t-7", "T1", 4, "ronde", 20, 20),
+                                              table("t-8", "T2", 4, "ronde", 180, 20),
+                                              table("t-9", "T3", 2, "carree", 340, 20),
+                                              table("t-10", "Paillote", 10, "longue", 20, 200)})}},
+                 })}};
+}
+
+Json carte() {
+    Json poisson = plat("p-poisson", "Poisson braisé", 4000);
+    poisson["groupes_options"] = Json::array({
+        {{"id", "g-accompagnement"},
+         {"nom", "Accompagnement"},
+         {"choix_min", 1},
+         {"choix_max", 1},
+         {"options", Json::array({option("o-alloco", "Alloco"), option("o-attieke", "Attiéké"),
+                                  option("o-frites", "Frites", 500), option("o-riz", "Riz", 0, false)})}},
+        {{"id", "g-sauces"},
+         {"nom", "Sauces"},
+         {"choix_min", 0},
+         {"choix_max", 2},
+         {"options", Json::array({option("o-piment", "Piment"), option("o-moutarde", "Moutarde"),
+                                  option("o-oignons", "Oignons frits", 200)})}},
+    });
+    Json porc = plat("p-porc", "Porc au four", 6000); // per kilogram
+    porc["vendu_au_poids"] = true;
+    Json jour = plat("p-jour", "Poisson du jour", 5000); // indicated price
+    jour["prix_a_saisir"] = true;
+    Json pate = plat("p-pate", "Pâte rouge", 1500);
+    pate["epuise"] = true;
+    Json amiwo = plat("p-amiwo", "Amiwo au poulet", 2500);
+    amiwo["prix_du_moment"] = 2000;
+
+    return Json{{"categories",
+                 Json::array({
+                     {{"id", "c-plats"},
+                      {"nom", "Plats"},
+                      {"poste", "cuisine"},
+                      {"plats", Json::array({plat("p-poulet", "Poulet braisé", 3500), poisson, porc, jour,
+                                             pate, amiwo})}},
+                     {{"id", "c-boissons"},
+                      {"nom", "Boissons"},
+                      {"poste", "bar"},
+                      {"plats", Json::array({plat("p-biere", "Bière 65 cl", 800), plat("p-sodabi", "Sodabi", 500),
+                                             plat("p-bissap", "Jus de bissap", 600),
+                                             plat("p-eau", "Eau minérale", 400)})}},
+                 })}};
+}
+
+} // namespace
+
+Json Etablissement::graine() {
+    Json etat{{"version", 1},
+              {"configuration",
+               {{"etablissement",
+                 {{"id", "etab-essai"},
+                  {"nom", "Chez Essai"},
+                  {"nom_court", "chez-essai"},
+                  {"quartier", "Cadjehoun"},
+                  {"type_commerce", "restaurant"}}},
+                {"autorite", "serveur"},
+                {"adresse_relais", nullptr},
+                {"empreinte_certificat_relais", nullptr}}},
+              {"equipe", {{"membres", Json::array()}}},
+              // The owner's account of the owner space (a demo password, printed at start).
+              {"patron", {{"nom_complet", "Rodrigue Houngbo"}, {"telephone", "+22997000000"}, {"mot_de_passe", "chez-essai"}}},
+              {"salle", salle()},
+              {"carte", carte()},
+              {"sessions", Json::array()},
+              {"commandes", Json::array()},
+              {"tickets", Json::array()},
+              {"appels", Json::array()},
+              {"caisses", Json::array()},
+              {"paiements", Json::array()},
+              {"conversations", Json::array()},
+              // Kept for the areas to come: tabs, stock, suppliers, promo codes, rewards, invoices.
+              {"ardoises", Json::array()},
+              {"stock", Json::array()},
+              {"fournisseurs", Json::array()},
+              {"codes_promo", Json::array()},
+              {"recompenses", Json::array()},
+              {"factures", Json::array()},
+              {"compteurs", {{"commande", 0}, {"ticket", 0}, {"appel", 0}}}};
+
+    // A few tables already open, so that the floor shows its colours: an order on the way, a call,
+    // a bill asked. They are made by the venue's own operations.
+    Etablissement lieu(std::move(etat));
+    const auto appliquer = [&lieu](const char* type, Json donnees, const char* auteur = "m-koffi") {
+        lieu.appliquer(Json{{"type", type}, {"auteur", auteur}, {"donnees", std::move(donnees)}});
+    };
+    appliquer("session.ouvrir", {{"session", "s-graine-2"}, {"table", "t-2"}});
+    appliquer("commande.envoyer",
+              {{"commande", "c-graine-2"},
+               {"type", "sur_place"},
+               {"session", "s-graine-2"},
+               {"note_cuisine", "Bien cuit"},
+               {"lignes", Json::array({{{"id", "l-graine-1"}, {"plat", "p-poulet"}, {"quantite", 2}},
+                                       {{"id", "l-graine-2"}, {"plat", "p-biere"}, {"quantite", 2}}})}});
+    appliquer("session.ouvrir", {{"session", "s-graine-5"}, {"table", "t-5"}});
+    lieu.etat()["appels"].push_back(
+        {{"id", "a-graine-5"}, {"type", "appel"}, {"session", "s-graine-5"}, {"cree_le", iso8601(lieu.maintenant())}});
+    appliquer("session.ouvrir", {{"session", "s-graine-8"}, {"table", "t-8"}});
+    appliquer("commande.envoyer",
+              {{"commande", "c-graine-8"},
+               {"type", "sur_place"},
+               {"session", "s-graine-8"},
+               {"lignes", Json::array({{{"id", "l-graine-3"}, {"plat", "p-bissap"}, {"quantite", 3}}})}});
+    appliquer("ligne.servir", {{"lignes", Json::array({"l-graine-3"})}});
+    appliquer("session.demander_addition", {{"session", "s-graine-8"}});
+    return std::move(lieu.etat());
+}
+
+void Etablissement::semerEquipe(Json& etat) {
+    const auto membre = [](const char* id, const char* nom, const char* role, const char* pin) {
+        return Json{{"id", id}, {"nom_affiche", nom}, {"role", role}, {"pin", pin}, {"droits", Json::object()}};
+    };
+    etat["equipe"]["membres"] = Json::array({
+        membre("m-awa", "Awa", "caissier", "1234"),
+        membre("m-koffi", "Koffi", "serveur", "2345"),
+        membre("m-chantal", "Chantal", "gerant", "3456"),
+        membre("m-rodrigue", "Rodrigue", "patron", "4567"),
+        membre("m-fifame", "Fifamè", "cuisine", "5678"),
+        membre("m-sena", "Sèna", "bar", "6789"),
+    });
+}
+
+} // namespace essai

@@ -1,0 +1,76 @@
+// What every area of the demo venue (`salle`, `cuisine`, `caisse`, `equipe`, `modules`, `patron`)
+// gives the venue: its reads and the operations it applies, over the venue's one state document.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Json = nlohmann::ordered_json;
+
+namespace essai::lieu {
+
+// A read: the path cut in segments ("/menus/chez-essai" gives {"menus", "chez-essai"}), its query
+// decoded, and who asks.
+struct Lecture {
+    const Json& etat;
+    std::vector<std::string> segments;
+    std::map<std::string, std::string> requete;
+    std::string membre;       // the signed-in member's id, empty when none
+    std::string typeAppareil; // "caisse", "telephone", "cuisine", "bar" or "relais"
+    std::string maintenant;   // ISO 8601, UTC
+
+    std::string parametre(const std::string& cle) const;
+};
+
+// An operation to apply: its type, its data and its whole envelope ("auteur", "appareil"…).
+struct Operation {
+    Json& etat;
+    const std::string& type;
+    const Json& donnees;
+    const Json& enveloppe;
+    std::string maintenant;
+};
+
+struct Module {
+    // The answer of a read of this area, nothing when the path is not one of its own.
+    std::optional<Json> (*lire)(const Lecture&);
+    // The result of an operation of this area ({"resultat", and "code" and "message" for a refusal,
+    // "etat" when the area tells the changed thing); nothing when the type is not one of its own.
+    std::optional<Json> (*appliquer)(Operation&);
+};
+
+extern const Module salle;
+extern const Module cuisine;
+extern const Module caisse;
+extern const Module equipe;
+extern const Module modules;
+extern const Module patron;
+
+// Shared by the areas.
+Json acceptee();
+Json accepteeAvec(Json etat);
+Json refusee(const std::string& code, const std::string& message);
+// The object of `liste` whose "id" is `id`, or nullptr.
+Json* parId(Json& liste, const std::string& id);
+const Json* parId(const Json& liste, const std::string& id);
+// A text field of `objet`, empty when absent or not text.
+std::string texte(const Json& objet, const char* cle);
+// An integer field of `objet`, `defaut` when absent or not an integer.
+long long entier(const Json& objet, const char* cle, long long defaut = 0);
+
+// A table session's books (salle.cpp): the lines of its orders, their total (cancelled and sold-out
+// lines left out, discounts taken off), what is left once its payments are counted, and its closing.
+Json lignesDeSession(const Json& etat, const std::string& session);
+long long totalSession(const Json& etat, const std::string& session);
+long long resteSession(const Json& etat, const std::string& session);
+void fermerSession(Json& etat, const std::string& session, const std::string& maintenant);
+// A member as others see it: without its code and rights (equipe.cpp).
+Json membrePublic(const Json& membre);
+// A customer writes from the follow-up page of a takeaway order (modules.cpp).
+void messageClient(Json& etat, const std::string& message, const std::string& maintenant);
+
+} // namespace essai::lieu
