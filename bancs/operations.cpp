@@ -1,16 +1,26 @@
 // What staff feel of signed operations: building and signing one, queueing one, replaying a
-// queue of 1 000 to the venue server, and the canonical text of a large order.
+// queue of 1 000 to the venue server, and the canonical text of a large order; beside them, in the
+// same run, the floors they are compared with: a raw durable SQLite insert and a raw keep-alive
+// POST loop of the same HTTP client. The venue server runs on its own thread, so its signature
+// checks are not counted as the device's time.
 #include "noyau/operations.h"
 #include "commun/attendre.h"
 #include "noyau/api.h"
 #include "noyau/base_locale.h"
 #include "noyau/canonique.h"
+#include "noyau/horodatage.h"
+#include "noyau/uuid.h"
 #include "serveur/serveur_factice.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <chrono>
+#include <ctime>
+#include <functional>
 #include <memory>
 
 using essai::attendre;
@@ -33,18 +43,108 @@ Json commande(int lignes) {
         {"session", "0190b5c2-7c1e-7a3b-9f00-000000000001"}, {"lignes", liste}, {"note_cuisine", "Vite"}};
 }
 
+// The fake venue server on a thread of its own, with its own event loop.
+class ServeurEnFil {
+public:
+    ServeurEnFil() {
+        m_fil.start();
+        m_ancre.moveToThread(&m_fil);
+        dans([this] { m_serveur = std::make_unique<essai::ServeurFactice>(); });
+    }
+    ~ServeurEnFil() {
+        dans([this] { m_serveur.reset(); });
+        m_fil.quit();
+        m_fil.wait();
+    }
+    // Runs `f` on the server's thread and waits for it.
+    void dans(const std::function<void()>& f) {
+        QMetaObject::invokeMethod(&m_ancre, f, Qt::BlockingQueuedConnection);
+    }
+    std::string url() const { return m_serveur->url(); }
+    QList<QSslCertificate> racines() const { return m_serveur->racines(); }
+    // CPU time used by the server's thread so far: its checks and answers.
+    std::chrono::nanoseconds tempsCpu() {
+        timespec t{};
+        dans([&] { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); });
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+    void scripterOperation(std::string type, Json resultat) {
+        dans([&] { m_serveur->scripterOperation(std::move(type), std::move(resultat)); });
+    }
+    std::string ajouterAppareil(const CleAppareil& cle) {
+        std::string jeton;
+        dans([&] { jeton = m_serveur->ajouterAppareil("app-1", "caisse", cle.publiqueSpki()); });
+        return jeton;
+    }
+
+private:
+    QThread m_fil;
+    QObject m_ancre;
+    std::unique_ptr<essai::ServeurFactice> m_serveur;
+};
+
 // A device with its own database file in a fresh folder, talking to `url`.
 struct Appareil {
-    explicit Appareil(std::string url, QList<QSslCertificate> racines = {}, std::string jeton = "")
-        : api(std::move(url), nullptr, std::move(racines)) {
-        api.poserJetonAppareil(jeton);
-    }
+    explicit Appareil(std::string url, QList<QSslCertificate> racines = {})
+        : api(std::move(url), nullptr, std::move(racines)) {}
     QTemporaryDir dossier;
     CleAppareil cle = CleAppareil::creer();
     Api api;
     BaseLocale base{dossier.filePath("brasto.sqlite").toStdString()};
     Operations operations{api, base, cle};
 };
+
+// A raw connection to a database file, in the mode the device uses (WAL, full sync).
+class Brut {
+public:
+    explicit Brut(const std::string& chemin) {
+        sqlite3_open(chemin.c_str(), &m_db);
+        sqlite3_exec(m_db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    }
+    ~Brut() { sqlite3_close(m_db); }
+    void executer(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    sqlite3* db() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// `n` signed envelopes written to the device's queue in one transaction: the setting-up of a replay.
+std::vector<std::string> remplirFile(Appareil& appareil, int n) {
+    attendre(appareil.base.premiere()); // the schema exists
+    Brut brut(appareil.base.chemin());
+    brut.executer("BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        brut.db(),
+        "INSERT INTO file_operations (id_operation, type, enveloppe, ajoutee_le) VALUES (?, ?, ?, 0)", -1,
+        &st, nullptr);
+    std::vector<std::string> ids;
+    for (int i = 0; i < n; ++i) {
+        Json e = Json::object();
+        e["id"] = uuid7();
+        e["type"] = "ticket.statut";
+        e["etablissement"] = kIdentite.etablissement;
+        e["appareil"] = kIdentite.appareil;
+        e["seq_appareil"] = i + 1;
+        e["auteur"] = *kIdentite.auteur;
+        e["validateur"] = nullptr;
+        e["horodatage_appareil"] = horodatageAppareil();
+        e["donnees"] = Json{{"ticket", i}, {"statut", "pret"}};
+        e["signature"] = appareil.cle.signer(canonique::octetsCanoniques(e));
+        const std::string id = e["id"].get<std::string>();
+        const std::string texte = e.dump();
+        sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, "ticket.statut", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, texte.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        ids.push_back(id);
+    }
+    sqlite3_finalize(st);
+    brut.executer("COMMIT");
+    return ids;
+}
 
 void Fabriquer(benchmark::State& etat) {
     Appareil appareil("https://127.0.0.1:9");
@@ -65,31 +165,105 @@ void MettreEnFileHorsReseau(benchmark::State& etat) {
         if (r.resultat != "en_file") etat.SkipWithError("pas en file");
     }
 }
-BENCHMARK(MettreEnFileHorsReseau)->Unit(benchmark::kMillisecond);
+BENCHMARK(MettreEnFileHorsReseau)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 1 000 queued operations sent one per request to the fake venue server over HTTPS on 127.0.0.1.
-void Rejouer1000(benchmark::State& etat) {
-    essai::ServeurFactice serveur;
-    serveur.scripterOperation("ticket.statut", Json::object()); // accepted without a real ticket
+// The floor of queueing: one row of the same size inserted and committed on a raw connection in
+// the same mode (WAL, full sync), with a prepared statement.
+void InsertionBruteDurable(benchmark::State& etat) {
+    Appareil appareil("https://127.0.0.1:9");
+    const std::string texte =
+        attendre(appareil.operations.fabriquer(kIdentite, "ticket.statut",
+                                               Json{{"ticket", "k-1"}, {"statut", "pret"}}))
+            .dump();
+    Brut brut(appareil.base.chemin());
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        brut.db(),
+        "INSERT INTO file_operations (id_operation, type, enveloppe, ajoutee_le) VALUES (?, ?, ?, 0)", -1,
+        &st, nullptr);
+    int64_t n = 0;
     for (auto _ : etat) {
-        etat.PauseTiming();
-        auto appareil = std::make_unique<Appareil>(serveur.url(), serveur.racines());
-        appareil->api.poserJetonAppareil(
-            serveur.ajouterAppareil("app-1", "caisse", appareil->cle.publiqueSpki()));
-        for (int i = 0; i < 1000; ++i) {
-            const Json e =
-                attendre(appareil->operations.fabriquer(kIdentite, "ticket.statut", Json{{"ticket", i}}));
-            attendre(appareil->base.mettreEnFile(e["id"].get<std::string>(), "ticket.statut", e.dump()));
-        }
-        etat.ResumeTiming();
-        const auto resultats = attendre(appareil->operations.viderFile(), 600000);
-        if (resultats.size() != 1000) etat.SkipWithError("file incomplète");
-        etat.PauseTiming();
-        appareil.reset();
-        etat.ResumeTiming();
+        const std::string id = "brut-" + std::to_string(++n);
+        sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, "ticket.statut", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, texte.c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(st) != SQLITE_DONE) etat.SkipWithError("insertion");
+        sqlite3_reset(st);
     }
+    sqlite3_finalize(st);
 }
-BENCHMARK(Rejouer1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(InsertionBruteDurable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::chrono::nanoseconds tempsCpuProcessus() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// What one run costs, the server left out: wall time less the server thread's CPU time (its
+// signature checks and answers), and the CPU time of the device's threads (the process less the
+// server's thread), which the machine's load does not stretch.
+struct SansLeServeur {
+    double reelMs = 0;
+    double cpuAppareilMs = 0;
+
+    template <typename F> void mesurer(benchmark::State& etat, ServeurEnFil& serveur, F corps) {
+        const auto cpuServeurAvant = serveur.tempsCpu();
+        const auto cpuAvant = tempsCpuProcessus();
+        const auto debut = std::chrono::steady_clock::now();
+        corps();
+        const auto reel = std::chrono::steady_clock::now() - debut;
+        const auto cpu = tempsCpuProcessus() - cpuAvant;
+        const auto cpuServeur = serveur.tempsCpu() - cpuServeurAvant;
+        reelMs += std::chrono::duration<double, std::milli>(reel).count();
+        cpuAppareilMs += std::chrono::duration<double, std::milli>(cpu - cpuServeur).count();
+        etat.SetIterationTime(std::chrono::duration<double>(reel - cpuServeur).count());
+    }
+    void rapporter(benchmark::State& etat) const {
+        const double n = static_cast<double>(etat.iterations());
+        etat.counters["reel_ms"] = reelMs / n;
+        etat.counters["cpu_appareil_ms"] = cpuAppareilMs / n;
+    }
+};
+
+// 1 000 queued operations sent one per request to the venue server over HTTPS on 127.0.0.1.
+void Rejouer1000(benchmark::State& etat) {
+    ServeurEnFil serveur;
+    serveur.scripterOperation("ticket.statut", Json::object()); // accepted without a real ticket
+    SansLeServeur mesure;
+    for (auto _ : etat) {
+        auto appareil = std::make_unique<Appareil>(serveur.url(), serveur.racines());
+        appareil->api.poserJetonAppareil(serveur.ajouterAppareil(appareil->cle));
+        remplirFile(*appareil, 1000);
+        mesure.mesurer(etat, serveur, [&] {
+            const auto resultats = attendre(appareil->operations.viderFile(), 600000);
+            if (resultats.size() != 1000) etat.SkipWithError("file incomplète");
+        });
+    }
+    mesure.rapporter(etat);
+}
+BENCHMARK(Rejouer1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The floor of a replay: 1 000 POSTs of one envelope that the server already knows (it answers
+// its stored result), through the same client, on one kept-alive connection.
+void PostBrut1000(benchmark::State& etat) {
+    ServeurEnFil serveur;
+    Appareil appareil(serveur.url(), serveur.racines());
+    appareil.api.poserJetonAppareil(serveur.ajouterAppareil(appareil.cle));
+    const Json enveloppe =
+        attendre(appareil.operations.fabriquer(kIdentite, "ticket.statut", Json{{"ticket", 1}}));
+    const Json corps{{"operations", Json::array({enveloppe})}, {"preuves", Json::object()}};
+    attendre(appareil.api.ecrire("/operations", corps));
+    SansLeServeur mesure;
+    for (auto _ : etat) {
+        mesure.mesurer(etat, serveur, [&] {
+            for (int i = 0; i < 1000; ++i)
+                benchmark::DoNotOptimize(attendre(appareil.api.ecrire("/operations", corps)));
+        });
+    }
+    mesure.rapporter(etat);
+}
+BENCHMARK(PostBrut1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void CanoniqueCommande50Lignes(benchmark::State& etat) {
     Json enveloppe{{"id", "0190b5c2-7c1e-7a3b-9f00-000000000002"},

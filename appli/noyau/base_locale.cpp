@@ -1,24 +1,21 @@
 #include "noyau/base_locale.h"
 
-#include <QCoro/QCoroFuture>
+#include "noyau/travailleur_sqlite.h"
+
 #include <QDir>
-#include <QFileInfo>
-#include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QStandardPaths>
 
-#include <sqlite3.h>
-
+#include <algorithm>
 #include <charconv>
-#include <condition_variable>
 #include <ctime>
-#include <deque>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <string_view>
-#include <thread>
+
+using sqlite::Connexion;
+using sqlite::kEcriture;
+using sqlite::kLecture;
+using sqlite::kOuverture;
 
 namespace {
 
@@ -37,29 +34,6 @@ Horodatage maintenant() {
 
 void combiner(std::size_t& graine, std::size_t valeur) {
     graine ^= valeur + 0x9e3779b97f4a7c15ULL + (graine << 6) + (graine >> 2);
-}
-
-[[noreturn]] void echouer(const char* action, std::string_view detail) {
-    throw ErreurBase("Base locale : " + std::string(action) + " impossible (" + std::string(detail) + ")");
-}
-
-constexpr const char* kLecture = "lecture";
-constexpr const char* kEcriture = "écriture";
-
-// SQLite's temporary files go to the platform's temporary folder; set once per process, before the
-// first connection is opened, as SQLite requires.
-void poserDossierTemporaire() {
-    static std::once_flag fait;
-    std::call_once(fait, [] {
-        const QByteArray dossier =
-            QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).toUtf8();
-        if (dossier.isEmpty()) return;
-#ifdef _WIN32
-        sqlite3_win32_set_directory8(SQLITE_WIN32_TEMP_DIRECTORY_TYPE, dossier.constData());
-#else
-        if (sqlite3_temp_directory == nullptr) sqlite3_temp_directory = sqlite3_mprintf("%s", dossier.constData());
-#endif
-    });
 }
 
 constexpr const char* kSchema = R"sql(
@@ -81,212 +55,93 @@ CREATE TABLE reglages (
     cle TEXT NOT NULL PRIMARY KEY,
     valeur TEXT NOT NULL
 );
-PRAGMA user_version = 1;
+)sql";
+
+// Queue rows that could not be read back, kept as they were found (columns without a type: their
+// values are stored unchanged), with the time they were set aside.
+constexpr const char* kSchemaEcartees = R"sql(
+CREATE TABLE file_operations_ecartees (
+    numero INTEGER NOT NULL PRIMARY KEY,
+    id_operation,
+    type,
+    enveloppe,
+    ajoutee_le,
+    essais,
+    derniere_erreur,
+    ecartee_le INTEGER NOT NULL
+);
+PRAGMA user_version = 2;
 )sql";
 
 constexpr const char* kPoserReglage = "INSERT INTO reglages (cle, valeur) VALUES (?, ?) ON CONFLICT (cle) DO "
                                       "UPDATE SET valeur = excluded.valeur";
 constexpr const char* kLireReglage = "SELECT valeur FROM reglages WHERE cle = ?";
-constexpr int kAttenteVerrouMs = 3000;
+constexpr std::string_view kCleSeq = "seq_appareil";
+
+int versionSchema(Connexion& cx) {
+    auto r = cx.requete("PRAGMA user_version", kOuverture);
+    r.pas();
+    return static_cast<int>(r.entier(0));
+}
+
+// Version 1 had no set-aside rows; version 2 adds them.
+void preparerSchema(Connexion& cx) {
+    if (versionSchema(cx) >= 2) return;
+    cx.transaction([&] {
+        // Another process may have done it between the check and the lock.
+        const int version = versionSchema(cx);
+        if (version == 0) cx.sql(kSchema, kOuverture);
+        if (version < 2) cx.sql(kSchemaEcartees, kOuverture);
+    });
+}
+
+// The stored sequence number, 0 when none.
+int64_t lireSeq(Connexion& cx) {
+    std::string texte = "0";
+    {
+        auto r = cx.requete(kLireReglage, kLecture);
+        r.lier(1, kCleSeq);
+        if (r.pas()) texte = r.texte(0);
+    }
+    int64_t valeur = 0;
+    const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+    if (texte.empty() || ec != std::errc() || fin != texte.data() + texte.size() ||
+        valeur == std::numeric_limits<int64_t>::max()) {
+        throw ErreurBase("Base locale : le numéro de séquence de l’appareil est illisible (« " + texte +
+                         " »)");
+    }
+    return valeur;
+}
+
+// The number after both the stored one and the highest one given out.
+int64_t seqSuivant(Connexion& cx, int64_t reserve) {
+    const int64_t valeur = std::max(lireSeq(cx), reserve);
+    if (valeur == std::numeric_limits<int64_t>::max())
+        throw ErreurBase("Base locale : le numéro de séquence de l’appareil est épuisé");
+    return valeur + 1;
+}
+
+void ecrireSeq(Connexion& cx, int64_t valeur) {
+    cx.requete(kPoserReglage, kEcriture).lier(1, kCleSeq).lier(2, std::to_string(valeur)).executer();
+}
+
+FileOperation ligneFile(const sqlite::Requete& r) {
+    return FileOperation{r.entier(0),
+                         r.texte(1),
+                         r.texte(2),
+                         r.texte(3),
+                         r.horodatage(4),
+                         r.entier(5),
+                         r.nul(6) ? std::nullopt : std::optional<std::string>(r.texte(6))};
+}
 
 } // namespace
 
-// One prepared statement in use: parameters are bound by position, and the statement is reset for
-// its next use when this goes out of scope.
-class Requete {
-public:
-    Requete(sqlite3* db, sqlite3_stmt* st, const char* action) : m_db(db), m_st(st), m_action(action) {}
-    Requete(const Requete&) = delete;
-    ~Requete() {
-        sqlite3_reset(m_st);
-        sqlite3_clear_bindings(m_st);
-    }
-
-    Requete& lier(int i, std::string_view texte) {
-        verifier(sqlite3_bind_text(m_st, i, texte.data(), static_cast<int>(texte.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Requete& lier(int i, int64_t entier) {
-        verifier(sqlite3_bind_int64(m_st, i, entier));
-        return *this;
-    }
-    Requete& lier(int i, Horodatage h) { return lier(i, static_cast<int64_t>(h.time_since_epoch().count())); }
-
-    // True for a row, false when done.
-    bool pas() {
-        const int rc = sqlite3_step(m_st);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        echouer(m_action, sqlite3_errmsg(m_db));
-    }
-    void executer() {
-        while (pas()) {
-        }
-    }
-
-    bool nul(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
-    int64_t entier(int c) const { return sqlite3_column_int64(m_st, c); }
-    Horodatage horodatage(int c) const { return Horodatage(std::chrono::seconds(entier(c))); }
-    std::string texte(int c) const {
-        const auto* octets = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
-        return octets ? std::string(octets, static_cast<std::size_t>(sqlite3_column_bytes(m_st, c)))
-                      : std::string();
-    }
-
-private:
-    void verifier(int rc) {
-        if (rc != SQLITE_OK) echouer(m_action, sqlite3_errmsg(m_db));
-    }
-    sqlite3* m_db;
-    sqlite3_stmt* m_st;
-    const char* m_action;
-};
-
-// The connection, used only by the worker thread; opened at its first statement.
-class BaseLocale::Connexion {
-public:
-    explicit Connexion(std::string chemin) : m_chemin(std::move(chemin)) {}
-    ~Connexion() {
-        for (auto& [sql, st] : m_requetes)
-            sqlite3_finalize(st);
-        if (m_db) sqlite3_close_v2(m_db);
-    }
-
-    Requete requete(const char* sql, const char* action) {
-        sqlite3* db = ouvrir();
-        auto& st = m_requetes[sql];
-        if (!st) {
-            const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-            if (rc != SQLITE_OK) {
-                m_requetes.erase(sql);
-                echouer(action, sqlite3_errmsg(db));
-            }
-        }
-        return Requete(db, st, action);
-    }
-
-    void sql(const char* texte, const char* action) {
-        sqlite3* db = ouvrir();
-        if (sqlite3_exec(db, texte, nullptr, nullptr, nullptr) != SQLITE_OK)
-            echouer(action, sqlite3_errmsg(db));
-    }
-
-    // Runs `corps` inside one write transaction, rolled back when it throws.
-    template <typename F> auto transaction(F&& corps) {
-        sql("BEGIN IMMEDIATE", kEcriture);
-        try {
-            if constexpr (std::is_void_v<decltype(corps())>) {
-                corps();
-                sql("COMMIT", kEcriture);
-            } else {
-                auto resultat = corps();
-                sql("COMMIT", kEcriture);
-                return resultat;
-            }
-        } catch (...) {
-            if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
-    int64_t tailleFile() {
-        auto r = requete("SELECT COUNT(*) FROM file_operations", kLecture);
-        r.pas();
-        return r.entier(0);
-    }
-
-private:
-    sqlite3* ouvrir() {
-        if (m_db) return m_db;
-        poserDossierTemporaire();
-        const QFileInfo fichier(QString::fromStdString(m_chemin));
-        QDir().mkpath(fichier.absolutePath());
-        sqlite3* db = nullptr;
-        const int rc =
-            sqlite3_open_v2(m_chemin.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            const std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            sqlite3_close_v2(db);
-            echouer("ouverture", detail);
-        }
-        sqlite3_busy_timeout(db, kAttenteVerrouMs);
-        m_db = db;
-        try {
-            creerSchema();
-        } catch (...) {
-            for (auto& [sql, st] : m_requetes)
-                sqlite3_finalize(st);
-            m_requetes.clear();
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
-            throw;
-        }
-        return m_db;
-    }
-
-    int versionSchema() {
-        auto r = requete("PRAGMA user_version", "ouverture");
-        r.pas();
-        return static_cast<int>(r.entier(0));
-    }
-
-    void creerSchema() {
-        if (versionSchema() != 0) return;
-        transaction([&] {
-            // Another process may have created it between the check and the lock.
-            if (versionSchema() == 0) sql(kSchema, "ouverture");
-        });
-    }
-
-    std::string m_chemin;
-    sqlite3* m_db = nullptr;
-    std::map<const char*, sqlite3_stmt*> m_requetes;
-};
-
-// The worker thread and its FIFO of jobs. `contexte` lives on the owner's thread: results that the
-// owner must see (the queue size) are posted to it.
-struct BaseLocale::Travailleur {
-    explicit Travailleur(std::string chemin) : connexion(std::move(chemin)) {
-        fil = std::thread([this] { boucle(); });
-    }
-    ~Travailleur() {
-        {
-            std::lock_guard verrou(mutex);
-            arret = true;
-        }
-        condition.notify_one();
-        fil.join();
-    }
-
-    void poster(std::function<void()> travail) {
-        {
-            std::lock_guard verrou(mutex);
-            file.push_back(std::move(travail));
-        }
-        condition.notify_one();
-    }
-
-    void boucle() {
-        for (;;) {
-            std::function<void()> travail;
-            {
-                std::unique_lock verrou(mutex);
-                condition.wait(verrou, [&] { return arret || !file.empty(); });
-                if (file.empty()) return; // stopping, and every issued statement has run
-                travail = std::move(file.front());
-                file.pop_front();
-            }
-            travail();
-        }
-    }
-
-    Connexion connexion;
-    QObject contexte;
-    std::mutex mutex;
-    std::condition_variable condition;
-    std::deque<std::function<void()>> file;
-    bool arret = false;
-    std::thread fil;
+// What the worker thread keeps between jobs.
+struct BaseLocale::Compteurs {
+    int64_t seqReserve = 0;        // the highest number given out
+    std::optional<int64_t> taille; // the queue's size, when known
+    int64_t version = 0;           // `versionDonnees` when `taille` was last right
 };
 
 std::string BaseLocale::cheminParDefaut() {
@@ -296,45 +151,35 @@ std::string BaseLocale::cheminParDefaut() {
 }
 
 BaseLocale::BaseLocale(std::string chemin)
-    : m_chemin(std::move(chemin)), d(std::make_unique<Travailleur>(m_chemin)) {}
+    : m_chemin(std::move(chemin)), m_contexte(std::make_unique<QObject>()),
+      m_compteurs(std::make_unique<Compteurs>()),
+      d(std::make_unique<sqlite::Travailleur>(m_chemin, preparerSchema)) {}
 
-// The worker finishes its queue before the connection (a member of `d`) is closed.
+// The worker finishes its jobs before the connection is closed and the counters go.
 BaseLocale::~BaseLocale() = default;
 
-template <typename T>
-QCoro::Task<T> BaseLocale::executer(std::function<T(Connexion&)> travail, bool changeFile) {
-    auto promesse = std::make_shared<QPromise<T>>();
-    QFuture<T> futur = promesse->future();
-    promesse->start();
-    d->poster([this, t = d.get(), promesse, travail = std::move(travail), changeFile] {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                travail(t->connexion);
-            } else {
-                promesse->addResult(travail(t->connexion));
-            }
-        } catch (...) {
-            promesse->setException(std::current_exception());
-            promesse->finish();
-            return;
-        }
-        // Posted before the completion, so listeners have heard the new size when the caller resumes.
-        if (changeFile) {
-            try {
-                annoncerTaille(t->connexion.tailleFile());
-            } catch (...) {
-                // The change itself succeeded; the size is told again at the next change.
-            }
-        }
-        promesse->finish();
-    });
-    co_return co_await futur;
+template <typename T> QCoro::Task<T> BaseLocale::executer(std::function<T(Connexion&)> travail) {
+    return d->executer<T>(std::move(travail));
 }
 
-// Called on the worker thread: the listeners hear it on the owner's thread.
+int64_t BaseLocale::taille(Connexion& cx) {
+    Compteurs& c = *m_compteurs;
+    // Another connection that changed the file (a repair tool, a second process) makes it count again.
+    const int64_t version = cx.versionDonnees();
+    if (!c.taille || version != c.version) {
+        auto r = cx.requete("SELECT COUNT(*) FROM file_operations", kLecture);
+        r.pas();
+        c.taille = r.entier(0);
+        c.version = version;
+    }
+    return *c.taille;
+}
+
+// Called on the worker thread: the listeners hear it on the owner's thread, before the task that
+// made the change completes.
 void BaseLocale::annoncerTaille(int64_t taille) {
     QMetaObject::invokeMethod(
-        &d->contexte, [this, taille] { m_tailleFile.emettre(taille); }, Qt::QueuedConnection);
+        m_contexte.get(), [this, taille] { m_tailleFile.emettre(taille); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<std::optional<Lecture>> BaseLocale::lecture(std::string chemin) {
@@ -381,10 +226,12 @@ QCoro::Task<> BaseLocale::retirerReglage(std::string cle) {
     });
 }
 
-QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type, std::string enveloppe) {
-    return executer<void>(
-        [id = std::move(idOperation), type = std::move(type),
-         enveloppe = std::move(enveloppe)](Connexion& cx) {
+QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type, std::string enveloppe,
+                                       std::optional<int64_t> seq) {
+    return executer<void>([this, id = std::move(idOperation), type = std::move(type),
+                           enveloppe = std::move(enveloppe), seq](Connexion& cx) {
+        const int64_t avant = taille(cx);
+        const int64_t ajoutees = cx.transaction([&] {
             cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
                        "VALUES (?, ?, ?, ?)",
                        kEcriture)
@@ -393,8 +240,13 @@ QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type
                 .lier(3, enveloppe)
                 .lier(4, maintenant())
                 .executer();
-        },
-        true);
+            const int64_t n = cx.modifiees();
+            if (seq && *seq > lireSeq(cx)) ecrireSeq(cx, *seq);
+            return n;
+        });
+        m_compteurs->taille = avant + ajoutees;
+        annoncerTaille(avant + ajoutees);
+    });
 }
 
 QCoro::Task<std::optional<FileOperation>> BaseLocale::premiere() {
@@ -404,45 +256,97 @@ QCoro::Task<std::optional<FileOperation>> BaseLocale::premiere() {
                        "FROM file_operations ORDER BY numero ASC LIMIT 1",
                        kLecture);
         if (!r.pas()) return std::nullopt;
-        return FileOperation{r.entier(0),
-                             r.texte(1),
-                             r.texte(2),
-                             r.texte(3),
-                             r.horodatage(4),
-                             r.entier(5),
-                             r.nul(6) ? std::nullopt : std::optional<std::string>(r.texte(6))};
+        return ligneFile(r);
+    });
+}
+
+QCoro::Task<std::vector<FileOperation>> BaseLocale::premieres(int nombre) {
+    return executer<std::vector<FileOperation>>([nombre](Connexion& cx) {
+        std::vector<FileOperation> lignes;
+        auto r =
+            cx.requete("SELECT numero, id_operation, type, enveloppe, ajoutee_le, essais, derniere_erreur "
+                       "FROM file_operations ORDER BY numero ASC LIMIT ?",
+                       kLecture);
+        r.lier(1, static_cast<int64_t>(nombre));
+        while (r.pas())
+            lignes.push_back(ligneFile(r));
+        return lignes;
     });
 }
 
 QCoro::Task<> BaseLocale::noterEssai(std::string idOperation, std::string erreur) {
-    return executer<void>(
-        [id = std::move(idOperation), erreur = std::move(erreur)](Connexion& cx) {
+    return executer<void>([this, id = std::move(idOperation), erreur = std::move(erreur)](Connexion& cx) {
+        const int64_t n = taille(cx);
+        cx.sansSynchro([&] {
             cx.requete("UPDATE file_operations SET essais = essais + 1, derniere_erreur = ? WHERE "
                        "id_operation = ?",
                        kEcriture)
                 .lier(1, erreur)
                 .lier(2, id)
                 .executer();
-        },
-        true);
+        });
+        annoncerTaille(n);
+    });
 }
 
 QCoro::Task<> BaseLocale::retirer(std::string idOperation) {
-    return executer<void>(
-        [id = std::move(idOperation)](Connexion& cx) {
+    return executer<void>([this, id = std::move(idOperation)](Connexion& cx) {
+        const int64_t avant = taille(cx);
+        int64_t retirees = 0;
+        cx.sansSynchro([&] {
             cx.requete("DELETE FROM file_operations WHERE id_operation = ?", kEcriture)
                 .lier(1, id)
                 .executer();
-        },
-        true);
+            retirees = cx.modifiees();
+        });
+        m_compteurs->taille = avant - retirees;
+        annoncerTaille(avant - retirees);
+    });
+}
+
+QCoro::Task<bool> BaseLocale::ecarter(int64_t numero) {
+    return executer<bool>([this, numero](Connexion& cx) {
+        const int64_t avant = taille(cx);
+        const bool deplacee = cx.transaction([&] {
+            cx.requete(
+                  "INSERT INTO file_operations_ecartees (numero, id_operation, type, enveloppe, ajoutee_le, "
+                  "essais, derniere_erreur, ecartee_le) SELECT numero, id_operation, type, enveloppe, "
+                  "ajoutee_le, essais, derniere_erreur, ? FROM file_operations WHERE numero = ?",
+                  kEcriture)
+                .lier(1, maintenant())
+                .lier(2, numero)
+                .executer();
+            if (cx.modifiees() == 0) return false;
+            cx.requete("DELETE FROM file_operations WHERE numero = ?", kEcriture).lier(1, numero).executer();
+            return true;
+        });
+        if (deplacee) {
+            m_compteurs->taille = avant - 1;
+            annoncerTaille(avant - 1);
+        }
+        return deplacee;
+    });
+}
+
+QCoro::Task<std::vector<FileOperation>> BaseLocale::ecartees() {
+    return executer<std::vector<FileOperation>>([](Connexion& cx) {
+        std::vector<FileOperation> lignes;
+        auto r =
+            cx.requete("SELECT numero, id_operation, type, enveloppe, ajoutee_le, essais, derniere_erreur "
+                       "FROM file_operations_ecartees ORDER BY numero ASC",
+                       kLecture);
+        while (r.pas())
+            lignes.push_back(ligneFile(r));
+        return lignes;
+    });
 }
 
 moteur::Abonnement BaseLocale::tailleFile(std::function<void(int64_t)> rappel) {
     auto abonnement = m_tailleFile.ecouter([rappel = std::move(rappel)](const int64_t& n) { rappel(n); });
     // The current size goes to every listener: the others merely hear the same number again.
-    d->poster([this, t = d.get()] {
+    d->poster([this](Connexion& cx) {
         try {
-            annoncerTaille(t->connexion.tailleFile());
+            annoncerTaille(taille(cx));
         } catch (...) {
             // No size to tell while the file cannot be read; the next change tells it.
         }
@@ -451,41 +355,36 @@ moteur::Abonnement BaseLocale::tailleFile(std::function<void(int64_t)> rappel) {
 }
 
 QCoro::Task<int64_t> BaseLocale::prochainSeq() {
-    return executer<int64_t>([](Connexion& cx) {
-        return cx.transaction([&] {
-            std::string texte = "0";
-            {
-                auto r = cx.requete(kLireReglage, kLecture);
-                r.lier(1, std::string_view("seq_appareil"));
-                if (r.pas()) texte = r.texte(0);
-            }
-            int64_t valeur = 0;
-            const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
-            if (texte.empty() || ec != std::errc() || fin != texte.data() + texte.size() ||
-                valeur == std::numeric_limits<int64_t>::max()) {
-                throw ErreurBase("Base locale : le numéro de séquence de l’appareil est illisible (« " +
-                                 texte + " »)");
-            }
-            const int64_t suivant = valeur + 1;
-            cx.requete(kPoserReglage, kEcriture)
-                .lier(1, std::string_view("seq_appareil"))
-                .lier(2, std::to_string(suivant))
-                .executer();
-            return suivant;
+    return executer<int64_t>([this](Connexion& cx) {
+        const int64_t suivant = cx.transaction([&] {
+            const int64_t n = seqSuivant(cx, m_compteurs->seqReserve);
+            ecrireSeq(cx, n);
+            return n;
         });
+        m_compteurs->seqReserve = suivant;
+        return suivant;
+    });
+}
+
+QCoro::Task<int64_t> BaseLocale::reserverSeq() {
+    return executer<int64_t>([this](Connexion& cx) {
+        m_compteurs->seqReserve = seqSuivant(cx, m_compteurs->seqReserve);
+        return m_compteurs->seqReserve;
     });
 }
 
 QCoro::Task<> BaseLocale::toutEffacer() {
-    return executer<void>(
-        [](Connexion& cx) {
-            cx.transaction([&] {
-                cx.requete("DELETE FROM file_operations", kEcriture).executer();
-                cx.requete("DELETE FROM lectures", kEcriture).executer();
-                cx.requete("DELETE FROM reglages", kEcriture).executer();
-            });
-        },
-        true);
+    return executer<void>([this](Connexion& cx) {
+        cx.transaction([&] {
+            cx.requete("DELETE FROM file_operations", kEcriture).executer();
+            cx.requete("DELETE FROM file_operations_ecartees", kEcriture).executer();
+            cx.requete("DELETE FROM lectures", kEcriture).executer();
+            cx.requete("DELETE FROM reglages", kEcriture).executer();
+        });
+        m_compteurs->seqReserve = 0;
+        m_compteurs->taille = 0;
+        annoncerTaille(0);
+    });
 }
 
 std::string Lecture::texte() const {

@@ -1,8 +1,10 @@
 // The device's one local SQLite database: the offline cache of API reads, the local settings and
-// the queue of signed operations waiting to be sent.
+// the queue of signed operations waiting to be sent, with the rows of it that could not be read
+// back set aside.
 #pragma once
 
 #include "moteur/base/flux.h"
+#include "noyau/connexion_sqlite.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,8 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 using Horodatage = std::chrono::sys_seconds;
 
@@ -31,6 +33,11 @@ struct Reglage {
     std::string texte() const;
 };
 
+class QObject;
+namespace sqlite {
+class Travailleur;
+}
+
 struct FileOperation {
     int64_t numero = 0;
     std::string idOperation;
@@ -47,13 +54,6 @@ template <> struct std::hash<Lecture> { std::size_t operator()(const Lecture& l)
 template <> struct std::hash<Reglage> { std::size_t operator()(const Reglage& r) const noexcept; };
 template <> struct std::hash<FileOperation> {
     std::size_t operator()(const FileOperation& f) const noexcept;
-};
-
-// A failure of the database (file that cannot be opened, full disk, lock held too long, damaged
-// file, unreadable sequence number). The message is French and ends with SQLite's own text.
-class ErreurBase : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // Only the thread that created it calls it. Statements run one after the other, in the order of the
@@ -78,30 +78,50 @@ public:
     QCoro::Task<> poserReglage(std::string cle, std::string valeur);
     QCoro::Task<> retirerReglage(std::string cle);
 
-    // A second entry with the same id leaves the first one untouched.
-    QCoro::Task<> mettreEnFile(std::string idOperation, std::string type, std::string enveloppe);
+    // A second entry with the same id leaves the first one untouched. With `seq`, the sequence
+    // number that the envelope carries (from `reserverSeq`) is recorded in the same transaction:
+    // one synced commit per queued operation.
+    QCoro::Task<> mettreEnFile(std::string idOperation, std::string type, std::string enveloppe,
+                               std::optional<int64_t> seq = std::nullopt);
     QCoro::Task<std::optional<FileOperation>> premiere();
+    // The `nombre` oldest entries, oldest first.
+    QCoro::Task<std::vector<FileOperation>> premieres(int nombre);
+    // The next two are not synced to the disk at once (a power cut may undo them, never the death
+    // of the process): a removal undone sends the entry again under its id, and the server answers
+    // a known id with the result it gave.
     QCoro::Task<> noterEssai(std::string idOperation, std::string erreur);
     QCoro::Task<> retirer(std::string idOperation);
+
+    // Moves the row numbered `numero`, whole, out of the queue into the set-aside rows. False
+    // when no such row is queued.
+    QCoro::Task<bool> ecarter(int64_t numero);
+    // The rows set aside, oldest first.
+    QCoro::Task<std::vector<FileOperation>> ecartees();
 
     // Calls `rappel` with the number of queued operations, at once (asynchronously) and after every
     // change of the queue, until the subscription ends.
     [[nodiscard]] moteur::Abonnement tailleFile(std::function<void(int64_t)> rappel);
 
-    // The next per-device sequence number ("seq_appareil"), 1 on a fresh database. Throws ErreurBase
-    // when the stored value is not a decimal integer.
+    // The next per-device sequence number ("seq_appareil"), 1 on a fresh database, written before
+    // it is given. Throws ErreurBase when the stored value is not a decimal integer.
     QCoro::Task<int64_t> prochainSeq();
-    // Empties the queue, the cache and the settings, in one transaction.
+    // The next number too, never given again by this object, but written only with the queued
+    // entry that uses it (`mettreEnFile`) or by a later `prochainSeq`: a number that the process
+    // dies holding was never sent, so it may be given again after a restart.
+    QCoro::Task<int64_t> reserverSeq();
+    // Empties the queue, the set-aside rows, the cache and the settings, in one transaction.
     QCoro::Task<> toutEffacer();
 
 private:
-    struct Travailleur;
-    class Connexion;
-    template <typename T>
-    QCoro::Task<T> executer(std::function<T(Connexion&)> travail, bool changeFile = false);
+    struct Compteurs;
+    template <typename T> QCoro::Task<T> executer(std::function<T(sqlite::Connexion&)> travail);
+    // On the worker thread: the queue's size, counted once and then kept up to date.
+    int64_t taille(sqlite::Connexion& cx);
     void annoncerTaille(int64_t taille);
 
     std::string m_chemin;
     moteur::Flux<int64_t> m_tailleFile;
-    std::unique_ptr<Travailleur> d;
+    std::unique_ptr<QObject> m_contexte;    // on the owner's thread: where the sizes are told
+    std::unique_ptr<Compteurs> m_compteurs; // used by the worker thread only
+    std::unique_ptr<sqlite::Travailleur> d; // last: stopped first
 };

@@ -39,6 +39,37 @@ void verifierVivant(const std::weak_ptr<bool>& vivant) {
     if (vivant.expired()) throw std::runtime_error("Opérations : le service a été arrêté.");
 }
 
+Json enveloppeSignee(const CleAppareil& cle, const std::string& id, Identite identite, std::string type,
+                     Json donnees, std::optional<std::string> validateur, int64_t seq) {
+    Json enveloppe = Json::object();
+    enveloppe["id"] = id;
+    enveloppe["type"] = std::move(type);
+    enveloppe["etablissement"] = std::move(identite.etablissement);
+    enveloppe["appareil"] = std::move(identite.appareil);
+    enveloppe["seq_appareil"] = seq;
+    enveloppe["auteur"] = texteOuNul(identite.auteur);
+    enveloppe["validateur"] = texteOuNul(validateur);
+    enveloppe["horodatage_appareil"] = horodatageAppareil();
+    enveloppe["donnees"] = std::move(donnees);
+    enveloppe["signature"] = cle.signer(canonique::octetsCanoniques(enveloppe));
+    return enveloppe;
+}
+
+// The envelope of a queued row, or nothing when its text is no longer a JSON object.
+std::optional<Json> enveloppeDeLaFile(const FileOperation& ligne) {
+    Json enveloppe = decoderJson(ligne.enveloppe);
+    if (enveloppe.is_discarded() || !enveloppe.is_object()) return std::nullopt;
+    return enveloppe;
+}
+
+Resultat ligneEcartee(const FileOperation& ligne) {
+    return Resultat::depuis(Json{{"id", ligne.idOperation},
+                                 {"resultat", "refusee"},
+                                 {"code", "operation_illisible"},
+                                 {"message", "Une opération gardée sur cet appareil est illisible : elle est "
+                                             "mise de côté et les suivantes partent."}});
+}
+
 } // namespace
 
 namespace {
@@ -95,46 +126,81 @@ Operations::Operations(Api& api, BaseLocale& base, CleAppareil cle)
 
 Operations::~Operations() = default;
 
+std::string Operations::nouvelleAction() {
+    return uuid7();
+}
+
 QCoro::Task<Json> Operations::fabriquer(Identite identite, std::string type, Json donnees,
                                         std::optional<std::string> validateur) {
     const std::string id = uuid7();
     const CleAppareil cle = m_cle; // shares the key: nothing of `this` is touched after the wait
     const int64_t seq = co_await m_base.prochainSeq();
-    Json enveloppe = Json::object();
-    enveloppe["id"] = id;
-    enveloppe["type"] = std::move(type);
-    enveloppe["etablissement"] = std::move(identite.etablissement);
-    enveloppe["appareil"] = std::move(identite.appareil);
-    enveloppe["seq_appareil"] = seq;
-    enveloppe["auteur"] = texteOuNul(identite.auteur);
-    enveloppe["validateur"] = texteOuNul(validateur);
-    enveloppe["horodatage_appareil"] = horodatageAppareil();
-    enveloppe["donnees"] = std::move(donnees);
-    enveloppe["signature"] = cle.signer(canonique::octetsCanoniques(enveloppe));
-    co_return enveloppe;
+    co_return enveloppeSignee(cle, id, std::move(identite), std::move(type), std::move(donnees),
+                              std::move(validateur), seq);
 }
 
 QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, Json donnees,
                                            OptionsExecution options) {
-    const std::weak_ptr<bool> vivant = m_vivant;
-    Json enveloppe = co_await fabriquer(std::move(identite), type, std::move(donnees), options.validateur);
-    verifierVivant(vivant);
-    const std::string id = enveloppe["id"].get<std::string>();
+    if (!options.pin && !options.pinValidateur && !options.pinPointe)
+        return mettreEnFileEtEnvoyer(std::move(identite), std::move(type), std::move(donnees),
+                                     std::move(options.validateur));
+    return envoyerAvecCodes(std::move(identite), std::move(type), std::move(donnees), std::move(options));
+}
 
-    if (!options.pin && !options.pinValidateur && !options.pinPointe) {
-        co_await m_base.mettreEnFile(id, std::move(type), enveloppe.dump());
-        verifierVivant(vivant);
-        // From here the operation is recorded on the device: a flush that fails (an unreadable entry
-        // ahead of it, the database) leaves it queued, which is what "en_file" says. The failure
-        // itself is told to whoever flushes on their own (the staff session's tick).
-        ResultatsParId resultats;
-        try {
-            resultats = co_await viderFile();
-        } catch (...) {
-        }
-        if (const auto it = resultats.find(id); it != resultats.end()) co_return it->second;
-        co_return Resultat{id, IssueOperation::en_file, std::nullopt, std::nullopt, std::nullopt};
+QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::string type, Json donnees,
+                                                        std::optional<std::string> validateur) {
+    const std::weak_ptr<bool> vivant = m_vivant;
+    // Data that cannot be signed fails before anything is queued; its sequence number is spent all
+    // the same, as for an envelope built and then refused.
+    std::exception_ptr invalide;
+    try {
+        (void)canonique::canonique(donnees);
+    } catch (...) {
+        invalide = std::current_exception();
     }
+    if (invalide) {
+        co_await m_base.prochainSeq();
+        std::rethrow_exception(invalide);
+    }
+
+    const std::string id = uuid7();
+    const CleAppareil cle = m_cle;
+    // The number is written with the row: one synced commit records both.
+    const int64_t seq = co_await m_base.reserverSeq();
+    verifierVivant(vivant);
+    const Json enveloppe =
+        enveloppeSignee(cle, id, std::move(identite), type, std::move(donnees), std::move(validateur), seq);
+    co_await m_base.mettreEnFile(id, std::move(type), enveloppe.dump(), seq);
+    verifierVivant(vivant);
+    // From here the operation is recorded on the device: a flush that fails (the database) leaves it
+    // queued, which is what "en_file" says. The failure itself is told to whoever flushes on their
+    // own (the staff session's tick).
+    ResultatsParId resultats;
+    try {
+        resultats = co_await viderFile();
+    } catch (...) {
+    }
+    if (const auto it = resultats.find(id); it != resultats.end()) co_return it->second;
+    co_return Resultat{id, IssueOperation::en_file, std::nullopt, std::nullopt, std::nullopt};
+}
+
+QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::string type, Json donnees,
+                                                   OptionsExecution options) {
+    const std::weak_ptr<bool> vivant = m_vivant;
+    const std::string action = options.action
+                                   ? "action\x1f" + *options.action
+                                   : "contenu\x1f" + type + '\x1f' + identite.etablissement + '\x1f' +
+                                         identite.appareil + '\x1f' + identite.auteur.value_or("") + '\x1f' +
+                                         options.validateur.value_or("") + '\x1f' + donnees.dump();
+    Json enveloppe;
+    if (const Json* attente = sansReponse(action)) {
+        enveloppe = *attente;
+    } else {
+        enveloppe =
+            co_await fabriquer(std::move(identite), std::move(type), std::move(donnees), options.validateur);
+        verifierVivant(vivant);
+    }
+    const std::string id = enveloppe["id"].get<std::string>();
 
     try {
         co_await viderFile();
@@ -151,13 +217,51 @@ QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, 
     if (options.pinPointe) codes["pin_pointe"] = *options.pinPointe;
     Json preuves = Json::object();
     preuves[id] = std::move(codes);
-    try {
-        const auto resultats = co_await envoyer(std::move(enveloppe), std::move(preuves));
-        co_return resultats.front();
-    } catch (const ErreurApi& e) {
-        if (e.statut == 0) throw HorsLigne();
-        throw;
+
+    // The server may have applied an envelope whose answer was lost: only the same id, which it
+    // knows, can never apply it twice.
+    constexpr int kEnvois = 2;
+    for (int envoi = 1;; ++envoi) {
+        std::optional<ErreurApi> echec;
+        std::vector<Resultat> resultats;
+        try {
+            resultats = co_await envoyer(enveloppe, preuves);
+        } catch (const ErreurApi& e) {
+            echec = e;
+        }
+        verifierVivant(vivant);
+        if (!echec) {
+            oublierSansReponse(action);
+            co_return resultats.front();
+        }
+        if (echec->statut == 0 && envoi < kEnvois) continue;
+        // An error status below 500 is the server's answer to the request as a whole: nothing was
+        // applied. Anything else may hide an envelope applied.
+        if (echec->statut >= 400 && echec->statut < 500)
+            oublierSansReponse(action);
+        else
+            garderSansReponse(action, enveloppe);
+        if (echec->statut == 0) throw HorsLigne();
+        throw *echec;
     }
+}
+
+const Json* Operations::sansReponse(const std::string& action) const {
+    for (const auto& [cle, enveloppe] : m_sansReponse)
+        if (cle == action) return &enveloppe;
+    return nullptr;
+}
+
+void Operations::garderSansReponse(const std::string& action, Json enveloppe) {
+    oublierSansReponse(action);
+    // Forms long closed stop counting: the oldest go first.
+    constexpr std::size_t kGardees = 32;
+    if (m_sansReponse.size() >= kGardees) m_sansReponse.erase(m_sansReponse.begin());
+    m_sansReponse.emplace_back(action, std::move(enveloppe));
+}
+
+void Operations::oublierSansReponse(const std::string& action) {
+    std::erase_if(m_sansReponse, [&](const auto& p) { return p.first == action; });
 }
 
 QCoro::Task<ResultatsParId> Operations::viderFile() {
@@ -176,43 +280,54 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
 
     ResultatsParId resultats;
     std::exception_ptr erreur;
+    // The removal of a sent entry runs on the database's thread while the next envelope travels; it
+    // is awaited before the following one starts, so its failure ends the flush. One undone (a
+    // power cut) sends the entry again under its id, and the server gives its stored result.
+    std::optional<QCoro::Task<>> retrait;
     try {
-        for (;;) {
+        constexpr int kLot = 32;
+        bool arret = false;
+        while (!arret) {
             verifierVivant(vivant);
-            const auto ligne = co_await m_base.premiere();
+            const std::vector<FileOperation> lot = co_await m_base.premieres(kLot);
             verifierVivant(vivant);
-            if (!ligne) break;
+            if (lot.empty()) break;
+            for (const FileOperation& ligne : lot) {
+                std::optional<Json> enveloppe = enveloppeDeLaFile(ligne);
+                if (!enveloppe) {
+                    // Damaged on disk: kept whole out of the way, told once, and the rest goes on.
+                    const bool ecartee = co_await m_base.ecarter(ligne.numero);
+                    verifierVivant(vivant);
+                    if (ecartee) m_refus.emettre(ligneEcartee(ligne));
+                    continue;
+                }
 
-            Json enveloppe = decoderJson(ligne->enveloppe);
-            if (enveloppe.is_discarded() || !enveloppe.is_object()) {
-                // Kept as it is (nothing is lost) and counted as a failed attempt; it holds back the
-                // entries behind it like any entry that cannot be sent.
-                co_await m_base.noterEssai(ligne->idOperation, "enveloppe_illisible");
-                throw std::runtime_error("Une opération gardée sur l’appareil est illisible : elle bloque "
-                                         "l’envoi des suivantes (" +
-                                         ligne->idOperation + ").");
-            }
+                std::optional<ErreurApi> echec;
+                std::vector<Resultat> recus;
+                try {
+                    recus = co_await envoyer(std::move(*enveloppe), Json::object());
+                } catch (const ErreurApi& e) {
+                    echec = e;
+                }
+                verifierVivant(vivant);
+                if (retrait) {
+                    co_await std::move(*std::exchange(retrait, std::nullopt));
+                    verifierVivant(vivant);
+                }
+                if (echec) {
+                    co_await m_base.noterEssai(ligne.idOperation, echec->code);
+                    arret = true;
+                    break;
+                }
 
-            std::optional<ErreurApi> echec;
-            std::vector<Resultat> recus;
-            try {
-                recus = co_await envoyer(std::move(enveloppe), Json::object());
-            } catch (const ErreurApi& e) {
-                echec = e;
-            }
-            verifierVivant(vivant);
-            if (echec) {
-                co_await m_base.noterEssai(ligne->idOperation, echec->code);
-                break;
-            }
-
-            co_await m_base.retirer(ligne->idOperation);
-            verifierVivant(vivant);
-            for (const auto& r : recus) {
-                resultats.insert_or_assign(r.id, r);
-                if (r.resultat == IssueOperation::refusee && ligne->essais > 0 && !vivant.expired()) m_refus.emettre(r);
+                retrait = m_base.retirer(ligne.idOperation);
+                for (const auto& r : recus) {
+                    resultats.insert_or_assign(r.id, r);
+                    if (r.resultat == IssueOperation::refusee && ligne.essais > 0) m_refus.emettre(r);
+                }
             }
         }
+        if (retrait) co_await std::move(*std::exchange(retrait, std::nullopt));
     } catch (...) {
         erreur = std::current_exception();
     }

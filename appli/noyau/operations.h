@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Api;
@@ -69,6 +70,12 @@ struct OptionsExecution {
     std::optional<std::string> pinValidateur; // the approving manager's code
     std::optional<std::string> validateur;    // the approving manager's id, signed in "validateur"
     std::optional<std::string> pinPointe;     // the code of the member clocked in or out
+    // Names the staff action across taps: a form makes it once when it opens (`nouvelleAction`)
+    // and gives it with every tap until it closes. An envelope whose answer did not come is sent
+    // again, with the new codes, under its first id, and a form's later taps send that same
+    // envelope (its data as first sent) until an answer comes. Without it, a call with the same
+    // type, author, approver and data counts as the same action.
+    std::optional<std::string> action;
 };
 
 using ResultatsParId = std::map<std::string, Resultat>;
@@ -85,32 +92,49 @@ public:
     QCoro::Task<Json> fabriquer(Identite identite, std::string type, Json donnees,
                                 std::optional<std::string> validateur = std::nullopt);
 
-    // Without codes: queued, then the queue is flushed; gives this envelope's result, or "en_file"
-    // while it stays queued. With a code: sent at once once the queue is empty; throws HorsLigne when
-    // the queue cannot be emptied or the network is down, ErreurApi for any other failure.
+    // Without codes: queued (one synced commit, the sequence number with the row), then the queue is
+    // flushed; gives this envelope's result, or "en_file" while it stays queued. With a code: sent at
+    // once once the queue is empty; when no answer comes it is sent again under the same id before
+    // anything is reported, then kept for the action's next call (`OptionsExecution::action`).
+    // Throws HorsLigne when the queue cannot be emptied or the network is down, ErreurApi for any
+    // other failure.
     QCoro::Task<Resultat> executer(Identite identite, std::string type, Json donnees,
                                    OptionsExecution options = {});
 
+    // A new action id, for a form that is opening.
+    static std::string nouvelleAction();
+
     // Sends the queue, oldest first, one envelope per request, and stops at the first failure, which
-    // is recorded on that entry. One flush at a time: a caller arriving during a flush gets the same
-    // map of results (by envelope id). A failure other than the server's (an unreadable entry, the
-    // database) ends the flush: the callers who joined it get the results so far, and the caller who
-    // started it gets the error.
+    // is recorded on that entry. An entry that cannot be read back is set aside whole (it is told
+    // once on `refus`) and the entries behind it go on. One flush at a time: a caller arriving
+    // during a flush gets the same map of results (by envelope id). A failure other than the
+    // server's (the database) ends the flush: the callers who joined it get the results so far, and
+    // the caller who started it gets the error.
     QCoro::Task<ResultatsParId> viderFile();
     bool enCours() const { return m_attente.has_value(); }
 
     // Refusals of queued entries that had already failed once: their authors were told the operation
-    // was kept on the device.
+    // was kept on the device. Also, once each, the entries set aside because they could not be read
+    // back: "refusee" with the code "operation_illisible".
     moteur::Flux<Resultat>& refus() { return m_refus; }
 
 private:
+    QCoro::Task<Resultat> mettreEnFileEtEnvoyer(Identite identite, std::string type, Json donnees,
+                                                std::optional<std::string> validateur);
+    QCoro::Task<Resultat> envoyerAvecCodes(Identite identite, std::string type, Json donnees,
+                                           OptionsExecution options);
     QCoro::Task<std::vector<Resultat>> envoyer(Json enveloppe, Json preuves);
     QCoro::Task<ResultatsParId> viderFileDemarree();
+    const Json* sansReponse(const std::string& action) const;
+    void garderSansReponse(const std::string& action, Json enveloppe);
+    void oublierSansReponse(const std::string& action);
 
     Api& m_api;
     BaseLocale& m_base;
     CleAppareil m_cle;
     moteur::Flux<Resultat> m_refus;
     std::optional<QFuture<ResultatsParId>> m_attente;
+    // Envelopes with codes whose answer did not come, by action, oldest first.
+    std::vector<std::pair<std::string, Json>> m_sansReponse;
     std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);
 };

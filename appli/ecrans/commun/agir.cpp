@@ -133,7 +133,8 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
             pinValidateur = reponse->pinValidateur;
         }
 
-        const OptionsExecution codes{.pin = pin, .pinValidateur = pinValidateur, .validateur = validateur};
+        const OptionsExecution codes{
+            .pin = pin, .pinValidateur = pinValidateur, .validateur = validateur, .action = options.action};
         std::exception_ptr echec;
         try {
             resultat = co_await operations->executer(identite, type, donnees, codes);

@@ -24,6 +24,7 @@ struct OptionsAgir {
     bool toujoursCode = false;              // ask the author's code even when the level needs none
     bool sansValidateur = false;            // never ask an approval because of "pin+validateur"
     std::optional<std::string> succes;      // announced when the operation is accepted
+    std::optional<std::string> action;      // made once when the form opens (`Operations::nouvelleAction`)
 };
 
 namespace agir {

@@ -3,6 +3,8 @@
 #include "commun/attendre.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,13 +65,15 @@ int64_t secondesMaintenant() {
 
 } // namespace
 
-TEST_F(BaseLocaleTest, SchemaVersionUnEtTroisTablesDansLOrdre) {
+TEST_F(BaseLocaleTest, SchemaVersionDeuxEtQuatreTablesDansLOrdre) {
     EXPECT_EQ(attendre(base->reglage("mode")), std::nullopt); // first statement: opens and creates
     Brut brut(chemin());
-    EXPECT_EQ(brut.lignes("PRAGMA user_version")[0][0], "1");
+    EXPECT_EQ(brut.lignes("PRAGMA user_version")[0][0], "2");
+    EXPECT_EQ(brut.lignes("PRAGMA journal_mode")[0][0], "wal");
     EXPECT_EQ(brut.lignes("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                           "ORDER BY rowid"),
-              (std::vector<std::vector<std::string>>{{"file_operations"}, {"lectures"}, {"reglages"}}));
+              (std::vector<std::vector<std::string>>{
+                  {"file_operations"}, {"lectures"}, {"reglages"}, {"file_operations_ecartees"}}));
     // name, type, not null, default, primary key
     const auto colonnes = [&](const std::string& table) {
         auto lignes = brut.lignes("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('" +
@@ -94,6 +98,17 @@ TEST_F(BaseLocaleTest, SchemaVersionUnEtTroisTablesDansLOrdre) {
                                         {"cle", "TEXT", "1", "NULL", "1"},
                                         {"valeur", "TEXT", "1", "NULL", "0"},
                                     }));
+    // Set-aside rows keep every value as it was found: no column type converts it.
+    EXPECT_EQ(colonnes("file_operations_ecartees"), (std::vector<std::vector<std::string>>{
+                                                        {"numero", "INTEGER", "1", "NULL", "1"},
+                                                        {"id_operation", "", "0", "NULL", "0"},
+                                                        {"type", "", "0", "NULL", "0"},
+                                                        {"enveloppe", "", "0", "NULL", "0"},
+                                                        {"ajoutee_le", "", "0", "NULL", "0"},
+                                                        {"essais", "", "0", "NULL", "0"},
+                                                        {"derniere_erreur", "", "0", "NULL", "0"},
+                                                        {"ecartee_le", "INTEGER", "1", "NULL", "0"},
+                                                    }));
     EXPECT_EQ(brut.lignes("SELECT \"unique\" FROM pragma_index_list('file_operations')"),
               (std::vector<std::vector<std::string>>{{"1"}}));
     EXPECT_NE(brut.lignes("SELECT sql FROM sqlite_master WHERE name = 'file_operations'")[0][0].find(
@@ -109,6 +124,63 @@ TEST_F(BaseLocaleTest, SchemaVersionUnEtTroisTablesDansLOrdre) {
     attendre(base->poserReglage("mode", "leger"));
     base = std::make_unique<BaseLocale>(chemin());
     EXPECT_EQ(attendre(base->reglage("mode")), "leger");
+}
+
+// A file of the first version gets the set-aside table and keeps its queue.
+TEST_F(BaseLocaleTest, UnFichierDeLaPremiereVersionEstMisAJour) {
+    base.reset();
+    QDir().mkpath(QFileInfo(QString::fromStdString(chemin())).absolutePath());
+    {
+        Brut ancien(chemin());
+        ancien.executer(
+            "CREATE TABLE file_operations (numero INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+            "id_operation TEXT NOT NULL UNIQUE, type TEXT NOT NULL, enveloppe TEXT NOT NULL, "
+            "ajoutee_le INTEGER NOT NULL, essais INTEGER NOT NULL DEFAULT 0, derniere_erreur TEXT NULL);"
+            "CREATE TABLE lectures (chemin TEXT NOT NULL PRIMARY KEY, contenu TEXT NOT NULL, "
+            "lue_le INTEGER NOT NULL);"
+            "CREATE TABLE reglages (cle TEXT NOT NULL PRIMARY KEY, valeur TEXT NOT NULL);"
+            "INSERT INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
+            "VALUES ('a', 't', '{}', 0);"
+            "PRAGMA user_version = 1;");
+    }
+    base = std::make_unique<BaseLocale>(chemin());
+    EXPECT_EQ(attendre(base->premiere())->idOperation, "a");
+    EXPECT_TRUE(attendre(base->ecartees()).empty());
+    EXPECT_EQ(Brut(chemin()).lignes("PRAGMA user_version")[0][0], "2");
+}
+
+// The file holds signed operations and cached reads: nobody but its owner reads it, nor its logs.
+TEST_F(BaseLocaleTest, FichiersLisiblesParLeSeulProprietaire) {
+#ifdef _WIN32
+    GTEST_SKIP() << "modes POSIX";
+#else
+    const auto modes = [&] {
+        std::vector<std::pair<std::string, QFileDevice::Permissions>> vus;
+        for (const QFileInfo& f : QDir(QFileInfo(QString::fromStdString(chemin())).absolutePath())
+                                      .entryInfoList(QDir::Files | QDir::Hidden))
+            vus.emplace_back(f.fileName().toStdString(), f.permissions());
+        return vus;
+    };
+    const auto proprietaire =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    attendre(base->mettreEnFile("a", "t", "{}"));
+    auto vus = modes();
+    std::vector<std::string> noms;
+    for (const auto& [nom, permissions] : vus) {
+        noms.push_back(nom);
+        EXPECT_EQ(permissions, proprietaire) << nom;
+    }
+    EXPECT_EQ(noms, (std::vector<std::string>{"brasto.sqlite", "brasto.sqlite-shm", "brasto.sqlite-wal"}));
+
+    // A file made readable by others (by an earlier version) is closed to them at the next start.
+    base.reset();
+    QFile::setPermissions(QString::fromStdString(chemin()),
+                          proprietaire | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    base = std::make_unique<BaseLocale>(chemin());
+    EXPECT_EQ(attendre(base->premiere())->idOperation, "a");
+    for (const auto& [nom, permissions] : modes())
+        EXPECT_EQ(permissions, proprietaire) << nom;
+#endif
 }
 
 TEST_F(BaseLocaleTest, LecturesEtReglages) {
@@ -177,6 +249,33 @@ TEST_F(BaseLocaleTest, FileDOperations) {
     EXPECT_EQ(attendre(base->premiere())->numero, sept->numero + 3);
 }
 
+// A row that cannot be read back leaves the queue whole, whatever its values hold.
+TEST_F(BaseLocaleTest, UneLigneMiseDeCoteEntiere) {
+    std::vector<int64_t> tailles;
+    auto abonnement = base->tailleFile([&](int64_t n) { tailles.push_back(n); });
+    attendre(base->mettreEnFile("a", "t", "{}"));
+    attendre(base->mettreEnFile("b", "t", "{}"));
+    attendre(base->noterEssai("a", "reseau"));
+    Brut(chemin()).executer("UPDATE file_operations SET enveloppe = X'FF00FE' WHERE id_operation = 'a'");
+
+    const auto a = attendre(base->premiere());
+    EXPECT_TRUE(attendre(base->ecarter(a->numero)));
+    EXPECT_FALSE(attendre(base->ecarter(a->numero)));
+    EXPECT_EQ(attendre(base->premiere())->idOperation, "b");
+    const auto ecartees = attendre(base->ecartees());
+    ASSERT_EQ(ecartees.size(), 1u);
+    EXPECT_EQ(ecartees[0], *a);
+    EXPECT_EQ(
+        Brut(chemin()).lignes("SELECT typeof(enveloppe), hex(enveloppe), typeof(essais), ecartee_le > 0 "
+                              "FROM file_operations_ecartees")[0],
+        (std::vector<std::string>{"blob", "FF00FE", "integer", "1"}));
+    ASSERT_TRUE(essai::attendreQue([&] { return tailles.size() == 5; }));
+    EXPECT_EQ(tailles, (std::vector<int64_t>{0, 1, 2, 2, 1}));
+
+    attendre(base->toutEffacer());
+    EXPECT_TRUE(attendre(base->ecartees()).empty());
+}
+
 TEST_F(BaseLocaleTest, TailleFileAnnonceeAussitotPuisAChaqueChangement) {
     attendre(base->mettreEnFile("a", "t", "{}"));
     std::vector<int64_t> tailles;
@@ -192,10 +291,17 @@ TEST_F(BaseLocaleTest, TailleFileAnnonceeAussitotPuisAChaqueChangement) {
     ASSERT_TRUE(essai::attendreQue([&] { return tailles.size() == 5; }));
     EXPECT_EQ(tailles, (std::vector<int64_t>{1, 2, 2, 1, 0}));
 
-    abonnement.annuler();
+    // A row written by another connection is counted too.
+    Brut(chemin()).executer("INSERT INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
+                            "VALUES ('autre', 't', '{}', 0)");
     attendre(base->mettreEnFile("c", "t", "{}"));
+    ASSERT_TRUE(essai::attendreQue([&] { return tailles.size() == 6; }));
+    EXPECT_EQ(tailles.back(), 2);
+
+    abonnement.annuler();
+    attendre(base->mettreEnFile("d", "t", "{}"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(tailles.size(), 5u);
+    EXPECT_EQ(tailles.size(), 6u);
 
     // A subscription may outlive the database.
     auto tardif = base->tailleFile([](int64_t) {});
@@ -225,6 +331,25 @@ TEST_F(BaseLocaleTest, NumerosDeSequence) {
     EXPECT_EQ(attendre(base->premiere()), std::nullopt);
     EXPECT_EQ(attendre(base->lecture("/salle")), std::nullopt);
     EXPECT_EQ(attendre(base->prochainSeq()), 1);
+}
+
+// A reserved number is written with the queued row that carries it, in the same commit.
+TEST_F(BaseLocaleTest, NumeroReserveEcritAvecSaLigne) {
+    EXPECT_EQ(attendre(base->reserverSeq()), 1);
+    EXPECT_EQ(attendre(base->reserverSeq()), 2);
+    EXPECT_EQ(attendre(base->reglage("seq_appareil")), std::nullopt);
+    attendre(base->mettreEnFile("deux", "t", "{}", 2));
+    EXPECT_EQ(attendre(base->reglage("seq_appareil")), "2");
+    attendre(base->mettreEnFile("un", "t", "{}", 1)); // written late: the stored number never goes back
+    EXPECT_EQ(attendre(base->reglage("seq_appareil")), "2");
+    EXPECT_EQ(attendre(base->reserverSeq()), 3);
+    EXPECT_EQ(attendre(base->prochainSeq()), 4); // a reserved number is never given twice
+    EXPECT_EQ(attendre(base->reglage("seq_appareil")), "4");
+
+    // A number reserved and never written was never sent: after a restart it may come again.
+    EXPECT_EQ(attendre(base->reserverSeq()), 5);
+    base = std::make_unique<BaseLocale>(chemin());
+    EXPECT_EQ(attendre(base->reserverSeq()), 5);
 }
 
 TEST_F(BaseLocaleTest, NumeroDeSequenceIllisibleFaitEchouerSansRienEcrire) {

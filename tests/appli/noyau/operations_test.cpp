@@ -168,10 +168,11 @@ TEST_F(OperationsTest, HorsReseauSansCodeGardeLOperationAvecUnEssai) {
 
 TEST_F(OperationsTest, HorsReseauAvecCodeRienNEstGardeEtLeNumeroEstConsomme) {
     serveur.arreter(Cote::Serveur);
+    int membre = 0;
     for (const auto& options : {OptionsExecution{.pin = kPinAuteur},
                                 OptionsExecution{.pinValidateur = kPinGerant, .validateur = "g-1"},
                                 OptionsExecution{.pinPointe = kPinAuteur}}) {
-        EXPECT_THROW(executer("pointage.enregistrer", Json::object(), options), HorsLigne);
+        EXPECT_THROW(executer("pointage.enregistrer", Json{{"membre", ++membre}}, options), HorsLigne);
     }
     EXPECT_EQ(tete(), std::nullopt);
     EXPECT_EQ(attendre(base->reglage("seq_appareil")), "3");
@@ -370,50 +371,120 @@ TEST_F(OperationsTest, ReponseVideOuMalFormee) {
     EXPECT_EQ(attendre(operations->viderFile()).size(), cas.size());
 }
 
-// A queued entry whose text is no longer JSON: kept, counted, and reported to whoever flushes.
-TEST_F(OperationsTest, EntreeIllisibleGardeeEtSignalee) {
-    attendre(base->mettreEnFile("illisible", "ticket.statut", "{\"id\": tronqu"));
-    const Resultat r = executer("ticket.statut", Json::object());
-    EXPECT_EQ(r.resultat, IssueOperation::en_file);
-    EXPECT_THROW(executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur}),
-                 HorsLigne);
-
-    auto demarreur = operations->viderFile();
-    auto suiveur = operations->viderFile();
-    try {
-        attendre(std::move(demarreur));
-        ADD_FAILURE() << "aucune erreur";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("illisible"), std::string::npos) << e.what();
-    }
-    EXPECT_TRUE(attendre(std::move(suiveur)).empty());
-    EXPECT_FALSE(operations->enCours());
-
-    const auto ligne = tete();
-    EXPECT_EQ(ligne->idOperation, "illisible");
-    EXPECT_EQ(ligne->enveloppe, "{\"id\": tronqu");
-    EXPECT_EQ(ligne->essais, 3); // the flushes of the two operations, then the one above
-    EXPECT_EQ(ligne->derniereErreur, "enveloppe_illisible");
-    EXPECT_TRUE(envois().empty());
-
-    // Once it is gone, the rest goes out in order.
-    attendre(base->retirer("illisible"));
-    EXPECT_EQ(attendre(operations->viderFile()).at(r.id).resultat, IssueOperation::acceptee);
-}
-
-// A flush that fails on its way gives the results gathered so far to those who joined it.
-TEST_F(OperationsTest, UnVidageInterrompuDonneAuxSuiveursCeQuIlAObtenu) {
+// Rows damaged on disk: each is set aside whole and told once; the rows behind them, and the actions
+// with codes, go on.
+TEST_F(OperationsTest, UneEntreeIllisibleEstMiseDeCoteEtLesSuivantesPartent) {
+    std::vector<Resultat> publies;
+    auto abonnement = operations->refus().ecouter([&](const Resultat& r) { publies.push_back(r); });
     serveur.arreter(Cote::Serveur);
-    const Resultat a = executer("ticket.statut", Json::object());
-    attendre(base->mettreEnFile("illisible", "ticket.statut", "pas du JSON"));
+    const Resultat a = executer("ticket.statut", Json{{"ticket", "k-1"}});
+    const std::vector<std::pair<std::string, std::string>> abimees{
+        {"tronquee", "{\"id\": tronqu"},
+        {"pas-un-objet", "[1]"},
+        {"octets", std::string("\xff\x00\xfe", 3)},
+    };
+    for (const auto& [id, texte] : abimees)
+        attendre(base->mettreEnFile(id, "ticket.statut", texte));
+    const Resultat b = executer("ticket.statut", Json{{"ticket", "k-2"}});
     serveur.demarrer(Cote::Serveur);
 
     auto demarreur = operations->viderFile();
     auto suiveur = operations->viderFile();
-    EXPECT_THROW(attendre(std::move(demarreur)), std::runtime_error);
-    const auto obtenus = attendre(std::move(suiveur));
-    ASSERT_EQ(obtenus.size(), 1u);
-    EXPECT_EQ(obtenus.at(a.id).resultat, IssueOperation::acceptee);
+    const auto resultats = attendre(std::move(demarreur));
+    EXPECT_EQ(attendre(std::move(suiveur)), resultats);
+    EXPECT_EQ(resultats.size(), 2u);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a.id, b.id}));
+    EXPECT_EQ(idsEnvoyes(), (std::vector<std::string>{a.id, b.id}));
+    EXPECT_EQ(tete(), std::nullopt);
+
+    ASSERT_EQ(publies.size(), abimees.size());
+    const auto ecartees = attendre(base->ecartees());
+    ASSERT_EQ(ecartees.size(), abimees.size());
+    for (size_t i = 0; i < abimees.size(); ++i) {
+        SCOPED_TRACE(abimees[i].first);
+        EXPECT_EQ(publies[i].id, abimees[i].first);
+        EXPECT_EQ(publies[i].resultat, IssueOperation::refusee);
+        EXPECT_EQ(publies[i].code, "operation_illisible");
+        EXPECT_EQ(publies[i].message,
+                  "Une opération gardée sur cet appareil est illisible : elle est mise de "
+                  "côté et les suivantes partent.");
+        EXPECT_EQ(ecartees[i].idOperation, abimees[i].first);
+        EXPECT_EQ(ecartees[i].enveloppe, abimees[i].second);
+    }
+
+    // Told once: nothing is left to tell, and an action with a code is no longer held back.
+    attendre(operations->viderFile());
+    EXPECT_EQ(publies.size(), abimees.size());
+    EXPECT_EQ(executer("remise.appliquer", Json::object(), OptionsExecution{.pin = kPinAuteur}).resultat,
+              IssueOperation::acceptee);
+}
+
+// The server applies the envelope and the answer never comes back: the staff retry, and the venue
+// holds the action once.
+TEST_F(OperationsTest, UneReponsePerdueNAppliqueJamaisDeuxFois) {
+    const OptionsExecution code{.pin = kPinAuteur};
+    const Json donnees{{"ligne", "l-1"}, {"pourcentage", 10}};
+    serveur.scripterOperation("remise.appliquer", Json::object()); // no real line behind it
+    const Script coupure = Script::avecPanne(essai::Panne::CouperAvantTete);
+
+    // One answer lost: sent again under the same id before anything is reported.
+    serveur.enchainer("POST", "/v1/operations", {coupure});
+    const Resultat seul = executer("remise.appliquer", donnees, code);
+    EXPECT_EQ(seul.resultat, IssueOperation::acceptee);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{seul.id}));
+    for (const std::string& id : idsEnvoyes())
+        EXPECT_EQ(id, seul.id);
+
+    // Every answer of a tap lost: the next tap sends the same envelope, with the new codes.
+    serveur.oublierRequetes();
+    serveur.scripter("POST", "/v1/operations", coupure);
+    const std::string seq = *attendre(base->reglage("seq_appareil"));
+    EXPECT_THROW(executer("remise.appliquer", Json{{"ligne", "l-2"}}, code), HorsLigne);
+    serveur.effacerScripts();
+    ASSERT_EQ(serveur.operationsAppliquees().size(), 2u);
+    const std::string id = idsAppliques().back();
+    const Resultat reprise = executer("remise.appliquer", Json{{"ligne", "l-2"}}, code);
+    EXPECT_EQ(reprise.id, id);
+    EXPECT_EQ(reprise.resultat, IssueOperation::acceptee);
+    EXPECT_EQ(serveur.operationsAppliquees().size(), 2u);
+    for (const std::string& envoye : idsEnvoyes())
+        EXPECT_EQ(envoye, id);
+    EXPECT_EQ(envois().back().json()["preuves"][id].value("pin_auteur", ""), kPinAuteur);
+    EXPECT_EQ(*attendre(base->reglage("seq_appareil")), std::to_string(std::stoll(seq) + 1));
+
+    // Answered: the same data is a new action again.
+    const Resultat nouvelle = executer("remise.appliquer", Json{{"ligne", "l-2"}}, code);
+    EXPECT_NE(nouvelle.id, id);
+    EXPECT_EQ(serveur.operationsAppliquees().size(), 3u);
+}
+
+// A form names its action once when it opens: its taps share one envelope, another opening does not.
+TEST_F(OperationsTest, UneActionNommeeParSonFormulaire) {
+    serveur.scripterOperation("paiement.enregistrer", Json::object()); // no real session behind it
+    const std::string paiement = Operations::nouvelleAction();
+    const Json donnees{{"session", "s-1"}, {"montant", 12500}, {"moyen", "especes"}};
+    const Script coupure = Script::avecPanne(essai::Panne::CouperAvantTete);
+    serveur.scripter("POST", "/v1/operations", coupure);
+    EXPECT_THROW(
+        executer("paiement.enregistrer", donnees, OptionsExecution{.pin = kPinAuteur, .action = paiement}),
+        HorsLigne);
+    serveur.effacerScripts();
+    // The amount was edited after the failure: the form's action is still the envelope first sent.
+    Json modifiees = donnees;
+    modifiees["montant"] = 13000;
+    const Resultat r =
+        executer("paiement.enregistrer", modifiees, OptionsExecution{.pin = kPinAuteur, .action = paiement});
+    EXPECT_EQ(r.resultat, IssueOperation::acceptee);
+    ASSERT_EQ(serveur.operationsAppliquees().size(), 1u);
+    EXPECT_EQ(serveur.operationsAppliquees()[0]["donnees"]["montant"], 12500);
+
+    // The same payment in a form opened again is another payment.
+    serveur.scripter("POST", "/v1/operations", coupure);
+    EXPECT_THROW(executer("paiement.enregistrer", donnees,
+                          OptionsExecution{.pin = kPinAuteur, .action = Operations::nouvelleAction()}),
+                 HorsLigne);
+    serveur.effacerScripts();
+    EXPECT_EQ(serveur.operationsAppliquees().size(), 2u);
 }
 
 // Suspended work of a service that is gone ends with an error instead of touching it.
