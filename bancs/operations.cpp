@@ -162,7 +162,7 @@ void MettreEnFileHorsReseau(benchmark::State& etat) {
     const Json donnees{{"ticket", "k-1"}, {"statut", "pret"}};
     for (auto _ : etat) {
         const Resultat r = attendre(appareil.operations.executer(kIdentite, "ticket.statut", donnees));
-        if (r.resultat != "en_file") etat.SkipWithError("pas en file");
+        if (r.resultat != IssueOperation::en_file) etat.SkipWithError("pas en file");
     }
 }
 BENCHMARK(MettreEnFileHorsReseau)->Unit(benchmark::kMillisecond)->UseRealTime();
