@@ -1,5 +1,6 @@
 // The seeded maquis "Chez Essai": what a demo or a test finds before anyone acts.
 #include "serveur/etablissement.h"
+#include "serveur/module.h"
 
 #include <nlohmann/json.hpp>
 
@@ -141,6 +142,7 @@ Json Etablissement::graine() {
                {"lignes", Json::array({{{"id", "l-graine-3"}, {"plat", "p-bissap"}, {"quantite", 3}}})}});
     appliquer("ligne.servir", {{"lignes", Json::array({"l-graine-3"})}});
     appliquer("session.demander_addition", {{"session", "s-graine-8"}});
+    lieu::semerStock(lieu.etat(), iso8601(lieu.maintenant()));
     return std::move(lieu.etat());
 }
 
