@@ -1,7 +1,6 @@
 #include "patron/carte/import_carte.h"
 
 #include "noyau/api.h"
-#include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/lecture.h"
 #include "ui/annonces.h"
@@ -17,10 +16,6 @@ constexpr int kCodeTropDeDemandes = 429;
 constexpr int kCodeIndisponible = 503;
 
 // (Texts and JSON bodies are built outside the coroutines below.)
-std::string cheminSous(const std::string& etablissement, const char* sousChemin) {
-    return "/patron/" + chemins::segment(etablissement) + sousChemin;
-}
-
 std::string libelleLecture(const std::string& source, int i, int n) {
     if (source == "photo")
         return n < 2 ? "Lecture de la photo…"
@@ -138,11 +133,10 @@ QCoro::Task<> EcrivainBrouillon::pomper() {
 
 // ---- The import ---------------------------------------------------------------------------------
 
-ImportCarte::ImportCarte(std::shared_ptr<Api> api, std::string etablissement, bool boutique,
-                         std::function<void()> rafraichir)
-    : m_api(std::move(api)), m_etablissement(std::move(etablissement)), m_mot(boutique ? "article" : "plat"),
+ImportCarte::ImportCarte(std::shared_ptr<Api> api, std::string base, bool boutique, std::function<void()> rafraichir)
+    : m_api(std::move(api)), m_base(std::move(base)), m_mot(boutique ? "article" : "plat"),
       m_rafraichir(std::move(rafraichir)),
-      m_ecrivainChemin(cheminSous(m_etablissement, "/carte/brouillon")),
+      m_ecrivainChemin(m_base + "/carte/brouillon"),
       m_ecrivain(std::make_shared<EcrivainBrouillon>(m_api, m_ecrivainChemin)) {}
 
 ImportCarte::~ImportCarte() {
@@ -193,7 +187,7 @@ QCoro::Task<> ImportCarte::reprendre() {
 
 QCoro::Task<> ImportCarte::lire(std::string source, std::vector<RequeteLecture> requetes) {
     const moteur::Garde garde = m_vie.garde();
-    const std::string chemin = cheminSous(m_etablissement, "/carte/lecture");
+    const std::string chemin = m_base + "/carte/lecture";
     const auto n = static_cast<int>(requetes.size());
     int ajoutees = 0;
     for (int i = 0; i < n; ++i) {
@@ -254,7 +248,7 @@ QCoro::Task<std::optional<bool>> ImportCarte::ajouter() {
     const Json corps = revue.corpsImport();
     const auto ecrivain = m_ecrivain;
     const auto api = m_api;
-    const std::string chemin = cheminSous(m_etablissement, "/carte/import");
+    const std::string chemin = m_base + "/carte/import";
     const std::string mot = m_mot;
     try {
         // A draft write still in flight reaches the server before the import, which drops the draft.

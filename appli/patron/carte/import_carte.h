@@ -66,8 +66,8 @@ public:
     };
     static constexpr moteur::Duree delaiBrouillon{1500};
 
-    ImportCarte(std::shared_ptr<Api> api, std::string etablissement, bool boutique,
-                std::function<void()> rafraichir = {});
+    // `base`: the venue's owner path, "/patron/<venue id>".
+    ImportCarte(std::shared_ptr<Api> api, std::string base, bool boutique, std::function<void()> rafraichir = {});
     // The sheet closes: a pending draft save goes out at once.
     ~ImportCarte();
     ImportCarte(const ImportCarte&) = delete;
@@ -103,7 +103,7 @@ private:
     void armer();
 
     std::shared_ptr<Api> m_api;
-    std::string m_etablissement;
+    std::string m_base;
     std::string m_mot;
     std::function<void()> m_rafraichir;
     std::string m_ecrivainChemin; // the draft's path

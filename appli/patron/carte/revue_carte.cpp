@@ -52,31 +52,58 @@ std::optional<std::int64_t> prixSaisi(const std::string& texte) {
     return std::stoll(texte);
 }
 
-int RevueCarte::accueillir(const Json& reponse) {
-    Groupes nouveaux;
-    std::int64_t deja = 0;
-    for (const Json& categorie : lecture::objets(reponse, "categories")) {
+namespace {
+
+bool vrai(const Json& objet, const char* cle) {
+    const Json* v = lecture::membre(objet, cle);
+    return v && *v == Json(true);
+}
+
+// A line from a reading answer, or from the draft (`brouillon`), where an empty price was saved as
+// null and a price of 0 stays "0".
+std::shared_ptr<LigneRevue> ligneLue(const Json& plat, bool brouillon) {
+    auto ligne = std::make_shared<LigneRevue>();
+    ligne->aVerifier = vrai(plat, "a_verifier");
+    const Json* prix = lecture::membre(plat, "prix");
+    std::string texte;
+    if (!brouillon || (prix && !prix->is_null())) {
+        bool marquee = !brouillon && ligne->aVerifier;
+        texte = prixDeLecture(prix ? *prix : Json(), marquee);
+        ligne->aVerifier = ligne->aVerifier || marquee;
+    }
+    ligne->ouverte = ligne->aVerifier;
+    ligne->nom = champ(lecture::texte(plat, "nom"));
+    ligne->prix = champ(texte);
+    ligne->description = lecture::texte(plat, "description");
+    return ligne;
+}
+
+// The categories of an answer or a draft that keep at least one line; a reading's dishes already
+// on the menu are left out and counted in `deja`.
+Groupes groupesLus(const Json& source, bool brouillon, std::int64_t& deja) {
+    Groupes groupes;
+    for (const Json& categorie : lecture::objets(source, "categories")) {
         auto groupe = std::make_shared<GroupeRevue>();
         for (const Json& plat : lecture::objets(categorie, "plats")) {
-            if (lecture::membre(plat, "deja_la") && *lecture::membre(plat, "deja_la") == Json(true)) {
+            if (!brouillon && vrai(plat, "deja_la")) {
                 ++deja;
                 continue;
             }
-            auto ligne = std::make_shared<LigneRevue>();
-            ligne->aVerifier = lecture::membre(plat, "a_verifier") && *lecture::membre(plat, "a_verifier") == Json(true);
-            const Json* prix = lecture::membre(plat, "prix");
-            const std::string texte = prixDeLecture(prix ? *prix : Json(), ligne->aVerifier);
-            ligne->ouverte = ligne->aVerifier;
-            ligne->nom = champ(lecture::texte(plat, "nom"));
-            ligne->prix = champ(texte);
-            ligne->description = lecture::texte(plat, "description");
-            groupe->lignes.push_back(std::move(ligne));
+            groupe->lignes.push_back(ligneLue(plat, brouillon));
         }
         if (groupe->lignes.empty()) continue;
         groupe->nom = champ(lecture::texte(categorie, "nom"));
         groupe->poste = lecture::texte(categorie, "poste") == "bar" ? "bar" : "cuisine";
-        nouveaux.push_back(std::move(groupe));
+        groupes.push_back(std::move(groupe));
     }
+    return groupes;
+}
+
+} // namespace
+
+int RevueCarte::accueillir(const Json& reponse) {
+    std::int64_t deja = 0;
+    Groupes nouveaux = groupesLus(reponse, false, deja);
     const std::string lue = lecture::texte(reponse, "source");
     source = lue.empty() ? "texte" : lue;
     dejaLa = deja + (groupes ? dejaLa : 0);
@@ -118,28 +145,8 @@ int RevueCarte::accueillir(const Json& reponse) {
 
 bool RevueCarte::reprendre(const Json& brouillon) {
     if (!brouillon.is_object()) return false;
-    Groupes repris_;
-    for (const Json& categorie : lecture::objets(brouillon, "categories")) {
-        auto groupe = std::make_shared<GroupeRevue>();
-        for (const Json& plat : lecture::objets(categorie, "plats")) {
-            auto ligne = std::make_shared<LigneRevue>();
-            ligne->aVerifier = lecture::membre(plat, "a_verifier") && *lecture::membre(plat, "a_verifier") == Json(true);
-            ligne->ouverte = ligne->aVerifier;
-            const Json* prix = lecture::membre(plat, "prix");
-            // An empty price was saved as null: it comes back empty, and "0" stays "0".
-            bool marquer = false;
-            const std::string texte = !prix || prix->is_null() ? std::string() : prixDeLecture(*prix, marquer);
-            if (marquer) ligne->aVerifier = ligne->ouverte = true;
-            ligne->nom = champ(lecture::texte(plat, "nom"));
-            ligne->prix = champ(texte);
-            ligne->description = lecture::texte(plat, "description");
-            groupe->lignes.push_back(std::move(ligne));
-        }
-        if (groupe->lignes.empty()) continue;
-        groupe->nom = champ(lecture::texte(categorie, "nom"));
-        groupe->poste = lecture::texte(categorie, "poste") == "bar" ? "bar" : "cuisine";
-        repris_.push_back(std::move(groupe));
-    }
+    std::int64_t inutile = 0;
+    Groupes repris_ = groupesLus(brouillon, true, inutile);
     if (repris_.empty()) return false;
     groupes = std::move(repris_);
     const std::string lue = lecture::texte(brouillon, "source");

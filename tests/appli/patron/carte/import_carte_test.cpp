@@ -189,7 +189,7 @@ protected:
     }
 
     std::unique_ptr<ImportCarte> ouvrir(std::function<void()> rafraichir = {}) {
-        auto import = std::make_unique<ImportCarte>(api, "etab-essai", false, std::move(rafraichir));
+        auto import = std::make_unique<ImportCarte>(api, "/patron/etab-essai", false, std::move(rafraichir));
         attendre(import->reprendre());
         return import;
     }
