@@ -2,6 +2,7 @@
 // while the UI thread keeps painting frames of a heavy screen (the 300-tile grid, one tile changed
 // per frame). Counters: the frames painted during one reduction and the longest of them; for
 // comparison, the same reduction run on the UI thread, which would hold one frame that long.
+#include "moteur/elements/pile.h"
 #include "moteur/plateforme/selecteur_fichiers.h"
 #include "tuiles.h"
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <vector>
 
 using namespace moteur;
 
@@ -70,7 +72,8 @@ void ReductionHorsDuFilUI(benchmark::State& etat) {
     vue.produireImage(surface);
     int variante = 0;
     double imageMaxMs = 0;
-    long images = 0;
+    long images = 0, lentes = 0;
+    std::vector<double> durees;
     qint64 octets = 0;
     for (auto _ : etat) {
         bool fini = false;
@@ -80,13 +83,19 @@ void ReductionHorsDuFilUI(benchmark::State& etat) {
             chrono.start();
             vue.monter(grille(++variante));
             vue.produireImage(surface);
-            imageMaxMs = std::max(imageMaxMs, chrono.nsecsElapsed() / 1e6);
+            const double ms = chrono.nsecsElapsed() / 1e6;
+            imageMaxMs = std::max(imageMaxMs, ms);
+            lentes += ms > 16 ? 1 : 0;
+            durees.push_back(ms);
             ++images;
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
     }
     etat.counters["images_par_reduction"] = benchmark::Counter(static_cast<double>(images) / etat.iterations());
     etat.counters["image_max_ms"] = imageMaxMs;
+    etat.counters["images_sur_16ms"] = benchmark::Counter(static_cast<double>(lentes) / etat.iterations());
+    std::sort(durees.begin(), durees.end());
+    etat.counters["image_mediane_ms"] = durees.empty() ? 0 : durees[durees.size() / 2];
     etat.counters["octets_reduits"] = static_cast<double>(octets);
 }
 
