@@ -21,6 +21,7 @@ bool InfosSemantiques::feuille() const {
     case RoleSemantique::champTexte:
     case RoleSemantique::caseACocher:
     case RoleSemantique::onglet:
+    case RoleSemantique::entete:
     case RoleSemantique::image:
         return true;
     default:
@@ -105,7 +106,7 @@ void EntreeSemantique::textesDescendants(std::string& out) const {
 
 std::string EntreeSemantique::nom() const {
     if (!m_infos.libelle.empty() || m_infos.role == RoleSemantique::champTexte) return m_infos.libelle;
-    if (!m_infos.feuille() && !m_infos.regionVivante && m_infos.role != RoleSemantique::entete) return {};
+    if (!m_infos.feuille() && !m_infos.regionVivante) return {};
     std::string t;
     textesDescendants(t);
     return t;

@@ -30,7 +30,7 @@ enum class RoleSemantique {
 };
 
 struct InfosSemantiques {
-    std::string libelle; // the name read out; empty: the texts below it, for buttons, tabs, boxes and live regions
+    std::string libelle; // the name read out; empty: the texts below it (for the roles that hide them, and live regions)
     std::string valeur;  // a field's text, a count, an amount; never exposed when `masque`
     RoleSemantique role = RoleSemantique::aucun;
     bool regionVivante = false; // its changes (and its appearance) are announced
@@ -40,7 +40,7 @@ struct InfosSemantiques {
     std::optional<bool> deplie;      // expanders
     bool masque = false;             // a secret field: its value never leaves the engine
     // The descendants are not exposed on their own (a button's inner text and icon). Buttons, check
-    // boxes, tabs, fields and images always hide theirs.
+    // boxes, tabs, fields, headings and images always hide theirs.
     bool exclureDescendants = false;
     // The press action of assistive tools; absent: a tap at the centre of the node.
     std::function<void()> surAppui;

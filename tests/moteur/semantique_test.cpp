@@ -5,9 +5,9 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
+#include "moteur/essai/evenements_accessibles.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/gestes/detecteur.h"
-#include "moteur/integration/accessibilite.h"
 #include "moteur/integration/vue.h"
 #include "moteur/saisie/editable.h"
 #include "moteur/saisie/focus.h"
@@ -21,39 +21,8 @@ using namespace essai_moteur;
 
 namespace {
 
-// The events Qt's bridge would receive, as (type, name of the object, its value).
-struct Evenements {
-    struct E {
-        QAccessible::Event type;
-        QString nom, valeur;
-    };
-    std::vector<E> recus;
-    int id;
-    Evenements() {
-        id = Accessibilite::ecouter([this](QAccessibleEvent& ev) {
-            QAccessibleInterface* i = ev.accessibleInterface();
-            recus.push_back({ev.type(), i ? i->text(QAccessible::Name) : QString(),
-                             i ? i->text(QAccessible::Value) : QString()});
-        });
-    }
-    ~Evenements() { Accessibilite::nePlusEcouter(id); }
-    int compter(QAccessible::Event t, const QString& nom) const {
-        return int(std::count_if(recus.begin(), recus.end(), [&](const E& e) { return e.type == t && e.nom == nom; }));
-    }
-};
-
 QAccessibleInterface* racine(Testeur& t) {
     return QAccessible::queryAccessibleInterface(static_cast<QObject*>(t.accessibilite().interfaceFenetre()->object()));
-}
-
-// The first interface below `i` (depth first) whose name is `nom`.
-QAccessibleInterface* trouver(QAccessibleInterface* i, const QString& nom) {
-    for (int k = 0; k < i->childCount(); ++k) {
-        QAccessibleInterface* c = i->child(k);
-        if (c->text(QAccessible::Name) == nom) return c;
-        if (QAccessibleInterface* r = trouver(c, nom)) return r;
-    }
-    return nullptr;
 }
 
 StyleTexte style16() {
@@ -98,10 +67,10 @@ TEST(Semantique, ArbreNomsRolesEtatsEtGeometrie) {
     QAccessibleInterface* entete = w->child(0);
     EXPECT_EQ(entete->role(), QAccessible::Heading);
     EXPECT_EQ(entete->text(QAccessible::Name), "Commandes");
-    ASSERT_EQ(entete->childCount(), 1) << "a heading's text stays readable";
-    EXPECT_EQ(entete->child(0)->parent()->text(QAccessible::Name), "Commandes");
+    EXPECT_EQ(entete->childCount(), 0) << "read once, as the heading";
 
     QAccessibleInterface* table = w->child(1);
+    EXPECT_EQ(table->parent(), w);
     EXPECT_EQ(table->role(), QAccessible::StaticText);
     EXPECT_EQ(table->text(QAccessible::Name), "Table 4");
     EXPECT_EQ(w->indexOfChild(table), 1);
@@ -136,7 +105,7 @@ TEST(Semantique, UnAppuiPrefereLActionDonnee) {
     Testeur t({300, 200});
     int appuis = 0;
     t.monter(cree<Centrer>(Semantique::bouton("Fermer", boite(44, 44), [&] { ++appuis; })));
-    QAccessibleInterface* fermer = trouver(racine(t), "Fermer");
+    QAccessibleInterface* fermer = interfaceNommee(racine(t), "Fermer");
     ASSERT_NE(fermer, nullptr);
     fermer->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(appuis, 1);
@@ -152,7 +121,7 @@ TEST(Semantique, UnChampDonneSonTexteMaisJamaisUnCodeMasque) {
         e->masque = masque;
         return cree<BoiteTaillee>(300.0, 40.0, e, std::move(cle));
     };
-    Evenements ev;
+    EvenementsAccessibles ev;
     t.monter(colonne({champ(&nom, &focusNom, "Nom", false, Cle("nom")),
                       champ(&code, &focusCode, "Code", true, Cle("code"))},
                      10, AlignementTransversal::debut));
@@ -160,8 +129,8 @@ TEST(Semantique, UnChampDonneSonTexteMaisJamaisUnCodeMasque) {
     t.entrerTexte(t.parCle("code"), "4821");
 
     QAccessibleInterface* w = racine(t);
-    QAccessibleInterface* n = trouver(w, "Nom");
-    QAccessibleInterface* c = trouver(w, "Code");
+    QAccessibleInterface* n = interfaceNommee(w, "Nom");
+    QAccessibleInterface* c = interfaceNommee(w, "Code");
     ASSERT_TRUE(n && c);
     EXPECT_EQ(n->role(), QAccessible::EditableText);
     EXPECT_EQ(n->text(QAccessible::Value), "Awa");
@@ -172,10 +141,7 @@ TEST(Semantique, UnChampDonneSonTexteMaisJamaisUnCodeMasque) {
     EXPECT_EQ(c->text(QAccessible::Value), "");
     EXPECT_EQ(c->textInterface()->characterCount(), 0) << "not even its length";
     EXPECT_EQ(c->textInterface()->text(0, 10), "");
-    for (const auto& e : ev.recus) {
-        EXPECT_FALSE(e.valeur.contains("4821"));
-        EXPECT_FALSE(e.nom.contains("4821"));
-    }
+    EXPECT_FALSE(ev.contient("4821"));
 
     // Focus follows the engine's: the code field has it now; the focus action moves it back.
     EXPECT_TRUE(c->state().focused);
@@ -192,7 +158,7 @@ TEST(Semantique, UnChampDonneSonTexteMaisJamaisUnCodeMasque) {
 
 TEST(Semantique, UneRegionVivanteAnnonceSonApparitionEtSesChangements) {
     Testeur t({400, 200});
-    Evenements ev;
+    EvenementsAccessibles ev;
     auto ecran = [](std::optional<std::string> message, int chiffres) {
         Enfants e{Semantique::regionVivante("Code à 4 chiffres", boite(100, 16), std::to_string(chiffres) + " sur 4")};
         if (message) {
@@ -212,7 +178,7 @@ TEST(Semantique, UneRegionVivanteAnnonceSonApparitionEtSesChangements) {
 
     t.monter(ecran(std::nullopt, 2));
     EXPECT_EQ(ev.compter(QAccessible::Alert, "Code à 4 chiffres"), 1);
-    QAccessibleInterface* pave = trouver(racine(t), "Code à 4 chiffres");
+    QAccessibleInterface* pave = interfaceNommee(racine(t), "Code à 4 chiffres");
     ASSERT_NE(pave, nullptr);
     EXPECT_EQ(pave->role(), QAccessible::Notification);
     EXPECT_EQ(pave->text(QAccessible::Value), "2 sur 4");
