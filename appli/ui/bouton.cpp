@@ -10,6 +10,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/execution/horloge.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 
 #include <algorithm>
@@ -104,7 +105,9 @@ public:
             detecteur->surTapeAnnulee = [this] { enfoncer(false); };
             corps = detecteur;
         }
-        return moteur::cree<Opacite>(actif ? 1.0 : 0.5, corps);
+        // One button for assistive tools, named by its label, its inner texts and icon not apart.
+        return moteur::Semantique::bouton(b.libelle, moteur::cree<Opacite>(actif ? 1.0 : 0.5, corps), b.onTap,
+                                          actif);
     }
 
     bool enfonce() const { return m_enfonce; }

@@ -109,6 +109,7 @@ public:
         saisie->couleurCurseur = Couleurs::encre;
         saisie->surChange = e.onChange;
         saisie->surValide = e.onValide;
+        saisie->libelle = e.libelle;
 
         // Typed text sits on the same baseline and pixels as shown text.
         const StyleTexte effectif = moteur::StyleTexteDefaut::de(ctx).fusionner(e.style);
@@ -165,6 +166,7 @@ public:
             .autofocus = e.autofocus,
             .onChange = e.onChange,
             .onValide = e.onValide,
+            .libelle = e.libelle,
         });
         moteur::DecorationBoite d{.couleur = Couleurs::blanc.rgba(),
                                   .bordure = moteur::Bordure::toutes(m_focalise ? Couleurs::primaire.rgba() : Couleurs::bordure.rgba(), 2),

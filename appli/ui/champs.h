@@ -31,6 +31,7 @@ struct ChampsEditableTextSimple {
     bool autofocus = false;
     std::function<void(const std::string&)> onChange; // after each change of the text
     std::function<void(const std::string&)> onValide; // the keyboard's done action
+    std::string libelle; // the input's accessible name
 };
 
 class EditableTextSimple : public moteur::ElementAvecEtat, public ChampsEditableTextSimple {

@@ -10,6 +10,7 @@
 #include "moteur/elements/images.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
 
@@ -33,9 +34,12 @@ PtrElement CaseACocher::construire(moteur::Contexte&) const {
         13.0, 20.0, moteur::cree<moteur::Aligner>(moteur::Alignement::centreGauche(), caseBoite));
     auto rappel = onChange;
     const bool nouveau = !coche;
-    return moteur::tape(zone, [rappel, nouveau] {
+    auto basculer = [rappel, nouveau] {
         if (rappel) rappel(nouveau);
-    });
+    };
+    return moteur::cree<moteur::Semantique>(
+        moteur::InfosSemantiques{.role = moteur::RoleSemantique::caseACocher, .coche = coche, .surAppui = basculer},
+        moteur::tape(zone, basculer));
 }
 
 PtrElement Carte::construire(moteur::Contexte&) const {

@@ -7,6 +7,7 @@
 namespace moteur {
 
 class Noeud;
+class ArbreSemantique;
 
 class ProprietaireConstruction {
 public:
@@ -14,6 +15,8 @@ public:
     std::function<void()> demanderImage;
     // Runs `f` once after the next frame (set by the view that owns this tree).
     std::function<void(std::function<void()>)> apresImage;
+    // The semantics tree the nodes keep up to date, when the view keeps one.
+    ArbreSemantique* arbreSemantique = nullptr;
 
     void ajouterSale(Noeud* n);
     void oublier(Noeud* n);

@@ -14,6 +14,7 @@ namespace moteur {
 
 class Noeud;
 class Element;
+struct InfosSemantiques;
 using PtrElement = std::shared_ptr<const Element>;
 using Enfants = std::vector<PtrElement>;
 // What a build function receives: the node being built (for inherited data and its state).
@@ -27,6 +28,9 @@ public:
     virtual std::unique_ptr<Noeud> creerNoeud() const = 0;
     // The text this element shows, for finding it in tests and for accessibility; none by default.
     virtual std::optional<std::string> texteAffiche() const { return std::nullopt; }
+    // The semantics this element gives its node by itself (fills `s` and answers true); none by
+    // default. Asked when the node mounts, updates and rebuilds, only while a semantics tree is kept.
+    virtual bool remplirSemantique(const Noeud& n, InfosSemantiques& s) const { return false; }
     static bool peutMettreAJour(const Element& ancien, const Element& nouveau);
 
 private:

@@ -3,6 +3,7 @@
 #include "moteur/elements/construction.h"
 #include "moteur/elements/herite.h"
 #include "moteur/elements/noeud_rendu.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/vide.h"
 #include "moteur/execution/erreurs.h"
 #include "moteur/rendu/rendu.h"
@@ -30,6 +31,8 @@ void Noeud::monter(Noeud* parent, int emplacement) {
     m_herites = parent->m_herites;
     m_ancetreRendu = parent->renduPourEnfants();
     m_monte = true;
+    m_semantique = parent->m_semantique;
+    if (m_semantique) attacherSemantique(m_semantique->arbre());
     surMonte();
 }
 
@@ -37,12 +40,17 @@ void Noeud::monterRacine(ProprietaireConstruction* p) {
     m_proprietaire = p;
     m_herites = std::make_shared<Herites>();
     m_monte = true;
+    if (p && p->arbreSemantique) {
+        p->arbreSemantique->creerRacine(*this);
+        m_semantique = p->arbreSemantique->racine();
+    }
     surMonte();
 }
 
 void Noeud::mettreAJour(PtrElement nouveau) {
     assert(nouveau && Element::peutMettreAJour(*m_element, *nouveau));
     m_element = std::move(nouveau);
+    if (m_entreeSemantique) rafraichirSemantique();
 }
 
 void Noeud::demonter() {
@@ -52,6 +60,12 @@ void Noeud::demonter() {
         h->m_dependants.erase(this);
     m_dependances.clear();
     if (m_proprietaire) m_proprietaire->oublier(this);
+    if (m_parent) {
+        m_entreeSemantique.reset();
+    } else if (m_semantique && m_proprietaire && m_proprietaire->arbreSemantique) {
+        m_proprietaire->arbreSemantique->detruireRacine();
+    }
+    m_semantique = nullptr;
     m_monte = false;
 }
 
@@ -66,6 +80,20 @@ void Noeud::reconstruire() {
     m_sale = false;
     ++m_nbConstructions;
     construire();
+    if (m_entreeSemantique) rafraichirSemantique();
+}
+
+void Noeud::attacherSemantique(ArbreSemantique& arbre) {
+    InfosSemantiques s;
+    if (!m_element->remplirSemantique(*this, s)) return;
+    m_entreeSemantique = std::make_unique<EntreeSemantique>(arbre, *this, m_semantique, std::move(s));
+    m_semantique = m_entreeSemantique.get();
+}
+
+void Noeud::rafraichirSemantique() {
+    InfosSemantiques s;
+    m_element->remplirSemantique(*this, s);
+    m_entreeSemantique->mettreAJour(std::move(s));
 }
 
 RenduBoite* Noeud::renduDescendant() const {

@@ -15,6 +15,8 @@ class RenduBoite;
 class ProprietaireConstruction;
 class NoeudRendu;
 class NoeudHerite;
+class EntreeSemantique;
+class ArbreSemantique;
 
 class Noeud {
 public:
@@ -55,6 +57,11 @@ public:
 
     int nombreConstructions() const { return m_nbConstructions; }
 
+    // Semantics: the entry this node carries (none for most), and the one that covers it (its own or
+    // the nearest above); both null when the view keeps no semantics tree.
+    EntreeSemantique* entreeSemantique() const { return m_entreeSemantique.get(); }
+    EntreeSemantique* semantiqueEnglobante() const { return m_semantique; }
+
 protected:
     virtual void surMonte() {}
     virtual void surDemonte() {}
@@ -73,6 +80,8 @@ private:
     friend class NoeudHerite;
     friend class ProprietaireConstruction;
     const Element* dependre(std::type_index t, bool abonner);
+    void attacherSemantique(ArbreSemantique& arbre);
+    void rafraichirSemantique();
 
     PtrElement m_element;
     Noeud* m_parent = nullptr;
@@ -81,6 +90,8 @@ private:
     bool m_monte = false;
     bool m_sale = true;
     std::unordered_set<NoeudHerite*> m_dependances;
+    EntreeSemantique* m_semantique = nullptr;
+    std::unique_ptr<EntreeSemantique> m_entreeSemantique;
 };
 
 // Nodes with exactly one child built from something (a build function, a state).

@@ -1,6 +1,7 @@
 #include "moteur/elements/noeud_rendu.h"
 
 #include "moteur/elements/donnees_parent.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/rendu/enfants.h"
 
 #include <cassert>
@@ -147,6 +148,7 @@ void NoeudRenduEnfants::mettreAJourEnfants() {
     };
     std::vector<std::unique_ptr<Noeud>> nouveaux;
     nouveaux.reserve(liste.size());
+    bool deplace = false;
     for (size_t i = 0; i < liste.size(); ++i) {
         const PtrElement& e = liste[i];
         std::unique_ptr<Noeud> ancien;
@@ -155,6 +157,7 @@ void NoeudRenduEnfants::mettreAJourEnfants() {
                 it != parCle.end() && anciens[it->second] &&
                 Element::peutMettreAJour(anciens[it->second]->element(), *e)) {
                 ancien = std::move(anciens[it->second]);
+                deplace |= it->second != i;
                 parCle.erase(it);
             }
         } else if (auto* p = prochainSansCle()) {
@@ -170,6 +173,8 @@ void NoeudRenduEnfants::mettreAJourEnfants() {
     m_enfants = std::move(nouveaux);
     m_enMiseAJour = false;
     synchroniser();
+    // Semantics in tree order: the entry above lists its children again.
+    if (deplace && semantiqueEnglobante()) semantiqueEnglobante()->marquerEnfantsSales();
 }
 
 // ---- Parent data

@@ -1,5 +1,6 @@
 #include "moteur/elements/texte.h"
 
+#include "moteur/elements/semantique.h"
 #include "moteur/rendu/contexte_peinture.h"
 
 namespace moteur {
@@ -80,6 +81,12 @@ void ParagrapheBrut::mettreAJourRendu(RenduBoite& r) const {
 
 PtrElement TexteRiche::construire(Contexte& ctx) const {
     return cree<ParagrapheBrut>(texte, options, StyleTexteDefaut::de(ctx));
+}
+
+bool ParagrapheBrut::remplirSemantique(const Noeud&, InfosSemantiques& s) const {
+    s.role = RoleSemantique::texte;
+    s.libelle = texte.textePlat().toStdString();
+    return true;
 }
 
 } // namespace moteur

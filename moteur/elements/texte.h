@@ -65,6 +65,8 @@ public:
     std::unique_ptr<RenduBoite> creerRendu() const override;
     void mettreAJourRendu(RenduBoite& r) const override;
     std::optional<std::string> texteAffiche() const override { return texte.textePlat().toStdString(); }
+    // A plain text by default.
+    bool remplirSemantique(const Noeud& n, InfosSemantiques& s) const override;
     SpanTexte texte;
     OptionsParagraphe options;
     StyleTexte base;

@@ -4,6 +4,8 @@
 #include "moteur/animation/rappels_image.h"
 #include "moteur/elements/noeud.h"
 #include "moteur/execution/microtaches.h"
+#include "moteur/elements/semantique.h"
+#include "moteur/integration/accessibilite.h"
 #include "moteur/integration/vue.h"
 #include "moteur/navigation/navigateur.h"
 #include "moteur/rendu/rendu.h"
@@ -36,6 +38,7 @@ Testeur::Testeur(Taille logique, double ratio) {
 }
 
 Testeur::~Testeur() {
+    m_accessibilite.reset();
     m_vue.reset();
     microtaches::vider();
     definirCrochetErreur(std::move(m_crochetPrecedent));
@@ -107,6 +110,20 @@ Noeud* Testeur::parCle(const Cle& c) const {
 
 Noeud* Testeur::parTexte(const std::string& texte) const {
     return trouver([&](Noeud& n) { return n.element().texteAffiche() == texte; });
+}
+
+ArbreSemantique& Testeur::semantique() const {
+    return *m_vue->semantique();
+}
+
+Accessibilite& Testeur::accessibilite() {
+    if (!m_accessibilite) {
+        m_fenetre = std::make_unique<QWindow>();
+        const Taille t = m_vue->tailleLogique();
+        m_fenetre->setGeometry(0, 0, int(t.largeur), int(t.hauteur));
+        m_accessibilite = std::make_unique<Accessibilite>(*m_vue, *m_fenetre);
+    }
+    return *m_accessibilite;
 }
 
 RenduBoite* Testeur::renduDe(const Noeud* n) const {

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ template <class T> struct ResultatRoute {
 };
 class TexteEditable;
 struct ValeurEdition;
+class Accessibilite;
+class ArbreSemantique;
 
 class Testeur {
 public:
@@ -104,6 +107,11 @@ public:
     std::string texteDe(const Noeud* n) const;
     const ValeurEdition& valeurDe(const Noeud* n) const;
 
+    // What assistive tools see: the semantics tree, and its exposure through Qt's accessibility
+    // interfaces under a hidden window of the view's size (made on first use).
+    ArbreSemantique& semantique() const;
+    Accessibilite& accessibilite();
+
     // Painted pixels: in device pixels, or at the device pixel under a logical point.
     QColor pixel(int x, int y) const;
     QColor pixelLogique(double x, double y) const;
@@ -123,6 +131,8 @@ private:
     Horloge* m_precedente;
     CrochetErreur m_crochetPrecedent;
     std::unique_ptr<Vue> m_vue;
+    std::unique_ptr<QWindow> m_fenetre;
+    std::unique_ptr<Accessibilite> m_accessibilite;
     QImage m_image;
 };
 

@@ -1,5 +1,6 @@
 #include "moteur/integration/fenetre.h"
 
+#include "moteur/integration/accessibilite.h"
 #include "moteur/integration/vue.h"
 #include "moteur/saisie/focus.h"
 
@@ -17,6 +18,7 @@ Fenetre::Fenetre(QWindow* parent)
     : QWindow(parent), m_stockage(std::make_unique<QBackingStore>(this)),
       m_vue(std::make_unique<Vue>(Taille{double(width()), double(height())}, devicePixelRatio())) {
     m_vue->surDemandeImage = [this] { requestUpdate(); };
+    m_accessibilite = std::make_unique<Accessibilite>(*m_vue, *this);
 }
 
 Fenetre::~Fenetre() = default;

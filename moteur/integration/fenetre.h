@@ -14,6 +14,7 @@ class QBackingStore;
 namespace moteur {
 
 class Vue;
+class Accessibilite;
 
 class Fenetre : public QWindow {
 public:
@@ -43,6 +44,7 @@ private:
     void synchroniserGeometrie();
     std::unique_ptr<QBackingStore> m_stockage;
     std::unique_ptr<Vue> m_vue;
+    std::unique_ptr<Accessibilite> m_accessibilite; // the view's semantics, for assistive tools
     QImage m_surface;
 };
 

@@ -4,6 +4,7 @@
 #include "moteur/elements/construction.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/noeud_rendu.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/erreurs.h"
 #include "moteur/execution/horloge.h"
 #include "moteur/execution/microtaches.h"
@@ -25,14 +26,34 @@ public:
 };
 } // namespace
 
-Vue::Vue(Taille logique, double ratio)
+Vue::Vue(Taille logique, double ratio, bool semantique)
     : m_taille(logique), m_ratio(ratio), m_focus(std::make_unique<GestionnaireFocus>()),
+      m_semantique(semantique ? std::make_unique<ArbreSemantique>() : nullptr),
       m_pipeline(std::make_unique<ProprietairePipeline>()),
       m_construction(std::make_unique<ProprietaireConstruction>()),
       m_gestes(std::make_unique<GestionnaireGestes>()) {
     m_pipeline->demanderImage = [this] { demanderImage(); };
     m_construction->demanderImage = [this] { demanderImage(); };
     m_construction->apresImage = [this](std::function<void()> f) { apresImage(std::move(f)); };
+    if (m_semantique) {
+        m_construction->arbreSemantique = m_semantique.get();
+        m_semantique->taper = [this](Decalage p) {
+            for (auto type : {EvenementPointeur::Type::bas, EvenementPointeur::Type::haut}) {
+                EvenementPointeur e;
+                e.type = type;
+                e.pointeur = 1;
+                e.position = p;
+                pointeur(e);
+            }
+        };
+        m_semantique->noeudFocalise = [this]() -> const Noeud* {
+            return m_focus->focalise() ? m_focus->focalise()->contexte() : nullptr;
+        };
+        m_focus->surDeplacement = [this] {
+            m_semantique->focusChange();
+            demanderImage();
+        };
+    }
     m_demandesAnimation = rappelsImage::ecouterDemandes([this] {
         m_demandeeAnimation = true;
         if (surDemandeImage) surDemandeImage();
@@ -40,6 +61,7 @@ Vue::Vue(Taille logique, double ratio)
 }
 
 Vue::~Vue() {
+    m_focus->surDeplacement = nullptr;
     if (m_racine) {
         m_racine->demonter();
         m_racine->rendu()->detacher();
@@ -135,6 +157,7 @@ QRegion Vue::produireImage(QImage& surface) {
     m_apresImage.clear();
     for (auto& f : rappels)
         executerProtege(f);
+    if (m_semantique) m_semantique->publier();
     return repeint;
 }
 

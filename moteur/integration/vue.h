@@ -26,10 +26,12 @@ class ProprietairePipeline;
 class ProprietaireConstruction;
 class GestionnaireGestes;
 class GestionnaireFocus;
+class ArbreSemantique;
 
 class Vue {
 public:
-    Vue(Taille logique, double ratio);
+    // `semantique`: keep the semantics tree that assistive tools read (off only to measure its cost).
+    Vue(Taille logique, double ratio, bool semantique = true);
     ~Vue();
     Vue(const Vue&) = delete;
     Vue& operator=(const Vue&) = delete;
@@ -62,6 +64,8 @@ public:
     // Keyboard: routed through the focus tree (answers whether something used the event).
     bool touche(const EvenementTouche& e);
     GestionnaireFocus& focus() { return *m_focus; }
+    // The semantics tree, published after every frame; nullptr when the view keeps none.
+    ArbreSemantique* semantique() const { return m_semantique.get(); }
 
     Noeud* racine() const;
     RenduVue* rendu() const;
@@ -80,6 +84,7 @@ private:
     int m_nbImages = 0;
     PtrElement m_element;
     std::unique_ptr<GestionnaireFocus> m_focus; // outlives the tree
+    std::unique_ptr<ArbreSemantique> m_semantique;
     std::unique_ptr<ProprietairePipeline> m_pipeline;
     std::unique_ptr<ProprietaireConstruction> m_construction;
     std::unique_ptr<GestionnaireGestes> m_gestes;

@@ -1,6 +1,7 @@
 #include "moteur/saisie/editable.h"
 
 #include "moteur/elements/noeud_rendu.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
 #include "moteur/execution/minuterie.h"
 #include "moteur/gestes/detecteur.h"
@@ -499,6 +500,19 @@ std::unique_ptr<State> TexteEditable::creerEtat() const {
 std::optional<std::string> TexteEditable::texteAffiche() const {
     if (masque || !controleur) return std::nullopt;
     return controleur->texte();
+}
+
+bool TexteEditable::remplirSemantique(const Noeud&, InfosSemantiques& s) const {
+    s.role = RoleSemantique::champTexte;
+    s.libelle = libelle;
+    s.masque = masque;
+    if (!masque && controleur) s.valeur = controleur->texte();
+    if (NoeudFocus* f = focus) {
+        s.surFocus = [f, g = f->garde()] {
+            if (g) f->demanderFocus();
+        };
+    }
+    return true;
 }
 
 } // namespace moteur

@@ -25,6 +25,9 @@ public:
         : ElementAvecEtat(std::move(cle)), controleur(controleur), focus(focus), style(std::move(style)) {}
     std::unique_ptr<State> creerEtat() const override;
     std::optional<std::string> texteAffiche() const override;
+    // A text field: its text as value (never when `masque`), focus action on its focus node.
+    bool remplirSemantique(const Noeud& n, InfosSemantiques& s) const override;
+    std::string libelle; // for assistive tools: what the field is for
 
     ControleurTexte* controleur; // required, owned by the caller
     NoeudFocus* focus;           // required, owned by the caller

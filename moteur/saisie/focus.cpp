@@ -198,6 +198,7 @@ void GestionnaireFocus::focaliser(NoeudFocus* n) {
     signalerChangementSaisie();
     for (auto& [x, g] : changes)
         if (g) x->notifier();
+    if (surDeplacement) surDeplacement();
 }
 
 void GestionnaireFocus::oublier(NoeudFocus* n) {

@@ -143,6 +143,9 @@ public:
     // Tells the platform's input method that the state of the focused input changed.
     void signalerChangementSaisie(Qt::InputMethodQueries q = Qt::ImQueryAll);
 
+    // Told after every move of the primary focus (the view's semantics follow it).
+    std::function<void()> surDeplacement;
+
     // For the nodes.
     void focaliser(NoeudFocus* n);
     void oublier(NoeudFocus* n);
