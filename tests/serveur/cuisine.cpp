@@ -205,6 +205,24 @@ Json statutTicket(Operation& op) {
     return acceptee();
 }
 
+// The kitchen cannot make these lines: the waiter is told by a "plat_epuise" alert of "/salle".
+Json signalerEpuisees(Operation& op) {
+    const Json ids = op.donnees.value("lignes", Json());
+    if (!ids.is_array() || ids.empty()) return refusee("donnees_invalides", "Données invalides.");
+    std::vector<Json*> lignes;
+    for (const Json& id : ids) {
+        Json* ligne = ligneParId(op.etat, id.is_string() ? id.get<std::string>() : std::string());
+        if (!ligne) return refusee("introuvable", kIntrouvable);
+        if (texte(*ligne, "statut") != "envoyee") return refusee("etat_invalide", kEtatInvalide);
+        lignes.push_back(ligne);
+    }
+    for (Json* ligne : lignes) {
+        (*ligne)["signalee_epuisee"] = true;
+        (*ligne)["signalee_le"] = op.maintenant;
+    }
+    return acceptee();
+}
+
 Json epuiser(Operation& op, bool epuise) {
     const PlatTrouve trouve = platParId(op.etat, texte(op.donnees, "plat"));
     if (!trouve.plat) return refusee("introuvable", kIntrouvable);
@@ -253,6 +271,7 @@ std::optional<Json> appliquer(Operation& op) {
     if (op.type == "commande.envoyer") return envoyer(op);
     if (op.type == "ligne.servir") return servir(op);
     if (op.type == "ticket.statut") return statutTicket(op);
+    if (op.type == "ligne.signaler_epuisee") return signalerEpuisees(op);
     if (op.type == "plat.epuise") return epuiser(op, true);
     if (op.type == "plat.disponible") return epuiser(op, false);
     return std::nullopt;

@@ -131,6 +131,15 @@ Json Etablissement::graine() {
                {"note_cuisine", "Bien cuit"},
                {"lignes", Json::array({{{"id", "l-graine-1"}, {"plat", "p-poulet"}, {"quantite", 2}},
                                        {{"id", "l-graine-2"}, {"plat", "p-biere"}, {"quantite", 2}}})}});
+    // A counter order sent 22 minutes ago: its ticket is late on the kitchen board.
+    appliquer("commande.envoyer",
+              {{"commande", "c-graine-comptoir"},
+               {"type", "comptoir"},
+               {"lignes", Json::array({{{"id", "l-graine-4"}, {"plat", "p-poisson"}, {"quantite", 1},
+                                        {"options", Json::array({"o-alloco", "o-piment"})}, {"note", "Sans arêtes"}}})}});
+    const std::string ilYa22 = iso8601(lieu.maintenant() - std::chrono::minutes(22));
+    for (Json* objet : {essai::lieu::parId(lieu.etat()["commandes"], "c-graine-comptoir"), &lieu.etat()["tickets"].back()})
+        (*objet)["cree_le"] = ilYa22;
     appliquer("session.ouvrir", {{"session", "s-graine-5"}, {"table", "t-5"}});
     lieu.etat()["appels"].push_back(
         {{"id", "a-graine-5"}, {"type", "appel"}, {"session", "s-graine-5"}, {"cree_le", iso8601(lieu.maintenant())}});

@@ -1,0 +1,270 @@
+#include "ecrans/cuisine/planche.h"
+
+#include "ecrans/commun/occupation.h"
+#include "ecrans/cuisine/epuises.h"
+#include "ecrans/cuisine/grand_bouton.h"
+#include "noyau/lecture.h"
+#include "theme/jetons.h"
+#include "ui/boite.h"
+#include "ui/bouton.h"
+#include "ui/icone.h"
+#include "ui/opacite.h"
+#include "ui/rangees.h"
+#include "ui/texte.h"
+
+#include "moteur/defilement/defilement.h"
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/media.h"
+#include "moteur/elements/texte.h"
+#include "moteur/gestes/detecteur.h"
+
+#include <QString>
+
+#include <array>
+#include <chrono>
+
+using namespace moteur;
+
+namespace {
+
+
+const QColor rougeRetard = QColor::fromRgba(0xFFE63B2E);
+const QColor jaunePale = QColor::fromRgba(0xFFFFF1C2);
+const QColor vertPale = QColor::fromRgba(0xFFE3F4EA);
+const QColor vert = QColor::fromRgba(0xFF16643A);
+
+// Four corner brackets, pointing outwards (enter full screen) or inwards (leave it).
+constexpr const char* traceEntrer = R"(<path d="M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5"/>)";
+constexpr const char* traceQuitter = R"(<path d="M9 4v5H4M20 9h-5V4M15 20v-5h5M4 15h5v5"/>)";
+
+struct DefColonne {
+    const char* statut;
+    const char* titre;
+};
+constexpr std::array<DefColonne, 3> colonnes{{{"nouveau", "Nouveaux"},
+                                              {"en_preparation", "En préparation"},
+                                              {"pret", "Prêts"}}};
+
+QColor translucide(QColor c, double alpha) {
+    c.setAlphaF(static_cast<float>(alpha));
+    return c;
+}
+
+// "HH:MM" of an instant in Benin time.
+std::string heure(format::Instant instant) {
+    using namespace std::chrono;
+    const auto benin = format::heureBenin(instant);
+    const hh_mm_ss<system_clock::duration> temps(benin - floor<days>(benin));
+    const auto deux = [](long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    return deux(temps.hours().count()) + ":" + deux(temps.minutes().count());
+}
+
+std::string majuscules(const std::string& texte) {
+    return QString::fromStdString(texte).toUpper().toStdString();
+}
+
+// A tap target that tells its purpose (the full-screen button has only an icon).
+class CibleNommee : public ElementSansEtat {
+public:
+    CibleNommee(std::string nom, PtrElement enfant, std::function<void()> surTape, Cle cle = {})
+        : ElementSansEtat(std::move(cle)), nom(std::move(nom)), enfant(std::move(enfant)), surTape(std::move(surTape)) {}
+    PtrElement construire(Contexte&) const override { return tape(enfant, surTape); }
+    std::optional<std::string> texteAffiche() const override { return nom; }
+    std::string nom;
+    PtrElement enfant;
+    std::function<void()> surTape;
+};
+
+// One line of a ticket: "2×", the dish, its detail and its labels; a tap opens its dialog.
+PtrElement ligneTicket(const Json& ligne, const QColor& encre, std::function<void()> surTape) {
+    const std::string statut = lecture::texte(ligne, "statut");
+    const bool barree = statut == "annulee" || statut == "epuisee";
+    const Json* signalee = lecture::membre(ligne, "signalee_epuisee");
+    const bool signale = signalee && signalee->is_boolean() && signalee->get<bool>() && statut == "envoyee";
+    StyleTexte nom = jetons::texte(jetons::t18, {.couleur = encre, .graisse = 700});
+    if (barree) nom.decoration = Decoration::barree;
+
+    Enfants texte_;
+    texte_.push_back(texte(lecture::texte(ligne, "nom_plat"), {.style = nom}));
+    if (const std::string d = cuisine::detail(ligne); !d.empty())
+        texte_.push_back(texte(d, {.style = jetons::texte(jetons::t14, {.couleur = translucide(encre, 0.75)})}));
+    if (statut == "annulee")
+        texte_.push_back(texte("ANNULÉ", {.style = jetons::texte(jetons::t12, {.couleur = encre, .graisse = 800})}));
+    if (signale)
+        texte_.push_back(
+            texte("Épuisé signalé", {.style = jetons::texte(jetons::t12, {.couleur = encre, .graisse = 800})}));
+
+    const std::string quantite = std::to_string(lecture::entier(ligne, "quantite").value_or(0)) + "×";
+    PtrElement corps = rangee(
+        Enfants{texte(quantite, {.style = jetons::texte(jetons::t24, {.couleur = encre, .graisse = 800})}),
+                cree<Etendu>(colonne(std::move(texte_), 0, AlignementTransversal::debut))},
+        8, AlignementTransversal::debut);
+    if (barree) corps = cree<Opacite>(0.6, std::move(corps));
+    auto cible = std::make_shared<DetecteurGestes>(std::move(corps), Cle("ligne:" + lecture::texte(ligne, "id")));
+    cible->comportement = Comportement::opaque;
+    cible->surTape = std::move(surTape);
+    return cible;
+}
+
+
+PtrElement puces(const PlancheCuisine& p) {
+    Enfants liste;
+    for (const auto& [poste, libelle] : {std::pair{Poste::cuisine, "Plats"}, std::pair{Poste::bar, "Boissons"},
+                                         std::pair{Poste::tout, "Tout"}}) {
+        const bool choisi = poste == p.poste;
+        DecorationBoite d;
+        if (choisi) d.couleur = Couleurs::blanc.rgba();
+        d.rayons = Rayons::tous(10);
+        PtrElement puce = boite(
+            {.remplissage = Marges::symetriques(14, 8),
+             .decoration = d,
+             .enfant = texte(libelle, {.style = jetons::texte(
+                                           jetons::t16, {.couleur = choisi ? Couleurs::encre : Couleurs::blanc,
+                                                         .graisse = 700})})});
+        std::function<void()> surTape;
+        if (p.surPoste) surTape = [f = p.surPoste, poste = poste] { f(poste); };
+        liste.push_back(cree<CibleNommee>(libelle, std::move(puce), std::move(surTape),
+                                          Cle("poste:" + std::string(cuisine::nomPoste(poste)))));
+    }
+    DecorationBoite groupe;
+    groupe.couleur = translucide(Couleurs::blanc, 0.12).rgba();
+    groupe.rayons = Rayons::tous(12);
+    return boite({.remplissage = Marges::toutes(4),
+                  .decoration = groupe,
+                  .enfant = rangee(std::move(liste), 4, AlignementTransversal::centre, AlignementPrincipal::debut,
+                                   TailleAxePrincipal::min)});
+}
+
+PtrElement entete(const PlancheCuisine& p) {
+    Enfants items;
+    items.push_back(rangee(
+        Enfants{texte(cuisine::titrePoste(p.poste),
+                      {.style = jetons::texte(jetons::t30, {.couleur = Couleurs::jaune, .titre = true})}),
+                cree<BoiteTaillee>(12.0, std::nullopt),
+                texte(heure(p.maintenant),
+                      {.style = jetons::texte(jetons::t20, {.couleur = Couleurs::blanc, .graisse = 700})})},
+        0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min));
+    items.push_back(puces(p));
+    items.push_back(cree<Bouton>(
+        ChampsBouton{.libelle = "Plats épuisés", .variante = Variante::secondaire, .onTap = p.surCarte},
+        Cle("plats-epuises")));
+    if (!p.integre) {
+        PtrElement icone = boite({.alignement = Alignement::centre(),
+                                  .largeur = 44,
+                                  .hauteur = 44,
+                                  .enfant = cree<Icone>(p.pleinEcran ? traceQuitter : traceEntrer, 24, std::nullopt,
+                                                        Couleurs::blanc)});
+        items.push_back(cree<CibleNommee>(p.pleinEcran ? "Quitter le plein écran" : "Plein écran", std::move(icone),
+                                          p.surPleinEcran, Cle("plein-ecran")));
+    }
+    return cree<RangeeRepliee>(12, std::move(items));
+}
+
+PtrElement carteTicket(const PlancheCuisine& p, const Json& t) {
+    const std::string id = lecture::texte(t, "id");
+    const std::string statut = lecture::texte(t, "statut");
+    const bool retard = cuisine::enRetard(t, p.etablissement, p.maintenant);
+    const QColor encre = retard ? Couleurs::blanc : Couleurs::encre;
+
+    Enfants enfants;
+    enfants.push_back(cree<DeuxBouts>(
+        texte(cuisine::titre(t), {.style = jetons::texte(jetons::t24, {.couleur = encre, .titre = true})}),
+        texte(cuisine::age(t, retard, p.maintenant),
+              {.style = jetons::texte(jetons::t14, {.couleur = encre, .graisse = 700})})));
+    Enfants lignes;
+    for (const Json& ligne : lecture::objets(t, "lignes")) {
+        std::function<void()> surTape;
+        if (p.surLigne) surTape = [f = p.surLigne, ligne = Json(ligne)] { f(ligne); };
+        lignes.push_back(ligneTicket(ligne, encre, std::move(surTape)));
+    }
+    if (!lignes.empty()) enfants.push_back(colonne(std::move(lignes), 4, AlignementTransversal::etirer));
+    if (const std::string note = lecture::texte(t, "note_cuisine"); !note.empty()) {
+        DecorationBoite d;
+        d.couleur = (retard ? translucide(Couleurs::blanc, 0.2) : jaunePale).rgba();
+        d.rayons = Rayons::tous(10);
+        enfants.push_back(boite({.remplissage = Marges::symetriques(12, 8),
+                                 .decoration = d,
+                                 .enfant = texte("« " + note + " »", {.style = jetons::texte(
+                                                                          jetons::t16, {.couleur = encre,
+                                                                                        .graisse = 700})})}));
+    }
+    const bool pret = statut == "pret";
+    const std::string suivant = cuisine::avancer(statut);
+    const std::string libelle = statut == "nouveau" ? "Commencer" : statut == "en_preparation" ? "Prêt" : "Remis";
+    // One status change at a time per ticket.
+    enfants.push_back(cree<AvecOccupation>([id, suivant, libelle, pret](Contexte& ctx, Occupation& occupation) {
+        return cree<GrandBouton>(
+            ChampsGrandBouton{.libelle = libelle,
+                              .fond = pret ? vertPale : Couleurs::jaune,
+                              .couleurTexte = pret ? vert : Couleurs::encre,
+                              .bordure = pret ? std::nullopt : std::optional<QColor>(Couleurs::encre),
+                              .epaisseurBordure = 3,
+                              .action = occupation.sur([&ctx, id, suivant] {
+                                  return cuisine::envoyer(ctx, "ticket.statut",
+                                                          Json{{"ticket", id}, {"statut", suivant}});
+                              })},
+            Cle("avancer:" + id));
+    }));
+
+    DecorationBoite d;
+    d.couleur = (retard ? rougeRetard : Couleurs::blanc).rgba();
+    d.rayons = Rayons::tous(16);
+    return boite({.remplissage = Marges::toutes(14),
+                  .decoration = d,
+                  .enfant = colonne(std::move(enfants), 10, AlignementTransversal::etirer)},
+                 Cle("ticket:" + id));
+}
+
+PtrElement colonneTickets(const PlancheCuisine& p, const DefColonne& c, const std::vector<const Json*>& tickets) {
+    DecorationBoite pilule;
+    pilule.couleur = translucide(Couleurs::blanc, 0.16).rgba();
+    pilule.rayons = Rayons::tous(999);
+    const StyleTexte style = jetons::texte(jetons::t14, {.couleur = Couleurs::blanc, .espacement = 1, .graisse = 800});
+    Enfants enfants;
+    enfants.push_back(rangee(Enfants{cree<Etendu>(texte(majuscules(c.titre), {.style = style})),
+                                     boite({.remplissage = Marges::symetriques(10, 2),
+                                            .decoration = pilule,
+                                            .enfant = texte(std::to_string(tickets.size()), {.style = style})})}));
+    for (const Json* t : tickets)
+        enfants.push_back(carteTicket(p, *t));
+    return boite({.enfant = colonne(std::move(enfants), 12, AlignementTransversal::etirer, AlignementPrincipal::debut,
+                                    TailleAxePrincipal::min)},
+                 Cle(std::string("colonne:") + c.statut));
+}
+
+} // namespace
+
+PtrElement PlancheCuisine::construire(Contexte& ctx) const {
+    const Media media = DonneesMedia::de(ctx);
+    Enfants lesColonnes;
+    for (const DefColonne& c : colonnes) {
+        std::vector<const Json*> choisis;
+        if (tickets)
+            for (const Json& t : *tickets)
+                if (lecture::texte(t, "statut") == c.statut) choisis.push_back(&t);
+        lesColonnes.push_back(colonneTickets(*this, c, choisis));
+    }
+    PtrElement corps;
+    if (media.taille.largeur >= largeurColonnes) {
+        Enfants etendues;
+        for (auto& c : lesColonnes)
+            etendues.push_back(cree<Etendu>(std::move(c)));
+        corps = rangee(std::move(etendues), 12, AlignementTransversal::debut);
+    } else {
+        corps = colonne(std::move(lesColonnes), 12, AlignementTransversal::etirer);
+    }
+
+    Enfants parties{entete(*this)};
+    if (bandeau) parties.push_back(bandeau);
+    parties.push_back(std::move(corps));
+    const double hauteurMin = std::max(0.0, media.taille.hauteur - (integre ? hauteurBarre : 0.0));
+    PtrElement contenu = cree<BoiteContrainte>(
+        Contraintes{0, infini, hauteurMin, infini},
+        boite({.alignement = Alignement::hautGauche(),
+               .remplissage = Marges::toutes(16),
+               .enfant = colonne(std::move(parties), 16, AlignementTransversal::etirer)}));
+    return boite({.couleur = Couleurs::encre.rgba(),
+                  .enfant = cree<StyleTexteDefaut>(jetons::texte(jetons::t16, {.couleur = Couleurs::blanc}),
+                                                   cree<DefilementSimple>(std::move(contenu)))});
+}

@@ -1,0 +1,36 @@
+// What the kitchen board draws from what it holds: the header (station, clock, chips, sold-out
+// list, full screen), the banner it is given and the three columns of ticket cards. The board's
+// state (`EcranCuisine`) feeds it and answers its taps.
+#pragma once
+
+#include "ecrans/cuisine/tickets.h"
+
+#include "moteur/elements/composants.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class PlancheCuisine : public moteur::ElementSansEtat {
+public:
+    explicit PlancheCuisine(moteur::Cle cle = {}) : ElementSansEtat(std::move(cle)) {}
+    moteur::PtrElement construire(moteur::Contexte& ctx) const override;
+
+    std::shared_ptr<const std::vector<Json>> tickets; // none: empty columns
+    Json etablissement = Json::object();              // the late thresholds
+    format::Instant maintenant;                       // the clock's last tick
+    Poste poste = Poste::tout;
+    bool integre = false;    // in the light mode: no full-screen button, room for the tab bar
+    bool pleinEcran = false;
+    moteur::PtrElement bandeau; // under the header, when given
+
+    std::function<void(Poste)> surPoste;
+    std::function<void()> surCarte;
+    std::function<void()> surPleinEcran;
+    std::function<void(const Json& ligne)> surLigne;
+
+    // From this width (logical pixels) the three columns stand side by side.
+    static constexpr double largeurColonnes = 768;
+    // The light mode's tab bar, kept free below the board.
+    static constexpr double hauteurBarre = 64;
+};

@@ -1,0 +1,478 @@
+// The kitchen and bar board: what a ticket says and when it is late, the board against the demo
+// venue (columns, station, width, clock, one operation per tap, offline), the sold-out dialogs.
+#include "ecrans/cuisine/ecran_cuisine.h"
+#include "ecrans/cuisine/tickets.h"
+
+#include "appli/ecrans/lieu_essai.h"
+#include "appli/plateforme_essai.h"
+#include "appli/ui/kit_essai.h"
+#include "ui/texte.h"
+
+#include "moteur/elements/media.h"
+
+namespace {
+
+using namespace essai_agir;
+using namespace moteur;
+using namespace std::chrono_literals;
+
+const format::Instant kMaintenant = format::lireInstant("2026-12-14T19:30:00Z");
+
+std::string iso(format::Instant instant) {
+    return essai::iso8601(instant);
+}
+
+Json ticketDe(const std::string& id, const std::string& statut, format::Instant cree, Json extra = Json::object()) {
+    Json t{{"id", id}, {"statut", statut}, {"table", nullptr}, {"numero", "C-" + id}, {"note_cuisine", nullptr},
+           {"cree_le", iso(cree)}, {"poste", "cuisine"}, {"lignes", Json::array()}};
+    t.update(extra);
+    return t;
+}
+
+TEST(TicketsCuisine, TitreDetailEtStatutSuivant) {
+    EXPECT_EQ(cuisine::titre(Json{{"table", 4}, {"numero", "C-1"}}), "Table 4");
+    EXPECT_EQ(cuisine::titre(Json{{"table", "Paillote"}, {"numero", "C-1"}}), "Table Paillote");
+    EXPECT_EQ(cuisine::titre(Json{{"table", nullptr}, {"numero", "C-7"}}), "C-7");
+    EXPECT_EQ(cuisine::titre(Json{{"table", nullptr}, {"numero", nullptr}}), "Comptoir");
+    EXPECT_EQ(cuisine::titre(Json()), "Comptoir");
+
+    EXPECT_EQ(cuisine::detail(Json{{"options", {"Alloco", "", "Piment"}}, {"note", "Sans sel"}}),
+              "Alloco · Piment · Sans sel");
+    EXPECT_EQ(cuisine::detail(Json{{"options", nullptr}, {"note", nullptr}}), "");
+    EXPECT_EQ(cuisine::detail(Json{{"options", "Alloco"}, {"note", ""}}), ""); // not a list
+    EXPECT_EQ(cuisine::detail(Json{{"options", {1, "Frites"}}}), "Frites");
+
+    EXPECT_EQ(cuisine::avancer("nouveau"), "en_preparation");
+    EXPECT_EQ(cuisine::avancer("en_preparation"), "pret");
+    EXPECT_EQ(cuisine::avancer("pret"), "remis");
+    EXPECT_EQ(cuisine::avancer("inconnu"), "remis");
+}
+
+TEST(TicketsCuisine, CheminsDuPosteEtDeLaCarte) {
+    EXPECT_EQ(cuisine::cheminTickets(Poste::tout), "/cuisine/tickets");
+    EXPECT_EQ(cuisine::cheminTickets(Poste::cuisine), "/cuisine/tickets?poste=cuisine");
+    EXPECT_EQ(cuisine::cheminTickets(Poste::bar), "/cuisine/tickets?poste=bar");
+    EXPECT_EQ(cuisine::cheminCarte(Json{{"nom_court", "chez-essai"}}), "/menus/chez-essai");
+    // The short name stays one segment, whatever it holds.
+    EXPECT_EQ(cuisine::cheminCarte(Json{{"nom_court", "a/b?c#d"}}), "/menus/a%2Fb%3Fc%23d");
+    for (const Json& sans : {Json::object(), Json{{"nom_court", ""}}, Json{{"nom_court", nullptr}},
+                             Json{{"nom_court", ".."}}, Json{{"nom_court", 12}}})
+        EXPECT_EQ(cuisine::cheminCarte(sans), std::nullopt) << sans.dump();
+}
+
+TEST(TicketsCuisine, RegleDuRetard) {
+    struct Cas {
+        const char* nom;
+        Json ticket;
+        Json etablissement;
+        bool retard;
+        std::string age;
+    };
+    const auto il_y_a = [](auto duree) { return kMaintenant - duree; };
+    const std::vector<Cas> cas{
+        {"15:00 pile", ticketDe("1", "nouveau", il_y_a(15min)), Json::object(), false, "15 min"},
+        {"15:01", ticketDe("1", "nouveau", il_y_a(15min + 1s)), Json::object(), true, "En retard · 15 min"},
+        {"15 min et une microseconde", ticketDe("1", "en_preparation", il_y_a(15min + 1us)), Json::object(), true,
+         "En retard · 15 min"},
+        {"seuil de la cuisine", ticketDe("1", "nouveau", il_y_a(6min)), Json{{"retard_cuisine_min", 5}}, true,
+         "En retard · 6 min"},
+        {"seuil nul", ticketDe("1", "nouveau", il_y_a(1s)), Json{{"retard_cuisine_min", 0}}, true,
+         "En retard · à l’instant"},
+        {"seuil nul, à l’instant même", ticketDe("1", "nouveau", kMaintenant), Json{{"retard_cuisine_min", 0}},
+         false, "à l’instant"},
+        {"seuil réel entier", ticketDe("1", "nouveau", il_y_a(6min)), Json{{"retard_cuisine_min", 5.0}}, true,
+         "En retard · 6 min"},
+        {"seuil non entier : 15", ticketDe("1", "nouveau", il_y_a(6min)), Json{{"retard_cuisine_min", 2.5}}, false,
+         "6 min"},
+        {"seuil en texte : 15", ticketDe("1", "nouveau", il_y_a(6min)), Json{{"retard_cuisine_min", "5"}}, false,
+         "6 min"},
+        {"le bar a le sien", ticketDe("1", "nouveau", il_y_a(6min), {{"poste", "bar"}}),
+         Json{{"retard_cuisine_min", 30}, {"retard_bar_min", 5}}, true, "En retard · 6 min"},
+        {"la cuisine n’a pas celui du bar", ticketDe("1", "nouveau", il_y_a(6min)), Json{{"retard_bar_min", 5}},
+         false, "6 min"},
+        {"prêt et vieux", ticketDe("1", "pret", il_y_a(2h)), Json::object(), false, "2 h 00"},
+        {"prêt signalé en retard", ticketDe("1", "pret", il_y_a(1min), {{"en_retard", true}}), Json::object(), true,
+         "En retard · 1 min"},
+        {"en_retard faux", ticketDe("1", "nouveau", il_y_a(1min), {{"en_retard", false}}), Json::object(), false,
+         "1 min"},
+        {"sans date", ticketDe("1", "nouveau", il_y_a(1h), {{"cree_le", nullptr}}), Json::object(), false, ""},
+        {"date illisible", ticketDe("1", "nouveau", il_y_a(1h), {{"cree_le", "hier"}}), Json::object(), false, ""},
+        {"illisible mais signalé", ticketDe("1", "nouveau", il_y_a(1h), {{"cree_le", "hier"}, {"en_retard", true}}),
+         Json::object(), true, "En retard"},
+        {"seuil démesuré", ticketDe("1", "nouveau", il_y_a(1h)), Json{{"retard_cuisine_min", INT64_MAX}}, false,
+         "1 h 00"},
+    };
+    for (const Cas& c : cas) {
+        const bool retard = cuisine::enRetard(c.ticket, c.etablissement, kMaintenant);
+        EXPECT_EQ(retard, c.retard) << c.nom;
+        EXPECT_EQ(cuisine::age(c.ticket, retard, kMaintenant), c.age) << c.nom;
+    }
+}
+
+// A kitchen (or bar) device paired to the demo venue, showing its board on a virtual clock.
+struct Tableau {
+    essai_appli::PlateformeFactice plateforme;
+    Lieu lieu;
+    std::function<format::Instant()> horlogeAvant = format::horloge;
+    // Whole seconds, as the venue writes its times.
+    format::Instant maintenant = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+
+    explicit Tableau(const std::string& type = "cuisine", Taille taille = {1280, 800}, bool integre = false)
+        : lieu(type) {
+        format::horloge = [this] { return maintenant; };
+        lieu.t.definirGeometrie(taille, 1);
+        lieu.t.monter(cree<PorteeEtat>(lieu.conteneur, cree<Navigateur>(cree<EcranCuisine>(integre))));
+    }
+    ~Tableau() { format::horloge = horlogeAvant; }
+
+    Noeud* cle(const std::string& c) { return lieu.t.parCle(Cle(c)); }
+    bool voir(const std::function<bool()>& condition) { return lieu.attendre(condition); }
+    // Lets the network and the frames run a moment (for what must not show up).
+    void laisser() { lieu.attendre([] { return false; }, 300); }
+    bool voirTexte(const std::string& texte) {
+        return lieu.attendre([&] { return lieu.affiche(texte); });
+    }
+    // The column ("nouveau", "en_preparation", "pret") that shows a ticket; "" when none does.
+    std::string colonneDe(const std::string& id) {
+        Noeud* ticket = cle("ticket:" + id);
+        if (!ticket) return "";
+        for (const char* statut : {"nouveau", "en_preparation", "pret"})
+            if (lieu.t.rectDe(cle(std::string("colonne:") + statut)).contient(lieu.t.rectDe(ticket).centre()))
+                return statut;
+        return "?";
+    }
+    std::vector<Json> appliquees(const std::string& type) {
+        std::vector<Json> v;
+        for (const Json& o : lieu.serveur.operationsAppliquees())
+            if (o.value("type", "") == type) v.push_back(o.value("donnees", Json()));
+        return v;
+    }
+    std::vector<std::string> chemins() {
+        std::vector<std::string> v;
+        for (const auto& r : lieu.serveur.requetes())
+            if (r.chemin.rfind("/v1/cuisine/tickets", 0) == 0) v.push_back(r.chemin);
+        return v;
+    }
+    void tickets(const Json& liste) {
+        lieu.serveur.scripter("GET", "/v1/cuisine/tickets", essai::Script::json(200, liste));
+    }
+};
+
+TEST(EcranCuisine, ColonnesRetardHorlogeEtLargeur) {
+    Tableau b;
+    b.tickets(Json::array({
+        ticketDe("a", "nouveau", b.maintenant - 15min, {{"table", 4}}),
+        ticketDe("b", "nouveau", b.maintenant - 15min - 1s),
+        ticketDe("c", "pret", b.maintenant - 2h),
+        ticketDe("d", "pret", b.maintenant - 1min, {{"en_retard", true}}),
+        ticketDe("e", "remis", b.maintenant - 1min),
+        ticketDe("f", "annule", b.maintenant - 1min),
+        ticketDe("g", "en_preparation", b.maintenant - 14min - 50s),
+    }));
+    ASSERT_TRUE(b.voir([&] { return b.cle("ticket:g"); }));
+    // A kitchen device asks for its own station.
+    ASSERT_FALSE(b.chemins().empty());
+    EXPECT_EQ(b.chemins().front(), "/v1/cuisine/tickets?poste=cuisine");
+    EXPECT_TRUE(b.lieu.affiche("Cuisine"));
+    EXPECT_TRUE(b.lieu.affiche("Table 4"));
+    EXPECT_TRUE(b.lieu.affiche("C-b"));
+    EXPECT_TRUE(b.lieu.affiche("NOUVEAUX"));
+
+    EXPECT_EQ(b.colonneDe("a"), "nouveau");
+    EXPECT_EQ(b.colonneDe("b"), "nouveau");
+    EXPECT_EQ(b.colonneDe("g"), "en_preparation");
+    EXPECT_EQ(b.colonneDe("c"), "pret");
+    EXPECT_EQ(b.colonneDe("d"), "pret");
+    EXPECT_EQ(b.colonneDe("e"), "");
+    EXPECT_EQ(b.colonneDe("f"), "");
+
+    // Red cards: late to make, or flagged late by the server; an old ready ticket is never red.
+    const auto rouge = [&](const std::string& id) {
+        const Rect r = b.lieu.t.rectDe(b.cle("ticket:" + id));
+        return essai_kit::proche(b.lieu.t.pixelLogique(r.x + 8, r.y + r.hauteur / 2), QColor(0xE6, 0x3B, 0x2E));
+    };
+    EXPECT_FALSE(rouge("a"));
+    EXPECT_TRUE(rouge("b"));
+    EXPECT_FALSE(rouge("c"));
+    EXPECT_TRUE(rouge("d"));
+    EXPECT_FALSE(rouge("g"));
+    EXPECT_TRUE(b.lieu.affiche("En retard · 15 min"));
+
+    // The counts cover the tickets shown: 2 new, 1 in preparation, 2 ready.
+    const auto compte = [&](const char* statut) {
+        const Rect colonne = b.lieu.t.rectDe(b.cle(std::string("colonne:") + statut));
+        for (Noeud* n : b.lieu.t.trouverTous([](Noeud&) { return true; }))
+            if (auto texte = n->element().texteAffiche();
+                texte && texte->size() == 1 && std::isdigit(static_cast<unsigned char>((*texte)[0])) &&
+                colonne.contient(b.lieu.t.rectDe(n).centre()) && b.lieu.t.rectDe(n).y < colonne.y + 30)
+                return *texte;
+        return std::string();
+    };
+    EXPECT_EQ(compte("nouveau"), "2");
+    EXPECT_EQ(compte("en_preparation"), "1");
+    EXPECT_EQ(compte("pret"), "2");
+
+    // Time moves, the board follows only at the clock's tick, and reads nothing for it.
+    const size_t lectures = b.chemins().size();
+    b.maintenant += 19s;
+    b.lieu.t.avancer(19s);
+    EXPECT_FALSE(rouge("g"));
+    b.maintenant += 1s;
+    b.lieu.t.avancer(1s);
+    EXPECT_TRUE(rouge("g"));
+    EXPECT_EQ(b.chemins().size(), lectures);
+
+    // 1280 wide: side by side, tops aligned.
+    const auto rect = [&](const char* statut) { return b.lieu.t.rectDe(b.cle(std::string("colonne:") + statut)); };
+    for (const auto& [largeur, cote] : {std::pair{1280.0, true}, std::pair{768.0, true}, std::pair{767.0, false}}) {
+        b.lieu.t.definirGeometrie({largeur, 800}, 1);
+        b.lieu.t.pomper(true);
+        EXPECT_EQ(rect("nouveau").y == rect("pret").y, cote) << largeur;
+        EXPECT_EQ(rect("nouveau").x < rect("pret").x, cote) << largeur;
+        if (!cote) {
+            EXPECT_LT(rect("nouveau").bas(), rect("en_preparation").y);
+            EXPECT_LT(rect("en_preparation").bas(), rect("pret").y);
+        }
+    }
+    EXPECT_TRUE(b.lieu.t.erreurs.empty());
+}
+
+TEST(EcranCuisine, LignesEtNotesSansDonneesNulles) {
+    Tableau b;
+    Json lignes = Json::array({
+        {{"id", "l1"}, {"statut", "envoyee"}, {"quantite", 2}, {"nom_plat", "Poulet braisé"},
+         {"options", {"Alloco"}}, {"note", "Sans piment"}, {"signalee_epuisee", true}},
+        {{"id", "l2"}, {"statut", "epuisee"}, {"quantite", 1}, {"nom_plat", "Pâte rouge"}, {"options", nullptr},
+         {"note", nullptr}, {"signalee_epuisee", true}},
+        {{"id", "l3"}, {"statut", "annulee"}, {"quantite", 1}, {"nom_plat", "Amiwo"}},
+        {{"id", "l4"}, {"statut", "en_preparation"}, {"quantite", 3}, {"nom_plat", "Sodabi"},
+         {"signalee_epuisee", true}},
+    });
+    b.tickets(Json::array({ticketDe("a", "nouveau", b.maintenant, {{"lignes", lignes}, {"note_cuisine", "Vite"}}),
+                           ticketDe("b", "en_preparation", b.maintenant, {{"lignes", nullptr}})}));
+    ASSERT_TRUE(b.voir([&] { return b.cle("ticket:b"); }));
+    EXPECT_TRUE(b.lieu.affiche("2×"));
+    EXPECT_TRUE(b.lieu.affiche("Alloco · Sans piment"));
+    EXPECT_TRUE(b.lieu.affiche("« Vite »"));
+    // Reported sold out: labelled while still to make; a sold-out line is struck without a label.
+    const auto textes = [&](const std::string& texte) {
+        return b.lieu.t
+            .trouverTous([&](Noeud& n) { return typeid(n.element()) == typeid(Texte) && n.element().texteAffiche() == texte; })
+            .size();
+    };
+    EXPECT_EQ(textes("Épuisé signalé"), 1u);
+    EXPECT_TRUE(b.lieu.affiche("ANNULÉ"));
+    // A ticket without lines: title, age and button only.
+    EXPECT_TRUE(b.lieu.affiche("C-b"));
+    EXPECT_TRUE(b.cle("avancer:b"));
+    EXPECT_EQ(b.cle("ligne:l1")->element().texteAffiche(), std::nullopt);
+    EXPECT_TRUE(b.lieu.t.erreurs.empty());
+}
+
+// One tap, one operation; the ticket moves when a reading shows it moved.
+TEST(EcranCuisine, UnDoubleTapAvanceUneFoisPuisHorsLigneLeTicketReste) {
+    Tableau b;
+    ASSERT_TRUE(b.voir([&] { return b.cle("avancer:k-1"); }));
+    EXPECT_EQ(b.colonneDe("k-1"), "nouveau");
+    EXPECT_EQ(b.colonneDe("k-3"), "nouveau");
+    EXPECT_EQ(b.colonneDe("k-2"), ""); // the bar's
+    b.lieu.t.taper(b.cle("avancer:k-1"));
+    b.lieu.t.taper(b.cle("avancer:k-1"));
+    ASSERT_TRUE(b.voir([&] { return b.colonneDe("k-1") == "en_preparation"; }));
+    EXPECT_EQ(b.appliquees("ticket.statut"), (std::vector<Json>{{{"ticket", "k-1"}, {"statut", "en_preparation"}}}));
+
+    b.lieu.serveur.arreter(essai::Cote::Serveur);
+    b.lieu.t.taper(b.cle("avancer:k-1"));
+    ASSERT_TRUE(b.voir([&] {
+        return !b.lieu.toasts.empty() &&
+               b.lieu.toasts.back().second == "Gardé sur cet appareil : envoyé au retour du réseau.";
+    }));
+    b.lieu.t.avancer(1s);
+    EXPECT_EQ(b.colonneDe("k-1"), "en_preparation");
+    EXPECT_EQ(b.appliquees("ticket.statut").size(), 1u);
+
+    // Back online, the queued change reaches the venue and the ticket moves on.
+    b.lieu.serveur.demarrer(essai::Cote::Serveur);
+    ASSERT_TRUE(b.voir([&] {
+        b.lieu.t.avancer(1s);
+        return b.colonneDe("k-1") == "pret";
+    }));
+    EXPECT_EQ(b.appliquees("ticket.statut").back(), (Json{{"ticket", "k-1"}, {"statut", "pret"}}));
+    EXPECT_TRUE(b.lieu.t.erreurs.empty());
+}
+
+TEST(EcranCuisine, PostesPleinEcranEtModeLeger) {
+    {
+        Tableau b("bar");
+        ASSERT_TRUE(b.voir([&] { return b.cle("ticket:k-2"); }));
+        EXPECT_EQ(b.chemins().front(), "/v1/cuisine/tickets?poste=bar");
+        EXPECT_TRUE(b.lieu.affiche("Bar"));
+        // A chip overrides the device's station and reads at once.
+        b.lieu.t.taper(b.cle("poste:tout"));
+        ASSERT_TRUE(b.voir([&] { return b.cle("ticket:k-1") && b.cle("ticket:k-2"); }));
+        EXPECT_EQ(b.chemins().back(), "/v1/cuisine/tickets");
+        EXPECT_TRUE(b.lieu.affiche("Cuisine et bar"));
+
+        // Full screen: the label follows, and leaving the board gives the system bars back.
+        ASSERT_EQ(b.cle("plein-ecran")->element().texteAffiche(), "Plein écran");
+        b.lieu.t.taper(b.cle("plein-ecran"));
+        EXPECT_TRUE(b.plateforme.pleinEcran->etat);
+        EXPECT_EQ(b.cle("plein-ecran")->element().texteAffiche(), "Quitter le plein écran");
+        b.lieu.t.monter(cree<moteur::Vide>());
+        EXPECT_FALSE(b.plateforme.pleinEcran->etat);
+    }
+    {
+        // Embedded in the light mode on a phone: both stations, no full-screen button.
+        Tableau b("telephone", {390, 844}, true);
+        ASSERT_TRUE(b.voir([&] { return b.cle("ticket:k-1") && b.cle("ticket:k-2"); }));
+        EXPECT_EQ(b.chemins().front(), "/v1/cuisine/tickets");
+        EXPECT_TRUE(b.lieu.affiche("Cuisine et bar"));
+        EXPECT_EQ(b.cle("plein-ecran"), nullptr);
+        EXPECT_EQ(b.colonneDe("k-1"), "nouveau");
+    }
+}
+
+TEST(EcranCuisine, DialogueDUneLigne) {
+    Tableau b;
+    ASSERT_TRUE(b.voir([&] { return b.cle("ligne:l-graine-1"); }));
+    // A double tap opens one dialog.
+    b.lieu.t.taper(b.cle("ligne:l-graine-1"));
+    b.lieu.t.taper(b.cle("ligne:l-graine-1"));
+    ASSERT_TRUE(b.voirTexte("Ce plat ne peut pas être préparé ?"));
+    EXPECT_EQ(b.lieu.t.routes().size(), 1u);
+    EXPECT_TRUE(b.voir([&] { return b.cle("retirer") != nullptr; }));
+    b.lieu.t.taper(b.cle("signaler"));
+    ASSERT_TRUE(b.voir([&] { return !b.appliquees("ligne.signaler_epuisee").empty(); }));
+    EXPECT_EQ(b.appliquees("ligne.signaler_epuisee"),
+              (std::vector<Json>{{{"lignes", Json::array({"l-graine-1"})}}}));
+    ASSERT_TRUE(b.voir([&] {
+        return !b.lieu.toasts.empty() && b.lieu.toasts.back().second == "Le serveur est prévenu";
+    }));
+    // The waiter's alert.
+    bool alerte = false;
+    const Json salle = *b.lieu.serveur.lieu().lire("/salle", {"m-koffi", "telephone"});
+    for (const Json& a : salle["alertes"])
+        alerte = alerte || (a["type"] == "plat_epuise" && a["ligne"] == "l-graine-1");
+    EXPECT_TRUE(alerte);
+
+    // Reported: no second report; the dish can still be taken off the menu.
+    ASSERT_TRUE(b.voirTexte("Épuisé signalé"));
+    ASSERT_TRUE(b.voir([&] { return b.lieu.t.routes().empty(); }));
+    b.lieu.t.taper(b.cle("ligne:l-graine-1"));
+    ASSERT_TRUE(b.voirTexte("Déjà signalé : le serveur prévient le client."));
+    EXPECT_EQ(b.cle("signaler"), nullptr);
+    ASSERT_TRUE(b.voir([&] { return b.cle("retirer") != nullptr; }));
+    b.lieu.t.taper(b.cle("retirer"));
+    ASSERT_TRUE(b.voir([&] { return !b.appliquees("plat.epuise").empty(); }));
+    EXPECT_EQ(b.appliquees("plat.epuise"), (std::vector<Json>{{{"plat", "p-poulet"}}}));
+    ASSERT_TRUE(b.voir([&] {
+        return !b.lieu.toasts.empty() && b.lieu.toasts.back().second == "Poulet braisé retiré de la carte";
+    }));
+    ASSERT_TRUE(b.voir([&] { return b.lieu.t.routes().empty(); }));
+    b.lieu.t.taper(b.cle("ligne:l-graine-1"));
+    ASSERT_TRUE(b.voirTexte("Déjà retiré de la carte"));
+    EXPECT_TRUE(b.lieu.t.erreurs.empty());
+}
+
+TEST(EcranCuisine, DialogueDUneLigneSelonLaCarte) {
+    Tableau b;
+    const Json carte{{"categories",
+                      Json::array({{{"nom", "Plats"}, {"poste", "cuisine"},
+                                    {"plats", Json::array({{{"id", "p-a"}, {"nom", "Riz"}, {"epuise", false}}})}},
+                                   {{"nom", "Midi"}, {"poste", "cuisine"},
+                                    {"plats", Json::array({{{"id", "p-b"}, {"nom", "Riz"}, {"epuise", false}}})}}})}};
+    b.lieu.serveur.scripter("GET", "/v1/menus/chez-essai", essai::Script::json(200, carte));
+    b.lieu.serveur.scripterOperation("plat.epuise", Json::object()); // dishes the venue does not hold
+    const Json lignes = Json::array({{{"id", "l1"}, {"statut", "en_preparation"}, {"quantite", 1}, {"nom_plat", "Riz"}},
+                                     {{"id", "l2"}, {"statut", "envoyee"}, {"quantite", 1}, {"nom_plat", "Ancien nom"}}});
+    b.tickets(Json::array({ticketDe("a", "en_preparation", b.maintenant, {{"lignes", lignes}})}));
+    ASSERT_TRUE(b.voir([&] { return b.cle("ligne:l2"); }));
+
+    b.lieu.t.taper(b.cle("ligne:l2"));
+    ASSERT_TRUE(b.voirTexte("Ce plat ne peut pas être préparé ?"));
+    ASSERT_TRUE(b.voir([&] { return b.cle("signaler") != nullptr; }));
+    b.laisser();
+    EXPECT_EQ(b.cle("retirer"), nullptr); // no dish of that name
+    b.lieu.t.revenir();
+    ASSERT_TRUE(b.voir([&] { return b.lieu.t.routes().empty(); }));
+
+    b.lieu.t.taper(b.cle("ligne:l1"));
+    ASSERT_TRUE(b.voirTexte("En préparation : une annulation passe par le gérant."));
+    ASSERT_TRUE(b.voir([&] { return b.cle("retirer") != nullptr; }));
+    b.lieu.t.taper(b.cle("retirer"));
+    ASSERT_TRUE(b.voir([&] { return !b.appliquees("plat.epuise").empty(); }));
+    // Two dishes of that name: the one of the first category.
+    EXPECT_EQ(b.appliquees("plat.epuise").front(), (Json{{"plat", "p-a"}}));
+}
+
+TEST(EcranCuisine, PlatsEpuises) {
+    for (const auto& [largeur, colonnes] : {std::pair{640.0, 3}, std::pair{639.0, 2}}) {
+        Tableau b("cuisine", {largeur, 800});
+        ASSERT_TRUE(b.voir([&] { return b.cle("plats-epuises"); }));
+        b.lieu.t.taper(b.cle("plats-epuises"));
+        ASSERT_TRUE(b.voirTexte("Un plat épuisé disparaît aussitôt de la carte des clients."));
+        ASSERT_TRUE(b.voir([&] { return b.cle("plat:p-pate"); }));
+        EXPECT_EQ(b.cle("plat:p-biere"), nullptr); // the kitchen's categories only
+        const double y = b.lieu.t.rectDe(b.cle("plat:p-poulet")).y;
+        int surLaLigne = 0;
+        for (const char* id : {"p-poulet", "p-poisson", "p-porc", "p-jour"})
+            surLaLigne += b.lieu.t.rectDe(b.cle(std::string("plat:") + id)).y == y;
+        EXPECT_EQ(surLaLigne, colonnes) << largeur;
+        if (colonnes == 2) continue;
+
+        // Sold out → available, and the other way; a double tap sends one.
+        EXPECT_TRUE(b.lieu.affiche("Épuisé · toucher pour remettre"));
+        b.lieu.t.taper(b.cle("plat:p-pate"));
+        b.lieu.t.taper(b.cle("plat:p-pate"));
+        ASSERT_TRUE(b.voir([&] { return !b.lieu.affiche("Épuisé · toucher pour remettre"); }));
+        EXPECT_EQ(b.appliquees("plat.disponible"), (std::vector<Json>{{{"plat", "p-pate"}}}));
+        EXPECT_EQ(b.lieu.toasts.back().second, "Pâte rouge de nouveau disponible");
+        EXPECT_EQ(b.lieu.t.routes().size(), 1u); // the list stays open
+        b.lieu.t.taper(b.cle("plat:p-amiwo"));
+        ASSERT_TRUE(b.voir([&] { return !b.appliquees("plat.epuise").empty(); }));
+        EXPECT_EQ(b.appliquees("plat.epuise"), (std::vector<Json>{{{"plat", "p-amiwo"}}}));
+        ASSERT_TRUE(b.voir([&] { return b.lieu.toasts.back().second == "Amiwo au poulet épuisé"; }));
+        EXPECT_TRUE(b.lieu.t.erreurs.empty());
+    }
+}
+
+TEST(EcranCuisine, SansNomCourtNiCarteNiRetrait) {
+    Tableau b;
+    b.lieu.serveur.configuration()["etablissement"].erase("nom_court");
+    b.lieu.attendreTache(b.lieu.conteneur.notifier(appliProvider).demarrer());
+    ASSERT_TRUE(b.voir([&] { return b.cle("ligne:l-graine-1"); }));
+    b.lieu.t.taper(b.cle("plats-epuises"));
+    ASSERT_TRUE(b.voirTexte("Chargement…"));
+    b.lieu.t.revenir();
+    ASSERT_TRUE(b.voir([&] { return b.lieu.t.routes().empty(); }));
+    b.lieu.t.taper(b.cle("ligne:l-graine-1"));
+    ASSERT_TRUE(b.voir([&] { return b.cle("signaler") != nullptr; }));
+    b.laisser();
+    EXPECT_EQ(b.cle("retirer"), nullptr);
+}
+
+TEST(EcranCuisine, Galerie) {
+    const QString dossier = essai_kit::dossierGalerie();
+    for (const auto& [largeur, nom] : {std::pair{1280.0, "cuisine-cote-a-cote"}, std::pair{600.0, "cuisine-empile"}}) {
+        Tableau b("cuisine", {largeur, 800});
+        ASSERT_TRUE(b.voir([&] { return b.cle("ticket:k-3"); }));
+        b.lieu.t.taper(b.cle("avancer:k-1"));
+        ASSERT_TRUE(b.voir([&] { return b.colonneDe("k-1") == "en_preparation"; }));
+        b.lieu.t.avancer(1s);
+        EXPECT_TRUE(b.lieu.t.enregistrerPng(dossier + "/" + nom + ".png"));
+    }
+    Tableau b("cuisine", {1280, 800});
+    ASSERT_TRUE(b.voir([&] { return b.cle("plats-epuises"); }));
+    b.lieu.t.taper(b.cle("plats-epuises"));
+    ASSERT_TRUE(b.voir([&] { return b.cle("plat:p-pate"); }));
+    b.lieu.t.avancer(1s);
+    EXPECT_TRUE(b.lieu.t.enregistrerPng(dossier + "/cuisine-plats-epuises.png"));
+    b.lieu.t.revenir();
+    ASSERT_TRUE(b.voir([&] { return b.lieu.t.routes().empty(); }));
+    b.lieu.t.taper(b.cle("ligne:l-graine-1"));
+    ASSERT_TRUE(b.voir([&] { return b.cle("retirer") != nullptr; }));
+    b.lieu.t.avancer(1s);
+    EXPECT_TRUE(b.lieu.t.enregistrerPng(dossier + "/cuisine-ligne.png"));
+}
+
+} // namespace
