@@ -50,6 +50,8 @@ public:
     std::optional<Json> lire(const std::string& chemin, const Demandeur& demandeur) const;
     // Applies a checked operation envelope; gives the result's fields besides "id".
     Json appliquer(const Json& enveloppe);
+    // A loyalty claim of a paid sale (POST "/fidelite/achats"): the answer, or a refusal.
+    Json reclamerPoints(const Json& corps);
     // A customer's message on a takeaway order's conversation (one is made when there is none).
     void messageClient(const std::string& texte);
 
