@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QString>
+
 #include <algorithm>
 #include <array>
 
@@ -12,6 +14,19 @@ namespace {
 
 const char* const kEtatInvalide = "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.";
 const std::array<const char*, 3> kMobileMoney{"mtn_momo", "moov_money", "celtiis_cash"};
+
+// The limit of a tab opened at the register.
+constexpr long long kPlafondNouvelleArdoise = 10000;
+
+std::string roleDe(const Json& etat, const std::string& membre) {
+    const Json* m = membre.empty() ? nullptr : parId(etat["equipe"]["membres"], membre);
+    return m ? texte(*m, "role") : std::string();
+}
+
+Json& mouvements(Json& etat) {
+    if (!etat.contains("mouvements")) etat["mouvements"] = Json::array();
+    return etat["mouvements"];
+}
 
 bool mobileMoney(const std::string& moyen) {
     return std::find(kMobileMoney.begin(), kMobileMoney.end(), moyen) != kMobileMoney.end();
@@ -34,6 +49,10 @@ long long especesAttendues(const Json& etat, const Json& caisse) {
     for (const Json& paiement : etat["paiements"])
         if (texte(paiement, "caisse") == texte(caisse, "id") && texte(paiement, "moyen") == "especes")
             attendu += entier(paiement, "montant") + entier(paiement, "pourboire");
+    for (const Json& mouvement : etat.value("mouvements", Json::array()))
+        if (texte(mouvement, "caisse") == texte(caisse, "id") && texte(mouvement, "type") == "remboursement" &&
+            texte(mouvement, "moyen") == "especes")
+            attendu += entier(mouvement, "montant");
     return attendu;
 }
 
@@ -126,7 +145,33 @@ Json payer(Operation& op) {
     }
     if (moyen == "especes" && d.contains("montant_recu") && entier(d, "montant_recu") < montant + pourboire)
         return refusee("montant_invalide", "Montant invalide.");
+    Json* ardoise = nullptr;
+    if (moyen == "ardoise") {
+        const Json nouvelle = d.value("nouvelle_ardoise", Json());
+        if (nouvelle.is_object()) {
+            if (texte(nouvelle, "id").empty() || texte(nouvelle, "nom").empty())
+                return refusee("donnees_invalides", "Données invalides.");
+            if (!parId(op.etat["ardoises"], texte(nouvelle, "id")))
+                op.etat["ardoises"].push_back({{"id", nouvelle["id"]},
+                                               {"nom", nouvelle["nom"]},
+                                               {"telephone", texte(nouvelle, "telephone")},
+                                               {"solde", 0},
+                                               {"plafond", kPlafondNouvelleArdoise},
+                                               {"actif", true}});
+            ardoise = parId(op.etat["ardoises"], texte(nouvelle, "id"));
+        } else {
+            ardoise = parId(op.etat["ardoises"], texte(d, "ardoise"));
+        }
+        if (!ardoise) return refusee("introuvable", "Introuvable : l’écran n’est peut-être plus à jour.");
+        if (entier(*ardoise, "solde") + montant > entier(*ardoise, "plafond") &&
+            roleDe(op.etat, texte(op.enveloppe, "validateur")) != "patron")
+            return refusee("plafond_ardoise_depasse", "Plafond de l’ardoise dépassé : il faut le code du patron.");
+    }
 
+    if (ardoise) {
+        (*ardoise)["solde"] = entier(*ardoise, "solde") + montant;
+        if (!ardoise->contains("plus_ancienne_dette")) (*ardoise)["plus_ancienne_dette"] = op.maintenant;
+    }
     Json paiement = d;
     paiement["id"] = id;
     paiement["enregistre_le"] = op.maintenant;
@@ -183,7 +228,73 @@ Json expliquer(Operation& op) {
     return accepteeAvec({{"caisse", vue(op.etat, *caisse)}});
 }
 
+// A tab repaid into the cashier's register, in cash or by mobile money.
+Json rembourser(Operation& op) {
+    const Json& d = op.donnees;
+    const std::string id = texte(d, "mouvement");
+    const std::string moyen = texte(d, "moyen");
+    const long long montant = entier(d, "montant");
+    if (id.empty() || (moyen != "especes" && !mobileMoney(moyen))) return refusee("donnees_invalides", "Données invalides.");
+    if (parId(mouvements(op.etat), id)) return refusee("etat_invalide", kEtatInvalide);
+    const Json* caisse = parId(op.etat["caisses"], texte(d, "caisse"));
+    if (!caisse || texte(*caisse, "statut") != "ouverte") return refusee("caisse_fermee", "Votre caisse n’est pas ouverte.");
+    Json* ardoise = parId(op.etat["ardoises"], texte(d, "ardoise"));
+    if (!ardoise) return refusee("introuvable", "Introuvable : l’écran n’est peut-être plus à jour.");
+    if (montant < 1 || montant > entier(*ardoise, "solde")) return refusee("montant_invalide", "Montant invalide.");
+    if (mobileMoney(moyen) && texte(d, "reference_sms").size() < 6)
+        return refusee("reference_sms_invalide", "La référence du SMS doit avoir au moins 6 caractères.");
+    (*ardoise)["solde"] = entier(*ardoise, "solde") - montant;
+    if (entier(*ardoise, "solde") == 0) ardoise->erase("plus_ancienne_dette");
+    Json mouvement = d;
+    mouvement["id"] = id;
+    mouvement["type"] = "remboursement";
+    mouvement["enregistre_le"] = op.maintenant;
+    mouvements(op.etat).push_back(std::move(mouvement));
+    return acceptee();
+}
+
+// Money taken out of the drawer: an expense or an advance to a member.
+Json depenser(Operation& op) {
+    const Json& d = op.donnees;
+    const std::string id = texte(d, "mouvement");
+    const std::string type = texte(d, "type");
+    const long long montant = entier(d, "montant");
+    if (id.empty() || (type != "depense" && type != "avance_personnel") || texte(d, "motif").empty())
+        return refusee("donnees_invalides", "Données invalides.");
+    if (type == "avance_personnel" && roleDe(op.etat, texte(d, "beneficiaire")).empty())
+        return refusee("donnees_invalides", "Données invalides.");
+    if (parId(mouvements(op.etat), id)) return refusee("etat_invalide", kEtatInvalide);
+    Json* caisse = parId(op.etat["caisses"], texte(d, "caisse"));
+    if (!caisse || texte(*caisse, "statut") != "ouverte") return refusee("caisse_fermee", "Votre caisse n’est pas ouverte.");
+    if (montant < 1) return refusee("montant_invalide", "Montant invalide.");
+    (*caisse)["depenses"] = entier(*caisse, "depenses") + montant;
+    Json mouvement = d;
+    mouvement["id"] = id;
+    mouvement["enregistre_le"] = op.maintenant;
+    mouvements(op.etat).push_back(std::move(mouvement));
+    return acceptee();
+}
+
+// The tabs, those matching "q" (in the name or the number) when it is given.
+Json ardoises(const Lecture& l) {
+    const QString q = QString::fromStdString(l.parametre("q")).trimmed();
+    Json liste = Json::array();
+    for (const Json& a : l.etat["ardoises"]) {
+        if (!q.isEmpty() && !QString::fromStdString(texte(a, "nom")).contains(q, Qt::CaseInsensitive) &&
+            !QString::fromStdString(texte(a, "telephone")).contains(q))
+            continue;
+        liste.push_back(a);
+    }
+    return liste;
+}
+
 std::optional<Json> lire(const Lecture& l) {
+    if (l.segments == std::vector<std::string>{"ardoises"}) return ardoises(l);
+    if (l.segments == std::vector<std::string>{"equipe", "tous"}) {
+        Json liste = Json::array();
+        for (const Json& membre : l.etat["equipe"]["membres"]) liste.push_back(membrePublic(membre));
+        return liste;
+    }
     if (l.segments != std::vector<std::string>{"equipe", "ma-caisse"}) return std::nullopt;
     const Json* caisse = caisseDeMembre(l.etat, l.membre);
     return caisse ? vue(l.etat, *caisse) : Json();
@@ -194,10 +305,28 @@ std::optional<Json> appliquer(Operation& op) {
     if (op.type == "paiement.enregistrer") return payer(op);
     if (op.type == "caisse.cloturer") return cloturer(op);
     if (op.type == "caisse.expliquer_ecart") return expliquer(op);
+    if (op.type == "ardoise.rembourser") return rembourser(op);
+    if (op.type == "caisse.depense") return depenser(op);
     return std::nullopt;
 }
 
 } // namespace
+
+Json reclamerPoints(Json& etat, const Json& corps, const std::string& maintenant) {
+    const std::string telephone = texte(corps, "telephone");
+    long long chiffres = 0;
+    for (char c : telephone) chiffres += c >= '0' && c <= '9';
+    if (chiffres < 8) return refusee("telephone_invalide", "Numéro de téléphone invalide.");
+    if (!corps.value("accord", false)) return refusee("accord_requis", "L’accord du client est nécessaire.");
+    if (texte(corps, "session").empty() == texte(corps, "commande").empty())
+        return refusee("donnees_invalides", "Données invalides.");
+    if (!etat.contains("fidelite_achats")) etat["fidelite_achats"] = Json::array();
+    etat["fidelite_achats"].push_back({{"telephone", telephone},
+                                       {"session", corps.value("session", Json())},
+                                       {"commande", corps.value("commande", Json())},
+                                       {"recu_le", maintenant}});
+    return Json{{"statut", "credite"}};
+}
 
 const Module caisse{lire, appliquer};
 

@@ -138,6 +138,10 @@ Json Etablissement::appliquer(const Json& enveloppe) {
     return lieu::acceptee();
 }
 
+Json Etablissement::reclamerPoints(const Json& corps) {
+    return lieu::reclamerPoints(*m_etat, corps, iso8601(maintenant()));
+}
+
 void Etablissement::messageClient(const std::string& texte) {
     lieu::messageClient(*m_etat, texte, iso8601(maintenant()));
 }

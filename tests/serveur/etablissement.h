@@ -58,6 +58,8 @@ public:
     std::optional<std::pair<std::string, std::string>> photo(const std::string& nom) const;
     // Applies a checked operation envelope; gives the result's fields besides "id".
     Json appliquer(const Json& enveloppe);
+    // A loyalty claim of a paid sale (POST "/fidelite/achats"): the answer, or a refusal.
+    Json reclamerPoints(const Json& corps);
     // A customer's message on a takeaway order's conversation (one is made when there is none).
     void messageClient(const std::string& texte);
 

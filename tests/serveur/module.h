@@ -71,6 +71,9 @@ long long resteSession(const Json& etat, const std::string& session);
 void fermerSession(Json& etat, const std::string& session, const std::string& maintenant);
 // A member as others see it: without its code and rights (equipe.cpp).
 Json membrePublic(const Json& membre);
+// A loyalty claim for a paid sale (POST "/fidelite/achats", caisse.cpp): the answer, or a refusal
+// ({"resultat": "refusee", "code", "message"}).
+Json reclamerPoints(Json& etat, const Json& corps, const std::string& maintenant);
 // A customer writes from the follow-up page of a takeaway order (modules.cpp).
 void messageClient(Json& etat, const std::string& message, const std::string& maintenant);
 

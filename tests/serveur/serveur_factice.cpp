@@ -407,6 +407,13 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
         return sansContenu;
     }
     if (m == "POST" && chemin == "/v1/operations") return operations(requete, *appareil);
+    if (m == "POST" && chemin == "/v1/fidelite/achats") {
+        const Json reponse = m_lieu->reclamerPoints(requete.json());
+        if (texte(reponse, "resultat") == "refusee")
+            return erreur(422, texte(reponse, "code"), texte(reponse, "message"));
+        changer();
+        return ReponseHttp::json(200, reponse);
+    }
     if (m == "GET" && chemin.rfind("/v1/", 0) == 0) {
         const Etablissement::Demandeur demandeur{membre == m_jetonsMembres.end() ? std::string() : membre->second,
                                                  texte(appareil->objet, "type")};

@@ -270,7 +270,7 @@ TEST(Agir, HorsLigneGardeOuRefuse) {
         std::make_pair(
             TypeAnnonce::erreur,
             std::string("Pas de réseau : cette action demande un code, elle sera possible dès son retour.")));
-    auto& base = *lieu.conteneur.lire(baseProvider);
+    auto& base = *lieu.conteneur->lire(baseProvider);
     const auto tete = lieu.attendreTache(base.premiere());
     ASSERT_TRUE(tete.has_value());
     EXPECT_EQ(tete->idOperation, ids[0]);
@@ -460,7 +460,7 @@ TEST(Agir, TiroirQuandLesEspecesBougent) {
     tiroir.port = imprimante.serverPort();
     tiroir.usages = {impression::Usage::caisse};
     tiroir.tiroir = true;
-    auto& base = *lieu.conteneur.lire(baseProvider);
+    auto& base = *lieu.conteneur->lire(baseProvider);
     lieu.attendreTache(
         base.poserReglage(impression::ListeImprimantes::cleReglage, impression::texteImprimantes({tiroir})));
     lieu.connecter("m-ines", "5173");

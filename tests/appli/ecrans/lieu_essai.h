@@ -60,15 +60,17 @@ inline Json membreJson(const std::string& id, const std::string& nom, const std:
 
 class Lieu {
 public:
-    explicit Lieu(std::string typeAppareil = "caisse") {
+    // `operationsScriptees`: the runner's own tests send operations on things the venue does not
+    // hold, accepted as sent; screens' tests let the venue apply them.
+    explicit Lieu(std::string typeAppareil = "caisse", bool operationsScriptees = true) {
         EXPECT_TRUE(dossier.isValid());
         serveur.ajouterMembre(membreJson("m-awa", "Awa Diallo", "serveur"), "2468");
         serveur.ajouterMembre(membreJson("m-koffi", "Koffi Mensah", "gerant"), "1357");
         serveur.ajouterMembre(membreJson("m-rose", "Rose Adjovi", "patron"), "3690");
         serveur.ajouterMembre(membreJson("m-ines", "Inès Houngbo", "caissier"), "5173");
-        // The runner is tried with operations on things the venue does not hold: accepted as sent.
-        for (const char* type : {"commande.envoyer", "caisse.ouvrir", "caisse.cloturer", "paiement.enregistrer"})
-            serveur.scripterOperation(type, Json::object());
+        if (operationsScriptees)
+            for (const char* type : {"commande.envoyer", "caisse.ouvrir", "caisse.cloturer", "paiement.enregistrer"})
+                serveur.scripterOperation(type, Json::object());
         const std::string jeton = serveur.ajouterAppareil("app-1", typeAppareil, cle.publiqueSpki());
         const QString dossierCoffre = dossier.path();
         const std::string url = serveur.url();
@@ -95,25 +97,37 @@ public:
             }
         });
         if (!annonces.liste().empty()) dernier = annonces.liste().front()->numero;
-        t.monter(cree<PorteeEtat>(conteneur, cree<Navigateur>(cree<EcranEssai>())));
-        conteneur.lire(appliProvider);
-        EXPECT_TRUE(attendre([&] { return pretDe(conteneur.lire(appliProvider)) != nullptr; }))
+        demarrer();
+    }
+    ~Lieu() {
+        arreter();
+        poserFabriquesServices({});
+    }
+
+    // The application stops as a killed process would: its state container goes, its database
+    // file and secure store stay; `demarrer` starts it again on them.
+    void arreter() {
+        if (!conteneur) return;
+        // No request may still be in flight when the services go.
+        if (!conteneur->libere() && conteneur->existe(apiProvider)) {
+            EXPECT_TRUE(attendre([&] { return conteneur->lire(apiProvider)->requetesEnCours() == 0; }));
+        }
+        t.monter(cree<moteur::Vide>());
+        conteneur->liberer();
+        conteneur.reset();
+    }
+    void demarrer() {
+        conteneur = std::make_unique<Conteneur>(ordonnanceur);
+        t.monter(cree<PorteeEtat>(*conteneur, cree<Navigateur>(cree<EcranEssai>())));
+        conteneur->lire(appliProvider);
+        EXPECT_TRUE(attendre([&] { return pretDe(conteneur->lire(appliProvider)) != nullptr; }))
             << "l’appareil n’est pas prêt";
         equipe();
         EXPECT_TRUE(attendre([&] { return equipe().etat().membres.size() == 4; })) << "membres non lus";
     }
-    ~Lieu() {
-        // No request may still be in flight when the services go.
-        if (!conteneur.libere() && conteneur.existe(apiProvider)) {
-            EXPECT_TRUE(attendre([&] { return conteneur.lire(apiProvider)->requetesEnCours() == 0; }));
-        }
-        t.monter(cree<moteur::Vide>());
-        conteneur.liberer();
-        poserFabriquesServices({});
-    }
 
-    EquipeNotifier& equipe() { return conteneur.notifier(equipe::equipeProvider); }
-    const Pret& pret() { return *pretDe(conteneur.lire(appliProvider)); }
+    EquipeNotifier& equipe() { return conteneur->notifier(equipe::equipeProvider); }
+    const Pret& pret() { return *pretDe(conteneur->lire(appliProvider)); }
 
     Membre membre(const std::string& id) {
         for (const Membre& m : equipe().etat().membres)
@@ -162,7 +176,7 @@ public:
     // Starts `agir` from the test screen; the returned record fills in when it ends.
     std::shared_ptr<Suivi> agir(std::string type, Json donnees, OptionsAgir options = {}) {
         auto suivi = std::make_shared<Suivi>();
-        auto tache = agir::agir(*t.parType<EcranEssai>(), conteneur, std::move(type), std::move(donnees),
+        auto tache = agir::agir(*t.parType<EcranEssai>(), *conteneur, std::move(type), std::move(donnees),
                                 std::move(options));
         auto suivre = [](QCoro::Task<std::optional<Resultat>> tache,
                          std::shared_ptr<Suivi> s) -> QCoro::Task<> {
@@ -199,7 +213,7 @@ public:
     QTemporaryDir dossier;
     CleAppareil cle = CleAppareil::creer();
     OrdonnanceurMicrotaches ordonnanceur;
-    Conteneur conteneur{ordonnanceur};
+    std::unique_ptr<Conteneur> conteneur;
     std::vector<std::pair<TypeAnnonce, std::string>> toasts;
 
 private:

@@ -1,0 +1,100 @@
+// The blind closing: the count sent by denomination, the gap answered by the venue, its explanation
+// with an approval above the threshold, and the closed register's result.
+#include "caisse_essai.h"
+
+#include "ecrans/caisse/cloture.h"
+#include "noyau/format.h"
+
+using namespace essai_caisse;
+
+TEST(Cloture, ComptageParValeur) {
+    EXPECT_EQ(comptage({}), Json::object());
+    EXPECT_EQ(comptage({{"b500", 3}, {"p500", 4}, {"b10000", 0}, {"p5", 2}}), (Json{{"500", 7}, {"5", 2}}));
+}
+
+TEST(Cloture, EcartExpliqueAvecValidation) {
+    Caisse c;
+    c.serveur.configuration()["etablissement"]["seuil_ecart_validation"] = 1000;
+    c.arreter();
+    c.demarrer();
+    c.connecter("m-ines", "5173");
+    c.ouvrirCaisse();
+    c.serveur.lieu().etat()["caisses"][0]["fond_declare"] = 5000;
+    auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", std::nullopt); });
+    ASSERT_TRUE(c.affiche("Billets"));
+    // 3 notes and 4 coins of 500 make one denomination.
+    for (int i = 0; i < 3; ++i) c.taperCle("plus-b500");
+    c.saisir("nombre-p500", "4");
+    EXPECT_TRUE(c.affiche(format::montant(3500)));
+    // "−" at 0 stays 0 and leaves the field empty; a fifth digit cannot be typed.
+    c.taperCle("moins-b1000");
+    EXPECT_EQ(c.t.texteDe(c.t.parCle(Cle("nombre-b1000"))), "");
+    c.saisir("nombre-p5", "12345");
+    EXPECT_EQ(c.t.texteDe(c.t.parCle(Cle("nombre-p5"))), "1234");
+    c.saisir("nombre-p5", "0");
+    EXPECT_EQ(c.t.texteDe(c.t.parCle(Cle("nombre-p5"))), "0");
+    c.taperCle("valider-comptage");
+    ASSERT_TRUE(c.affiche("Clôturer ma caisse"));
+    c.code("5173");
+    ASSERT_TRUE(c.attendre([&] { return c.affiche("Écart constaté"); }));
+    const auto envoi = c.operationsRecues().back().json()["operations"][0]["donnees"];
+    EXPECT_EQ(envoi["comptage"], (Json{{"500", 7}}));
+    EXPECT_TRUE(c.affiche(format::montant(-1500)));
+    EXPECT_TRUE(c.affiche("Moins d’espèces que prévu."));
+    EXPECT_TRUE(c.affiche("Au-delà de " + format::montant(1000) + ", un gérant ou le patron doit valider."));
+    EXPECT_EQ(c.t.parCle(Cle("imprimer-recu")), nullptr);
+    EXPECT_FALSE(c.actif("cloturer-explication"));
+    c.saisir("explication", "   ");
+    EXPECT_FALSE(c.actif("cloturer-explication"));
+    c.saisir("explication", " Monnaie rendue en trop ");
+    c.taperCle("cloturer-explication");
+    c.code("5173");
+    ASSERT_TRUE(c.affiche("Il faut l’accord d’un gérant ou du patron :"));
+    c.taperCle("validateur-m-koffi");
+    c.code("1357");
+    ASSERT_TRUE(c.attendre([&] { return c.affiche("Caisse clôturée · écart expliqué"); }));
+    EXPECT_TRUE(c.affiche(format::montant(-1500)));
+    EXPECT_EQ(c.serveur.lieu().etat()["caisses"][0]["explication"], "Monnaie rendue en trop");
+    c.taperCle("terminer");
+    ASSERT_TRUE(c.finir(*o));
+    EXPECT_TRUE(o->valeur);
+}
+
+TEST(Cloture, OuverteALExplicationEtCaisseJuste) {
+    // Opened at the explanation step: no drawer, no note, no approval asked up front.
+    {
+        Caisse c;
+        c.connecter("m-ines", "5173");
+        c.ouvrirCaisse();
+        c.serveur.lieu().etat()["caisses"][0]["statut"] = "ecart_a_expliquer";
+        c.serveur.lieu().etat()["caisses"][0]["ecart"] = 200;
+        auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", "ecart_a_expliquer"); });
+        EXPECT_TRUE(c.affiche("Écart constaté"));
+        EXPECT_TRUE(c.affiche("Écart à expliquer"));
+        EXPECT_EQ(c.t.parTexte("Au-delà de " + format::montant(0) + ", un gérant ou le patron doit valider."), nullptr);
+        c.saisir("explication", "Pièce perdue");
+        c.taperCle("cloturer-explication");
+        c.code("5173");
+        ASSERT_TRUE(c.attendre([&] { return c.affiche("Caisse clôturée · écart expliqué"); }));
+        EXPECT_TRUE(c.affiche("+" + format::montant(200)));
+        c.t.revenir();
+        ASSERT_TRUE(c.finir(*o));
+        EXPECT_FALSE(o->valeur);
+    }
+    // A count equal to what is expected closes at once.
+    {
+        Caisse c;
+        c.connecter("m-ines", "5173");
+        c.ouvrirCaisse();
+        c.serveur.lieu().etat()["caisses"][0]["fond_declare"] = 10000;
+        auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", std::nullopt); });
+        c.taperCle("plus-b10000");
+        c.taperCle("valider-comptage");
+        c.code("5173");
+        ASSERT_TRUE(c.attendre([&] { return c.affiche("Caisse juste"); }));
+        EXPECT_TRUE(c.affiche("Caisse clôturée"));
+        c.taperCle("terminer");
+        ASSERT_TRUE(c.finir(*o));
+        EXPECT_TRUE(o->valeur);
+    }
+}
