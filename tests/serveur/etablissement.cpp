@@ -105,6 +105,14 @@ std::optional<Json> Etablissement::lire(const std::string& chemin, const Demande
     return std::nullopt;
 }
 
+std::optional<std::pair<int, Json>> Etablissement::patron(const std::string& methode, const std::string& chemin,
+                                                          const Json& corps, bool& change) {
+    auto reponse = lieu::repondrePatron(*m_etat, methode, chemin, corps, iso8601(maintenant()));
+    if (!reponse) return std::nullopt;
+    change = reponse->change;
+    return std::make_pair(reponse->statut, std::move(reponse->corps));
+}
+
 Json Etablissement::appliquer(const Json& enveloppe) {
     const std::string type = lieu::texte(enveloppe, "type");
     const Json donnees = enveloppe.value("donnees", Json::object());

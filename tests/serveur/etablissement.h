@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 using Json = nlohmann::ordered_json;
 
@@ -48,6 +49,10 @@ public:
     // The answer of GET `chemin` (below "/v1", query included), nothing for a path the venue does
     // not serve.
     std::optional<Json> lire(const std::string& chemin, const Demandeur& demandeur) const;
+    // The owner API's answer (status and body) to `methode` on `chemin` (below "/v1", query
+    // included), nothing for a path it does not serve; `change` is set when the state changed.
+    std::optional<std::pair<int, Json>> patron(const std::string& methode, const std::string& chemin,
+                                               const Json& corps, bool& change);
     // Applies a checked operation envelope; gives the result's fields besides "id".
     Json appliquer(const Json& enveloppe);
     // A customer's message on a takeaway order's conversation (one is made when there is none).
