@@ -25,7 +25,8 @@ DEMO := build/demo
 
 run: installer
 	cmake -S . -B $(DEMO) $(GENERATEUR) -DCMAKE_BUILD_TYPE=Release -DBRASTO_TESTS=OFF \
-	  -DBRASTO_URL_SERVEUR=https://127.0.0.1:$(PORT_DEMO) -DBRASTO_AUTORITE=$(CURDIR)/$(DEMO)/demo/autorite.pem
+	  -DBRASTO_URL_SERVEUR=https://127.0.0.1:$(PORT_DEMO) -DBRASTO_AUTORITE=$(CURDIR)/$(DEMO)/demo/autorite.pem \
+	  -DBRASTO_URL_PORTAIL=https://127.0.0.1:$(PORT_DEMO)/portail -DBRASTO_ADRESSE_PUBLIQUE=127.0.0.1:$(PORT_DEMO)
 	cmake --build $(DEMO) -j $(JOBS) --target brasto serveur-factice
 	@bash outils/demo.sh $(DEMO) $(PORT_DEMO)
 

@@ -73,6 +73,14 @@ bool PatronOuvert::boutique() const {
     return it != e.end() && it->is_string() && it->get<std::string>() == "boutique";
 }
 
+std::string PatronOuvert::nomCompte() const {
+    for (const char* cle : {"nom_complet", "telephone"}) {
+        const auto it = compte.is_object() ? compte.find(cle) : compte.end();
+        if (it != compte.end() && it->is_string() && !it->get<std::string>().empty()) return it->get<std::string>();
+    }
+    return "";
+}
+
 EtatPatron PatronNotifier::construire() {
     return PatronFerme{};
 }

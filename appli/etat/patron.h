@@ -50,6 +50,8 @@ struct PatronOuvert {
     std::string role() const;
     // Shop mode.
     bool boutique() const;
+    // The account's "nom_complet" when it is not empty, else its "telephone", else "".
+    std::string nomCompte() const;
 };
 
 using EtatPatron =

@@ -23,6 +23,26 @@ inline const QColor blanc = QColor::fromRgba(0xFFFFFFFF);
 QColor indication(const QColor& couleur);
 } // namespace Couleurs
 
+// The owner space's palette (its kit draws with these opaque colours only).
+namespace CouleursPatron {
+inline const QColor encre = QColor::fromRgba(0xFF10204F);      // text, titles, 2-px outlines
+inline const QColor bleu = QColor::fromRgba(0xFF1F4FD1);       // links, selection, focus, switch on
+inline const QColor attenue = QColor::fromRgba(0xFF4A5578);    // subtitles, labels, help texts
+inline const QColor ligne = QColor::fromRgba(0xFFE1E7F5);      // field borders, empty states, switch off
+inline const QColor toile = QColor::fromRgba(0xFFF3F5FB);      // sheets, list separators
+inline const QColor blanc = QColor::fromRgba(0xFFFFFFFF);      // cards, fields, round buttons
+inline const QColor jaune = QColor::fromRgba(0xFFFFD23F);      // the yellow link, the brand name
+inline const QColor rouge = QColor::fromRgba(0xFFE63B2E);      // error borders, alert tone
+inline const QColor rougeFonce = QColor::fromRgba(0xFFA3241A); // error and alert text
+// Tones of badges and alert boxes: background, then text where it is not one of the above.
+inline const QColor fondVert = QColor::fromRgba(0xFFE3F4EA);
+inline const QColor texteVert = QColor::fromRgba(0xFF16643A);
+inline const QColor fondAlerte = QColor::fromRgba(0xFFFDE4E1);
+inline const QColor fondAttente = QColor::fromRgba(0xFFFFF1C2);
+inline const QColor texteAttente = QColor::fromRgba(0xFF7A5600);
+inline const QColor fondBleu = QColor::fromRgba(0xFFE4EBFD);
+} // namespace CouleursPatron
+
 namespace jetons {
 
 // A text size: font size and line height, in logical pixels.
@@ -31,6 +51,19 @@ struct Taille {
     double hauteur;
     bool operator==(const Taille&) const = default;
 };
+
+// The owner space's text sizes: a size alone gets a line height of 1.5 × the size.
+constexpr Taille t(double taille) {
+    return {taille, taille * 1.5};
+}
+constexpr Taille t(double taille, double hauteur) {
+    return {taille, hauteur};
+}
+// The owner space's one breakpoint: a logical width of 768 or more is wide.
+inline constexpr double seuilLarge = 768;
+constexpr bool estLarge(double largeur) {
+    return largeur >= seuilLarge;
+}
 
 inline constexpr Taille t12{12, 16}, t14{14, 20}, t16{16, 24}, t18{18, 28}, t20{20, 28}, t24{24, 32},
     t30{30, 36}, t36{36, 40};

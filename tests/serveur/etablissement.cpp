@@ -127,6 +127,14 @@ std::optional<std::pair<std::string, std::string>> Etablissement::photo(const st
     return lieu::photoGardee(*m_etat, nom);
 }
 
+std::optional<std::pair<int, Json>> Etablissement::patron(const std::string& methode, const std::string& chemin,
+                                                          const Json& corps, bool& change) {
+    auto reponse = lieu::repondrePatron(*m_etat, methode, chemin, corps, iso8601(maintenant()));
+    if (!reponse) return std::nullopt;
+    change = reponse->change;
+    return std::make_pair(reponse->statut, std::move(reponse->corps));
+}
+
 Json Etablissement::appliquer(const Json& enveloppe) {
     const std::string type = lieu::texte(enveloppe, "type");
     const Json donnees = enveloppe.value("donnees", Json::object());

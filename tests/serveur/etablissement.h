@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 using Json = nlohmann::ordered_json;
 
@@ -56,6 +57,10 @@ public:
                                                             const std::string& origine);
     // A picture sent by the owner, served at "/photos/<nom>": its media type and bytes.
     std::optional<std::pair<std::string, std::string>> photo(const std::string& nom) const;
+    // The owner API's answer (status and body) to `methode` on `chemin` (below "/v1", query
+    // included), nothing for a path it does not serve; `change` is set when the state changed.
+    std::optional<std::pair<int, Json>> patron(const std::string& methode, const std::string& chemin,
+                                               const Json& corps, bool& change);
     // Applies a checked operation envelope; gives the result's fields besides "id".
     Json appliquer(const Json& enveloppe);
     // A loyalty claim of a paid sale (POST "/fidelite/achats"): the answer, or a refusal.

@@ -43,6 +43,42 @@ struct Module {
     std::optional<Json> (*appliquer)(Operation&);
 };
 
+// A request of the owner API under "/patron/<venue>/": the venue, the path after it in segments, its
+// query decoded, the method and JSON body, and the owner's role in that venue ("patron" or
+// "gerant"). Owner-only areas are refused to a manager before any module sees the request.
+struct RequetePatron {
+    Json& etat;
+    std::string methode; // "GET", "POST", "PUT", "PATCH", "DELETE"
+    std::string etablissement;
+    std::vector<std::string> segments;
+    std::map<std::string, std::string> requete;
+    const Json& corps; // null without a JSON body
+    std::string role;
+    std::string maintenant; // ISO 8601, UTC
+
+    std::string parametre(const std::string& cle) const;
+};
+
+// An answer of the owner API; `change`: the venue's state was changed (saved, pushed to devices).
+struct ReponsePatron {
+    int statut = 200;
+    Json corps;
+    bool change = false;
+};
+
+// One area of the owner API (tests/serveur/patron*.cpp): its answer, nothing for a path that is
+// not its own. The areas are listed in `modulesPatron` (patron.cpp).
+struct ModulePatron {
+    std::optional<ReponsePatron> (*traiter)(RequetePatron&);
+};
+
+// The owner API over the venue's state: "/moi", "/patron/etablissements" and every path under
+// "/patron/<venue>/" (`chemin` below "/v1", query included); nothing for another path.
+std::optional<ReponsePatron> repondrePatron(Json& etat, const std::string& methode, const std::string& chemin,
+                                            const Json& corps, const std::string& maintenant);
+// An owner API error answer: {"code", "message"}.
+ReponsePatron erreurPatron(int statut, const std::string& code, const std::string& message);
+
 extern const Module salle;
 extern const Module cuisine;
 extern const Module caisse;

@@ -373,6 +373,13 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
             changer();
             return sansContenu;
         }
+        bool change = false;
+        if (chemin.rfind("/v1/", 0) == 0)
+            if (auto reponse = m_lieu->patron(m, requete.chemin.substr(3), requete.json(), change)) {
+                if (change) changer();
+                if (reponse->first == 204) return sansContenu;
+                return ReponseHttp::json(reponse->first, reponse->second);
+            }
         if (m == "GET" && chemin.rfind("/v1/", 0) == 0)
             if (auto reponse = m_lieu->lire(requete.chemin.substr(3), {"", "patron"}))
                 return ReponseHttp::json(200, *reponse);

@@ -64,7 +64,11 @@ struct Banc {
                                         api->poserLimites(limites);
                                         return api;
                                     },
-                                .base = [this] { return base; }});
+                                .base = [this] { return base; },
+                                .apiPatron =
+                                    [this](QNetworkAccessManager* client) {
+                                        return std::make_shared<Api>(serveur.url(), client, serveur.racines());
+                                    }});
         conteneur = std::make_unique<moteur::Conteneur>(ordonnanceur);
         t.monter(moteur::cree<moteur::PorteeEtat>(*conteneur, moteur::cree<Brasto>()));
     }

@@ -1,4 +1,4 @@
-#include "ecrans/commun/occupation.h"
+#include "ui/occupation.h"
 
 #include "ui/annonces.h"
 

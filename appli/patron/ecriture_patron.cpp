@@ -1,0 +1,34 @@
+#include "patron/ecriture_patron.h"
+
+#include "etat/patron.h"
+#include "noyau/api.h"
+#include "ui/annonces.h"
+#include "ui/occupation.h"
+
+#include "moteur/etat/conteneur.h"
+
+QCoro::Task<std::optional<Json>> ecrirePatron(moteur::Conteneur& conteneur, EcriturePatron ecriture) {
+    std::shared_ptr<Api> api = conteneur.lire(apiPatronProvider);
+    std::optional<Json> reponse;
+    try {
+        reponse = co_await api->appeler(ecriture.methode, ecriture.chemin, ecriture.corps);
+    } catch (...) {
+        annonces.erreur(texteErreur(std::current_exception()));
+        co_return std::nullopt;
+    }
+    if (ecriture.succes) annonces.succes(*ecriture.succes);
+    if (!conteneur.libere())
+        for (const CleLecture& cle : ecriture.relire)
+            relirePatron(conteneur, cle);
+    co_return reponse;
+}
+
+bool ecrirePatron(Occupation& occupation, moteur::Conteneur& conteneur, EcriturePatron ecriture,
+                  std::function<void(const Json&)> suite) {
+    const moteur::Garde ecran = occupation.garde();
+    return occupation.lancer([&conteneur, ecriture = std::move(ecriture), suite = std::move(suite),
+                              ecran]() -> QCoro::Task<> {
+        const std::optional<Json> reponse = co_await ecrirePatron(conteneur, ecriture);
+        if (reponse && ecran && suite) suite(*reponse);
+    });
+}

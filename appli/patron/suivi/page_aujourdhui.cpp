@@ -1,0 +1,7 @@
+#include "patron/suivi/page_aujourdhui.h"
+
+#include "patron/page_a_venir.h"
+
+moteur::PtrElement PageAujourdhui::construire(moteur::Contexte&) const {
+    return pageAVenir("Aujourd’hui");
+}
