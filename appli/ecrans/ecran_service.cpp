@@ -3,6 +3,7 @@
 #include "ecrans/caisse/ecran_caisse.h"
 #include "ecrans/cuisine/ecran_cuisine.h"
 #include "ecrans/ecran_leger.h"
+#include "ecrans/modules/messages.h"
 #include "ecrans/serveur/ecran_serveur.h"
 #include "etat/appli_notifier.h"
 #include "etat/impression_automatique.h"
@@ -25,8 +26,8 @@ PtrElement EcranService::construire(Contexte&) const {
     return cree<Consommateur>([](Contexte&, Surveillant& s) -> PtrElement {
         const Pret* pret = pretDe(s.surveiller(appliProvider));
         if (!pret) return cree<BoiteTaillee>(std::nullopt, std::nullopt);
-        // Automatic kitchen printing lives exactly as long as the working screen; the customer-message
-        // alert will sit between the two.
-        return cree<ImpressionAutomatique>(ecranDeTravail(*pret));
+        // Automatic kitchen printing and the customer-message alert live exactly as long as the
+        // working screen.
+        return cree<ImpressionAutomatique>(cree<AlerteMessages>(ecranDeTravail(*pret)));
     });
 }

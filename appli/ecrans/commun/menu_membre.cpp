@@ -2,7 +2,13 @@
 
 #include "ecrans/commun/occupation.h"
 #include "ecrans/imprimantes/imprimantes.h"
+#include "ecrans/modules/livraisons.h"
+#include "ecrans/modules/messages.h"
 #include "ecrans/modules/modules.h"
+#include "ecrans/modules/pointage.h"
+#include "ecrans/modules/reception.h"
+#include "ecrans/modules/reservations.h"
+#include "ecrans/stock/stock.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
 #include "etat/impression.h"

@@ -1,36 +1,77 @@
 #include "ecrans/modules/modules.h"
 
-#include "noyau/lecture.h"
+#include <array>
+#include <chrono>
 
-#include <cstdint>
+namespace {
 
-int64_t messagesALire(const std::optional<std::vector<Json>>& conversations) {
-    int64_t n = 0;
-    if (!conversations) return n;
-    for (const Json& c : *conversations) {
-        const int64_t aLire = lecture::entier(c, "a_lire").value_or(0);
-        // A count the server cannot mean (negative, or past what any venue holds) adds nothing.
-        if (aLire > 0 && aLire <= INT32_MAX) n += aLire;
+// The Benin calendar day `n` days after `date`: one hour ahead of universal time, no daylight saving.
+std::chrono::year_month_day jourBenin(format::Instant date, int n) {
+    const auto decale = format::heureBenin(date) + std::chrono::days(n);
+    return std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(decale));
+}
+
+std::string deuxChiffres(unsigned v) {
+    return (v < 10 ? "0" : "") + std::to_string(v);
+}
+
+} // namespace
+
+std::string libelleJour(format::Instant date, int n) {
+    if (n == 0) return "Aujourd’hui";
+    if (n == 1) return "Demain";
+    static constexpr std::array<const char*, 7> jours{"lun.", "mar.", "mer.", "jeu.", "ven.", "sam.", "dim."};
+    const std::chrono::year_month_day jour = jourBenin(date, n);
+    const std::chrono::weekday semaine{std::chrono::sys_days(jour)};
+    return std::string(jours[semaine.iso_encoding() - 1]) + " " + std::to_string(unsigned(jour.day()));
+}
+
+std::string jourIso(format::Instant date, int n) {
+    const std::chrono::year_month_day jour = jourBenin(date, n);
+    return std::to_string(int(jour.year())) + "-" + deuxChiffres(unsigned(jour.month())) + "-" +
+           deuxChiffres(unsigned(jour.day()));
+}
+
+std::optional<std::pair<int, int>> lireHeure(std::string_view texte) {
+    const auto chiffre = [&](size_t i) { return i < texte.size() && texte[i] >= '0' && texte[i] <= '9'; };
+    const auto blancs = [&](size_t i) {
+        while (i < texte.size() && std::string_view(" \t\n\r\f\v").find(texte[i]) != std::string_view::npos) ++i;
+        return i;
+    };
+    const auto nombre = [&](size_t i, size_t n) {
+        int v = 0;
+        for (size_t k = i; k < i + n; ++k)
+            v = v * 10 + (texte[k] - '0');
+        return v;
+    };
+    // The rest from `i` on: optional minutes and blanks up to the end. Gives the minutes, or -1 when
+    // the rest does not fit.
+    const auto suite = [&](size_t i) -> int {
+        i = blancs(i);
+        if (i == texte.size()) return 0;
+        int minutes = -1;
+        if (std::string_view(":hH. ").find(texte[i]) != std::string_view::npos) {
+            const size_t j = blancs(i + 1);
+            if (chiffre(j) && chiffre(j + 1)) {
+                if (blancs(j + 2) == texte.size()) return nombre(j, 2);
+            }
+            if (j == texte.size()) return 0;
+            return -1;
+        }
+        if (chiffre(i) && chiffre(i + 1) && blancs(i + 2) == texte.size()) minutes = nombre(i, 2);
+        return minutes;
+    };
+    const size_t debut = blancs(0);
+    if (!chiffre(debut)) return std::nullopt;
+    // The hour takes two digits when the rest then fits, else one (as a regular expression would
+    // backtrack).
+    for (size_t n : {size_t(2), size_t(1)}) {
+        if (n == 2 && !chiffre(debut + 1)) continue;
+        const int minutes = suite(debut + n);
+        if (minutes < 0) continue;
+        const int heure = nombre(debut, n);
+        if (heure > 23 || minutes > 59) return std::nullopt;
+        return std::pair{heure, minutes};
     }
-    return n;
-}
-
-// The modules' screens come later; until then their openers show nothing and complete at once.
-QCoro::Task<> ouvrirPointage(moteur::Contexte&) {
-    co_return;
-}
-QCoro::Task<> ouvrirReservations(moteur::Contexte&) {
-    co_return;
-}
-QCoro::Task<> ouvrirMessages(moteur::Contexte&) {
-    co_return;
-}
-QCoro::Task<> ouvrirLivraisons(moteur::Contexte&) {
-    co_return;
-}
-QCoro::Task<> ouvrirReception(moteur::Contexte&) {
-    co_return;
-}
-QCoro::Task<> ouvrirStock(moteur::Contexte&) {
-    co_return;
+    return std::nullopt;
 }

@@ -1,29 +1,28 @@
-// The staff modules the member menu opens (time clock, reservations, customer messages, deliveries,
-// goods reception, stock), whether they are offered on this device, and the count of unread
-// customer messages. Each opener shows its module as a stacked dialog and completes when it closes.
+// What the staff modules share: whether they are offered on this device, and the day and
+// time-of-day routines of their day pickers and time fields (also used by owner pages).
 #pragma once
 
-#include "noyau/json.h"
+#include "noyau/format.h"
 
-#include "moteur/elements/element.h"
 #include "moteur/etat/fournisseurs.h"
 
-#include <QCoro/QCoroTask>
-
-#include <cstdint>
 #include <optional>
-#include <vector>
+#include <string>
+#include <string_view>
+#include <utility>
 
 // The staff modules are offered on this device (always).
 inline const moteur::Fournisseur<bool> modulesProposesProvider([](moteur::Ref) { return true; });
 
-// Unread customer messages: the sum of the conversations' "a_lire" (a whole real such as 2.0 counts;
-// absent, null, not a whole number, negative or past 2^31 − 1 counts 0); no list counts as empty.
-int64_t messagesALire(const std::optional<std::vector<Json>>& conversations);
+// The label of the day `n` days after `date` in a day picker: "Aujourd’hui" (0), "Demain" (1), else
+// the short weekday and the day of the month ("sam. 7"), in Benin time.
+std::string libelleJour(format::Instant date, int n);
 
-QCoro::Task<> ouvrirPointage(moteur::Contexte& ctx);
-QCoro::Task<> ouvrirReservations(moteur::Contexte& ctx);
-QCoro::Task<> ouvrirMessages(moteur::Contexte& ctx);
-QCoro::Task<> ouvrirLivraisons(moteur::Contexte& ctx);
-QCoro::Task<> ouvrirReception(moteur::Contexte& ctx);
-QCoro::Task<> ouvrirStock(moteur::Contexte& ctx);
+// The Benin calendar day `n` days after `date`, as "YYYY-MM-DD", whatever the device's time zone.
+std::string jourIso(format::Instant date, int n);
+
+// A time of day typed by a person: an hour of one or two digits, then optionally a separator
+// (":", "h", "H", "." or a blank) with optional minutes of exactly two digits, or two digits of minutes
+// directly ("7", "7h", "7:30", "7 30", "730", " 9 h 05 "). Gives (hour, minute) for 0..23 and 0..59,
+// nothing otherwise. ASCII digits and blanks only.
+std::optional<std::pair<int, int>> lireHeure(std::string_view texte);

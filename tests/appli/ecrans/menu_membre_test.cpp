@@ -3,6 +3,7 @@
 #include "entete_essai.h"
 
 #include "ecrans/commun/menu_membre.h"
+#include "ecrans/modules/messages.h"
 #include "ecrans/modules/modules.h"
 
 #include "moteur/elements/disposition.h"

@@ -1,0 +1,5 @@
+#include "ecrans/modules/reception.h"
+
+QCoro::Task<> ouvrirReception(moteur::Contexte&) {
+    co_return;
+}

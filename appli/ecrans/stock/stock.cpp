@@ -1,0 +1,5 @@
+#include "ecrans/stock/stock.h"
+
+QCoro::Task<> ouvrirStock(moteur::Contexte&) {
+    co_return;
+}
