@@ -146,8 +146,13 @@ struct Commande : Salle {
         t.pomper();
         repondu();
     }
+    // The answer arrived and the step that waited for it ran to its end (its busy flag is down).
     void repondu() {
         EXPECT_TRUE(attendre([&] { return conteneur.lire(apiProvider)->requetesEnCours() == 0; }));
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            t.pomper();
+        }
     }
 };
 
