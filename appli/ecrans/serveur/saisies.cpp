@@ -119,15 +119,17 @@ PtrElement tuileOption(const Json& option, bool choisie, std::function<void()> s
     const bool disponible = lecture::membre(option, "disponible") == nullptr ||
                             !lecture::membre(option, "disponible")->is_boolean() ||
                             lecture::membre(option, "disponible")->get<bool>();
-    auto tuile = boite({.alignement = Alignement::centre(),
-                        .remplissage = Marges::symetriques(16, 0),
+    auto tuile = boite({.remplissage = Marges::symetriques(16, 0),
                         .decoration =
                             DecorationBoite{.couleur = Couleur((choisie ? Couleurs::jaune : Couleurs::blanc).rgba()),
                                             .bordure = Bordure::toutes(
                                                 Couleur((choisie ? Couleurs::encre : Couleurs::bordure).rgba()), 2),
                                             .rayons = Rayons::tous(12)},
                         .contraintes = Contraintes{.minHauteur = 48},
-                        .enfant = texte(libelle, {.style = jetons::texte(jetons::t16, {.graisse = 800})})});
+                        // As wide as its text, centred in the height.
+                        .enfant = cree<Aligner>(Alignement::centre(),
+                                                texte(libelle, {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
+                                                1.0)});
     if (!disponible) return cree<Opacite>(0.5, std::move(tuile));
     return tape(std::move(tuile), std::move(surTape));
 }

@@ -395,8 +395,9 @@ public:
             r.push_back(rangeeMontant("Trop-perçu", format::montant(trop), Couleurs::rougeFonce));
         r.push_back(cree<Rembourrage>(
             Marges{0, 4, 0, 0},
-            cree<DeuxBouts>(texte("Reste à payer", {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
-                            texte(format::montant(reste), {.style = jetons::texte(jetons::t16, {.titre = true})}))));
+            rangee(Enfants{cree<Etendu>(texte("Reste à payer", {.style = jetons::texte(jetons::t16, {.graisse = 800})})),
+                           texte(format::montant(reste), {.style = jetons::texte(jetons::t16, {.titre = true})})},
+                   8)));
         return carteBlanche(colonne(std::move(r), 6, AlignementTransversal::etirer));
     }
 
