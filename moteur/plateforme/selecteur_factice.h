@@ -12,8 +12,11 @@ class SelecteurFactice : public SelecteurFichiers {
 public:
     QCoro::Task<std::optional<QString>> choisirChemin(QString titre,
                                                       std::vector<FiltreFichiers> filtres) override;
+    // Takes the next list of `plusieurs` when there is one, else answers as a one-file platform.
+    QCoro::Task<std::vector<QString>> choisirChemins(QString titre, std::vector<FiltreFichiers> filtres) override;
 
     std::deque<std::optional<QString>> reponses;
+    std::deque<std::vector<QString>> plusieurs;
     bool echec = false;
     // What each call asked for.
     std::vector<QString> titres;

@@ -1,6 +1,9 @@
 #include "moteur/plateforme/selecteur_fichiers.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -18,14 +21,47 @@ SelecteurFichiers::choisirFichier(QString titre, std::vector<FiltreFichiers> fil
     co_return lire(*chemin);
 }
 
+QCoro::Task<std::vector<QString>> SelecteurFichiers::choisirChemins(QString titre,
+                                                                   std::vector<FiltreFichiers> filtres) {
+    std::vector<QString> chemins;
+    if (std::optional<QString> chemin = co_await choisirChemin(std::move(titre), std::move(filtres)))
+        chemins.push_back(std::move(*chemin));
+    co_return chemins;
+}
+
 QCoro::Task<std::optional<FichierChoisi>> SelecteurFichiers::choisirImage(QString titre,
                                                                           OptionsImage options) {
     std::vector<FiltreFichiers> filtres{filtreImages()};
     const std::optional<QString> chemin = co_await choisirChemin(std::move(titre), std::move(filtres));
     if (!chemin) co_return std::nullopt;
-    FichierChoisi fichier = lire(*chemin);
-    fichier.octets = reduireImage(fichier.octets, options);
-    co_return fichier;
+    co_return co_await lireImage(*chemin, options);
+}
+
+QCoro::Task<std::vector<FichierChoisi>> SelecteurFichiers::choisirImages(QString titre, OptionsImage options) {
+    std::vector<FiltreFichiers> filtres{filtreImages()};
+    const std::vector<QString> chemins = co_await choisirChemins(std::move(titre), std::move(filtres));
+    std::vector<FichierChoisi> images;
+    for (const QString& chemin : chemins)
+        images.push_back(co_await lireImage(chemin, options));
+    co_return images;
+}
+
+QCoro::Task<FichierChoisi> SelecteurFichiers::lireImage(QString chemin, OptionsImage options) {
+    auto promesse = std::make_shared<QPromise<FichierChoisi>>();
+    const QFuture<FichierChoisi> travail = promesse->future();
+    promesse->start();
+    QThreadPool::globalInstance()->start([promesse, chemin, options] {
+        try {
+            FichierChoisi fichier = lire(chemin);
+            fichier.octets = reduireImage(fichier.octets, options);
+            promesse->addResult(std::move(fichier));
+        } catch (...) {
+            // The failure reaches the awaiting thread as it was thrown.
+            promesse->setException(std::current_exception());
+        }
+        promesse->finish();
+    });
+    co_return co_await travail;
 }
 
 FichierChoisi SelecteurFichiers::lire(const QString& chemin) {

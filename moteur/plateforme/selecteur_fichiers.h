@@ -42,11 +42,22 @@ public:
     virtual QCoro::Task<std::optional<QString>> choisirChemin(QString titre,
                                                               std::vector<FiltreFichiers> filtres) = 0;
 
+    // Several files among the filters: their full paths in the order picked, none when the user
+    // cancelled. A platform that picks one file at a time gives at most one.
+    virtual QCoro::Task<std::vector<QString>> choisirChemins(QString titre, std::vector<FiltreFichiers> filtres);
+
     // One file among the filters, read whole.
     QCoro::Task<std::optional<FichierChoisi>> choisirFichier(QString titre,
                                                              std::vector<FiltreFichiers> filtres);
     // One picture (PNG, JPEG, WebP, GIF, BMP), reduced to the limits when it is larger.
     QCoro::Task<std::optional<FichierChoisi>> choisirImage(QString titre, OptionsImage options = {});
+    // Several pictures, each read and reduced like `choisirImage`; empty when the user cancelled.
+    QCoro::Task<std::vector<FichierChoisi>> choisirImages(QString titre, OptionsImage options = {});
+
+    // Reads and reduces a picture on a worker thread: the UI thread keeps painting meanwhile. The
+    // task completes on the awaiting thread, with the picture or the failure of `lire` or
+    // `reduireImage`.
+    static QCoro::Task<FichierChoisi> lireImage(QString chemin, OptionsImage options);
 
     // The whole content of a chosen file; throws with a French text when it cannot be read.
     static FichierChoisi lire(const QString& chemin);

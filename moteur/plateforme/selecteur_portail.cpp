@@ -91,6 +91,17 @@ namespace moteur {
 
 QCoro::Task<std::optional<QString>> SelecteurPortail::choisirChemin(QString titre,
                                                                     std::vector<FiltreFichiers> filtres) {
+    const std::vector<QString> chemins = co_await choisir(std::move(titre), std::move(filtres), false);
+    if (chemins.empty()) co_return std::nullopt;
+    co_return chemins.front();
+}
+
+QCoro::Task<std::vector<QString>> SelecteurPortail::choisirChemins(QString titre, std::vector<FiltreFichiers> filtres) {
+    co_return co_await choisir(std::move(titre), std::move(filtres), true);
+}
+
+QCoro::Task<std::vector<QString>> SelecteurPortail::choisir(QString titre, std::vector<FiltreFichiers> filtres,
+                                                            bool plusieurs) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) throw std::runtime_error(messageIndisponible);
     enregistrerTypes();
@@ -120,7 +131,7 @@ QCoro::Task<std::optional<QString>> SelecteurPortail::choisirChemin(QString titr
     QVariantMap options;
     options.insert(QStringLiteral("handle_token"), jeton);
     options.insert(QStringLiteral("modal"), true);
-    options.insert(QStringLiteral("multiple"), false);
+    options.insert(QStringLiteral("multiple"), plusieurs);
     if (!liste.isEmpty()) {
         options.insert(QStringLiteral("filters"), QVariant::fromValue(liste));
         options.insert(QStringLiteral("current_filter"), QVariant::fromValue(liste.first()));
@@ -138,13 +149,15 @@ QCoro::Task<std::optional<QString>> SelecteurPortail::choisirChemin(QString titr
     const auto [code, resultats] = co_await qCoro(&reponse, &Reponse::recue);
     bus.disconnect(service, requete, QStringLiteral("org.freedesktop.portal.Request"),
                    QStringLiteral("Response"), &reponse, SLOT(repondre(uint, QVariantMap)));
-    if (code == 1) co_return std::nullopt; // cancelled by the user
+    if (code == 1) co_return {}; // cancelled by the user
     if (code != 0) throw std::runtime_error("Le sélecteur de fichiers s’est fermé sur une erreur.");
-    const QStringList uris = resultats.value(QStringLiteral("uris")).toStringList();
-    if (uris.isEmpty()) co_return std::nullopt;
-    const QUrl url(uris.first());
-    if (!url.isLocalFile()) throw std::runtime_error("Le fichier choisi n’est pas sur cet appareil.");
-    co_return url.toLocalFile();
+    std::vector<QString> chemins;
+    for (const QString& uri : resultats.value(QStringLiteral("uris")).toStringList()) {
+        const QUrl url(uri);
+        if (!url.isLocalFile()) throw std::runtime_error("Le fichier choisi n’est pas sur cet appareil.");
+        chemins.push_back(url.toLocalFile());
+    }
+    co_return chemins;
 }
 
 } // namespace moteur

@@ -11,9 +11,13 @@ class SelecteurPortail : public SelecteurFichiers {
 public:
     QCoro::Task<std::optional<QString>> choisirChemin(QString titre,
                                                       std::vector<FiltreFichiers> filtres) override;
+    QCoro::Task<std::vector<QString>> choisirChemins(QString titre, std::vector<FiltreFichiers> filtres) override;
 
     static constexpr const char* messageIndisponible =
         "Le sélecteur de fichiers n’est pas disponible sur ce poste : aucun portail de bureau ne répond.";
+
+private:
+    QCoro::Task<std::vector<QString>> choisir(QString titre, std::vector<FiltreFichiers> filtres, bool plusieurs);
 };
 
 } // namespace moteur

@@ -14,8 +14,9 @@
 namespace essai {
 namespace {
 
-const std::array<const lieu::Module*, 6> kModules{&lieu::salle,  &lieu::cuisine, &lieu::caisse,
-                                                  &lieu::equipe, &lieu::modules, &lieu::patron};
+const std::array<const lieu::Module*, 7> kModules{&lieu::salle,  &lieu::cuisine, &lieu::caisse,
+                                                  &lieu::equipe, &lieu::modules, &lieu::patron,
+                                                  &lieu::patronCarte};
 
 } // namespace
 
@@ -103,6 +104,27 @@ std::optional<Json> Etablissement::lire(const std::string& chemin, const Demande
     for (const lieu::Module* module : kModules)
         if (auto reponse = module->lire(lecture)) return reponse;
     return std::nullopt;
+}
+
+std::optional<std::pair<int, std::string>> Etablissement::ecrirePatron(const std::string& methode,
+                                                                      const std::string& chemin,
+                                                                      const std::string& typeContenu,
+                                                                      const std::string& corps,
+                                                                      const std::string& origine) {
+    const QUrl url(QStringLiteral("https://lieu") + QString::fromStdString(chemin));
+    std::vector<std::string> segments;
+    for (const QString& segment : url.path(QUrl::FullyEncoded).split('/', Qt::SkipEmptyParts))
+        segments.push_back(QUrl::fromPercentEncoding(segment.toUtf8()).toStdString());
+    const std::string id = lieu::texte((*m_etat)["configuration"]["etablissement"], "id");
+    if (segments.size() < 3 || segments[0] != "patron" || segments[1] != id) return std::nullopt;
+    lieu::EcritureCarte ecriture{*m_etat, methode, {segments.begin() + 2, segments.end()}, typeContenu, corps,
+                                  origine, iso8601(maintenant())};
+    if (auto reponse = lieu::ecrirePatronCarte(ecriture)) return std::pair{reponse->statut, reponse->corps.dump()};
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::string, std::string>> Etablissement::photo(const std::string& nom) const {
+    return lieu::photoGardee(*m_etat, nom);
 }
 
 Json Etablissement::appliquer(const Json& enveloppe) {

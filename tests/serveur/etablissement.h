@@ -48,6 +48,14 @@ public:
     // The answer of GET `chemin` (below "/v1", query included), nothing for a path the venue does
     // not serve.
     std::optional<Json> lire(const std::string& chemin, const Demandeur& demandeur) const;
+    // An owner's write (any method but GET) of `chemin` (below "/v1"): the status and the JSON body
+    // of the answer, nothing for a path the venue does not serve. `origine` begins the addresses
+    // it gives (uploaded pictures).
+    std::optional<std::pair<int, std::string>> ecrirePatron(const std::string& methode, const std::string& chemin,
+                                                            const std::string& typeContenu, const std::string& corps,
+                                                            const std::string& origine);
+    // A picture sent by the owner, served at "/photos/<nom>": its media type and bytes.
+    std::optional<std::pair<std::string, std::string>> photo(const std::string& nom) const;
     // Applies a checked operation envelope; gives the result's fields besides "id".
     Json appliquer(const Json& enveloppe);
     // A customer's message on a takeaway order's conversation (one is made when there is none).

@@ -1,5 +1,6 @@
 // The seeded maquis "Chez Essai": what a demo or a test finds before anyone acts.
 #include "serveur/etablissement.h"
+#include "serveur/module.h"
 
 #include <nlohmann/json.hpp>
 
@@ -161,6 +162,7 @@ Json Etablissement::graine() {
     lieu.etat()["commandes"].push_back({{"id", "c-graine-e"}, {"type", "emporter"}, {"numero", "E-91"},
                                         {"statut", "prete"}, {"prenom_client", "Afi"}, {"cree_le", maintenant},
                                         {"lignes", Json::array({aEmporter})}});
+    lieu::semerStock(lieu.etat(), iso8601(lieu.maintenant()));
     return std::move(lieu.etat());
 }
 

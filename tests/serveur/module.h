@@ -2,7 +2,7 @@
 // gives the venue: its reads and the operations it applies, over the venue's one state document.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <optional>
@@ -49,6 +49,7 @@ extern const Module caisse;
 extern const Module equipe;
 extern const Module modules;
 extern const Module patron;
+extern const Module patronCarte;
 
 // Shared by the areas.
 Json acceptee();
@@ -72,5 +73,27 @@ void fermerSession(Json& etat, const std::string& session, const std::string& ma
 Json membrePublic(const Json& membre);
 // A customer writes from the follow-up page of a takeaway order (modules.cpp).
 void messageClient(Json& etat, const std::string& message, const std::string& maintenant);
+
+// An owner's write below "/patron/<venue id>" (POST, PUT, PATCH, DELETE): the path after the venue id
+// in segments, the body as sent.
+struct EcritureCarte {
+    Json& etat;
+    std::string methode;
+    std::vector<std::string> segments;
+    std::string typeContenu;
+    const std::string& corps;
+    std::string origine; // "https://127.0.0.1:<port>": the addresses the venue gives start with it
+    std::string maintenant;
+};
+struct ReponseCarte {
+    int statut = 200;
+    Json corps;
+};
+// The owner's menu, photos, menu import and stock (patron_carte.cpp); nothing for another path.
+std::optional<ReponseCarte> ecrirePatronCarte(EcritureCarte& ecriture);
+// A picture the owner sent: its media type and bytes.
+std::optional<std::pair<std::string, std::string>> photoGardee(const Json& etat, const std::string& nom);
+// The demo's stock: products, the first deliveries, two dishes linked to their product.
+void semerStock(Json& etat, const std::string& maintenant);
 
 } // namespace essai::lieu

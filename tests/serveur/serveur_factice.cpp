@@ -350,6 +350,15 @@ const ServeurFactice::Appareil* ServeurFactice::appareilDe(const RequeteHttp& re
 ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
     const std::string chemin = requete.cheminSeul();
     const std::string& m = requete.methode;
+    // Pictures the owner sent, as any browser or image loader fetches them: no header asked.
+    if (m == "GET" && chemin.rfind("/photos/", 0) == 0) {
+        const auto photo = m_lieu->photo(chemin.substr(8));
+        if (!photo) return erreur(404, "introuvable", "Ressource introuvable.");
+        ReponseHttp r;
+        r.typeContenu = QByteArray::fromStdString(photo->first);
+        r.corps = QByteArray::fromStdString(photo->second);
+        return r;
+    }
     if (requete.entete("X-BX-Appli").isEmpty())
         return erreur(400, "appli_inconnue", "Application non reconnue.");
     if (m == "POST" && chemin == "/v1/appareils/lier") return lier(requete);
@@ -367,6 +376,18 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
         if (m == "GET" && chemin.rfind("/v1/", 0) == 0)
             if (auto reponse = m_lieu->lire(requete.chemin.substr(3), {"", "patron"}))
                 return ReponseHttp::json(200, *reponse);
+        if (m != "GET" && chemin.rfind("/v1/", 0) == 0)
+            if (auto reponse = m_lieu->ecrirePatron(m, requete.chemin.substr(3), requete.entete("Content-Type").toStdString(),
+                                                    requete.corps.toStdString(), url())) {
+                if (reponse->first < 400) {
+                    changer();
+                    pousser(Json{{"evenement", "patron"}});
+                }
+                ReponseHttp r;
+                r.statut = reponse->first;
+                r.corps = QByteArray::fromStdString(reponse->second);
+                return r;
+            }
         return erreur(404, "introuvable", "Ressource introuvable.");
     }
 
@@ -400,6 +421,12 @@ std::optional<std::string> ServeurFactice::patronDe(const RequeteHttp& requete) 
     if (!autorisation.startsWith("Bearer ")) return std::nullopt;
     std::string jeton = autorisation.mid(7).toStdString();
     if (!m_jetonsPatron.count(jeton)) return std::nullopt;
+    return jeton;
+}
+
+std::string ServeurFactice::ouvrirSessionPatron() {
+    const std::string jeton = jetonAleatoire();
+    m_jetonsPatron.insert(jeton);
     return jeton;
 }
 

@@ -128,6 +128,8 @@ public:
     void exigerValidateur(std::string type) { m_validateurExige.insert(std::move(type)); }
     // The operations applied once each, in order (a replay applies nothing).
     const std::vector<Json>& operationsAppliquees() const { return m_appliquees; }
+    // An owner session, as after a sign-in: gives its token (the owner `Api`'s bearer).
+    std::string ouvrirSessionPatron();
     // Forgets every member token: the next call with one gets 401.
     void expirerMembres() { m_jetonsMembres.clear(); }
 

@@ -112,6 +112,34 @@ TEST(SelecteurFichiers, FichierLuEntierAnnulationEtEchec) {
     EXPECT_THROW(essai::attendre(s.choisirFichier("Carte", {})), std::runtime_error);
 }
 
+// Several pictures at once, each read and reduced on a worker thread; a file that is no picture (a
+// phone's HEIC without its decoder) fails the whole pick with the reader's text.
+TEST(SelecteurFichiers, PlusieursImagesReduitesHorsDuFilUI) {
+    QTemporaryDir d;
+    const QString a = ecrire(d, "page1.jpg", image(3000, 2000, "jpg"));
+    const QString b = ecrire(d, "page2.png", image(800, 600, "png"));
+    const QString heic = ecrire(d, "IMG_0001.heic", QByteArray("\0\0\0\x18" "ftypheic", 12) + QByteArray(64, 'x'));
+
+    SelecteurFactice s;
+    s.plusieurs = {{a, b}, {}, {a, heic}};
+    const OptionsImage options{88, 2600, 2600};
+    const auto pages = essai::attendre(s.choisirImages("Menu", options));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].nom, "page1.jpg");
+    EXPECT_EQ(tailleDe(pages[0].octets), QSize(2600, 1733));
+    EXPECT_EQ(pages[1].nom, "page2.png");
+    EXPECT_EQ(pages[1].octets, image(800, 600, "png")); // within the limits: unchanged
+    EXPECT_TRUE(essai::attendre(s.choisirImages("Menu", options)).empty()) << "cancelled";
+    EXPECT_EQ(messageDe([&] { essai::attendre(s.choisirImages("Menu", options)); }),
+              "Ce fichier n’est pas une image lisible.");
+    ASSERT_EQ(s.filtresDemandes.size(), 3u);
+    EXPECT_EQ(s.filtresDemandes[0][0].libelle, "Images");
+
+    // A platform that picks one file at a time gives that one.
+    s.reponses = {b};
+    EXPECT_EQ(essai::attendre(s.choisirImages("Menu", options)).size(), 1u);
+}
+
 // The test process has no desktop session: the real selector fails with its own text, and fast.
 TEST(SelecteurPortail, SansBureauEchoueAvecUnMessageClair) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brasto-bus");

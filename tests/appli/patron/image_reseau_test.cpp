@@ -1,0 +1,138 @@
+// Pictures from an address: fetched over https from the demo venue, which serves the photos the
+// owner sent, within the bounds of scheme, type, size and time, decoded under an allocation limit.
+#include "commun/attendre.h"
+
+#include "noyau/api.h"
+#include "noyau/erreur_api.h"
+#include "patron/image_reseau.h"
+#include "serveur/serveur_factice.h"
+
+#include "moteur/elements/images.h"
+#include "moteur/elements/texte.h"
+#include "moteur/essai/testeur.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using essai::attendre;
+using essai::attendreQue;
+using essai::Script;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray png(int largeur, int hauteur, QColor couleur = Qt::red) {
+    QImage image(largeur, hauteur, QImage::Format_RGB32);
+    image.fill(couleur);
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    return octets;
+}
+
+class ImagesDuLieu : public ::testing::Test {
+protected:
+    ImagesDuLieu() {
+        api->poserJetonAppareil(serveur.ouvrirSessionPatron());
+        cache.poserRacines(serveur.racines());
+        cache.poserLimites(LimitesImages{});
+        cache.vider();
+    }
+    ~ImagesDuLieu() override {
+        EXPECT_TRUE(attendreQue([&] { return cache.enCours() == 0 && api->requetesEnCours() == 0; }));
+        cache.poserLimites(LimitesImages{});
+        cache.vider();
+    }
+    // Asks for an address and waits for the end of its fetch.
+    CacheImages::Etat charger(const std::string& adresse) {
+        bool fini = false;
+        const CacheImages::Etat etat = cache.demander(adresse, [&] { fini = true; });
+        if (etat != CacheImages::Etat::chargement) return etat;
+        EXPECT_TRUE(attendreQue([&] { return fini; }));
+        return cache.image(adresse).isNull() ? CacheImages::Etat::echec : CacheImages::Etat::pret;
+    }
+    std::string envoyer(const QByteArray& octets) {
+        const Json reponse = attendre(api->envoyerPhoto("/patron/etab-essai/photos", octets, "plat.png"));
+        return reponse.value("url", std::string());
+    }
+
+    essai::ServeurFactice serveur;
+    std::shared_ptr<Api> api = std::make_shared<Api>(serveur.url(), nullptr, serveur.racines());
+    CacheImages& cache = CacheImages::unique();
+};
+
+TEST_F(ImagesDuLieu, UnePhotoEnvoyeeRevientParSonAdresseEtResteEnCache) {
+    const std::string adresse = envoyer(png(40, 30));
+    ASSERT_EQ(adresse.rfind(serveur.url() + "/photos/", 0), 0u) << adresse;
+    ASSERT_EQ(charger(adresse), CacheImages::Etat::pret);
+    EXPECT_EQ(cache.image(adresse).size(), QSize(40, 30));
+    const auto lectures = serveur.requetes("GET", adresse.substr(serveur.url().size())).size();
+    EXPECT_EQ(cache.demander(adresse), CacheImages::Etat::pret);
+    EXPECT_EQ(serveur.requetes("GET", adresse.substr(serveur.url().size())).size(), lectures);
+
+    // The venue keeps only pictures.
+    EXPECT_THROW(attendre(api->envoyerPhoto("/patron/etab-essai/photos", "<html></html>", "x.png")), ErreurApi);
+}
+
+TEST_F(ImagesDuLieu, CeQuiSortDesBornesNEstPasUneImage) {
+    cache.poserLimites(LimitesImages{.octetsMax = 4096, .delai = 500ms, .allocationMo = 64});
+    const QByteArray petite = png(8, 8);
+    const QByteArray grosse = png(400, 400, QColor(12, 200, 77)).append(QByteArray(8192, '\0'));
+    struct Cas {
+        const char* nom;
+        Script script;
+        CacheImages::Etat attendu;
+    };
+    std::vector<Cas> cas;
+    cas.push_back({"/photos/bonne.png", Script::brut(200, "image/png", petite), CacheImages::Etat::pret});
+    cas.push_back({"/photos/page.png", Script::brut(200, "text/html", petite), CacheImages::Etat::echec});
+    cas.push_back({"/photos/grosse.png", Script::brut(200, "image/png", grosse), CacheImages::Etat::echec});
+    cas.push_back({"/photos/lente.png", Script::brut(200, "image/png", petite).retarderTete(3s), CacheImages::Etat::echec});
+    cas.push_back({"/photos/fausse.png", Script::brut(200, "image/png", "pas une image"), CacheImages::Etat::echec});
+    cas.push_back({"/photos/absente.png", Script::erreur(404, "introuvable", "Introuvable."), CacheImages::Etat::echec});
+    for (Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        serveur.scripter("GET", c.nom, c.script);
+        EXPECT_EQ(charger(serveur.url() + c.nom), c.attendu);
+    }
+    // Neither another scheme nor a malformed address is fetched at all.
+    serveur.oublierRequetes();
+    for (const char* adresse : {"", "file:///etc/passwd", "ftp://127.0.0.1/a.png", "https://", "data:image/png;base64,AA"})
+        EXPECT_EQ(cache.demander(adresse), CacheImages::Etat::echec) << adresse;
+    EXPECT_EQ(cache.enCours(), 0);
+    EXPECT_TRUE(serveur.requetes().empty());
+
+    // A picture whose decoding would take more than the allocation limit is refused.
+    const QByteArray large = png(2000, 2000);
+    EXPECT_FALSE(CacheImages::decoder(large, 64).isNull());
+    EXPECT_TRUE(CacheImages::decoder(large, 1).isNull());
+}
+
+TEST_F(ImagesDuLieu, LElementMontreLaPhotoOuSonRemplacant) {
+    const std::string bonne = envoyer(png(48, 48, Qt::blue));
+    moteur::Testeur t({200, 100});
+    const auto monter = [&](const std::string& adresse) {
+        t.monter(moteur::cree<ImageReseau>(adresse, 48, 48, moteur::cree<moteur::TexteSimple>("sans photo")));
+        t.pomper();
+    };
+    monter(bonne);
+    EXPECT_EQ(t.parType<moteur::ImageBrute>(), nullptr); // still loading
+    ASSERT_TRUE(attendreQue([&] {
+        t.pomper();
+        return t.parType<moteur::ImageBrute>() != nullptr;
+    }));
+    EXPECT_EQ(t.pixelLogique(24, 24), QColor(Qt::blue));
+
+    monter(serveur.url() + "/photos/inconnue.png");
+    ASSERT_TRUE(attendreQue([&] {
+        t.pomper();
+        return t.parTexte("sans photo") != nullptr;
+    }));
+    monter("");
+    EXPECT_NE(t.parTexte("sans photo"), nullptr);
+}
+
+} // namespace
