@@ -144,6 +144,8 @@ Json Etablissement::graine() {
                {"lignes", Json::array({{{"id", "l-graine-3"}, {"plat", "p-bissap"}, {"quantite", 3}}})}});
     appliquer("ligne.servir", {{"lignes", Json::array({"l-graine-3"})}});
     appliquer("session.demander_addition", {{"session", "s-graine-8"}});
+    // The stock counts the sales made so far.
+    lieu::semerStock(lieu.etat(), iso8601(lieu.maintenant()));
     // A customer's first order from the table's QR code, waiting for a waiter; a dish the kitchen
     // cannot make; a takeaway order ready to hand over.
     appliquer("session.ouvrir", {{"session", "s-graine-3"}, {"table", "t-3"}});
@@ -155,14 +157,13 @@ Json Etablissement::graine() {
     };
     lieu.etat()["commandes"].push_back({{"id", "c-graine-3"}, {"type", "sur_place"}, {"numero", "C-90"},
                                         {"statut", "a_valider"}, {"session", "s-graine-3"}, {"cree_le", maintenant},
-                                        {"lignes", Json::array({ligneClient("l-graine-4", "p-poulet", "Poulet braisé", 3500)})}});
+                                        {"lignes", Json::array({ligneClient("l-graine-4", "p-amiwo", "Amiwo au poulet", 2000)})}});
     lieu.etat()["commandes"][0]["lignes"][0]["signalee_epuisee"] = true;
     Json aEmporter = ligneClient("l-graine-5", "p-amiwo", "Amiwo au poulet", 2000);
     aEmporter["statut"] = "prete";
     lieu.etat()["commandes"].push_back({{"id", "c-graine-e"}, {"type", "emporter"}, {"numero", "E-91"},
                                         {"statut", "prete"}, {"prenom_client", "Afi"}, {"cree_le", maintenant},
                                         {"lignes", Json::array({aEmporter})}});
-    lieu::semerStock(lieu.etat(), iso8601(lieu.maintenant()));
     return std::move(lieu.etat());
 }
 
