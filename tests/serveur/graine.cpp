@@ -64,6 +64,8 @@ Json carte() {
     Json pate = plat("p-pate", "Pâte rouge", 1500);
     pate["epuise"] = true;
     Json amiwo = plat("p-amiwo", "Amiwo au poulet", 2500);
+    Json biere = plat("p-biere", "Bière 65 cl", 800);
+    biere["code_barres"] = "6161100012345"; // scanned at the counter
     amiwo["prix_du_moment"] = 2000;
 
     return Json{{"categories",
@@ -76,7 +78,7 @@ Json carte() {
                      {{"id", "c-boissons"},
                       {"nom", "Boissons"},
                       {"poste", "bar"},
-                      {"plats", Json::array({plat("p-biere", "Bière 65 cl", 800), plat("p-sodabi", "Sodabi", 500),
+                      {"plats", Json::array({biere, plat("p-sodabi", "Sodabi", 500),
                                              plat("p-bissap", "Jus de bissap", 600),
                                              plat("p-eau", "Eau minérale", 400)})}},
                  })}};
@@ -178,7 +180,26 @@ Json Etablissement::graine() {
                {"lignes", Json::array({{{"id", "l-graine-3"}, {"plat", "p-bissap"}, {"quantite", 3}}})}});
     appliquer("ligne.servir", {{"lignes", Json::array({"l-graine-3"})}});
     appliquer("session.demander_addition", {{"session", "s-graine-8"}});
+    // The stock counts the sales made so far.
     lieu::semerStock(lieu.etat(), iso8601(lieu.maintenant()));
+    // A customer's first order from the table's QR code, waiting for a waiter; a dish the kitchen
+    // cannot make; a takeaway order ready to hand over.
+    appliquer("session.ouvrir", {{"session", "s-graine-3"}, {"table", "t-3"}});
+    const std::string maintenant = iso8601(lieu.maintenant());
+    const auto ligneClient = [&](const char* id, const char* plat, const char* nom, long long prix) {
+        return Json{{"id", id}, {"plat", plat}, {"nom_plat", nom}, {"quantite", 1}, {"options", Json::array()},
+                    {"note", ""}, {"prix_unitaire", prix}, {"montant", prix}, {"remise", 0},
+                    {"statut", "a_valider"}, {"poste", "cuisine"}, {"payee", false}};
+    };
+    lieu.etat()["commandes"].push_back({{"id", "c-graine-3"}, {"type", "sur_place"}, {"numero", "C-90"},
+                                        {"statut", "a_valider"}, {"session", "s-graine-3"}, {"cree_le", maintenant},
+                                        {"lignes", Json::array({ligneClient("l-graine-4", "p-amiwo", "Amiwo au poulet", 2000)})}});
+    lieu.etat()["commandes"][0]["lignes"][0]["signalee_epuisee"] = true;
+    Json aEmporter = ligneClient("l-graine-5", "p-amiwo", "Amiwo au poulet", 2000);
+    aEmporter["statut"] = "prete";
+    lieu.etat()["commandes"].push_back({{"id", "c-graine-e"}, {"type", "emporter"}, {"numero", "E-91"},
+                                        {"statut", "prete"}, {"prenom_client", "Afi"}, {"cree_le", maintenant},
+                                        {"lignes", Json::array({aEmporter})}});
     return std::move(lieu.etat());
 }
 

@@ -109,16 +109,71 @@ Json lireSalle(const Json& etat) {
     return Json{{"zones", std::move(zones)}, {"alertes", alertes(etat)}};
 }
 
-// GET /sessions/<id>/detail: the session, its table, its lines and what is left to pay.
+const char* const kIntrouvable = "Introuvable : l’écran n’est peut-être plus à jour.";
+const char* const kEtatInvalide = "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.";
+
+std::string nomMembre(const Json& etat, const std::string& id) {
+    for (const Json& membre : etat["equipe"]["membres"])
+        if (texte(membre, "id") == id) return texte(membre, "nom_affiche");
+    return std::string();
+}
+
+// The payments of a session as its detail shows them.
+Json paiementsDe(const Json& etat, const std::string& session) {
+    Json liste = Json::array();
+    for (const Json& p : etat["paiements"]) {
+        if (texte(p, "session") != session) continue;
+        Json vue{{"id", p["id"]},
+                 {"moyen", p.value("moyen", Json())},
+                 {"montant", entier(p, "montant")},
+                 {"encaisse_par", nomMembre(etat, texte(p, "auteur"))},
+                 {"cree_le", p.value("enregistre_le", Json())}};
+        if (p.contains("inverse_de")) vue["inverse_de"] = p["inverse_de"];
+        liste.push_back(std::move(vue));
+    }
+    return liste;
+}
+
+// GET /sessions/<id>/detail: the session, its table, waiter, lines, payments and bill.
 std::optional<Json> lireDetail(const Json& etat, const std::string& id) {
     const Json* session = parId(etat["sessions"], id);
     if (!session) return std::nullopt;
+    long long brut = 0, remises = 0, paye = 0;
+    for (const Json& ligne : lignesDeSession(etat, id))
+        if (texte(ligne, "statut") != "annulee" && texte(ligne, "statut") != "epuisee" &&
+            texte(ligne, "statut") != "refusee") {
+            brut += entier(ligne, "montant");
+            remises += entier(ligne, "remise");
+        }
+    for (const Json& p : etat["paiements"])
+        if (texte(p, "session") == id) paye += entier(p, "montant");
+    const long long total = brut - remises;
     Json detail = *session;
-    detail["table_nom"] = nomDeSession(etat, id);
+    detail["table_id"] = texte(*session, "table");
+    detail["table"] = nomDeSession(etat, id);
+    detail["table_nom"] = detail["table"];
+    detail["statut"] = texte(*session, "etat");
+    if (const std::string serveur = nomMembre(etat, texte(*session, "ouverte_par")); !serveur.empty())
+        detail["serveur"] = {{"nom_affiche", serveur}};
     detail["lignes"] = lignesDeSession(etat, id);
+    detail["paiements"] = paiementsDe(etat, id);
+    detail["addition"] = {{"brut", brut},
+                          {"remises", remises},
+                          {"total_du", total},
+                          {"total_paye", paye},
+                          {"trop_percu", std::max(0LL, paye - total)},
+                          {"reste_a_payer", std::max(0LL, total - paye)}};
     detail["total"] = totalSession(etat, id);
     detail["reste_a_payer"] = resteSession(etat, id);
     return detail;
+}
+
+// GET /equipe/articles/code-barres/<code>: the dish of that barcode; none answers 404.
+std::optional<Json> articleParCode(const Json& etat, const std::string& code) {
+    for (const Json& categorie : etat["carte"]["categories"])
+        for (const Json& plat : categorie["plats"])
+            if (texte(plat, "code_barres") == code) return plat;
+    return std::nullopt;
 }
 
 std::optional<Json> lire(const Lecture& l) {
@@ -127,6 +182,9 @@ std::optional<Json> lire(const Lecture& l) {
         if (auto detail = lireDetail(l.etat, l.segments[1])) return detail;
         return Json(); // an unknown session reads as nothing
     }
+    if (l.segments.size() == 4 && l.segments[0] == "equipe" && l.segments[1] == "articles" &&
+        l.segments[2] == "code-barres")
+        return articleParCode(l.etat, l.segments[3]);
     return std::nullopt;
 }
 
@@ -161,9 +219,159 @@ Json demanderAddition(Operation& op) {
     return acceptee();
 }
 
+// The line of any order, and that order.
+Json* ligneParId(Json& etat, const std::string& id, Json** commande = nullptr) {
+    for (Json& c : etat["commandes"])
+        if (Json* ligne = parId(c["lignes"], id)) {
+            if (commande) *commande = &c;
+            return ligne;
+        }
+    return nullptr;
+}
+
+std::string idDe(const Json& v) {
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+Json confirmerEpuisee(Operation& op) {
+    const Json ids = op.donnees.value("lignes", Json());
+    if (!ids.is_array() || ids.empty()) return refusee("donnees_invalides", "Données invalides.");
+    for (const Json& id : ids)
+        if (!ligneParId(op.etat, idDe(id))) return refusee("introuvable", kIntrouvable);
+    for (const Json& id : ids) {
+        Json* ligne = ligneParId(op.etat, idDe(id));
+        (*ligne)["statut"] = "epuisee";
+        (*ligne)["epuisee_confirmee"] = true;
+    }
+    return acceptee();
+}
+
+Json remise(Operation& op) {
+    Json* ligne = ligneParId(op.etat, texte(op.donnees, "ligne"));
+    const long long valeur = entier(op.donnees, "valeur", -1);
+    if (!ligne) return refusee("introuvable", kIntrouvable);
+    if (texte(op.donnees, "motif").empty() || valeur < 0 || valeur > 100)
+        return refusee("donnees_invalides", "Données invalides.");
+    if (ligne->value("payee", false) || texte(*ligne, "statut") == "annulee") return refusee("etat_invalide", kEtatInvalide);
+    (*ligne)["remise"] = entier(*ligne, "montant") * valeur / 100;
+    return acceptee();
+}
+
+Json annuler(Operation& op) {
+    Json* ligne = ligneParId(op.etat, texte(op.donnees, "ligne"));
+    if (!ligne) return refusee("introuvable", kIntrouvable);
+    if (texte(op.donnees, "motif").empty()) return refusee("donnees_invalides", "Données invalides.");
+    if (ligne->value("payee", false) || texte(*ligne, "statut") == "annulee") return refusee("etat_invalide", kEtatInvalide);
+    (*ligne)["statut"] = "annulee";
+    (*ligne)["motif_annulation"] = texte(op.donnees, "motif");
+    return acceptee();
+}
+
+// Moves lines to another open session: they leave their orders for one order of the destination.
+Json deplacerLignes(Operation& op) {
+    const Json ids = op.donnees.value("lignes", Json());
+    const std::string destination = texte(op.donnees, "session_destination");
+    const Json* session = parId(op.etat["sessions"], destination);
+    if (!ids.is_array() || ids.empty()) return refusee("donnees_invalides", "Données invalides.");
+    if (!session) return refusee("introuvable", kIntrouvable);
+    if (!ouverte(*session)) return refusee("etat_invalide", kEtatInvalide);
+    Json lignes = Json::array();
+    for (const Json& id : ids) {
+        Json* commande = nullptr;
+        Json* ligne = ligneParId(op.etat, idDe(id), &commande);
+        if (!ligne) return refusee("introuvable", kIntrouvable);
+        if (ligne->value("payee", false)) return refusee("etat_invalide", kEtatInvalide);
+    }
+    for (const Json& id : ids) {
+        Json* commande = nullptr;
+        Json* ligne = ligneParId(op.etat, idDe(id), &commande);
+        lignes.push_back(*ligne);
+        Json& source = (*commande)["lignes"];
+        source.erase(std::remove_if(source.begin(), source.end(), [&](const Json& l) { return texte(l, "id") == idDe(id); }),
+                     source.end());
+    }
+    Json& compteur = op.etat["compteurs"]["commande"];
+    compteur = (compteur.is_number_integer() ? compteur.get<long long>() : 0) + 1;
+    op.etat["commandes"].push_back({{"id", "c-deplacee-" + std::to_string(compteur.get<long long>())},
+                                    {"type", "sur_place"},
+                                    {"numero", "C-" + std::to_string(compteur.get<long long>())},
+                                    {"statut", "envoyee"},
+                                    {"session", destination},
+                                    {"cree_le", op.maintenant},
+                                    {"lignes", std::move(lignes)}});
+    return acceptee();
+}
+
+Json* sessionOuverte(Operation& op, const char* cle) {
+    Json* session = parId(op.etat["sessions"], texte(op.donnees, cle));
+    return session && ouverte(*session) ? session : nullptr;
+}
+
+Json changerDeTable(Operation& op) {
+    Json* session = sessionOuverte(op, "session");
+    const std::string table = texte(op.donnees, "table_destination");
+    if (!session || !tableParId(op.etat, table)) return refusee("introuvable", kIntrouvable);
+    if (sessionDeTable(op.etat, table)) return refusee("etat_invalide", kEtatInvalide);
+    (*session)["table"] = table;
+    return acceptee();
+}
+
+Json fusionner(Operation& op) {
+    Json* session = sessionOuverte(op, "session");
+    Json* dans = sessionOuverte(op, "dans");
+    if (!session || !dans) return refusee("introuvable", kIntrouvable);
+    const std::string source = texte(*session, "id");
+    if (source == texte(*dans, "id")) return refusee("etat_invalide", kEtatInvalide);
+    for (Json& c : op.etat["commandes"])
+        if (texte(c, "session") == source) c["session"] = (*dans)["id"];
+    for (Json& p : op.etat["paiements"])
+        if (texte(p, "session") == source) p["session"] = (*dans)["id"];
+    fermerSession(op.etat, source, op.maintenant);
+    return acceptee();
+}
+
+Json liberer(Operation& op) {
+    Json* session = sessionOuverte(op, "session");
+    if (!session) return refusee("introuvable", kIntrouvable);
+    const std::string id = texte(*session, "id");
+    if (resteSession(op.etat, id) > 0 && texte(op.donnees, "motif").empty())
+        return refusee("donnees_invalides", "Données invalides.");
+    fermerSession(op.etat, id, op.maintenant);
+    return acceptee();
+}
+
+Json validerCommande(Operation& op, bool valider) {
+    Json* commande = parId(op.etat["commandes"], texte(op.donnees, "commande"));
+    if (!commande) return refusee("introuvable", kIntrouvable);
+    if (texte(*commande, "statut") != "a_valider") return refusee("etat_invalide", kEtatInvalide);
+    if (!valider && texte(op.donnees, "motif").empty()) return refusee("donnees_invalides", "Données invalides.");
+    const char* statut = valider ? "envoyee" : "refusee";
+    (*commande)["statut"] = statut;
+    for (Json& ligne : (*commande)["lignes"])
+        ligne["statut"] = statut;
+    return acceptee();
+}
+
+Json traiterAppel(Operation& op) {
+    Json* appel = parId(op.etat["appels"], texte(op.donnees, "appel"));
+    if (!appel) return refusee("introuvable", kIntrouvable);
+    (*appel)["traite"] = true;
+    return acceptee();
+}
+
 std::optional<Json> appliquer(Operation& op) {
     if (op.type == "session.ouvrir") return ouvrir(op);
     if (op.type == "session.demander_addition") return demanderAddition(op);
+    if (op.type == "session.deplacer") return changerDeTable(op);
+    if (op.type == "session.fusionner") return fusionner(op);
+    if (op.type == "session.liberer") return liberer(op);
+    if (op.type == "ligne.confirmer_epuisee") return confirmerEpuisee(op);
+    if (op.type == "ligne.remise") return remise(op);
+    if (op.type == "ligne.annuler") return annuler(op);
+    if (op.type == "lignes.deplacer") return deplacerLignes(op);
+    if (op.type == "commande.valider") return validerCommande(op, true);
+    if (op.type == "commande.refuser") return validerCommande(op, false);
+    if (op.type == "appel.traiter") return traiterAppel(op);
     return std::nullopt;
 }
 
@@ -181,7 +389,8 @@ Json lignesDeSession(const Json& etat, const std::string& session) {
 long long totalSession(const Json& etat, const std::string& session) {
     long long total = 0;
     for (const Json& ligne : lignesDeSession(etat, session))
-        if (texte(ligne, "statut") != "annulee" && texte(ligne, "statut") != "epuisee")
+        if (texte(ligne, "statut") != "annulee" && texte(ligne, "statut") != "epuisee" &&
+            texte(ligne, "statut") != "refusee")
             total += entier(ligne, "montant") - entier(ligne, "remise");
     return total;
 }

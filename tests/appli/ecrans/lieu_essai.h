@@ -68,8 +68,10 @@ public:
         serveur.ajouterMembre(membreJson("m-koffi", "Koffi Mensah", "gerant"), "1357");
         serveur.ajouterMembre(membreJson("m-rose", "Rose Adjovi", "patron"), "3690");
         serveur.ajouterMembre(membreJson("m-ines", "Inès Houngbo", "caissier"), "5173");
+        // The runner is tried with operations on things the venue does not hold: accepted as sent.
         if (operationsScriptees)
-            for (const char* type : {"commande.envoyer", "caisse.ouvrir", "caisse.cloturer", "paiement.enregistrer"})
+            for (const char* type : {"commande.envoyer", "caisse.ouvrir", "caisse.cloturer", "paiement.enregistrer",
+                                     "ligne.annuler", "ligne.remise"})
                 serveur.scripterOperation(type, Json::object());
         const std::string jeton = serveur.ajouterAppareil("app-1", typeAppareil, cle.publiqueSpki());
         const QString dossierCoffre = dossier.path();

@@ -176,7 +176,8 @@ TEST_F(ServeurFacticeTest, RejouerUneOperationDonneLeMemeResultatUneSeuleFois) {
 
 TEST_F(ServeurFacticeTest, PreuvesDeCode) {
     appareil = lier()["appareil"]["id"].get<std::string>();
-    const Json op = enveloppe("op-pin", "ligne.remise", {{"ligne", "l1"}}, false, "m-awa");
+    const Json op = enveloppe("op-pin", "caisse.ouvrir",
+                              {{"caisse", "k-pin"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 0}}, false, "m-awa");
     const Json faux = envoyer(op, {{"op-pin", {{"pin_auteur", "9999"}}}});
     EXPECT_EQ(faux["code"], "pin_faux");
     EXPECT_EQ(envoyer(op, {{"op-pin", {{"pin_auteur", "1234"}}}})["resultat"], "acceptee");

@@ -1,0 +1,491 @@
+#include "ecrans/serveur/commander.h"
+
+#include "ecrans/commun/motif.h"
+#include "ecrans/commun/occupation.h"
+#include "ecrans/serveur/saisies.h"
+#include "etat/appli_notifier.h"
+#include "etat/lectures.h"
+#include "etat/services.h"
+#include "noyau/api.h"
+#include "noyau/chemins.h"
+#include "noyau/erreur_api.h"
+#include "noyau/format.h"
+#include "noyau/lecture.h"
+#include "noyau/uuid.h"
+#include "theme/jetons.h"
+#include "ui/annonces.h"
+#include "ui/boite.h"
+#include "ui/bouton.h"
+#include "ui/champs.h"
+#include "ui/dialogue.h"
+#include "ui/icone.h"
+#include "ui/opacite.h"
+#include "ui/rangees.h"
+#include "ui/texte.h"
+
+#include "moteur/defilement/defilement.h"
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/media.h"
+#include "moteur/execution/lancer.h"
+#include "moteur/gestes/detecteur.h"
+#include "moteur/navigation/portee_etat.h"
+#include "moteur/saisie/controleur.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+
+using namespace moteur;
+
+Json LigneChoisie::operation() const {
+    Json o{{"id", id}, {"plat", plat}, {"quantite", quantite}, {"options", options}, {"note", ""}};
+    if (prixSaisi && *prixSaisi > 0) o["prix"] = *prixSaisi;
+    if (poidsG && *poidsG > 0) o["poids_g"] = *poidsG;
+    return o;
+}
+
+namespace {
+
+bool vrai(const Json& objet, std::string_view cle) {
+    const Json* v = lecture::membre(objet, cle);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+std::string minuscules(const std::string& texte) {
+    return QString::fromStdString(texte).toLower().toStdString();
+}
+
+std::string joindre(const std::vector<std::string>& parties, const std::string& separateur) {
+    std::string t;
+    for (const auto& p : parties)
+        t += (t.empty() ? "" : separateur) + p;
+    return t;
+}
+
+} // namespace
+
+namespace panier {
+
+std::string categorie(const Json& menu, const std::optional<std::string>& choisie) {
+    if (choisie) return *choisie;
+    const auto categories = lecture::objets(menu, "categories");
+    return categories.empty() ? std::string() : lecture::texte(categories.front().get(), "id");
+}
+
+std::vector<Json> platsAffiches(const Json& menu, const std::string& categorie, const std::string& recherche) {
+    const std::string cherche = minuscules(sansEspacesAutour(recherche));
+    std::vector<Json> plats;
+    for (const Json& c : lecture::objets(menu, "categories")) {
+        if (cherche.empty() && lecture::texte(c, "id") != categorie) continue;
+        for (const Json& plat : lecture::objets(c, "plats"))
+            if (cherche.empty() || minuscules(lecture::texte(plat, "nom")).find(cherche) != std::string::npos)
+                plats.push_back(plat);
+        if (cherche.empty()) break;
+    }
+    return plats;
+}
+
+int64_t supplement(const Json& plat, const std::vector<std::string>& ids) {
+    int64_t somme = 0;
+    for (const Json& groupe : lecture::objets(plat, "groupes_options"))
+        for (const Json& option : lecture::objets(groupe, "options"))
+            if (std::find(ids.begin(), ids.end(), lecture::texte(option, "id")) != ids.end())
+                somme += lecture::entier(option, "supplement").value_or(0);
+    return somme;
+}
+
+std::vector<std::string> nomsOptions(const Json& plat, const std::vector<std::string>& ids) {
+    std::vector<std::string> noms;
+    for (const Json& groupe : lecture::objets(plat, "groupes_options"))
+        for (const Json& option : lecture::objets(groupe, "options"))
+            if (std::find(ids.begin(), ids.end(), lecture::texte(option, "id")) != ids.end())
+                noms.push_back(lecture::texte(option, "nom"));
+    return noms;
+}
+
+void ajouter(std::vector<LigneChoisie>& lignes, const Json& plat, const std::vector<std::string>& options,
+             std::optional<int64_t> prixSaisi, std::optional<int64_t> poidsG) {
+    LigneChoisie ligne{.id = uuid7(),
+                       .plat = lecture::texte(plat, "id"),
+                       .nom = lecture::texte(plat, "nom"),
+                       .options = options,
+                       .nomsOptions = nomsOptions(plat, options)};
+    if (vrai(plat, "vendu_au_poids")) {
+        if (!poidsG) return;
+        ligne.prix = prixAuPoids(lecture::entier(plat, "prix").value_or(0), *poidsG);
+        ligne.poidsG = poidsG;
+    } else if (vrai(plat, "prix_a_saisir")) {
+        if (!prixSaisi) return;
+        ligne.nom += " (" + format::montant(*prixSaisi) + ")";
+        ligne.prix = *prixSaisi + supplement(plat, options);
+        ligne.prixSaisi = prixSaisi;
+    } else {
+        for (LigneChoisie& l : lignes)
+            if (!l.prixSaisi && !l.poidsG && l.plat == ligne.plat && l.options == options) {
+                ++l.quantite;
+                return;
+            }
+        const auto prix = lecture::entier(plat, "prix_du_moment");
+        ligne.prix = prix.value_or(lecture::entier(plat, "prix").value_or(0)) + supplement(plat, options);
+    }
+    lignes.push_back(std::move(ligne));
+}
+
+void changer(std::vector<LigneChoisie>& lignes, const std::string& id, int delta) {
+    auto it = std::find_if(lignes.begin(), lignes.end(), [&](const LigneChoisie& l) { return l.id == id; });
+    if (it == lignes.end()) return;
+    it->quantite += delta;
+    if (it->quantite < 1) lignes.erase(it);
+}
+
+int64_t total(const std::vector<LigneChoisie>& lignes) {
+    int64_t somme = 0;
+    for (const LigneChoisie& l : lignes)
+        somme += l.prix * l.quantite;
+    return somme;
+}
+
+bool codeBarres(const std::string& texte) {
+    static const QRegularExpression forme("^[0-9A-Za-z-]{4,32}$");
+    static const QRegularExpression chiffre("[0-9]");
+    const QString t = QString::fromStdString(texte);
+    return forme.match(t).hasMatch() && chiffre.match(t).hasMatch();
+}
+
+} // namespace panier
+
+namespace {
+
+constexpr const char* traceLoupe = R"(<circle cx="11" cy="11" r="7"/><path d="M21 21l-4.5-4.5"/>)";
+constexpr const char* traceMoins = R"(<path d="M5 12h14"/>)";
+constexpr const char* tracePlus = R"(<path d="M12 5v14M5 12h14"/>)";
+
+const QColor gris = Couleurs::attenue;
+
+class Commander : public ElementAvecEtat {
+public:
+    Commander(EnvoiCommande envoyer, PtrElement enTete, std::string libelleEnvoi)
+        : envoyer(std::move(envoyer)), enTete(std::move(enTete)), libelleEnvoi(std::move(libelleEnvoi)) {}
+    std::unique_ptr<State> creerEtat() const override;
+    EnvoiCommande envoyer;
+    PtrElement enTete;
+    std::string libelleEnvoi;
+};
+
+// The venue's menu path and kind of business, from the ready device.
+struct Carte {
+    std::optional<std::string> chemin;
+    bool boutique = false;
+};
+
+Carte carteDe(const EtatAppli& etat) {
+    Carte c;
+    const Pret* pret = pretDe(etat);
+    if (!pret) return c;
+    try {
+        c.boutique = pret->configuration.boutique();
+        const std::string nomCourt = lecture::texte(pret->configuration.etablissement(), "nom_court");
+        if (!nomCourt.empty()) c.chemin = "/menus/" + chemins::segment(nomCourt);
+    } catch (const std::exception&) {
+        // a venue without a usable short name has no menu to read
+    }
+    return c;
+}
+
+PtrElement rond(const char* trace, std::function<void()> surTape, Cle cle) {
+    auto disque = boite({.alignement = Alignement::centre(),
+                         .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fond.rgba()), .forme = Forme::cercle},
+                         .largeur = 40,
+                         .hauteur = 40,
+                         .enfant = cree<Icone>(trace, 16)});
+    auto d = std::make_shared<DetecteurGestes>(std::move(disque), std::move(cle));
+    d->comportement = Comportement::opaque;
+    d->surTape = std::move(surTape);
+    return d;
+}
+
+class EtatCommander : public StateDe<Commander> {
+public:
+    std::optional<std::string> categorieChoisie;
+    ControleurTexte recherche;
+    ControleurTexte note;
+    std::vector<LigneChoisie> lignes;
+    bool envoi = false;
+    int ecoute = -1;
+    Occupation plat{*this};
+    // The menu as last built, for the barcode look-up.
+    Json menu;
+
+    void initialiser() override {
+        ecoute = recherche.ecouter([g = garde(), this] {
+            if (g) modifier();
+        });
+    }
+    void liberer() override { recherche.nePlusEcouter(ecoute); }
+
+    QCoro::Task<> choisir(Json p) {
+        if (vrai(p, "epuise")) co_return;
+        const Garde g = garde();
+        std::vector<std::string> ids;
+        if (!lecture::objets(p, "groupes_options").empty()) {
+            auto choix = co_await choisirOptions(contexte(), lecture::texte(p, "nom"), "Choisissez les options.",
+                                                 *lecture::membre(p, "groupes_options"));
+            if (!g || !choix) co_return;
+            ids = std::move(*choix);
+        }
+        co_await ajouter(std::move(p), std::move(ids));
+    }
+
+    QCoro::Task<> ajouter(Json p, std::vector<std::string> ids) {
+        const Garde g = garde();
+        const std::string nom = lecture::texte(p, "nom");
+        std::optional<int64_t> poids, prix;
+        if (vrai(p, "vendu_au_poids")) {
+            const int64_t prixKilo = lecture::entier(p, "prix").value_or(0);
+            poids = co_await saisirPoids(contexte(), nom,
+                                         format::montant(prixKilo) + " le kilo. Indiquez le poids pesé, en grammes.",
+                                         prixKilo);
+            if (!g || !poids) co_return;
+        } else if (vrai(p, "prix_a_saisir")) {
+            const auto indique = lecture::entier(p, "prix");
+            prix = co_await saisirPrix(contexte(), nom,
+                                       "Prix selon la taille. Indication : " + format::montant(indique) + ".",
+                                       indique.value_or(0));
+            if (!g || !prix) co_return;
+        }
+        modifier([&] { panier::ajouter(lignes, p, ids, prix, poids); });
+    }
+
+    QCoro::Task<> scanner(bool rienAffiche) {
+        const std::string code = sansEspacesAutour(recherche.texte());
+        if (!panier::codeBarres(code)) co_return;
+        const Garde g = garde();
+        auto api = PorteeEtat::de(contexte()).lire(apiProvider);
+        Json reponse;
+        try {
+            reponse = co_await api->lire("/equipe/articles/code-barres/" + chemins::segment(code));
+        } catch (const ErreurApi& e) {
+            if (!g) co_return;
+            if (e.statut == 404) {
+                if (rienAffiche) annonces.erreur("Aucun article avec ce code-barres.");
+            } else {
+                annonces.erreur("Sans réseau : cherchez l’article par son nom.");
+            }
+            co_return;
+        }
+        if (!g) co_return;
+        const std::string id = lecture::texte(reponse, "id");
+        if (!reponse.is_object() || id.empty()) {
+            // An answer that is no dish is no article.
+            if (rienAffiche) annonces.erreur("Aucun article avec ce code-barres.");
+            co_return;
+        }
+        Json p = reponse;
+        for (const Json& c : lecture::objets(menu, "categories"))
+            for (const Json& candidat : lecture::objets(c, "plats"))
+                if (lecture::texte(candidat, "id") == id) p = candidat;
+        recherche.vider();
+        co_await choisir(std::move(p));
+    }
+
+    QCoro::Task<> envoyer() {
+        if (lignes.empty() || envoi) co_return;
+        const Garde g = garde();
+        modifier([&] { envoi = true; });
+        const EnvoiCommande envoyer = element().envoyer;
+        bool fait = false;
+        try {
+            fait = envoyer ? co_await envoyer(lignes, note.texte()) : false;
+        } catch (const std::exception&) {
+            if (g) annonces.erreur("Une erreur est survenue.");
+        }
+        if (!g) co_return;
+        modifier([&] { envoi = false; });
+        if (fait) fermerDialogue(contexte(), true);
+    }
+
+    PtrElement tuilePlat(const Json& p) {
+        std::string prix;
+        if (vrai(p, "epuise"))
+            prix = "Épuisé";
+        else if (vrai(p, "vendu_au_poids"))
+            prix = format::montant(lecture::entier(p, "prix")) + " le kilo";
+        else if (vrai(p, "prix_a_saisir"))
+            prix = "Prix à saisir";
+        else
+            prix = format::montant(lecture::entier(p, "prix_du_moment") ? lecture::entier(p, "prix_du_moment")
+                                                                       : lecture::entier(p, "prix"));
+        auto tuile = boite(
+            {.remplissage = Marges::toutes(12),
+             .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
+                                           .bordure = Bordure::toutes(Couleur(Couleurs::bordure.rgba()), 2),
+                                           .rayons = Rayons::tous(16)},
+             .contraintes = Contraintes{.minHauteur = 72},
+             .enfant = colonne(Enfants{texte(lecture::texte(p, "nom"),
+                                             {.style = jetons::texte(jetons::t14, {.graisse = 800})}),
+                                       texte(prix, {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600})})},
+                               6, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min)});
+        const std::string cle = "plat:" + lecture::texte(p, "id");
+        if (vrai(p, "epuise")) return cree<Opacite>(0.5, std::move(tuile), Cle(cle));
+        auto d = std::make_shared<DetecteurGestes>(std::move(tuile), Cle(cle));
+        d->comportement = Comportement::opaque;
+        d->surTape = plat.sur([this, p] { return choisir(p); });
+        return d;
+    }
+
+    PtrElement colonneMenu(const Carte& carte, const std::optional<Json>& lu, double largeurEcran, bool& rienAffiche) {
+        menu = lu.value_or(Json::object());
+        const std::string choisie = panier::categorie(menu, categorieChoisie);
+        const std::vector<Json> plats = panier::platsAffiches(menu, choisie, recherche.texte());
+        rienAffiche = plats.empty();
+        const bool vide = plats.empty();
+        Enfants enfants;
+        enfants.push_back(cree<BoiteSaisie>(
+            ChampsBoiteSaisie{.controleur = &recherche,
+                              .indication = carte.boutique ? "Chercher ou scanner un article" : "Chercher un plat",
+                              .icone = traceLoupe,
+                              .autofocus = carte.boutique,
+                              .onValide = [this, vide](const std::string&) {
+                                  plat.lancer([this, vide] { return scanner(vide); });
+                              }},
+            Cle("recherche")));
+        if (recherche.texte().empty()) {
+            Enfants puces;
+            for (const Json& c : lecture::objets(menu, "categories")) {
+                const std::string id = lecture::texte(c, "id");
+                const bool choisi = id == choisie;
+                auto pilule = boite(
+                    {.alignement = Alignement::centre(),
+                     .remplissage = Marges::symetriques(16, 0),
+                     .decoration = DecorationBoite{.couleur = Couleur((choisi ? Couleurs::encre : Couleurs::blanc).rgba()),
+                                                   .rayons = Rayons::tous(999)},
+                     .hauteur = 40,
+                     .enfant = texte(lecture::texte(c, "nom"),
+                                     {.style = jetons::texte(jetons::t14, {.couleur = choisi ? Couleurs::blanc : Couleurs::encre,
+                                                                           .graisse = 800})})});
+                auto d = std::make_shared<DetecteurGestes>(std::move(pilule), Cle("categorie:" + id));
+                d->comportement = Comportement::opaque;
+                d->surTape = [g = garde(), this, id] {
+                    if (g) modifier([&] { categorieChoisie = id; });
+                };
+                puces.push_back(std::move(d));
+            }
+            enfants.push_back(cree<DefilementSimple>(rangee(std::move(puces), 8), Axe::horizontal));
+        }
+        if (!lu)
+            enfants.push_back(texte("Chargement de la carte…", {.style = jetons::texte(jetons::t14, {.couleur = gris})}));
+        Enfants tuiles;
+        for (const Json& p : plats)
+            tuiles.push_back(tuilePlat(p));
+        enfants.push_back(cree<Grille>(largeurEcran >= 640 ? 3 : 2, 8, std::move(tuiles)));
+        return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
+    }
+
+    PtrElement ligneDuPanier(const LigneChoisie& l, bool boutique) {
+        Enfants gauche{texte(l.nom, {.style = jetons::texte(jetons::t14, {.graisse = 800})})};
+        if (!l.nomsOptions.empty())
+            gauche.push_back(texte(joindre(l.nomsOptions, ", "), {.style = jetons::texte(jetons::t12, {.couleur = gris})}));
+        if (boutique || l.poidsG) {
+            std::string montant = l.poidsG ? libellePoids(*l.poidsG) + " · " : std::string();
+            montant += format::montant(l.prix * l.quantite);
+            gauche.push_back(texte(montant, {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600})}));
+        }
+        const std::string id = l.id;
+        Enfants droite{rond(traceMoins, [g = garde(), this, id] {
+                                if (g) modifier([&] { panier::changer(lignes, id, -1); });
+                            },
+                            Cle("moins:" + id))};
+        if (!l.poidsG) {
+            droite.push_back(cree<BoiteTaillee>(
+                24.0, std::nullopt,
+                texte(std::to_string(l.quantite),
+                      {.style = jetons::texte(jetons::t16, {.graisse = 800}), .alignement = AlignementTexte::centre})));
+            droite.push_back(rond(tracePlus, [g = garde(), this, id] {
+                                      if (g) modifier([&] { panier::changer(lignes, id, +1); });
+                                  },
+                                  Cle("plus:" + id)));
+        }
+        return rangee(Enfants{cree<Etendu>(colonne(std::move(gauche), 0, AlignementTransversal::debut)),
+                              rangee(std::move(droite), 4)},
+                      8);
+    }
+
+    PtrElement panneau(const Carte& carte) {
+        Enfants enfants;
+        enfants.push_back(texte(carte.boutique ? "Vente" : "Commande",
+                                {.style = jetons::texte(jetons::t16, {.graisse = 800})}));
+        if (lignes.empty())
+            enfants.push_back(texte(std::string("Touchez un ") + (carte.boutique ? "article" : "plat") + " pour l’ajouter.",
+                                    {.style = jetons::texte(jetons::t14, {.couleur = gris})}));
+        else {
+            Enfants rangees;
+            for (const LigneChoisie& l : lignes)
+                rangees.push_back(ligneDuPanier(l, carte.boutique));
+            enfants.push_back(colonne(std::move(rangees), 8, AlignementTransversal::etirer));
+        }
+        if (!carte.boutique)
+            enfants.push_back(cree<Champ>(ChampsChamp{.libelle = "Un mot pour la cuisine",
+                                                      .controleur = &note,
+                                                      .longueurMax = 200,
+                                                      .hauteur = 44},
+                                          Cle("note")));
+        enfants.push_back(cree<DeuxBouts>(
+            texte("Total", {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
+            texte(format::montant(panier::total(lignes)), {.style = jetons::texte(jetons::t16, {.graisse = 800})})));
+        std::function<void()> action;
+        if (!lignes.empty() && !envoi) action = [this] { lancer(envoyer()); };
+        enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = element().libelleEnvoi,
+                                                    .variante = Variante::principal,
+                                                    .pleineLargeur = true,
+                                                    .onTap = std::move(action)},
+                                       Cle("envoyer")));
+        return boite({.remplissage = Marges::toutes(12),
+                      .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()), .rayons = Rayons::tous(16)},
+                      .enfant = colonne(std::move(enfants), 12, AlignementTransversal::etirer)});
+    }
+
+    PtrElement construire(Contexte&) override {
+        return cree<Consommateur>([this](Contexte& ctx, Surveillant& s) -> PtrElement {
+            const Carte carte = carteDe(s.surveiller(appliProvider));
+            std::optional<Json> lu;
+            if (carte.chemin) {
+                try {
+                    lu = LectureJson::objet(s.surveiller(lectureProvider(*carte.chemin)));
+                } catch (const std::exception&) {
+                    // a menu of another shape shows as not read
+                }
+            }
+            const double largeur = DonneesMedia::de(ctx).taille.largeur;
+            bool rienAffiche = true;
+            PtrElement menuCol = colonneMenu(carte, lu, largeur, rienAffiche);
+            PtrElement cart = panneau(carte);
+            PtrElement corps;
+            if (largeur >= 768)
+                corps = rangee(Enfants{cree<Etendu>(std::move(menuCol)), cree<BoiteTaillee>(280.0, std::nullopt, std::move(cart))},
+                               16, AlignementTransversal::debut);
+            else
+                corps = colonne(Enfants{std::move(menuCol), std::move(cart)}, 16, AlignementTransversal::etirer);
+            if (!element().enTete) return corps;
+            return colonne(Enfants{element().enTete, std::move(corps)}, 0, AlignementTransversal::etirer);
+        });
+    }
+};
+
+std::unique_ptr<State> Commander::creerEtat() const {
+    return std::make_unique<EtatCommander>();
+}
+
+} // namespace
+
+QCoro::Task<> ouvrirCommander(Contexte& ctx, EnvoiCommande envoyer, std::string titre, PtrElement enTete,
+                              std::string libelleEnvoi) {
+    auto ouverture = ouvrirDialogue<bool>(
+        ctx,
+        [envoyer = std::move(envoyer), enTete = std::move(enTete), libelleEnvoi = std::move(libelleEnvoi)](Contexte&) {
+            return cree<Commander>(envoyer, enTete, libelleEnvoi);
+        },
+        std::move(titre), {.large = true});
+    co_await std::move(ouverture);
+}

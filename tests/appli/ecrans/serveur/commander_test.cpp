@@ -1,0 +1,265 @@
+// The order dialog: the cart's merge rules and prices, the line as an order carries it, the dishes
+// shown by category and search, the barcode gate, and the dialog against the demo venue's menu
+// (options, weight, entered price, send answered true or false).
+#include "salle_essai.h"
+
+#include "ecrans/serveur/commander.h"
+#include "noyau/format.h"
+
+#include "moteur/elements/flex.h"
+
+using namespace essai_salle;
+
+namespace {
+
+Json plat(const char* id, int64_t prix) {
+    return Json{{"id", id}, {"nom", std::string("Plat ") + id}, {"prix", prix}};
+}
+
+const Json menu = Json::parse(R"({"categories": [
+  {"id": "c1", "nom": "Plats", "plats": [
+     {"id": "poulet", "nom": "Poulet braisé", "prix": 3500},
+     {"id": "poisson", "nom": "Poisson", "prix": 4000, "groupes_options": [
+        {"id": "g", "options": [{"id": "a", "nom": "A", "supplement": 500}, {"id": "b", "nom": "B", "supplement": 200}]}]}]},
+  {"id": "c2", "nom": "Boissons", "plats": [
+     {"id": "biere", "nom": "Bière", "prix": 800, "prix_du_moment": 700},
+     {"id": "jus", "nom": "Jus de POULET", "prix": 600}]}]})");
+
+} // namespace
+
+TEST(Panier, FusionPrixEtPoids) {
+    std::vector<LigneChoisie> lignes;
+    const Json& poisson = menu["categories"][0]["plats"][1];
+    panier::ajouter(lignes, poisson, {"a", "b"});
+    panier::ajouter(lignes, poisson, {"a", "b"}); // same options, same order: one line
+    panier::ajouter(lignes, poisson, {"b", "a"}); // another order: a line of its own
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_EQ(lignes[0].quantite, 2);
+    EXPECT_EQ(lignes[0].prix, 4700);
+    EXPECT_EQ(lignes[0].nomsOptions, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(lignes[1].nomsOptions, (std::vector<std::string>{"A", "B"})); // names in menu order
+
+    panier::ajouter(lignes, menu["categories"][1]["plats"][0], {}); // the current price
+    EXPECT_EQ(lignes.back().prix, 700);
+
+    Json porc = plat("porc", 1500);
+    porc["vendu_au_poids"] = true;
+    panier::ajouter(lignes, porc, {}, std::nullopt, 333);
+    panier::ajouter(lignes, porc, {}, std::nullopt, 333); // weighed lines never merge
+    EXPECT_EQ(lignes.back().prix, 500);
+    EXPECT_EQ(lignes.size(), 5u);
+
+    Json jour = poisson;
+    jour["prix_a_saisir"] = true;
+    jour["nom"] = "Poisson du jour";
+    panier::ajouter(lignes, jour, {"a"}, 2000);
+    panier::ajouter(lignes, jour, {"a"}, 2000);
+    ASSERT_EQ(lignes.size(), 7u);
+    EXPECT_EQ(lignes.back().nom, "Poisson du jour (2\u202F000 F)");
+    EXPECT_EQ(lignes.back().prix, 2500);
+    // A dish that needs a weight or a price adds nothing without it.
+    panier::ajouter(lignes, jour, {});
+    panier::ajouter(lignes, porc, {});
+    EXPECT_EQ(lignes.size(), 7u);
+
+    EXPECT_EQ(panier::total(lignes), 4700 * 2 + 4700 + 700 + 500 + 500 + 2500 + 2500);
+    const std::string premiere = lignes[0].id;
+    panier::changer(lignes, premiere, -1);
+    EXPECT_EQ(lignes[0].quantite, 1);
+    panier::changer(lignes, premiere, -1); // below 1: the line leaves
+    EXPECT_EQ(lignes.size(), 6u);
+    EXPECT_NE(lignes[0].id, premiere);
+}
+
+TEST(Panier, LaLigneTelleQueLaCommandeLaPorte) {
+    LigneChoisie simple{.id = "l1", .plat = "poulet", .nom = "Poulet", .prix = 3500, .quantite = 2, .options = {"o2", "o1"}};
+    LigneChoisie pesee{.id = "l2", .plat = "porc", .nom = "Porc", .prix = 4500, .poidsG = 750};
+    LigneChoisie saisie{.id = "l3", .plat = "jour", .nom = "Jour (2 000 F)", .prix = 2500, .prixSaisi = 2000};
+    LigneChoisie zero{.id = "l4", .plat = "jour", .prixSaisi = 0, .poidsG = 0};
+    EXPECT_EQ(simple.operation().dump(),
+              R"({"id":"l1","plat":"poulet","quantite":2,"options":["o2","o1"],"note":""})");
+    EXPECT_EQ(pesee.operation().dump(), R"({"id":"l2","plat":"porc","quantite":1,"options":[],"note":"","poids_g":750})");
+    EXPECT_EQ(saisie.operation().dump(), R"({"id":"l3","plat":"jour","quantite":1,"options":[],"note":"","prix":2000})");
+    EXPECT_FALSE(zero.operation().contains("prix"));
+    EXPECT_FALSE(zero.operation().contains("poids_g"));
+}
+
+TEST(Panier, PlatsAffichesParCategorieOuRecherche) {
+    auto ids = [](const std::vector<Json>& plats) {
+        std::vector<std::string> v;
+        for (const Json& p : plats)
+            v.push_back(p["id"]);
+        return v;
+    };
+    EXPECT_EQ(panier::categorie(menu, std::nullopt), "c1");
+    EXPECT_EQ(panier::categorie(Json::object(), std::nullopt), "");
+    EXPECT_EQ(ids(panier::platsAffiches(menu, "c2", "")), (std::vector<std::string>{"biere", "jus"}));
+    EXPECT_TRUE(panier::platsAffiches(menu, "disparue", "").empty());
+    // The search spans every category, case aside, spaces around ignored.
+    EXPECT_EQ(ids(panier::platsAffiches(menu, "c2", "  poulet ")), (std::vector<std::string>{"poulet", "jus"}));
+    EXPECT_EQ(ids(panier::platsAffiches(menu, "c1", "BIÈ")), std::vector<std::string>{"biere"});
+    EXPECT_TRUE(panier::platsAffiches(Json("pas une carte"), "c1", "").empty());
+}
+
+TEST(Panier, CodeBarresAChercher) {
+    const std::pair<const char*, bool> cas[] = {
+        {"6161100012345", true}, {"AB-12", true},       {"a1b2", true},    {"abcd", false}, {"123", false},
+        {"12 34", false},        {"12/34", false},      {"é123", false},   {"", false},
+        {"123456789012345678901234567890123", false}, // 33 characters
+        {"12345678901234567890123456789012", true},
+    };
+    for (const auto& [texte, attendu] : cas)
+        EXPECT_EQ(panier::codeBarres(texte), attendu) << texte;
+}
+
+namespace {
+
+// A page whose button opens the order dialog with a callback that records what it gets.
+struct Commande : Salle {
+    std::vector<std::pair<std::vector<LigneChoisie>, std::string>> envois;
+    bool reponse = false;
+
+    Commande(Taille taille = {1280, 800}) : Salle(taille) {
+        connecter("m-koffi", "2345");
+        montrer([this](Contexte&) -> PtrElement {
+            return cree<Bouton>(ChampsBouton{.libelle = "Ouvrir", .onTap = [this] { ouvrir(); }}, Cle("ouvrir"));
+        });
+        taper("ouvrir");
+        EXPECT_TRUE(attendreTexte("Poulet braisé"));
+    }
+    void ouvrir() {
+        Contexte& ctx = *t.parCle("ouvrir");
+        lancer(ouvrirCommander(
+            ctx,
+            [this](std::vector<LigneChoisie> lignes, std::string note) -> QCoro::Task<bool> {
+                envois.emplace_back(std::move(lignes), std::move(note));
+                co_return reponse;
+            },
+            "Commander · table 4"));
+    }
+    bool dialogueOuvert() { return !t.routes().empty(); }
+    // Types `texte` in the search field, submits it and lets any look-up finish.
+    void submit(const std::string& texte) {
+        t.entrerTexte(t.parCle("recherche"), texte);
+        t.pomper();
+        t.toucher(Qt::Key_Return);
+        t.pomper();
+        repondu();
+    }
+    // The answer arrived and the step that waited for it ran to its end (its busy flag is down).
+    void repondu() {
+        EXPECT_TRUE(attendre([&] { return conteneur.lire(apiProvider)->requetesEnCours() == 0; }));
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            t.pomper();
+        }
+    }
+};
+
+// The key of the first node whose key starts with `debut`, "" when none.
+std::string cleCommencantPar(Salle& s, const std::string& debut) {
+    Noeud* n = s.t.trouver([&](Noeud& n) { return n.element().cle().texte().rfind(debut, 0) == 0; });
+    return n ? n->element().cle().texte() : std::string();
+}
+
+} // namespace
+
+TEST(Commander, OptionsPoidsEtPrixPuisEnvoiRefuseEtAccepte) {
+    Commande c;
+    EXPECT_FALSE(c.actif("envoyer"));
+    EXPECT_TRUE(c.affiche("Épuisé"));
+    c.taper("plat:p-pate"); // sold out: nothing opens
+    c.t.avancer(300ms);
+    EXPECT_EQ(c.t.routes().size(), 1u);
+
+    c.taper("plat:p-poisson");
+    ASSERT_TRUE(c.attendreTexte("Choisissez les options."));
+    c.taperTexte("Frites +500 F");
+    c.taperTexte("Piment");
+    c.taper("ajouter-options");
+    ASSERT_TRUE(c.attendreTexte("Frites, Piment"));
+
+    c.taper("plat:p-porc");
+    ASSERT_TRUE(c.attendreTexte("6\u202F000 F le kilo. Indiquez le poids pesé, en grammes."));
+    c.t.ecrire("750");
+    c.t.toucher(Qt::Key_Return);
+    ASSERT_TRUE(c.attendreTexte("750 g · 4\u202F500 F"));
+
+    c.taper("plat:p-jour");
+    ASSERT_TRUE(c.attendreTexte("Prix selon la taille. Indication : 5\u202F000 F."));
+    c.taperTexte("6\u202F000 F");
+    c.taper("ajouter-nombre");
+    ASSERT_TRUE(c.attendreTexte("Poisson du jour (6\u202F000 F)"));
+    EXPECT_TRUE(c.affiche(format::montant(4500 + 4500 + 6000)));
+
+    c.t.entrerTexte(c.t.parCle("note"), " sans sel ");
+    c.taper("envoyer");
+    ASSERT_TRUE(c.attendre([&] { return c.envois.size() == 1; }));
+    c.t.avancer(300ms);
+    EXPECT_TRUE(c.dialogueOuvert()); // false keeps the cart
+    EXPECT_EQ(c.envois[0].second, " sans sel ");
+    ASSERT_EQ(c.envois[0].first.size(), 3u);
+    EXPECT_EQ(c.envois[0].first[0].options, (std::vector<std::string>{"o-frites", "o-piment"}));
+    EXPECT_EQ(c.envois[0].first[1].poidsG, std::optional<int64_t>(750));
+    EXPECT_EQ(c.envois[0].first[2].prixSaisi, std::optional<int64_t>(6000));
+
+    c.reponse = true;
+    c.taper("envoyer");
+    ASSERT_TRUE(c.attendre([&] { return !c.dialogueOuvert(); }));
+    EXPECT_EQ(c.envois.size(), 2u);
+}
+
+TEST(Commander, MoinsRetireLaLigneEtLeBoutonSeGrise) {
+    Commande c;
+    c.taper("plat:p-poulet");
+    c.taper("plat:p-poulet");
+    ASSERT_TRUE(c.attendreTexte("7\u202F000 F"));
+    const std::string id = cleCommencantPar(c, "moins:").substr(6);
+    c.taper("moins:" + id);
+    EXPECT_TRUE(c.attendreTexte("3\u202F500 F"));
+    c.taper("moins:" + id);
+    EXPECT_TRUE(c.attendreTexte("Touchez un plat pour l’ajouter."));
+    EXPECT_FALSE(c.actif("envoyer"));
+}
+
+TEST(Commander, LeCodeBarresNeDemandeQueCeQuiRessembleAUnCode) {
+    Commande c;
+    const auto demandes = [&] {
+        size_t n = 0;
+        for (const auto& r : c.serveur.requetes())
+            n += r.chemin.find("/code-barres/") != std::string::npos;
+        return n;
+    };
+    for (const char* texte : {"abcd", "12", "12 34"})
+        c.submit(texte);
+    c.t.avancer(300ms);
+    EXPECT_EQ(demandes(), 0u);
+
+    // A known code: the menu's own dish enters the cart and the search empties.
+    c.submit("6161100012345");
+    ASSERT_TRUE(c.attendreTexte("Bière 65 cl"));
+    ASSERT_TRUE(c.attendre([&] { return !cleCommencantPar(c, "moins:").empty(); }));
+    EXPECT_EQ(c.t.texteDe(c.t.parCle("recherche")), "");
+
+    // Unknown while the search lists nothing: said; while it lists a dish: not said.
+    c.submit("9999");
+    ASSERT_TRUE(c.attendre([&] { return c.toast("Aucun article avec ce code-barres."); }));
+    c.toasts.clear();
+    c.etat()["carte"]["categories"][0]["plats"][0]["nom"] = "Poulet 2024";
+    relireLecture(c.conteneur, "/menus/chez-essai");
+    c.t.entrerTexte(c.t.parCle("recherche"), "2024");
+    ASSERT_TRUE(c.attendreTexte("Poulet 2024"));
+    c.t.toucher(Qt::Key_Return);
+    ASSERT_TRUE(c.attendre([&] { return demandes() >= 3; }));
+    c.repondu();
+    c.t.avancer(300ms);
+    EXPECT_FALSE(c.toast("Aucun article avec ce code-barres."));
+
+    // An answer that is no dish counts as not found.
+    c.serveur.scripter("GET", "/v1/equipe/articles/code-barres/7777", essai::Script::json(200, Json::array()));
+    c.submit("7777");
+    EXPECT_TRUE(c.attendre([&] { return c.toast("Aucun article avec ce code-barres."); }));
+    c.serveur.scripter("GET", "/v1/equipe/articles/code-barres/8888", essai::Script::erreur(500, "panne", "Panne"));
+    c.submit("8888");
+    EXPECT_TRUE(c.attendre([&] { return c.toast("Sans réseau : cherchez l’article par son nom."); }));
+}
