@@ -26,17 +26,7 @@ PtrElement ecran(int variante) {
 }
 
 void ImageComplete(benchmark::State& etat) {
-    const bool semantique = etat.range(0);
-    QImage surface(2400, 1350, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : etat) {
-        auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.25, semantique);
-        vue->monter(ecran(0));
-        vue->produireImage(surface);
-        benchmark::DoNotOptimize(surface.constBits());
-        etat.PauseTiming();
-        vue.reset();
-        etat.ResumeTiming();
-    }
+    bancs::imageComplete(etat, [] { return ecran(0); }, etat.range(0));
 }
 
 void ImageApresUnChangement(benchmark::State& etat) {

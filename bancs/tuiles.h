@@ -49,12 +49,14 @@ inline moteur::PtrElement tuile(int i, std::string nom, std::string montant, boo
         Cle(i));
 }
 
-// A full frame (build, layout, paint) of the screen at 1920 × 1080, r = 1.25, from nothing.
-inline void imageComplete(benchmark::State& etat, const std::function<moteur::PtrElement()>& faire) {
+// A full frame (build, layout, paint) of the screen at 1920 × 1080, r = 1.25, from nothing
+// (`semantique`: with the semantics tree kept, as in the application).
+inline void imageComplete(benchmark::State& etat, const std::function<moteur::PtrElement()>& faire,
+                          bool semantique = true) {
     using namespace moteur;
     QImage surface(2400, 1350, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : etat) {
-        auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.25);
+        auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.25, semantique);
         vue->monter(faire());
         vue->produireImage(surface);
         benchmark::DoNotOptimize(surface.constBits());
