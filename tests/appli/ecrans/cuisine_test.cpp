@@ -121,7 +121,7 @@ struct Tableau {
         : lieu(type) {
         format::horloge = [this] { return maintenant; };
         lieu.t.definirGeometrie(taille, 1);
-        lieu.t.monter(cree<PorteeEtat>(lieu.conteneur, cree<Navigateur>(cree<EcranCuisine>(integre))));
+        lieu.t.monter(cree<PorteeEtat>(*lieu.conteneur, cree<Navigateur>(cree<EcranCuisine>(integre))));
     }
     ~Tableau() { format::horloge = horlogeAvant; }
 
@@ -439,7 +439,7 @@ TEST(EcranCuisine, PlatsEpuises) {
 TEST(EcranCuisine, SansNomCourtNiCarteNiRetrait) {
     Tableau b;
     b.lieu.serveur.configuration()["etablissement"].erase("nom_court");
-    b.lieu.attendreTache(b.lieu.conteneur.notifier(appliProvider).demarrer());
+    b.lieu.attendreTache(b.lieu.conteneur->notifier(appliProvider).demarrer());
     ASSERT_TRUE(b.voir([&] { return b.cle("ligne:l-graine-1"); }));
     b.lieu.t.taper(b.cle("plats-epuises"));
     ASSERT_TRUE(b.voirTexte("Chargement…"));
