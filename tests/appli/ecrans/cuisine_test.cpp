@@ -120,6 +120,9 @@ struct Tableau {
     explicit Tableau(const std::string& type = "cuisine", Taille taille = {1280, 800}, bool integre = false)
         : lieu(type) {
         format::horloge = [this] { return maintenant; };
+        // The seeded venue has a line already reported sold out; the board's own reports start clean.
+        for (auto& commande : lieu.serveur.lieu().etat()["commandes"])
+            for (auto& ligne : commande["lignes"]) ligne.erase("signalee_epuisee");
         lieu.t.definirGeometrie(taille, 1);
         lieu.t.monter(cree<PorteeEtat>(*lieu.conteneur, cree<Navigateur>(cree<EcranCuisine>(integre))));
     }

@@ -19,7 +19,7 @@ std::shared_ptr<Ouverture<bool>> encaisser(Caisse& c, Cible cible) {
 
 // A bill of exactly 10 000 F: two grilled chickens (7 000 F) and six sodabi (3 000 F).
 std::string dixMille(Caisse& c) {
-    return c.session("s-dix", "t-3", {{"p-poulet", 2}, {"p-sodabi", 6}});
+    return c.session("s-dix", "t-9", {{"p-poulet", 2}, {"p-sodabi", 6}});
 }
 
 } // namespace
