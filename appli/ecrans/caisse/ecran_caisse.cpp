@@ -196,6 +196,15 @@ bool prise(const Resultat& r) {
     return r.resultat == IssueOperation::acceptee || r.resultat == IssueOperation::a_verifier;
 }
 
+// A step that nobody awaits: a failure is an error toast, never an escape.
+QCoro::Task<> sansEchec(QCoro::Task<> tache) {
+    try {
+        co_await std::move(tache);
+    } catch (const std::exception&) {
+        annonces.erreur("Une erreur est survenue.");
+    }
+}
+
 class EtatEcranCaisse : public StateDe<EcranCaisse> {
 public:
     VueCaisse vue = VueCaisse::additions;
@@ -265,7 +274,7 @@ public:
         cible.libelle = numero.empty() ? "comptoir" : numero;
         cible.resteAPayer = panier::total(lignes);
         // The payment opens once the order dialog has gone.
-        apres(Duree(0), [this, cible, caisse] { lancer(encaisser(cible, caisse)); });
+        apres(Duree(0), [this, cible, caisse] { lancer(sansEchec(encaisser(cible, caisse))); });
         co_return true;
     }
 

@@ -33,6 +33,18 @@ struct Registre : Salle {
         const auto ops = operations(type);
         return ops.size() > i ? ops[i]["donnees"] : Json();
     }
+    // Taps the tab labelled `libelle` of the tab row keyed `onglets` (other texts may read the same).
+    void onglet(const std::string& onglets, const std::string& libelle) {
+        ASSERT_TRUE(attendre([&] { return t.parCle(onglets) != nullptr; })) << onglets;
+        const Rect zone = t.rectDe(t.parCle(onglets));
+        for (Noeud* n : t.trouverTous([&](Noeud& n) { return n.element().texteAffiche() == libelle; }))
+            if (zone.contient(t.rectDe(n).centre())) {
+                t.taper(n);
+                t.pomper();
+                return;
+            }
+        FAIL() << "aucun onglet " << libelle;
+    }
     Json* commande(const std::string& id) {
         for (Json& c : etat()["commandes"])
             if (c["id"] == id) return &c;
@@ -92,16 +104,17 @@ TEST(EcranCaisse, OuvertureAvecUnFondVidePuisLaCaisse) {
     EXPECT_TRUE(r.toast("Caisse ouverte"));
 }
 
-TEST(EcranCaisse, UnFondQuiNEstPasUnNombreDesactiveLOuverture) {
+// Letters never reach the float: the field keeps the digits, and that is what opens the register.
+TEST(EcranCaisse, LeFondNeGardeQueLesChiffres) {
     Registre r;
     ASSERT_TRUE(r.attendreTexte("Bonjour Awa"));
-    r.t.entrerTexte(r.t.parCle("fond"), "12a");
+    r.t.entrerTexte(r.t.parCle("fond"), "1a2 5");
     r.t.pomper();
-    const bool accepte = r.actif("ouvrir-caisse");
-    // Either the field refused the letter (only "12" typed) or the button is off.
-    const bool filtre = r.t.parTexte("12a") == nullptr;
-    EXPECT_TRUE(filtre || !accepte);
-    EXPECT_TRUE(r.operations("caisse.ouvrir").empty());
+    EXPECT_EQ(r.t.texteDe(r.t.parCle("fond")), "125");
+    r.taper("ouvrir-caisse");
+    r.code("1234");
+    ASSERT_TRUE(r.attendre([&] { return !r.operations("caisse.ouvrir").empty(); }));
+    EXPECT_EQ(r.donnees("caisse.ouvrir")["fond"], 125);
 }
 
 TEST(EcranCaisse, FiltresEtChoixQuiSurvitAuFiltre) {
@@ -147,8 +160,8 @@ TEST(EcranCaisse, EncaisserUneTableVideLeChoixPuisVerrouille) {
     ASSERT_TRUE(r.attendre([&] { return r.equipe().etat().verrouille; }));
 }
 
-// Refused, cancelled and sold-out lines are not listed but reach the payment dialog with the others.
-TEST(EcranCaisse, LePanneauTaitLesLignesAnnuleesSansLesRetirerDeLaCible) {
+// A cancelled line is not listed in the panel.
+TEST(EcranCaisse, LePanneauTaitLesLignesAnnulees) {
     Registre r([](essai::ServeurFactice& s) {
         ouverte(s);
         for (Json& c : s.lieu().etat()["commandes"])
@@ -228,6 +241,25 @@ TEST(EcranCaisse, VenteAuComptoirPuisEncaissement) {
     ASSERT_TRUE(r.attendre([&] { return !r.operations("paiement.enregistrer").empty(); }));
     EXPECT_EQ(r.donnees("paiement.enregistrer")["commande"], d["commande"]);
     EXPECT_EQ(r.donnees("paiement.enregistrer")["montant"], 7000);
+}
+
+// Kept on the device while the venue is out of reach: the order dialog closes all the same (a
+// second tap would record the sale twice), and no payment opens on a sale the venue has not priced.
+TEST(EcranCaisse, UneVenteMiseEnFileFermeSonDialogueSansEncaisser) {
+    Registre r(ouverte);
+    ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
+    r.taper("vente-comptoir");
+    r.taper("plat:p-sodabi");
+    r.serveur.scripter("POST", "/v1/operations", essai::Script::erreur(503, "indisponible", "Indisponible.").seulement(1));
+    r.taperTexte("Envoyer en cuisine");
+    ASSERT_TRUE(r.attendre([&] { return r.t.parCle("plat:p-sodabi") == nullptr; }));
+    r.t.avancer(1s);
+    r.t.pomper();
+    EXPECT_FALSE(r.t.trouver([](Noeud& n) {
+        const auto texte = n.element().texteAffiche();
+        return texte && texte->rfind("Encaisser · ", 0) == 0;
+    }));
+    for (const auto& [type, texte] : r.toasts) EXPECT_NE(texte.rfind("Vente ", 0), 0u) << texte;
 }
 
 TEST(EcranCaisse, CommandeAEmporterAvecSonClient) {
@@ -339,7 +371,7 @@ TEST(EcranCaisse, SalleChoisitLAdditionOuOuvreLeDetail) {
         s.configuration()["etablissement"]["caisse_peut_commander_pour_table"] = false;
     });
     ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
-    r.taperTexte("Salle");
+    r.onglet("onglets-caisse", "Salle");
     ASSERT_TRUE(r.attendre([&] { return r.t.parCle("table:t-2") != nullptr; }));
     EXPECT_TRUE(r.affiche("4 tables occupées sur 10"));
     r.taper("table:t-2");
@@ -357,7 +389,7 @@ TEST(EcranCaisse, SalleChoisitLAdditionOuOuvreLeDetail) {
 TEST(EcranCaisse, SalleOuvreUneTableLibreQuandLaCaissePeutCommander) {
     Registre r(ouverte);
     ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
-    r.taperTexte("Salle");
+    r.onglet("onglets-caisse", "Salle");
     r.taper("table:t-1");
     ASSERT_TRUE(r.attendre([&] { return r.toast("Table 1 ouverte"); }));
     ASSERT_EQ(r.operations("session.ouvrir").size(), 1u);
@@ -373,15 +405,15 @@ TEST(EcranCaisse, SuiviCuisineCompteEtChoisit) {
 
     Registre r(ouverte);
     ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
-    r.taperTexte("En cuisine");
+    r.onglet("onglets-caisse", "En cuisine");
     // Seeded: table 2 (kitchen and bar tickets) and the late counter order.
     ASSERT_TRUE(r.attendreTexte("3 en cours"));
     EXPECT_TRUE(r.affiche("1 en retard"));
     EXPECT_TRUE(r.affiche("C-2") || r.affiche("C-1"));
-    r.taperTexte("Bar");
+    r.onglet("postes-caisse", "Bar");
     ASSERT_TRUE(r.attendreTexte("1 en cours"));
     EXPECT_FALSE(r.affiche("1 en retard"));
-    r.taperTexte("Tout");
+    r.onglet("postes-caisse", "Tout");
     ASSERT_TRUE(r.attendreTexte("3 en cours"));
     // Tapping the late counter ticket chooses its bill.
     Noeud* ticket = nullptr;
