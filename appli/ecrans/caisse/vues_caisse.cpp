@@ -193,7 +193,7 @@ public:
                                              [g = garde(), this, t] {
                                                  if (g && element().onTicket) element().onTicket(t);
                                              },
-                                             Cle("ticket:" + lecture::texte(t, "id") + ":" + std::to_string(i))));
+                                             Cle("ticket:" + lecture::texte(t, "id"))));
             }
             if (lus && tickets.empty()) cartes.push_back(cree<Vide>("Rien en préparation"));
             PtrElement liste = colonne(std::move(cartes), 8, AlignementTransversal::etirer, AlignementPrincipal::debut,

@@ -25,6 +25,8 @@ TEST(PageProvisoire, LEnteteEtLeMenuDuMembreRestentAccessibles) {
     EXPECT_GT(a.t.rectDe(a.t.parCle("menu-membre")).gauche(), 1280 - 80);
 
     auto choisir = [&](const std::string& entree) {
+        // Back on the register, its bar shows once the register is read again.
+        ASSERT_TRUE(a.attendreQue([&] { return a.t.parCle("menu-membre") != nullptr; }));
         a.t.taper(a.t.parCle("menu-membre"));
         ASSERT_TRUE(a.attendreQue([&] { return a.t.parCle("menu-" + entree) != nullptr; })) << entree;
         a.t.taper(a.t.parCle("menu-" + entree));

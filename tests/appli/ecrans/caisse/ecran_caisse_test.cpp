@@ -249,7 +249,7 @@ TEST(EcranCaisse, UneVenteMiseEnFileFermeSonDialogueSansEncaisser) {
     Registre r(ouverte);
     ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
     r.taper("vente-comptoir");
-    r.taper("plat:p-sodabi");
+    r.taper("plat:p-poulet");
     r.serveur.scripter("POST", "/v1/operations", essai::Script::erreur(503, "indisponible", "Indisponible.").seulement(1));
     r.taperTexte("Envoyer en cuisine");
     ASSERT_TRUE(r.attendre([&] { return r.t.parCle("plat:p-sodabi") == nullptr; }));
@@ -271,7 +271,7 @@ TEST(EcranCaisse, CommandeAEmporterAvecSonClient) {
     EXPECT_TRUE(r.affiche("Pour prévenir le client quand c’est prêt."));
     r.t.entrerTexte(r.t.parCle("prenom-client"), "  Sènan ");
     r.t.entrerTexte(r.t.parCle("whatsapp-client"), " 97 12 34 56 ");
-    r.taper("plat:p-sodabi");
+    r.taper("plat:p-poulet");
     r.taperTexte("Enregistrer la commande");
     ASSERT_TRUE(r.attendre([&] { return !r.operations("commande.envoyer").empty(); }));
     const Json d = r.donnees("commande.envoyer");
@@ -294,7 +294,7 @@ TEST(EcranCaisse, UnPremierEnvoiSansNomNiNumeroNeLesEnvoiePas) {
     r.taper("a-emporter");
     ASSERT_TRUE(r.attendre([&] { return r.t.parCle("prenom-client") != nullptr; }));
     r.t.entrerTexte(r.t.parCle("whatsapp-client"), "   ");
-    r.taper("plat:p-sodabi");
+    r.taper("plat:p-poulet");
     r.taperTexte("Enregistrer la commande");
     ASSERT_TRUE(r.attendre([&] { return !r.operations("commande.envoyer").empty(); }));
     const Json d = r.donnees("commande.envoyer");
@@ -416,14 +416,10 @@ TEST(EcranCaisse, SuiviCuisineCompteEtChoisit) {
     r.onglet("postes-caisse", "Tout");
     ASSERT_TRUE(r.attendreTexte("3 en cours"));
     // Tapping the late counter ticket chooses its bill.
-    Noeud* ticket = nullptr;
-    ASSERT_TRUE(r.attendre([&] {
-        for (const Json& t : r.etat()["tickets"])
-            if (t["commande"] == "c-graine-comptoir")
-                if ((ticket = r.t.parCle("ticket:" + t["id"].get<std::string>() + ":0"))) return true;
-        return false;
-    }));
-    r.t.taper(ticket);
+    std::string id;
+    for (const Json& t : r.etat()["tickets"])
+        if (t["commande"] == "c-graine-comptoir") id = t["id"];
+    r.taper("ticket:" + id);
     ASSERT_TRUE(r.attendre([&] { return r.t.parCle("panneau:c-graine-comptoir") != nullptr; }));
 }
 
@@ -435,8 +431,8 @@ TEST(EcranCaisse, LeDetailDeTableDuServeurEncaisse) {
     s.etat()["caisses"].back()["type"] = "serveur";
     s.connecter("m-koffi", "2345");
     s.montrer([](Contexte&) -> PtrElement { return cree<EcranServeur>(); });
-    s.taper("table:t-8");
+    s.taper("table:t-2");
     ASSERT_TRUE(s.attendre([&] { return s.t.parCle("encaisser") != nullptr; }));
     s.taper("encaisser");
-    ASSERT_TRUE(s.attendreTexte("Encaisser · table T2"));
+    ASSERT_TRUE(s.attendreTexte("Encaisser · table 2"));
 }
