@@ -86,8 +86,8 @@ std::string genre(const std::string& type) {
 // One filter pill, announced as a button checked when it is the current filter.
 PtrElement pastille(std::string libelle, bool choisie, std::function<void()> onTap, Cle cle) {
     const Couleur encre(Couleurs::encre.rgba());
-    auto pilule = boite({.alignement = Alignement::centre(),
-                         .remplissage = Marges::symetriques(16, 0),
+    // Sized by its text: 16 on each side, at least 40 high (20 of text, 8 of padding, the borders).
+    auto pilule = boite({.remplissage = Marges::symetriques(16, 8),
                          .decoration = DecorationBoite{.couleur = choisie ? encre : Couleur(Couleurs::blanc.rgba()),
                                                        .bordure = Bordure::toutes(choisie ? encre : Couleur(Couleurs::bordure.rgba()), 2),
                                                        .rayons = Rayons::tous(999)},
