@@ -174,6 +174,11 @@ void ContextePeinture::dansCalque(QImage& calque, QPoint origine, const std::fun
     m_dommage = dommageAvant;
 }
 
+void ContextePeinture::deplacerBornes(RenduBoite& racine, QPointF delta) {
+    if (!racine.m_bornes.isEmpty()) racine.m_bornes.translate(delta);
+    racine.visiterEnfants([delta](RenduBoite& e) { deplacerBornes(e, delta); });
+}
+
 QRectF ContextePeinture::zoneVisible() {
     QPainter& p = peintre();
     QRectF zone = m_dommage.translated(-m_origine) & QRectF(0, 0, p.device()->width(), p.device()->height());

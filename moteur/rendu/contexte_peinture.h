@@ -47,6 +47,12 @@ public:
     // damaged area within the current clip and the painted device (empty when nothing can).
     QRectF zoneVisible();
 
+    // Where the current painter's device (0, 0) lies on the surface.
+    QPointF origineCalque() const { return m_origine; }
+    // Moves the bounds last painted by `racine` and everything below it: a layer drawn again
+    // elsewhere, so that a later change inside it damages where it shows now.
+    static void deplacerBornes(RenduBoite& racine, QPointF delta);
+
     // Culling and bounds bookkeeping of RenduBoite::peindre.
     QRectF dommage() const { return m_dommage; }
     bool tout() const { return m_tout; }

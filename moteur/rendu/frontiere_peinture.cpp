@@ -18,9 +18,8 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     // What changed inside since the image was painted (also while it could not show).
     if (m_enfant->peintureSale() || m_enfant->descendantSale()) m_valide = false;
     if (!dedans) {
-        // Nothing of it can show: no painting, and no image kept for it.
-        m_image = QImage();
-        m_valide = false;
+        // Nothing of it can show in this pass: no painting. An image that no longer holds is let go.
+        if (!m_valide) m_image = QImage();
         return;
     }
     const QPointF coin = t.map(boite.topLeft());
@@ -51,8 +50,13 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
         m_fraction = fraction;
         m_echelle = echelle;
         m_valide = true;
+        m_origineSurface = ctx.origineCalque() + QPointF(origine);
     } else {
         m_depuisImage = true;
+        const QPointF surSurface = ctx.origineCalque() + QPointF(origine);
+        // What is below was painted where the image was: its bounds follow the image.
+        if (surSurface != m_origineSurface) ContextePeinture::deplacerBornes(*m_enfant, surSurface - m_origineSurface);
+        m_origineSurface = surSurface;
     }
     p.save();
     p.setWorldTransform(QTransform());

@@ -1,8 +1,8 @@
 // A repaint boundary: its child is painted once into an offscreen image kept at device pixels, and
 // that image is drawn again as long as nothing inside changed, wherever the box moved (a card moved
 // to another column, a parent repainted around it). It is not painted at all while it lies outside
-// what can show (below a scroll view's fold); its image is then let go. Its child's painting is
-// clipped to the box.
+// what can show (below a scroll view's fold); an image that no longer holds is then let go. Its
+// child's painting is clipped to the box.
 #pragma once
 
 #include "moteur/rendu/enfants.h"
@@ -28,6 +28,7 @@ private:
     QImage m_image;
     QPointF m_fraction; // the sub-pixel part of the device position the image was painted at
     QSize m_echelle;    // the device scale (× 1000) it was painted at
+    QPointF m_origineSurface; // where the image was last drawn, in the surface's device pixels
     bool m_valide = false;
     bool m_depuisImage = false;
 };

@@ -86,12 +86,12 @@ TEST(FrontierePeinture, SeulesLesCartesVisiblesSontPeintes) {
     }
     EXPECT_EQ(t.image(), imageFraiche({120, 100}, 1, cartes(20), 0));
 
-    // Scrolled to 200: cards 4 to 6 are painted as they come, card 0 lets its image go.
+    // Scrolled to 200: cards 4 to 6 are painted as they come; card 0, gone above, is not.
     controleur->allerA(200);
     t.pomper();
     for (int i : {4, 5, 6})
         EXPECT_EQ(peinturesDe(t, i), 1) << i;
-    EXPECT_FALSE(frontiere(t, 0)->aUneImage());
+    EXPECT_EQ(peinturesDe(t, 0), 1);
     EXPECT_EQ(peinturesDe(t, 10), 0);
     EXPECT_EQ(t.image(), imageFraiche({120, 100}, 1, cartes(20), 200));
 }

@@ -8,6 +8,8 @@
 #include "ecrans/ecran_leger.h"
 #include "ecrans/serveur/table_detail.h"
 
+#include <array>
+
 using namespace essai_salle;
 
 namespace {
@@ -78,7 +80,7 @@ TEST(EcranLeger, OngletsSelonLeRole) {
 TEST(EcranLeger, LeDetailCouvreToutEtLeRetourLeFermeDAbord) {
     Leger l;
     // A member without a register of their own, then one with.
-    for (const std::optional<std::string> caisse : {std::optional<std::string>(), std::optional<std::string>("k-9")}) {
+    for (const std::optional<std::string>& caisse : {std::optional<std::string>(), std::optional<std::string>("k-9")}) {
         SCOPED_TRACE(caisse.value_or("sans caisse"));
         if (caisse) {
             l.serveur.scripter("GET", "/v1/equipe/ma-caisse", essai::Script::json(200, Json{{"id", *caisse}}));
@@ -89,10 +91,10 @@ TEST(EcranLeger, LeDetailCouvreToutEtLeRetourLeFermeDAbord) {
         l.t.taper(l.t.parCle("table:t-2"));
         ASSERT_TRUE(l.attendreTexte("Table 2"));
         ASSERT_TRUE(l.attendre([&] { return l.detail() && l.detail()->caisse == caisse; }));
-        // Over the whole screen: a tap where the tab bar stands does not reach it.
-        ASSERT_TRUE(l.t.parTexte("Alertes (5)"));
-        l.t.taper(l.t.rectDe(l.t.parTexte("Alertes (5)")).centre());
-        EXPECT_TRUE(l.detail());
+        // Over the whole screen, tab bar included.
+        Noeud* detail = l.t.trouver([](Noeud& n) { return dynamic_cast<const TableDetail*>(&n.element()); });
+        const Rect r = l.t.rectDe(detail);
+        EXPECT_EQ((std::array{r.x, r.y, r.largeur, r.hauteur}), (std::array{0.0, 0.0, 390.0, 844.0}));
         l.t.toucher(Qt::Key_Escape);
         ASSERT_TRUE(l.attendre([&] { return l.detail() == nullptr; }));
         EXPECT_TRUE(l.t.parCle("salle"));
