@@ -38,7 +38,7 @@ struct Format {
     Taille taille;
     const char* nom;
 };
-const Format kFormats[] = {{{1280, 800}, "large"}, {{390, 844}, "etroit"}};
+const Format kFormats[] = {{{1280, 800}, "large"}, {{390, 1200}, "etroit"}};
 
 TEST(GalerieCarte, PageEtFeuilles) {
     for (const Format& f : kFormats) {

@@ -26,8 +26,9 @@ std::string derniereAnnonce() {
     return liste.empty() ? std::string() : liste.front()->texte;
 }
 
+// Tall enough for the whole form in its sheet.
 struct Fiche {
-    Fiche() {
+    Fiche() : b({1280, 2600}) {
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(Qt::red);
         photo = b.plateforme.dossier.filePath("plat.png");

@@ -15,7 +15,7 @@ using essai::Script;
 namespace {
 
 struct Carte {
-    explicit Carte(Taille taille = {1280, 800}) : b(taille) {}
+    explicit Carte(Taille taille = {1280, 2000}) : b(taille) {}
 
     void ouvrir(const std::function<void(Json&)>& preparer = {}) {
         if (preparer) preparer(b.serveur.lieu().etat());
@@ -142,7 +142,7 @@ TEST(PageCarte, NouvelleCategoriePuisRetrait) {
 }
 
 TEST(PageCarte, CarteVideEtModeBoutique) {
-    Carte c({767, 800});
+    Carte c({767, 2000});
     c.ouvrir([](Json& etat) {
         etat["carte"]["categories"] = Json::array();
         etat["configuration"]["etablissement"]["type_commerce"] = "boutique";

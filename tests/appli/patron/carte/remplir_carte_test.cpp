@@ -17,6 +17,7 @@ std::string derniereAnnonce() {
 }
 
 struct Import {
+    Import() : b({1280, 1800}) {}
     void ouvrir() {
         b.monter(cree<PageCarte>());
         ASSERT_TRUE(b.connecter());

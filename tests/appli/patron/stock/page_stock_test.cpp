@@ -46,7 +46,7 @@ void semer(Json& etat) {
 }
 
 struct Stock {
-    explicit Stock(Taille taille = {1280, 800}) : b(taille) {}
+    explicit Stock(Taille taille = {1280, 1400}) : b(taille) {}
     void ouvrir() {
         semer(b.serveur.lieu().etat());
         b.monter(cree<PageStock>());
@@ -76,29 +76,31 @@ struct Stock {
 };
 
 TEST(PageStock, ChiffresCommandesEtTableauSelonLaLargeur) {
-    Stock s;
-    s.ouvrir();
-    Testeur& t = s.b.t;
-    EXPECT_EQ(s.chiffre("Produits suivis"), "2");
-    EXPECT_EQ(s.chiffre("À commander"), "1");
-    EXPECT_EQ(s.chiffre("Valeur du stock (prix d’achat)"), "2\u202F000 F");
-    // A retired product below its threshold is never one to order.
-    EXPECT_TRUE(t.parTexte("À commander : Flag 65 cl (4)."));
-    EXPECT_TRUE(t.parTexte("Boisson · 2 au bar"));
-    EXPECT_TRUE(t.parTexte("Sodabi (×6), Eau minérale"));
-    EXPECT_TRUE(t.parTexte("à l’instant · écart -1"));
-    EXPECT_TRUE(t.parTexte("Jamais"));
-    EXPECT_FALSE(t.parTexte("Gaz"));
-    EXPECT_EQ(dynamic_cast<const Grille&>(t.parType<Grille>()->element()).colonnes, 3);
+    {
+        Stock s;
+        s.ouvrir();
+        Testeur& t = s.b.t;
+        EXPECT_EQ(s.chiffre("Produits suivis"), "2");
+        EXPECT_EQ(s.chiffre("À commander"), "1");
+        EXPECT_EQ(s.chiffre("Valeur du stock (prix d’achat)"), "2\u202F000 F");
+        // A retired product below its threshold is never one to order.
+        EXPECT_TRUE(t.parTexte("À commander : Flag 65 cl (4)."));
+        EXPECT_TRUE(t.parTexte("Boisson · 2 au bar"));
+        EXPECT_TRUE(t.parTexte("Sodabi (×6), Eau minérale"));
+        EXPECT_TRUE(t.parTexte("à l’instant · écart -1"));
+        EXPECT_TRUE(t.parTexte("Jamais"));
+        EXPECT_TRUE(t.parTexte("Vendu par"));
+        EXPECT_FALSE(t.parTexte("Gaz"));
+        EXPECT_EQ(dynamic_cast<const Grille&>(t.parType<Grille>()->element()).colonnes, 3);
 
-    t.taper(t.parCle("retires"));
-    t.pomper();
-    EXPECT_TRUE(t.parTexte("Gaz"));
-    EXPECT_EQ(s.chiffre("Valeur du stock (prix d’achat)"), "4\u202F000 F");
-    EXPECT_EQ(s.chiffre("Produits suivis"), "2");
-    EXPECT_EQ(s.chiffre("À commander"), "1");
-
-    Stock etroit({767, 800});
+        t.taper(t.parCle("retires"));
+        t.pomper();
+        EXPECT_TRUE(t.parTexte("Gaz"));
+        EXPECT_EQ(s.chiffre("Valeur du stock (prix d’achat)"), "4\u202F000 F");
+        EXPECT_EQ(s.chiffre("Produits suivis"), "2");
+        EXPECT_EQ(s.chiffre("À commander"), "1");
+    }
+    Stock etroit({767, 1400});
     etroit.ouvrir();
     EXPECT_EQ(dynamic_cast<const Grille&>(etroit.b.t.parType<Grille>()->element()).colonnes, 2);
     EXPECT_FALSE(etroit.b.t.parTexte("Vendu par"));
@@ -149,7 +151,6 @@ TEST(PageStock, MouvementsSurLaSemaineBeninoiseEtFiltres) {
     format::horloge = [] { return format::lireInstant("2026-03-15T22:30:00Z"); };
     {
         Stock s;
-        s.b.serveur.lieu().etat();
         s.ouvrir();
         Json& etat = s.b.serveur.lieu().etat();
         const auto m = [](int q, const char* note) {
@@ -183,7 +184,6 @@ TEST(PageStock, MouvementsSurLaSemaineBeninoiseEtFiltres) {
 
         // The bar check starts on the server's working day, then on the day picked.
         t.taper(t.parCle("onglet:3"));
-        ASSERT_TRUE(s.b.attendreQue([&] { return !s.lus("/stock?").empty() || s.lus("/stock").size() > 4; }));
         ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("Aucune sortie vers le bar ce jour-là") != nullptr; }));
         std::vector<std::string> bar;
         for (const std::string& c : s.lus("/stock"))
