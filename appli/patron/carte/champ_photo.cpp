@@ -224,8 +224,9 @@ private:
         if (reponse) {
             if (element().surPalette) {
                 const auto palette = reponse->find("palette");
-                element().surPalette(palette != reponse->end() && palette->is_object() ? std::optional<Json>(*palette)
-                                                                                        : std::nullopt);
+                std::optional<Json> valeur;
+                if (palette != reponse->end() && palette->is_object()) valeur.emplace(*palette);
+                element().surPalette(valeur);
             }
             if (element().surUrl) element().surUrl((*reponse)["url"].get<std::string>());
         }

@@ -136,9 +136,9 @@ public:
 
     void initialiser() override {
         const ParametresFichePlat& p = element().p;
-        const Json plat = p.plat.value_or(Json::object());
+        const Json plat = p.plat.is_null() ? Json::object() : p.plat;
         nom = champ(lecture::texte(plat, "nom"));
-        prix = champ(p.plat ? texteEntier(plat, "prix", "") : std::string());
+        prix = champ(p.plat.is_null() ? std::string() : texteEntier(plat, "prix", ""));
         description = champ(lecture::texte(plat, "description"));
         codeBarres = champ(lecture::texte(plat, "code_barres"));
         quantite = champ(texteEntier(plat, "quantite_stock", "1"));
@@ -218,7 +218,7 @@ private:
         patron::Options categories;
         for (const Json& c : lecture::objets(p.categories))
             categories.emplace_back(lecture::texte(c, "id"), lecture::texte(c, "nom"));
-        const Json plat = p.plat.value_or(Json::object());
+        const Json& plat = p.plat;
         const std::string dessin = lecture::texte(plat, "dessin").empty() ? "plat" : lecture::texte(plat, "dessin");
 
         PtrElement photoChamp = cree<ChampPhoto>(
@@ -328,7 +328,7 @@ private:
                                                      }},
                                                  Cle("taxation"))})}));
         Enfants boutons;
-        if (p.plat)
+        if (!p.plat.is_null())
             boutons.push_back(cree<Bouton>(
                 ChampsBouton{.libelle = boutique() ? "Retirer de la vente" : "Retirer de la carte",
                              .variante = Variante::danger,
@@ -522,9 +522,9 @@ private:
         const ParametresFichePlat& p = element().p;
         const std::string mot = boutique() ? "Article" : "Plat";
         EcriturePatron e{.corps = std::move(b)};
-        if (p.plat) {
+        if (!p.plat.is_null()) {
             e.methode = "PATCH";
-            e.chemin = p.base + "/plats/" + chemins::segment(lecture::texte(*p.plat, "id"));
+            e.chemin = p.base + "/plats/" + chemins::segment(lecture::texte(p.plat, "id"));
             e.succes = mot + " modifié.";
         } else {
             e.chemin = p.base + "/plats";
@@ -537,8 +537,8 @@ private:
     QCoro::Task<> retirer() {
         const Garde g = garde();
         const ParametresFichePlat& p = element().p;
-        if (!p.plat || !m_conteneur) co_return;
-        const Json plat = *p.plat;
+        if (p.plat.is_null() || !m_conteneur) co_return;
+        const Json plat = p.plat;
         const bool magasin = boutique();
         std::string titre = magasin ? "Retirer cet article ?" : "Retirer ce plat ?";
         std::string description = "« " + lecture::texte(plat, "nom") + " » disparaît " +

@@ -18,7 +18,7 @@ struct ParametresFichePlat {
     std::string base; // "/patron/<venue id>"
     bool boutique = false;
     Json categories = Json::array(); // the menu page's list
-    std::optional<Json> plat;        // none: a new dish
+    Json plat;                       // null: a new dish
     std::string categorie;           // the category chosen at first
 };
 

@@ -368,10 +368,11 @@ private:
     void ajouterPlat() {
         const auto categories = lecture::objets(m_liste);
         if (categories.empty()) return;
-        editer(std::nullopt, lecture::texte(categories.front().get(), "id"));
+        editer(Json(), lecture::texte(categories.front().get(), "id"));
     }
 
-    void editer(std::optional<Json> plat, std::string categorie) {
+    // A dish, or null for a new one.
+    void editer(Json plat, std::string categorie) {
         ouvrir([this, plat = std::move(plat), categorie = std::move(categorie)]() -> QCoro::Task<bool> {
             Contexte& ctx = contexte();
             carte::ParametresFichePlat p{.base = m_base,
@@ -379,7 +380,7 @@ private:
                                           .categories = m_liste,
                                           .plat = plat,
                                           .categorie = categorie};
-            std::string titre = plat ? motsCarte(m_boutique).modifierPlat : motsCarte(m_boutique).nouveauPlat;
+            std::string titre = plat.is_null() ? motsCarte(m_boutique).nouveauPlat : motsCarte(m_boutique).modifierPlat;
             patron::ContenuFeuille contenu = [p](Contexte&) -> PtrElement { return cree<carte::FichePlat>(p); };
             std::optional<std::string> description;
             const std::optional<bool> r =

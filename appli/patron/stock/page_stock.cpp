@@ -112,9 +112,9 @@ public:
     bool actif = true;
 
     void initialiser() override {
-        const Json p = element().produit.value_or(Json::object());
+        const Json& p = element().produit;
         nom.definirTexte(lecture::texte(p, "nom"));
-        unite.definirTexte(element().produit ? lecture::texte(p, "unite") : std::string("bouteille"));
+        unite.definirTexte(p.is_null() ? std::string("bouteille") : lecture::texte(p, "unite"));
         const std::string c = lecture::texte(p, "categorie");
         if (!c.empty()) categorie = c;
         seuil.definirTexte(std::to_string(entier(p, "seuil_alerte")));
@@ -159,7 +159,7 @@ public:
         else
             for (auto& e : autres)
                 lignes.push_back(std::move(e));
-        if (element().produit)
+        if (!element().produit.is_null())
             lignes.push_back(cree<patron::Interrupteur>(
                 patron::ChampsInterrupteur{.libelle = "Suivi",
                                            .aide = "Désactivez pour retirer le produit.",
@@ -202,9 +202,9 @@ private:
         EcriturePatron e{.corps = std::move(corps), .succes = std::string("Produit enregistré.")};
         const FicheProduit& f = element();
         e.chemin = f.base + "/stock/produits";
-        if (f.produit) {
+        if (!f.produit.is_null()) {
             e.methode = "PATCH";
-            e.chemin += "/" + chemins::segment(lecture::texte(*f.produit, "id"));
+            e.chemin += "/" + chemins::segment(lecture::texte(f.produit, "id"));
             (*e.corps)["actif"] = actif;
         }
         e.relire = {{f.base + "/stock/produits", 0}};
@@ -316,7 +316,7 @@ private:
                                                 .hauteur = 44,
                                                 .tailleTexte = kTexteBouton,
                                                 .onTap = m_occupation.active() ? nullptr
-                                                                               : std::function<void()>([this] { editer(std::nullopt); })},
+                                                                               : std::function<void()>([this] { editer(Json()); })},
                                    Cle("ajouter-produit")),
             .contenu = pile({contenu, espace(0, 12),
                              cree<patron::Interrupteur>(patron::ChampsInterrupteur{
@@ -331,11 +331,12 @@ private:
         return pile(std::move(lignes), 16);
     }
 
-    void editer(std::optional<Json> produit) {
+    // A product, or null for a new one.
+    void editer(Json produit) {
         m_occupation.lancer([this, produit = std::move(produit)]() -> QCoro::Task<> {
             const Garde g = garde();
             const std::string base = element().base;
-            std::string titre = produit ? lecture::texte(*produit, "nom") : std::string("Nouveau produit");
+            std::string titre = produit.is_null() ? std::string("Nouveau produit") : lecture::texte(produit, "nom");
             std::optional<std::string> description = "Un produit retiré reste dans l’historique.";
             patron::ContenuFeuille contenu = [base, produit](Contexte&) -> PtrElement {
                 return cree<FicheProduit>(base, produit);

@@ -30,14 +30,14 @@ public:
     std::string base;
 };
 
-// The sheet of a product (none: a new one); it closes with true once saved.
+// The sheet of a product (null: a new one); it closes with true once saved.
 class FicheProduit : public moteur::ElementAvecEtat {
 public:
-    FicheProduit(std::string base, std::optional<Json> produit, moteur::Cle cle = {})
+    FicheProduit(std::string base, Json produit, moteur::Cle cle = {})
         : ElementAvecEtat(std::move(cle)), base(std::move(base)), produit(std::move(produit)) {}
     std::unique_ptr<moteur::State> creerEtat() const override;
     std::string base;
-    std::optional<Json> produit;
+    Json produit;
 };
 
 // The three reading tabs.
