@@ -121,7 +121,7 @@ public:
     bool envoi = false;
 
     PtrElement construire(Contexte&) override {
-        return pile({cree<Champ>(ChampsChamp{.libelle = "Nom", .controleur = &nom, .longueurMax = 60}),
+        return pile({cree<Champ>(ChampsChamp{.libelle = "Nom", .controleur = &nom, .longueurMax = 60}, Cle("categorie-nom")),
                      espace(0, 12),
                      cree<patron::SelectionPatron>(patron::ChampsSelectionPatron{
                          .libelle = "Préparée par",

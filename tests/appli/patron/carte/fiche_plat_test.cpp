@@ -8,6 +8,9 @@
 #include "patron/kit/choix.h"
 #include "ui/bouton.h"
 
+#include "moteur/saisie/controleur.h"
+#include "moteur/saisie/editable.h"
+
 #include "moteur/elements/constructeurs.h"
 
 #include <QFile>
@@ -50,7 +53,11 @@ struct Fiche {
         return n ? &dynamic_cast<const Bouton&>(n->element()) : nullptr;
     }
     void ecrire(const std::string& cle, const std::string& texte) {
-        b.t.entrerTexte(b.t.parCle(cle), texte);
+        // Typing nothing over a selection leaves it: an empty text is set directly.
+        if (texte.empty())
+            b.t.editableDe(b.t.parCle(cle))->controleur->vider();
+        else
+            b.t.entrerTexte(b.t.parCle(cle), texte);
         b.t.pomper();
     }
     void interrupteur(const std::string& cle) {

@@ -5,6 +5,9 @@
 #include "patron/carte/page_carte.h"
 #include "patron/kit/elements.h"
 #include "ui/bouton.h"
+
+#include "moteur/saisie/controleur.h"
+#include "moteur/saisie/editable.h"
 #include "ui/champs.h"
 
 using namespace essai_patron;
@@ -77,7 +80,7 @@ TEST(PageCarte, LignesBadgesEtRecherche) {
     t.pomper();
     EXPECT_TRUE(c.b.cles("categorie:").empty());
     EXPECT_FALSE(t.parType<patron::VidePatron>()); // no message for a search without match
-    t.entrerTexte(t.parCle("recherche"), "");
+    t.editableDe(t.parCle("recherche"))->controleur->vider();
     t.pomper();
     EXPECT_EQ(c.b.cles("categorie:"), (std::vector<std::string>{"c-plats", "c-boissons"}));
 }
@@ -113,7 +116,7 @@ TEST(PageCarte, NouvelleCategoriePuisRetrait) {
     t.taper(t.parCle("nouvelle-categorie"));
     t.pomper();
     ASSERT_TRUE(t.parCle("creer"));
-    t.entrerTexte(t.parType<Champ>(), "   ");
+    t.entrerTexte(t.parCle("categorie-nom"), "   ");
     t.taper(t.parCle("creer"));
     t.pomper();
     EXPECT_EQ(derniereAnnonce(), "Donnez un nom à la catégorie.");
@@ -122,7 +125,7 @@ TEST(PageCarte, NouvelleCategoriePuisRetrait) {
     // A refusal keeps the sheet and its name, and lets "Créer" be tapped again.
     c.b.serveur.scripter("POST", "/v1/patron/etab-essai/categories",
                          Script::erreur(409, "doublon", "Cette catégorie existe déjà.").seulement(1));
-    t.entrerTexte(t.parType<Champ>(), "  Desserts ");
+    t.entrerTexte(t.parCle("categorie-nom"), "  Desserts ");
     t.taper(t.parCle("creer"));
     ASSERT_TRUE(c.b.attendreQue([&] { return derniereAnnonce() == "Cette catégorie existe déjà."; }));
     t.pomper();

@@ -6,6 +6,9 @@
 #include "patron/kit/elements.h"
 #include "patron/stock/page_stock.h"
 #include "ui/bouton.h"
+
+#include "moteur/saisie/controleur.h"
+#include "moteur/saisie/editable.h"
 #include "ui/rangees.h"
 
 using namespace essai_patron;
@@ -117,7 +120,7 @@ TEST(PageStock, FicheProduitNouveauPuisRetrait) {
     EXPECT_FALSE(t.parCle("suivi"));
     t.entrerTexte(t.parCle("nom"), "  Coca 33 cl ");
     t.entrerTexte(t.parCle("unite"), "  ");
-    t.entrerTexte(t.parCle("seuil"), "");
+    t.editableDe(t.parCle("seuil"))->controleur->vider();
     t.pomper();
     ASSERT_TRUE(s.bouton("enregistrer")->onTap);
     t.taper(t.parCle("enregistrer"));
