@@ -28,7 +28,8 @@ PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t
                          std::string libelle) {
     return cree<ConstructeurMiseEnPage>([libelles = std::move(libelles), choisie,
                                          surChoix = std::move(surChoix), hauteurMin, colonnes,
-                                         libelle = std::move(libelle)](Contexte&, const Contraintes& c) -> PtrElement {
+                                         libelle = std::move(libelle)](Contexte&,
+                                                                       const Contraintes& c) -> PtrElement {
         const double disponible = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
         const double l = largeurCaseChoix(disponible, colonnes);
         Enfants cases;
@@ -48,7 +49,9 @@ PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t
                 if (surChoix) surChoix(i);
             };
             // A button that says whether it is the chosen one.
-            InfosSemantiques sem{.libelle = libelles[i], .role = RoleSemantique::bouton, .selectionne = oui,
+            InfosSemantiques sem{.libelle = libelles[i],
+                                 .role = RoleSemantique::bouton,
+                                 .selectionne = oui,
                                  .surAppui = choisir};
             cases.push_back(cree<Semantique>(std::move(sem), tape(tuile, choisir)));
         }

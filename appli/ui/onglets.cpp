@@ -94,9 +94,9 @@ PtrElement barreDuBas(std::vector<std::pair<std::string, int>> elements, std::op
             auto choisir = [surTape, i] {
                 if (surTape) surTape(i);
             };
-            items.push_back(cree<Etendu>(onglet_(libelleAvecCompte(elements[i].first, elements[i].second), oui,
-                                                 choisir, tape(cree<BoiteTaillee>(std::nullopt, 54.0, contenu),
-                                                               choisir))));
+            items.push_back(
+                cree<Etendu>(onglet_(libelleAvecCompte(elements[i].first, elements[i].second), oui, choisir,
+                                     tape(cree<BoiteTaillee>(std::nullopt, 54.0, contenu), choisir))));
         }
         DecorationBoite d;
         d.couleur = Couleurs::blanc.rgba();

@@ -171,12 +171,11 @@ public:
                          e.sombre, [this] { effacer(); }, "Effacer le dernier chiffre",
                          cree<Icone>(iconeEffacer, 24, std::nullopt, encreTouche), Cle("effacer")))})};
         // The dots say how many digits are typed, never which: "n sur 4", announced as it changes.
-        Enfants tout{
-            Semantique::regionVivante(
-                "Code à 4 chiffres",
-                rangee(std::move(points), 12, AlignementTransversal::centre, AlignementPrincipal::centre),
-                std::to_string(code.size()) + " sur 4"),
-            cree<BoiteTaillee>(std::nullopt, 16), erreur, cree<BoiteTaillee>(std::nullopt, 16)};
+        Enfants tout{Semantique::regionVivante("Code à 4 chiffres",
+                                               rangee(std::move(points), 12, AlignementTransversal::centre,
+                                                      AlignementPrincipal::centre),
+                                               std::to_string(code.size()) + " sur 4"),
+                     cree<BoiteTaillee>(std::nullopt, 16), erreur, cree<BoiteTaillee>(std::nullopt, 16)};
         for (size_t i = 0; i < lignes.size(); ++i) {
             if (i > 0) tout.push_back(cree<BoiteTaillee>(std::nullopt, 10));
             tout.push_back(lignes[i]);

@@ -22,8 +22,9 @@ PtrElement toucher(PtrElement enfant, std::function<void()> onTap, Cle cle) {
 PtrElement lienTexte(std::string texte, std::function<void()> onTap, Cle cle) {
     auto t = ::texte(std::move(texte),
                      {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::primaire, .graisse = 800})});
-    return Semantique::bouton({}, toucher(cree<Aligner>(Alignement::centreGauche(), std::move(t), 1.0), onTap, std::move(cle)),
-                              onTap);
+    return Semantique::bouton(
+        {}, toucher(cree<Aligner>(Alignement::centreGauche(), std::move(t), 1.0), onTap, std::move(cle)),
+        onTap);
 }
 
 namespace {

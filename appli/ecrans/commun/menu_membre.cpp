@@ -69,8 +69,8 @@ public:
         : ElementSansEtat(Cle("menu-membre")), nom(std::move(nom)), surTape(std::move(surTape)) {}
     PtrElement construire(Contexte&) const override {
         // One button; the initials inside are not read on their own.
-        return Semantique::bouton(nom + " : verrouiller ou se déconnecter", tape(cree<Avatar>(nom, 44, jetons::t16), surTape),
-                                  surTape);
+        return Semantique::bouton(nom + " : verrouiller ou se déconnecter",
+                                  tape(cree<Avatar>(nom, 44, jetons::t16), surTape), surTape);
     }
     std::optional<std::string> texteAffiche() const override {
         return nom + " : verrouiller ou se déconnecter";

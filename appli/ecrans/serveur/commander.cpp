@@ -26,8 +26,8 @@
 #include "moteur/defilement/defilement.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
-#include "moteur/elements/semantique.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -331,7 +331,8 @@ public:
         const std::string cle = "plat:" + lecture::texte(p, "id");
         // A button named by the dish and its price; a sold-out dish is a disabled one.
         InfosSemantiques s{.role = RoleSemantique::bouton, .actif = !vrai(p, "epuise")};
-        if (vrai(p, "epuise")) return cree<Semantique>(std::move(s), cree<Opacite>(0.5, std::move(tuile), Cle(cle)));
+        if (vrai(p, "epuise"))
+            return cree<Semantique>(std::move(s), cree<Opacite>(0.5, std::move(tuile), Cle(cle)));
         auto d = std::make_shared<DetecteurGestes>(std::move(tuile), Cle(cle));
         d->comportement = Comportement::opaque;
         d->surTape = plat.sur([this, p] { return choisir(p); });
@@ -401,19 +402,23 @@ public:
             gauche.push_back(texte(montant, {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600})}));
         }
         const std::string id = l.id;
-        Enfants droite{rond(traceMoins, "Un de moins : " + l.nom, [g = garde(), this, id] {
-                                if (g) modifier([&] { panier::changer(lignes, id, -1); });
-                            },
-                            Cle("moins:" + id))};
+        Enfants droite{rond(
+            traceMoins, "Un de moins : " + l.nom,
+            [g = garde(), this, id] {
+                if (g) modifier([&] { panier::changer(lignes, id, -1); });
+            },
+            Cle("moins:" + id))};
         if (!l.poidsG) {
             droite.push_back(cree<BoiteTaillee>(
                 24.0, std::nullopt,
                 texte(std::to_string(l.quantite),
                       {.style = jetons::texte(jetons::t16, {.graisse = 800}), .alignement = AlignementTexte::centre})));
-            droite.push_back(rond(tracePlus, "Un de plus : " + l.nom, [g = garde(), this, id] {
-                                      if (g) modifier([&] { panier::changer(lignes, id, +1); });
-                                  },
-                                  Cle("plus:" + id)));
+            droite.push_back(rond(
+                tracePlus, "Un de plus : " + l.nom,
+                [g = garde(), this, id] {
+                    if (g) modifier([&] { panier::changer(lignes, id, +1); });
+                },
+                Cle("plus:" + id)));
         }
         return rangee(Enfants{cree<Etendu>(colonne(std::move(gauche), 0, AlignementTransversal::debut)),
                               rangee(std::move(droite), 4)},

@@ -22,8 +22,8 @@
 #include "moteur/defilement/defilement.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
-#include "moteur/elements/semantique.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 

@@ -27,8 +27,8 @@
 #include "moteur/defilement/defilement.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
-#include "moteur/elements/semantique.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 
@@ -288,12 +288,14 @@ public:
             if (f) f();
         };
         auto titres = colonne(
-            Enfants{Semantique::entete("Table " + table,
-                                       texte("Table " + table,
-                                             {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::jaune, .titre = true}),
-                                              .lignesMax = 1,
-                                              .debordement = Debordement::ellipse})),
-                    texte(sousTitre, {.style = jetons::texte({13, 18}, {.couleur = blanc85, .graisse = 600})})},
+            Enfants{
+                Semantique::entete(
+                    "Table " + table,
+                    texte("Table " + table,
+                          {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::jaune, .titre = true}),
+                           .lignesMax = 1,
+                           .debordement = Debordement::ellipse})),
+                texte(sousTitre, {.style = jetons::texte({13, 18}, {.couleur = blanc85, .graisse = 600})})},
             0, AlignementTransversal::debut);
         auto droite = colonne(Enfants{texte("Reste", {.style = jetons::texte(jetons::t12, {.couleur = blanc80, .graisse = 600})}),
                                       texte(format::montant(reste),
@@ -365,7 +367,8 @@ public:
         };
         // A button named by what the card reads, saying whether the line is chosen.
         return cree<Semantique>(
-            InfosSemantiques{.role = RoleSemantique::bouton, .selectionne = choisie, .surAppui = d->surTape}, d);
+            InfosSemantiques{.role = RoleSemantique::bouton, .selectionne = choisie, .surAppui = d->surTape},
+            d);
     }
 
     PtrElement cartePaiement(const Json& p, const std::string& role) {

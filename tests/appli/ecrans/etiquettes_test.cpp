@@ -34,8 +34,9 @@ QAccessibleInterface* commencantPar(QAccessibleInterface* i, const QString& debu
 
 PtrElement page() {
     return colonne({cree<Entete>("La salle", "Koffi, 2 tables occupées sur 8",
-                                 cree<Onglets<int>>(std::vector<std::pair<int, std::string>>{{1, "Salle"}, {2, "Plan"}},
-                                                    1, [](const int&) {}, true)),
+                                 cree<Onglets<int>>(
+                                     std::vector<std::pair<int, std::string>>{{1, "Salle"}, {2, "Plan"}}, 1,
+                                     [](const int&) {}, true)),
                     cree<Bandeau>()},
                    0, AlignementTransversal::etirer);
 }
@@ -63,8 +64,9 @@ TEST(Etiquettes, EnteteAvatarMenuEtBandeau) {
     ASSERT_TRUE(e.attendreQue([&] { return commencantPar(fenetre(e.t), "Hors ligne.") != nullptr; }));
     QAccessibleInterface* bandeau = commencantPar(fenetre(e.t), "Hors ligne.");
     EXPECT_EQ(bandeau->role(), QAccessible::Notification);
-    EXPECT_EQ(bandeau->text(QAccessible::Name), QString::fromStdString(Bandeau::texte(false, 0, false)->first +
-                                                                       Bandeau::texte(false, 0, false)->second));
+    EXPECT_EQ(bandeau->text(QAccessible::Name),
+              QString::fromStdString(Bandeau::texte(false, 0, false)->first +
+                                     Bandeau::texte(false, 0, false)->second));
     EXPECT_GE(ev.compter(QAccessible::Alert, bandeau->text(QAccessible::Name)), 1);
 
     // The avatar: one button named for what it does; its initials are not read apart.
@@ -85,6 +87,7 @@ TEST(Etiquettes, EnteteAvatarMenuEtBandeau) {
     interfaceNommee(fenetre(e.t), "Verrouiller l’écran")
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(e.attendreQue([&] { return e.conteneur.notifier(equipe::equipeProvider).etat().verrouille; }));
+    ASSERT_TRUE(
+        e.attendreQue([&] { return e.conteneur.notifier(equipe::equipeProvider).etat().verrouille; }));
     EXPECT_TRUE(e.t.erreurs.empty());
 }

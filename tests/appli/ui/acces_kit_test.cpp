@@ -114,7 +114,9 @@ TEST(KitAcces, UneAnnonceEstLueQuandElleParait) {
     annonces.erreur("Pas de réseau : le code ne peut pas être vérifié pour l’instant.");
     annonces.succes("Commande 12 enregistrée");
     t.pomper();
-    EXPECT_EQ(ev.compter(QAccessible::Alert, "Pas de réseau : le code ne peut pas être vérifié pour l’instant."), 1);
+    EXPECT_EQ(
+        ev.compter(QAccessible::Alert, "Pas de réseau : le code ne peut pas être vérifié pour l’instant."),
+        1);
     EXPECT_EQ(ev.compter(QAccessible::Alert, "Commande 12 enregistrée"), 1);
     QAccessibleInterface* bulle = nommee(t, "Commande 12 enregistrée");
     ASSERT_NE(bulle, nullptr);
@@ -128,10 +130,11 @@ TEST(KitAcces, UneAnnonceEstLueQuandElleParait) {
 TEST(KitAcces, LaCroixDuDialogueEstLeBoutonFermer) {
     chargerPolices();
     Testeur t({800, 600});
-    t.monter(cree<Navigateur>(cree<Constructeur>([](Contexte&) { return boite({.couleur = 0xFFFFFFFF}); }, "page")));
-    auto r = t.suivre(ouvrirDialogue<int>(*t.parCle("page"),
-                                          [](Contexte&) -> PtrElement { return cree<BoiteTaillee>(100.0, 40.0); },
-                                          "Déplacer la ligne"));
+    t.monter(cree<Navigateur>(
+        cree<Constructeur>([](Contexte&) { return boite({.couleur = 0xFFFFFFFF}); }, "page")));
+    auto r = t.suivre(ouvrirDialogue<int>(
+        *t.parCle("page"), [](Contexte&) -> PtrElement { return cree<BoiteTaillee>(100.0, 40.0); },
+        "Déplacer la ligne"));
     t.avancer(300ms);
     QAccessibleInterface* fermer = nommee(t, "Fermer");
     ASSERT_NE(fermer, nullptr);
@@ -150,17 +153,18 @@ TEST(KitAcces, GrillesEtOngletsDisentLeurChoix) {
     Testeur t({400, 400});
     std::vector<std::string> choix;
     std::vector<int> onglets;
-    t.monter(colonne(
-        {cree<GrilleChoix<std::string>>(
-             std::vector<std::pair<std::string, std::string>>{
-                 {"especes", "Espèces"}, {"mtn_momo", "MTN MoMo"}, {"carte", "Carte"}},
-             std::string("mtn_momo"), [&](const std::string& v) { choix.push_back(v); }, 52, 2,
-             "Moyen de paiement"),
-         cree<Onglets<int>>(std::vector<std::pair<int, std::string>>{{1, "Salle"}, {2, "Alertes"}}, 2,
-                            [&](const int& v) { onglets.push_back(v); }),
-         cree<BarreBas<int>>(std::vector<std::tuple<int, std::string, int>>{{1, "Salle", 0}, {3, "À emporter", 3}},
-                             1, [&](const int& v) { onglets.push_back(v); })},
-        8, AlignementTransversal::etirer));
+    t.monter(
+        colonne({cree<GrilleChoix<std::string>>(
+                     std::vector<std::pair<std::string, std::string>>{
+                         {"especes", "Espèces"}, {"mtn_momo", "MTN MoMo"}, {"carte", "Carte"}},
+                     std::string("mtn_momo"), [&](const std::string& v) { choix.push_back(v); }, 52, 2,
+                     "Moyen de paiement"),
+                 cree<Onglets<int>>(std::vector<std::pair<int, std::string>>{{1, "Salle"}, {2, "Alertes"}}, 2,
+                                    [&](const int& v) { onglets.push_back(v); }),
+                 cree<BarreBas<int>>(
+                     std::vector<std::tuple<int, std::string, int>>{{1, "Salle", 0}, {3, "À emporter", 3}}, 1,
+                     [&](const int& v) { onglets.push_back(v); })},
+                8, AlignementTransversal::etirer));
 
     QAccessibleInterface* grille = nommee(t, "Moyen de paiement");
     ASSERT_NE(grille, nullptr);
