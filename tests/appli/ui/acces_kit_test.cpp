@@ -9,6 +9,7 @@
 #include "ui/pave_pin.h"
 
 #include "moteur/elements/constructeurs.h"
+#include "moteur/elements/flex.h"
 #include "moteur/essai/evenements_accessibles.h"
 #include "moteur/navigation/navigateur.h"
 
@@ -54,9 +55,10 @@ TEST(KitAcces, PavePinDitCombienDeChiffresSansLesDire) {
     std::vector<std::string> codes;
     bool occupe = false;
     auto monter = [&] {
-        t.monter(place(0, 0, 320, std::nullopt,
+        t.monter(place(0, 0,
                        cree<PavePin>([&](const std::string& c) { codes.push_back(c); }, std::nullopt, occupe,
-                                     false, 0u)));
+                                     false, 0u),
+                       320));
     };
     monter();
     QAccessibleInterface* points = nommee(t, "Code à 4 chiffres");
