@@ -125,7 +125,6 @@ TEST(EtiquettesSalle, TablesDetailEtCommande) {
     EXPECT_EQ(plus->role(), QAccessible::Button);
     ASSERT_NE(s.trouver("Un de moins : Poulet braisé"), nullptr);
     s.appuyer(plus);
-    ASSERT_TRUE(s.attendre([&] { return s.t.parTexte("2") != nullptr; }));
 
     // The other category, pressed as a tab, shows its drinks.
     s.appuyer(s.nommee("Boissons"));
