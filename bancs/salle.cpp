@@ -40,7 +40,8 @@ Json carte120() {
             plats.push_back({{"id", "p" + std::to_string(c * 20 + i)},
                              {"nom", "Plat " + std::to_string(c * 20 + i) + " du jour"},
                              {"prix", 500 + 100 * i}});
-        categories.push_back({{"id", "c" + std::to_string(c)}, {"nom", "Catégorie " + std::to_string(c)}, {"plats", plats}});
+        categories.push_back(
+            {{"id", "c" + std::to_string(c)}, {"nom", "Catégorie " + std::to_string(c)}, {"plats", plats}});
     }
     return Json{{"categories", categories}};
 }
@@ -74,10 +75,11 @@ struct Lieu {
             *fait = true;
         }(coffre, jeton, cle.enHex(), &ecrit));
         attendre([&] { return ecrit; });
-        t.monter(cree<PorteeEtat>(conteneur, cree<Navigateur>(cree<Consommateur>([](Contexte&, Surveillant& s) {
-            s.surveiller(lectureProvider("/menus/chez-essai"));
-            return cree<BoiteTaillee>(1.0, 1.0, nullptr, Cle("page"));
-        }))));
+        t.monter(
+            cree<PorteeEtat>(conteneur, cree<Navigateur>(cree<Consommateur>([](Contexte&, Surveillant& s) {
+                                 s.surveiller(lectureProvider("/menus/chez-essai"));
+                                 return cree<BoiteTaillee>(1.0, 1.0, nullptr, Cle("page"));
+                             }))));
         attendre([&] {
             return pretDe(conteneur.lire(appliProvider)) &&
                    conteneur.lire(lectureProvider("/menus/chez-essai")).donnee() != nullptr;
@@ -85,7 +87,9 @@ struct Lieu {
     }
     ~Lieu() {
         t.monter(cree<BoiteTaillee>(0.0, 0.0));
-        attendre([&] { return !conteneur.existe(apiProvider) || conteneur.lire(apiProvider)->requetesEnCours() == 0; });
+        attendre([&] {
+            return !conteneur.existe(apiProvider) || conteneur.lire(apiProvider)->requetesEnCours() == 0;
+        });
         conteneur.liberer();
         poserFabriquesServices({});
     }
@@ -98,9 +102,10 @@ struct Lieu {
         return condition();
     }
     void ouvrir() {
-        lancer(ouvrirCommander(*t.parCle("page"),
-                               [](std::vector<LigneChoisie>, std::string) -> QCoro::Task<bool> { co_return false; },
-                               "Commander · table 4"));
+        lancer(ouvrirCommander(
+            *t.parCle("page"),
+            [](std::vector<LigneChoisie>, std::string) -> QCoro::Task<bool> { co_return false; },
+            "Commander · table 4"));
     }
     // The dialog shows the dishes of the menu (not "Chargement de la carte…"); the event loop and the
     // virtual clock run until it does.
@@ -132,7 +137,8 @@ void PremiereImageDuDialogue(benchmark::State& state) {
         microtaches::vider();
         lieu.t.vue().produireImage(surface);
         state.PauseTiming();
-        const bool plats = lieu.t.parCle("plat:p0") && lieu.t.parCle("plat:p19") && !lieu.t.parTexte("Chargement de la carte…");
+        const bool plats = lieu.t.parCle("plat:p0") && lieu.t.parCle("plat:p19") &&
+                           !lieu.t.parTexte("Chargement de la carte…");
         lieu.fermer();
         state.ResumeTiming();
         if (!plats) {

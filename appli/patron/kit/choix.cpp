@@ -130,15 +130,16 @@ PtrElement EtatSelection::construire(Contexte& ctx) {
         const SelectionPatron& s = element();
         lancer(choisir(*c, garde(), s.libelle, s.options, s.valeur, s.onChanged));
     };
-    // A button named by the label, whose value is the choice shown.
-    PtrElement tapable = cree<Semantique>(InfosSemantiques{.libelle = e.libelle,
-                                                           .valeur = e.texteChoisi(),
-                                                           .role = RoleSemantique::bouton,
-                                                           .surAppui = ouvrir},
-                                          tape(champ, ouvrir));
-    return colonne({texte(e.libelle, {.style = styleLibelle()}), cree<BoiteTaillee>(std::nullopt, 6.0), tapable}, 0,
-                   compacte ? AlignementTransversal::debut : AlignementTransversal::etirer, AlignementPrincipal::debut,
-                   TailleAxePrincipal::min);
+    // One button named by the label (drawn above, not read apart), whose value is the choice shown.
+    return cree<Semantique>(InfosSemantiques{.libelle = e.libelle,
+                                             .valeur = e.texteChoisi(),
+                                             .role = RoleSemantique::bouton,
+                                             .surAppui = ouvrir},
+                            colonne({texte(e.libelle, {.style = styleLibelle()}),
+                                     cree<BoiteTaillee>(std::nullopt, 6.0), tape(champ, ouvrir)},
+                                    0,
+                                    compacte ? AlignementTransversal::debut : AlignementTransversal::etirer,
+                                    AlignementPrincipal::debut, TailleAxePrincipal::min));
 }
 
 namespace {

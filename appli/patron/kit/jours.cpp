@@ -118,11 +118,13 @@ PtrElement ChampDate::construire(Contexte&) const {
                                  calendrier({12.57, 13.71})})},
               Cle("champ-date")),
         onTap);
-    return colonne(
-        {texte(libelle, {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::encre, .graisse = 800})}),
-         cree<BoiteTaillee>(std::nullopt, 6.0), boutonJour(libelle, valeur, onTap, champ)},
-        0, etire ? AlignementTransversal::etirer : AlignementTransversal::debut, AlignementPrincipal::debut,
-        TailleAxePrincipal::min);
+    // One button with the label drawn above it (not read apart).
+    return boutonJour(libelle, valeur, onTap,
+                      colonne({texte(libelle, {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::encre,
+                                                                                          .graisse = 800})}),
+                               cree<BoiteTaillee>(std::nullopt, 6.0), champ},
+                              0, etire ? AlignementTransversal::etirer : AlignementTransversal::debut,
+                              AlignementPrincipal::debut, TailleAxePrincipal::min));
 }
 
 QCoro::Task<std::optional<std::string>> choisirJour(Contexte& ctx, std::string valeur) {

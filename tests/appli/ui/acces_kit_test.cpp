@@ -55,10 +55,10 @@ TEST(KitAcces, PavePinDitCombienDeChiffresSansLesDire) {
     std::vector<std::string> codes;
     bool occupe = false;
     auto monter = [&] {
-        t.monter(place(0, 0,
-                       cree<PavePin>([&](const std::string& c) { codes.push_back(c); }, std::nullopt, occupe,
-                                     false, 0u),
-                       320));
+        t.monter(place(
+            0, 0,
+            cree<PavePin>([&](const std::string& c) { codes.push_back(c); }, std::nullopt, occupe, false, 0u),
+            320));
     };
     monter();
     QAccessibleInterface* points = nommee(t, "Code à 4 chiffres");
