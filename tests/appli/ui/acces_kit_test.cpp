@@ -9,6 +9,7 @@
 #include "ui/pave_pin.h"
 
 #include "moteur/elements/constructeurs.h"
+#include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/essai/evenements_accessibles.h"
 #include "moteur/navigation/navigateur.h"
