@@ -14,6 +14,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "ui/annonces.h"
+#include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/dialogue.h"

@@ -51,8 +51,7 @@ TEST(Reception, UnBonRemplitCeQuiResteEtLeStockMonte) {
     m.saisir("paye:s-biere", "7000");
     m.saisir("recu:s-sodabi", "0");
     m.taperCle("enregistrer");
-    m.taperCle("enregistrer");
-    ASSERT_TRUE(m.voir("Livraison reçue"));
+    ASSERT_TRUE(m.voirCle("5")); // the code pad
     m.code("5173");
     ASSERT_TRUE(m.toast(TypeAnnonce::succes, "Livraison enregistrée : le stock est à jour."));
     ASSERT_TRUE(m.fermee(fini));
@@ -94,6 +93,7 @@ TEST(Reception, DonneesIncompletesEtRefus) {
 
     m.taperCle("bon:b-2");
     m.taperCle("enregistrer");
+    ASSERT_TRUE(m.voirCle("5"));
     m.code("5173");
     ASSERT_TRUE(m.toast(TypeAnnonce::erreur, "Ce produit n’est plus suivi."));
     const auto recues = m.recues("stock.reception");

@@ -57,11 +57,13 @@ TEST(Stock, PerteLivraisonEtInventaire) {
     m.connecter("m-koffi", "1357");
     auto fini = m.ouvrir([](Contexte& ctx) { return ouvrirStock(ctx); });
     ASSERT_TRUE(m.voirCle("perte:s-biere"));
-    m.taperCle("perte:s-biere");
-    m.taperCle("perte:s-biere");
+    // Two taps before the next frame open one form.
+    const std::function<void()> perte = dynamic_cast<const Bouton&>(m.t.parCle(Cle("perte:s-biere"))->element()).onTap;
+    const size_t routes = m.t.routes().size();
+    perte();
+    perte();
     ASSERT_TRUE(m.voir("Perte : Béninoise 65 cl"));
-    EXPECT_EQ(m.t.trouverTous([](Noeud& n) { return n.element().texteAffiche() == "Perte : Béninoise 65 cl"; }).size(),
-              1u);
+    EXPECT_EQ(m.t.routes().size(), routes + 1);
     EXPECT_TRUE(m.affiche("Quantité (bouteilles)"));
     EXPECT_FALSE(m.actif("enregistrer"));
     m.saisir("quantite", "2");
@@ -93,7 +95,7 @@ TEST(Stock, PerteLivraisonEtInventaire) {
     EXPECT_TRUE(m.affiche("Attendu : 1. Votre code est demandé."));
     m.saisir("quantite", "0");
     m.taperCle("enregistrer");
-    ASSERT_TRUE(m.voir("Inventaire : Gaz 12 kg"));
+    ASSERT_TRUE(m.voirCle("1")); // the code pad
     m.code("1357");
     ASSERT_TRUE(m.toast(TypeAnnonce::succes, "Inventaire enregistré"));
     ASSERT_TRUE(m.attendre([&] { return !m.t.parCle(Cle("quantite")); }));
@@ -123,7 +125,8 @@ TEST(Stock, HorsLigne) {
     ASSERT_TRUE(m.voirCle("quantite"));
     m.saisir("quantite", "3");
     m.taperCle("enregistrer");
-    if (m.voir("Inventaire : Poulet")) m.code("1357");
+    ASSERT_TRUE(m.voirCle("1"));
+    m.code("1357");
     ASSERT_TRUE(m.toast(TypeAnnonce::erreur,
                         "Pas de réseau : cette action demande un code, elle sera possible dès son retour."));
     EXPECT_TRUE(m.t.parCle(Cle("quantite")));
