@@ -60,7 +60,11 @@ TEST(Pointage, OrdreTextesEtBadgesDesLignes) {
     EXPECT_TRUE(m.affiche("Retard"));
     EXPECT_TRUE(m.affiche("Parti"));
     EXPECT_TRUE(m.affiche("En pause"));
-    EXPECT_EQ(m.t.trouverTous([&](Noeud& n) { return n.element().texteAffiche() == "Départ oublié"; }).size(), 1u);
+    EXPECT_EQ(m.t.trouverTous([](Noeud& n) {
+                   const auto* badge = dynamic_cast<const Badge*>(&n.element());
+                   return badge && badge->texte == "Départ oublié";
+               }).size(),
+              1u);
 
     // A row without a state offers only the arrival; the buttons wait for four digits.
     m.taperCle("pointage:m-ines");

@@ -22,8 +22,8 @@ TEST(Reception, UnBonRemplitCeQuiResteEtLeStockMonte) {
     Modules m;
     m.connecter("m-ines", "5173");
     Json& bon = m.serveur.lieu().etat()["bons_commande"][0];
+    bon["lignes"][1]["quantite_recue"] = 5; // the sodabi came in full already
     bon["lignes"].push_back({{"produit", "s-gaz"}, {"quantite", 2}});
-    bon["lignes"].push_back({{"produit", "s-poulet"}, {"quantite", 4}, {"quantite_recue", 4}});
     auto fini = m.ouvrir([](Contexte& ctx) { return ouvrirReception(ctx); });
     ASSERT_TRUE(m.voirCle("bon:bc-graine-1"));
     ASSERT_TRUE(m.voirCle("recu:s-gaz"));
@@ -35,9 +35,9 @@ TEST(Reception, UnBonRemplitCeQuiResteEtLeStockMonte) {
 
     m.taperCle("bon:bc-graine-1");
     EXPECT_EQ(texteDe(m, "recu:s-biere"), "14");
-    EXPECT_EQ(texteDe(m, "recu:s-sodabi"), "5");
+    EXPECT_EQ(texteDe(m, "recu:s-sodabi"), ""); // received in full already
     EXPECT_EQ(texteDe(m, "recu:s-gaz"), "2");
-    EXPECT_EQ(texteDe(m, "recu:s-poulet"), ""); // fully received already
+    EXPECT_EQ(texteDe(m, "recu:s-poulet"), "");
     EXPECT_EQ(texteDe(m, "paye:s-poulet"), "6000");
     // The order's products come first: the gas now stands above the chicken's row.
     EXPECT_LT(hauteur(m, "recu:s-gaz"), hauteur(m, "recu:s-poulet"));
@@ -49,7 +49,8 @@ TEST(Reception, UnBonRemplitCeQuiResteEtLeStockMonte) {
 
     m.taperCle("bon:bc-graine-1");
     m.saisir("paye:s-biere", "7000");
-    m.saisir("recu:s-sodabi", "0");
+    m.saisir("recu:s-gaz", "0");
+    m.saisir("recu:s-gaz", "2");
     m.taperCle("enregistrer");
     ASSERT_TRUE(m.voirCle("5")); // the code pad
     m.code("5173");

@@ -125,6 +125,7 @@ TEST(Reservations, LaFicheGardeSonJourEtLaListeLeSuit) {
     EXPECT_EQ(m.t.texteDe(m.t.parCle(Cle("couverts"))), "123");
     m.saisir("couverts", "3");
     m.taperCle("fiche-jour:5");
+    ASSERT_TRUE(m.voirCle("table:t-2")); // once the floor is read
     m.taperCle("table:t-2");
     EXPECT_EQ(varianteDe(m, "table:t-2"), Variante::bleu);
     EXPECT_EQ(varianteDe(m, "table:"), Variante::secondaire);
@@ -149,6 +150,7 @@ TEST(Reservations, LaFicheGardeSonJourEtLaListeLeSuit) {
     EXPECT_EQ(varianteDe(m, "fiche-jour:0"), Variante::bleu);
     m.saisir("nom-client", "Kossi");
     m.saisir("heure", "23 30");
+    ASSERT_TRUE(m.voirCle("table:t-2"));
     m.taperCle("table:t-2");
     m.taperCle("table:"); // "Plus tard" takes the table back
     m.horloge("2026-12-14T23:02:00Z");

@@ -59,11 +59,11 @@ TEST(Stock, PerteLivraisonEtInventaire) {
     ASSERT_TRUE(m.voirCle("perte:s-biere"));
     // Two taps before the next frame open one form.
     const std::function<void()> perte = dynamic_cast<const Bouton&>(m.t.parCle(Cle("perte:s-biere"))->element()).onTap;
-    const size_t routes = m.t.routes().size();
+    const size_t avant = m.t.routes().size();
     perte();
     perte();
     ASSERT_TRUE(m.voir("Perte : Béninoise 65 cl"));
-    EXPECT_EQ(m.t.routes().size(), routes + 1);
+    EXPECT_EQ(m.t.routes().size(), avant + 1);
     EXPECT_TRUE(m.affiche("Quantité (bouteilles)"));
     EXPECT_FALSE(m.actif("enregistrer"));
     m.saisir("quantite", "2");
@@ -88,6 +88,8 @@ TEST(Stock, PerteLivraisonEtInventaire) {
     EXPECT_EQ(m.recues("stock.mouvement").size(), 1u);
     m.t.revenir();
     m.t.avancer(std::chrono::seconds(1));
+    ASSERT_TRUE(m.attendre([&] { return !m.t.parCle(Cle("quantite")); }));
+    const size_t routes = m.t.routes().size();
 
     // A count of 0 is sent, with the manager's code.
     m.taperCle("inventaire:s-gaz");
@@ -98,7 +100,7 @@ TEST(Stock, PerteLivraisonEtInventaire) {
     ASSERT_TRUE(m.voirCle("1")); // the code pad
     m.code("1357");
     ASSERT_TRUE(m.toast(TypeAnnonce::succes, "Inventaire enregistré"));
-    ASSERT_TRUE(m.attendre([&] { return !m.t.parCle(Cle("quantite")); }));
+    ASSERT_TRUE(m.attendre([&] { return m.t.routes().size() == routes; })) << m.t.routes().size() << " " << routes;
     EXPECT_EQ(m.serveur.lieu().etat()["inventaires_stock"].back()["compte"], 0);
     // The level on the open dialog follows.
     ASSERT_TRUE(m.voir("0 bouteille"));
