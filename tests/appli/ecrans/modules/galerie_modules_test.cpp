@@ -11,8 +11,11 @@
 
 using namespace essai_modules;
 
-TEST(ModulesGalerie, Png) {
-    for (const double r : {1.0, 1.5}) {
+namespace {
+
+// One ratio per test, so that each stays well within the test time limit.
+void galerie(const double r) {
+    {
         Modules m;
         m.t.definirGeometrie({1280, 900}, r);
         m.connecter("m-koffi", "1357");
@@ -87,4 +90,14 @@ TEST(ModulesGalerie, Png) {
         fermer();
         EXPECT_TRUE(m.t.erreurs.empty());
     }
+}
+
+} // namespace
+
+TEST(ModulesGalerie, PngR1) {
+    galerie(1.0);
+}
+
+TEST(ModulesGalerie, PngR15) {
+    galerie(1.5);
 }
