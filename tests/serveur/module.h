@@ -134,5 +134,10 @@ std::optional<ReponseCarte> ecrirePatronCarte(EcritureCarte& ecriture);
 std::optional<std::pair<std::string, std::string>> photoGardee(const Json& etat, const std::string& nom);
 // The demo's stock: products, the first deliveries, two dishes linked to their product.
 void semerStock(Json& etat, const std::string& maintenant);
+// The stock as staff read it ("/stock"): each product with its level, what is at the bar, its alert
+// and its last count (patron_carte.cpp).
+Json stockLu(const Json& etat);
+// The staff modules' seed: a planned shift, a reservation tonight, a purchase order (modules.cpp).
+void semerModules(Json& etat, const std::string& maintenant);
 
 } // namespace essai::lieu

@@ -558,6 +558,18 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
             resultats.push_back(refus(id, "pin_faux", "Code incorrect."));
             continue;
         }
+        // A clocking carries the code of the member clocked: the author's own, or the colleague's as
+        // "pin_pointe" when a member is clocked from someone else's sign-in.
+        if (texte(enveloppe, "type") == "pointage.enregistrer") {
+            const Json& donnees = enveloppe.contains("donnees") ? enveloppe["donnees"] : Json();
+            const std::string pointe = texte(donnees, "membre");
+            const char* preuve = pointe.empty() ? "pin_auteur" : "pin_pointe";
+            const auto attendu = pinDe(pointe.empty() ? texte(enveloppe, "auteur") : pointe);
+            if (!attendu || !preuves.is_object() || !preuves.contains(preuve) || texte(preuves, preuve) != *attendu) {
+                resultats.push_back(refus(id, "pin_faux", "Code incorrect."));
+                continue;
+            }
+        }
         if (m_validateurExige.count(texte(enveloppe, "type")) &&
             (texte(enveloppe, "validateur").empty() || !preuves.is_object() ||
              !preuves.contains("pin_validateur"))) {
