@@ -483,6 +483,24 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
         (*point)["commentaire"] = texte(r.corps, "commentaire");
         return ReponsePatron{200, *point, true};
     }
+    if (r.methode == "PATCH" && r.segments == Segments{"reglages"}) {
+        if (!r.corps.is_object()) return erreurPatron(422, "donnees_invalides", "Données invalides.");
+        if (texte(r.corps, "nom").find_first_not_of(' ') == std::string::npos)
+            return erreurPatron(422, "nom_requis", "Donnez le nom du lieu.");
+        Json* venue = &r.etat["configuration"]["etablissement"];
+        if (texte(*venue, "id") != r.etablissement)
+            venue = parId(r.etat["patron"]["autres_etablissements"], r.etablissement);
+        if (!venue) return erreurPatron(404, "introuvable", "Établissement introuvable.");
+        for (const auto& [cle, valeur] : r.corps.items())
+            if (cle != "id" && cle != "nom_court") (*venue)[cle] = valeur;
+        return ReponsePatron{200, *venue, true};
+    }
+    if (r.methode == "POST" && r.segments == Segments{"logo"})
+        // The demo keeps no picture: the logo's colours are those of a lagoon.
+        return ReponsePatron{200,
+                             Json{{"url", "https://127.0.0.1/logo-" + r.etablissement + ".png"},
+                                  {"palette", {{"principale", "#0F5D4E"}, {"fond", "#F4EEDF"}, {"accent", "#E8735A"}}}},
+                             false};
     if (r.methode == "GET" && r.segments == Segments{"validations"}) {
         Json liste = Json::array();
         for (const Json& v : r.etat.value("validations", Json::array()))
