@@ -553,6 +553,7 @@ std::optional<ReponsePatron> groupePatron(const Json& etat, const Json& etabliss
     return ReponsePatron{200, Json{{"totaux", totaux}, {"etablissements", liste}}, false};
 }
 
+extern const ModulePatron patronSuivi;
 const ModulePatron patronSuivi{traiter};
 
 } // namespace essai::lieu

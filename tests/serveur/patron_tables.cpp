@@ -208,6 +208,7 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
 
 } // namespace
 
+extern const ModulePatron patronTables;
 const ModulePatron patronTables{traiter};
 
 } // namespace essai::lieu

@@ -162,7 +162,7 @@ public:
         logo = reglages::tuileLogo(lecture::objet(etab, "palette_logo"));
         if (!logo && lecture::texte(lecture::objet(etab, "palette"), "nom") == "logo")
             logo = reglages::tuileLogo(lecture::objet(etab, "palette"));
-        textes.clear();
+        // The fields keep their controllers (the shown fields hold them); only their texts change.
         for (const char* cle : kTextes) texteDe(cle).definirTexte(lecture::texte(etab, cle));
         for (const char* cle : kEntiers)
             texteDe(cle).definirTexte(reglages::texteEntier(

@@ -125,9 +125,13 @@ public:
                 const std::string id = lecture::texte(element().point, "id");
                 const CleLecture cle = element().cleLecture;
                 Conteneur* conteneur = &PorteeEtat::de(contexte());
-                const auto fait = co_await patron::ouvrirFeuille<bool>(
-                    contexte(), [etab, id](Contexte&) -> PtrElement { return cree<Traiter>(etab, id); },
-                    "Marquer comme traité", lecture::texte(element().point, "resume"));
+                // Named first: a temporary built inside a `co_await` expression is mishandled by GCC 12.
+                patron::ContenuFeuille contenu = [etab, id](Contexte&) -> PtrElement { return cree<Traiter>(etab, id); };
+                std::string titre = "Marquer comme traité";
+                std::optional<std::string> description = lecture::texte(element().point, "resume");
+                auto tache = patron::ouvrirFeuille<bool>(contexte(), std::move(contenu), std::move(titre),
+                                                         std::move(description));
+                const auto fait = co_await std::move(tache);
                 if (fait && *fait) relirePatron(*conteneur, cle);
                 (void)g;
             });

@@ -114,7 +114,8 @@ public:
                                    chemins::segment(lecture::texte(element().zone, "id")) + "/plan";
         conteneur.lancer([](EtatEditeur* self, Garde g, Conteneur& conteneur, std::string chemin,
                             Json corps) -> QCoro::Task<> {
-            const bool ok = co_await tables::ecrire(conteneur, "PUT", chemin, corps, "Plan enregistré.");
+            auto ecriture = tables::ecrire(conteneur, "PUT", chemin, corps, "Plan enregistré.");
+            const bool ok = co_await std::move(ecriture);
             if (!g) co_return;
             if (ok) {
                 patron::fermerFeuille(self->contexte(), true);

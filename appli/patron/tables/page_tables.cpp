@@ -146,7 +146,8 @@ public:
         Conteneur& conteneur = PorteeEtat::de(contexte());
         conteneur.lancer([](EtatFicheZone* self, Garde g, Conteneur& c, std::string methode, std::string chemin,
                             Json corps) -> QCoro::Task<> {
-            const bool ok = co_await tables::ecrire(c, methode, chemin, corps, "Zone enregistrée.");
+            auto ecriture = tables::ecrire(c, methode, chemin, corps, "Zone enregistrée.");
+            const bool ok = co_await std::move(ecriture);
             if (!g) co_return;
             if (ok) {
                 patron::fermerFeuille(self->contexte(), true);
@@ -229,9 +230,9 @@ public:
         Conteneur& conteneur = PorteeEtat::de(contexte());
         conteneur.lancer([](EtatFicheTable* self, Garde g, Conteneur& c, bool nouvelle, std::string chemin,
                             Json corps) -> QCoro::Task<> {
-            const bool ok = co_await tables::ecrire(c, nouvelle ? "POST" : "PATCH", chemin, corps,
-                                                    nouvelle ? "Table créée avec son QR."
-                                                             : "Table modifiée. Son QR ne change pas.");
+            auto ecriture = tables::ecrire(c, nouvelle ? "POST" : "PATCH", chemin, corps,
+                                           nouvelle ? "Table créée avec son QR." : "Table modifiée. Son QR ne change pas.");
+            const bool ok = co_await std::move(ecriture);
             if (!g) co_return;
             if (ok) {
                 patron::fermerFeuille(self->contexte(), true);
@@ -248,11 +249,16 @@ public:
             const std::string chemin =
                 cheminDe(e.etablissement, "/tables/" + chemins::segment(lecture::texte(*e.table, "id")));
             Conteneur* conteneur = &PorteeEtat::de(contexte());
-            const bool oui = co_await patron::confirmerPatron(
-                contexte(), "Retirer cette table ?",
-                "La table " + nom.texte() + " disparaît du plan de salle et son QR cesse de marcher.", "Retirer");
+            std::string titre = "Retirer cette table ?";
+            std::string texteConfirmation =
+                "La table " + nom.texte() + " disparaît du plan de salle et son QR cesse de marcher.";
+            std::string action = "Retirer";
+            auto question = patron::confirmerPatron(contexte(), std::move(titre), std::move(texteConfirmation),
+                                                    std::move(action));
+            const bool oui = co_await std::move(question);
             if (!g || !oui) co_return;
-            const bool ok = co_await tables::ecrire(*conteneur, "DELETE", chemin, std::nullopt, "Table retirée.");
+            auto ecriture = tables::ecrire(*conteneur, "DELETE", chemin, std::nullopt, "Table retirée.");
+            const bool ok = co_await std::move(ecriture);
             if (g && ok) patron::fermerFeuille(contexte(), true);
         });
     }
@@ -318,7 +324,8 @@ public:
                  std::optional<std::string> description = {}, bool large = false) {
         occupation.lancer([this, cle, contenu, titre, description, large]() -> QCoro::Task<> {
             Conteneur* conteneur = &PorteeEtat::de(contexte());
-            const auto fait = co_await patron::ouvrirFeuille<bool>(contexte(), contenu, titre, description, large);
+            auto tache = patron::ouvrirFeuille<bool>(contexte(), contenu, titre, description, large);
+            const auto fait = co_await std::move(tache);
             if (fait && *fait) relirePatron(*conteneur, cle);
         });
     }
@@ -326,17 +333,18 @@ public:
     void remplacerQr(CleLecture cle, std::string etablissement, Json table) {
         occupation.lancer([this, cle, etablissement, table]() -> QCoro::Task<> {
             Conteneur* conteneur = &PorteeEtat::de(contexte());
-            const bool oui = co_await patron::confirmerPatron(
-                contexte(), "Remplacer le QR ?",
+            std::string texteConfirmation =
                 "L’ancien QR de la table " + lecture::texte(table, "nom_affiche") +
-                    " cessera de marcher. À faire si le QR a été copié ou photographié. Imprimez ensuite le nouveau "
-                    "QR et remplacez l’autocollant sur la table.",
-                "Remplacer");
+                " cessera de marcher. À faire si le QR a été copié ou photographié. Imprimez ensuite le nouveau "
+                "QR et remplacez l’autocollant sur la table.";
+            auto question = patron::confirmerPatron(contexte(), "Remplacer le QR ?", std::move(texteConfirmation),
+                                                    "Remplacer");
+            const bool oui = co_await std::move(question);
             if (!oui) co_return;
-            const bool ok = co_await tables::ecrire(
-                *conteneur, "POST",
-                cheminDe(etablissement, "/tables/" + chemins::segment(lecture::texte(table, "id")) + "/remplacer-qr"),
-                std::nullopt, "Nouveau QR créé. Pensez à l’imprimer.");
+            const std::string chemin =
+                cheminDe(etablissement, "/tables/" + chemins::segment(lecture::texte(table, "id")) + "/remplacer-qr");
+            auto ecriture = tables::ecrire(*conteneur, "POST", chemin, std::nullopt, "Nouveau QR créé. Pensez à l’imprimer.");
+            const bool ok = co_await std::move(ecriture);
             if (ok) relirePatron(*conteneur, cle);
         });
     }
@@ -349,7 +357,8 @@ public:
             cheminDe(etablissement, "/qr.pdf?" + q.toString(QUrl::FullyEncoded).toStdString());
         const std::string nom = nomFichier(support);
         occupation.lancer([this, chemin, nom]() -> QCoro::Task<> {
-            co_await telechargerPatron(PorteeEtat::de(contexte()), chemin, nom, "application/pdf");
+            auto tache = telechargerPatron(PorteeEtat::de(contexte()), chemin, nom, "application/pdf");
+            co_await std::move(tache);
         });
     }
 
@@ -494,7 +503,8 @@ public:
             if (i) blocs.push_back(suivi::vide(16));
             blocs.push_back(cree<patron::CartePatron>(
                 patron::ChampsCartePatron{.titre = lecture::texte(z, "nom"),
-                                          .action = cree<RangeeRepliee>(12, std::move(liens)),
+                                          .action = rangee(std::move(liens), 12, AlignementTransversal::centre,
+                                                           AlignementPrincipal::debut, TailleAxePrincipal::min),
                                           .contenu = contenu},
                 Cle("zone:" + lecture::texte(z, "id"))));
         }

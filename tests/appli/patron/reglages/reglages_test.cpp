@@ -79,8 +79,10 @@ TEST_F(PageDesReglages, RemplissageEtEnregistrement) {
 
     b.t.entrerTexte(b.t.parCle("champ:nom"), " Chez Essai Plage ");
     b.t.entrerTexte(b.t.parCle("champ:ardoise_plafond_defaut"), "");
+    b.t.toucher(Qt::Key_Backspace);
     b.t.entrerTexte(b.t.parCle("champ:mtn_momo"), " 97000002 ");
     b.t.entrerTexte(b.t.parCle("champ:moov_money"), "");
+    b.t.toucher(Qt::Key_Backspace);
     taper("palette:lagune");
     taper("interrupteur:emporter_actif");
     taper("enregistrer-bas");

@@ -112,7 +112,7 @@ TEST_F(PageDuJour, LesVentesDeLaSalleArriventAuProchainPassage) {
     ASSERT_TRUE(b.connecter());
     monter();
     ASSERT_TRUE(voit("Bonjour Rodrigue. Ce soir, en direct :"));
-    const std::string avant = b.t.texteDe(b.t.parCle("ventes"));
+    const std::string avant = b.t.parCle("ventes")->element().texteAffiche().value_or("");
 
     // A table orders and pays in cash, another by MTN MoMo.
     appliquer("caisse.ouvrir", {{"caisse", "k-1"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 0}});
@@ -127,10 +127,10 @@ TEST_F(PageDuJour, LesVentesDeLaSalleArriventAuProchainPassage) {
     b.t.avancer(29s);
     b.t.pomper();
     EXPECT_EQ(lectures(), n);
-    EXPECT_EQ(b.t.texteDe(b.t.parCle("ventes")), avant);
+    EXPECT_EQ(b.t.parCle("ventes")->element().texteAffiche().value_or(""), avant);
     ASSERT_TRUE(voit("Espèces, à vérifier en caisse"));
     EXPECT_EQ(lectures(), n + 1);
-    EXPECT_NE(b.t.texteDe(b.t.parCle("ventes")), avant);
+    EXPECT_NE(b.t.parCle("ventes")->element().texteAffiche().value_or(""), avant);
     EXPECT_TRUE(b.t.parTexte("MTN MoMo"));
     EXPECT_TRUE(b.t.parTexte("Poulet braisé"));
     EXPECT_TRUE(b.t.parTexte(format::montant(7000)));

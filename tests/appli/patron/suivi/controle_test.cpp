@@ -10,6 +10,7 @@
 #include "patron/suivi/page_journal.h"
 #include "serveur/module.h"
 #include "ui/annonces.h"
+#include "ui/texte.h"
 
 using namespace essai_patron;
 using namespace moteur;
@@ -59,7 +60,10 @@ protected:
         ASSERT_EQ(r.value("resultat", ""), "acceptee") << r.dump();
     }
     size_t compte(const std::string& t) {
-        return b.t.trouverTous([&](Noeud& n) { return n.element().texteAffiche() == std::optional<std::string>(t); }).size();
+        // One visible text is one `Texte` (the engine's paragraph under it answers the same text).
+        return b.t.trouverTous([&](Noeud& n) {
+                      return typeid(n.element()) == typeid(Texte) && n.element().texteAffiche() == std::optional<std::string>(t);
+                  }).size();
     }
 
     std::function<format::Instant()> horloge;

@@ -3,6 +3,7 @@
 #include "../patron_essai.h"
 
 #include "noyau/format.h"
+#include "patron/kit/elements.h"
 #include "patron/suivi/commun.h"
 #include "patron/suivi/page_groupe.h"
 #include "patron/suivi/page_rapports.h"
@@ -23,7 +24,7 @@ TEST(Periodes, RaccourcisDesRapportsEtPeriodesDesVentes) {
     using V = std::vector<Raccourci>;
     EXPECT_EQ(rapports::raccourcisRapports("2024-03-01"),
               (V{{"7 derniers jours", "2024-02-24", "2024-03-01"}, {"Ce mois", "2024-03-01", "2024-03-01"},
-                 {"Mois dernier", "2024-02-01", "2024-02-29"}, {"30 jours", "2024-01-31", "2024-03-01"}}));
+                 {"Mois dernier", "2024-02-01", "2024-02-29"}, {"30 jours", "2024-02-01", "2024-03-01"}}));
     EXPECT_EQ(rapports::raccourcisRapports("2025-01-01")[2], (Raccourci{"Mois dernier", "2024-12-01", "2024-12-31"}));
     EXPECT_EQ(rapports::raccourcisRapports("2025-03-15")[3], (Raccourci{"30 jours", "2025-02-14", "2025-03-15"}));
     EXPECT_EQ(rapports::raccourcisRapports("2024-03-15")[3], (Raccourci{"30 jours", "2024-02-15", "2024-03-15"}));
@@ -64,6 +65,12 @@ protected:
             if (r.methode == "GET" && r.chemin.rfind(prefixe, 0) == 0) v.push_back(r.chemin);
         return v;
     }
+    // The last GET whose path begins with `prefixe`, after waiting for one.
+    std::string dernier(const std::string& prefixe) {
+        b.attendreQue([&] { return !chemins(prefixe).empty(); });
+        const auto v = chemins(prefixe);
+        return v.empty() ? std::string() : v.back();
+    }
     bool selectionne(const std::string& cle) {
         Noeud* n = b.t.parCle(cle);
         if (!n) return false;
@@ -79,17 +86,16 @@ TEST_F(Suivi, RapportsPeriodeInitialeRaccourciEtTelechargement) {
     ASSERT_TRUE(voit("Rapports"));
     EXPECT_TRUE(selectionne("raccourci:7 derniers jours"));
     EXPECT_FALSE(selectionne("raccourci:Mois dernier"));
-    ASSERT_TRUE(b.attendreQue([&] { return !chemins("/v1/patron/etab-essai/rapports?").empty(); }));
-    EXPECT_EQ(chemins("/v1/patron/etab-essai/rapports?").back(),
+    EXPECT_EQ(dernier("/v1/patron/etab-essai/rapports?"),
               "/v1/patron/etab-essai/rapports?depuis=2025-02-25&jusqu=2025-03-03");
-    EXPECT_EQ(chemins("/v1/patron/etab-essai/depenses?").back(),
+    EXPECT_EQ(dernier("/v1/patron/etab-essai/depenses?"),
               "/v1/patron/etab-essai/depenses?depuis=2025-02-25&jusqu=2025-03-03");
 
     b.t.taper(b.t.parCle("raccourci:Mois dernier"));
     b.t.pomper();
     EXPECT_TRUE(selectionne("raccourci:Mois dernier"));
     ASSERT_TRUE(b.attendreQue([&] {
-        return chemins("/v1/patron/etab-essai/rapports?").back() ==
+        return dernier("/v1/patron/etab-essai/rapports?") ==
                "/v1/patron/etab-essai/rapports?depuis=2025-02-01&jusqu=2025-02-28";
     }));
 
@@ -101,7 +107,7 @@ TEST_F(Suivi, RapportsPeriodeInitialeRaccourciEtTelechargement) {
     QFile f(partage.chemin);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("jour;ventes;"));
-    EXPECT_EQ(chemins("/v1/patron/etab-essai/rapports.csv").back(),
+    EXPECT_EQ(dernier("/v1/patron/etab-essai/rapports.csv"),
               "/v1/patron/etab-essai/rapports.csv?depuis=2025-02-01&jusqu=2025-02-28");
 }
 
@@ -187,7 +193,7 @@ TEST_F(Suivi, VentesParPeriodeEtCartes) {
                                               {"par_moyen", {{"especes", 0}, {"momo_inconnu", 300}}}}));
     b.monter(cree<PageVentes>());
     ASSERT_TRUE(voit("Ce qui se vend le plus"));
-    EXPECT_EQ(chemins("/v1/patron/etab-essai/rapports/detail").back(),
+    EXPECT_EQ(dernier("/v1/patron/etab-essai/rapports/detail"),
               "/v1/patron/etab-essai/rapports/detail?depuis=2025-02-25&jusqu=2025-03-03");
     EXPECT_TRUE(b.t.parTexte("20 h"));
     EXPECT_FALSE(b.t.parTexte("12 h"));
@@ -205,7 +211,7 @@ TEST_F(Suivi, VentesParPeriodeEtCartes) {
     b.t.taper(b.t.parCle("periode:mois"));
     ASSERT_TRUE(voit("Pas de vente sur cette période"));
     EXPECT_FALSE(b.t.parTexte("Par heure"));
-    EXPECT_EQ(chemins("/v1/patron/etab-essai/rapports/detail").back(),
+    EXPECT_EQ(dernier("/v1/patron/etab-essai/rapports/detail"),
               "/v1/patron/etab-essai/rapports/detail?depuis=2025-03-01&jusqu=2025-03-03");
 }
 
@@ -223,7 +229,11 @@ TEST_F(Suivi, TousLesEtablissementsEtLeurBadges) {
     EXPECT_TRUE(b.t.parTexte("—")); // totaux.encaisse absent
     EXPECT_TRUE(b.t.parTexte("encaissé — · 1 commande"));
     EXPECT_TRUE(b.t.parTexte("encaissé — · 2 commandes"));
-    EXPECT_EQ(b.t.trouverTous([](Noeud& n) { return n.element().texteAffiche() == std::optional<std::string>("Boîtier hors ligne"); }).size(), 1u);
+    EXPECT_EQ(b.t.trouverTous([](Noeud& n) {
+                     const auto* badge = dynamic_cast<const patron::BadgePatron*>(&n.element());
+                     return badge && badge->texte == "Boîtier hors ligne";
+                 }).size(),
+              1u);
     EXPECT_TRUE(b.t.parTexte("1 produit à commander"));
     EXPECT_TRUE(b.t.parTexte("2 produits à commander"));
     EXPECT_TRUE(b.t.parTexte("3 à vérifier"));

@@ -42,8 +42,8 @@ TEST(Plan, DeplacerFigeLesAutresEtLaFormeRameneDansLePlan) {
     EXPECT_EQ(t[1]["plan_x"], 500);
     EXPECT_EQ(t[1]["plan_y"], 600);
     EXPECT_EQ(t[2]["plan_x"], 420); // a long table after two of 160 + 40
-    EXPECT_EQ(t[3]["plan_y"], 220); // 420 + 340 + 40 + 160 passes 980.5: next row
-    EXPECT_EQ(t[3]["plan_x"], 20);
+    EXPECT_EQ(t[3]["plan_y"], 20); // 800 + 160 stays within 980.5
+    EXPECT_EQ(t[3]["plan_x"], 800);
 
     std::vector<Json> u{table("a", 840, 100)};
     plan::changerForme(u, "a", "longue");
@@ -217,7 +217,9 @@ TEST_F(PageDesTables, LePlanEnregistreArriveSurLaSalle) {
     ASSERT_EQ(corps["tables"].size(), 4u);
     EXPECT_EQ(corps["tables"][1], (Json{{"id", "t-8"}, {"plan_x", 180}, {"plan_y", 20}, {"forme", "longue"}}));
     EXPECT_GT(corps["tables"][0]["plan_x"].get<int>(), 20);
-    EXPECT_NE(salle().find("\"longue\""), std::string::npos);
+    const Json& terrasse = b.serveur.lieu().etat()["salle"]["zones"][1]["tables"];
+    EXPECT_EQ(terrasse[1]["forme"], "longue");
+    EXPECT_EQ(terrasse[0]["plan_x"], corps["tables"][0]["plan_x"]);
     b.t.pomper();
     EXPECT_FALSE(b.t.parCle("enregistrer-plan")); // the sheet closed
 
