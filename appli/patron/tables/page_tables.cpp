@@ -401,7 +401,9 @@ public:
                 Cle("voir:" + lecture::texte(t, "id"))));
         return cree<patron::CartePatron>(
             patron::ChampsCartePatron{.contenu = suivi::pile({rangee(std::move(tete), 8, AlignementTransversal::debut),
-                                                             suivi::vide(8), cree<RangeeRepliee>(12, std::move(liens))})},
+                                                             suivi::vide(8),
+                                                             rangee(std::move(liens), 12, AlignementTransversal::centre,
+                                                                    AlignementPrincipal::debut, TailleAxePrincipal::min)})},
             Cle("table:" + lecture::texte(t, "id")));
     }
 

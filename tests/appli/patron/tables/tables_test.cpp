@@ -81,6 +81,24 @@ protected:
         b.t.taper(n);
         b.t.pomper();
     }
+    // Presses a button through its action (a toast may lie over it on screen).
+    void presser(const std::string& cle) {
+        Noeud* n = b.t.parCle(cle);
+        ASSERT_TRUE(n) << cle;
+        const auto& bouton = dynamic_cast<const Bouton&>(n->element());
+        ASSERT_TRUE(bouton.onTap) << cle;
+        bouton.onTap();
+        b.t.pomper();
+    }
+    std::string derniere() const { return vues.empty() ? std::string() : vues.back(); }
+    Json corpsDe(const std::string& methode, const std::string& chemin) {
+        const auto r = b.serveur.requetes(methode, chemin);
+        return r.empty() ? Json() : r.back().json();
+    }
+    std::string cheminDe(const std::string& methode, const std::string& chemin) {
+        const auto r = b.serveur.requetes(methode, chemin);
+        return r.empty() ? std::string() : r.back().chemin;
+    }
     // The waiters' floor as the staff screens read it.
     std::string salle() {
         return b.serveur.lieu().lire("/salle", {"m-koffi", "telephone"}).value_or(Json()).dump();
@@ -98,33 +116,35 @@ TEST_F(PageDesTables, UneZoneEtUneTableAjouteesArriventSurLaSalle) {
 
     taper("nouvelle-zone");
     b.t.entrerTexte(b.t.parCle("nom-zone"), "  Bar  ");
-    taper("enregistrer-zone");
+    presser("enregistrer-zone");
     ASSERT_TRUE(voit("Aucune table dans cette zone."));
-    EXPECT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/zones").back().json(), (Json{{"nom", "Bar"}, {"ordre", 2}}));
-    EXPECT_EQ(vues.back(), "Zone enregistrée.");
+    EXPECT_EQ(corpsDe("POST", "/v1/patron/etab-essai/zones"), (Json{{"nom", "Bar"}, {"ordre", 2}}));
+    EXPECT_EQ(derniere(), "Zone enregistrée.");
     EXPECT_FALSE(b.t.parCle("plan:z-1"));
 
     taper("ajouter-table");
     ASSERT_TRUE(b.t.parCle("nom-table"));
     b.t.entrerTexte(b.t.parCle("nom-table"), "Baobab");
     b.t.entrerTexte(b.t.parCle("places-table"), "75");
-    taper("enregistrer-table");
+    presser("enregistrer-table");
+    ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("POST", "/v1/patron/etab-essai/tables").empty(); }));
     ASSERT_TRUE(voit("Baobab"));
-    EXPECT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/tables").back().json(),
+    EXPECT_EQ(corpsDe("POST", "/v1/patron/etab-essai/tables"),
               (Json{{"zone", "z-salle"}, {"nom_affiche", "Baobab"}, {"places", 60}, {"valider_premiere_commande", false}}));
-    EXPECT_EQ(vues.back(), "Table créée avec son QR.");
+    EXPECT_EQ(derniere(), "Table créée avec son QR.");
     EXPECT_NE(salle().find("Baobab"), std::string::npos);
     ASSERT_TRUE(voit("11 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
 
     // Renaming a zone sends its name alone; a name of spaces is refused here.
     taper("renommer:z-1");
     b.t.entrerTexte(b.t.parCle("nom-zone"), "   ");
-    taper("enregistrer-zone");
-    EXPECT_EQ(vues.back(), "Donnez un nom à la zone.");
+    presser("enregistrer-zone");
+    EXPECT_EQ(derniere(), "Donnez un nom à la zone.");
     b.t.entrerTexte(b.t.parCle("nom-zone"), "Comptoir");
-    taper("enregistrer-zone");
+    presser("enregistrer-zone");
+    ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("PATCH", "/v1/patron/etab-essai/zones/z-1").empty(); }));
     ASSERT_TRUE(voit("Comptoir"));
-    EXPECT_EQ(b.serveur.requetes("PATCH", "/v1/patron/etab-essai/zones/z-1").back().json(), (Json{{"nom", "Comptoir"}}));
+    EXPECT_EQ(corpsDe("PATCH", "/v1/patron/etab-essai/zones/z-1"), (Json{{"nom", "Comptoir"}}));
 }
 
 TEST_F(PageDesTables, RetirerUneTableOccupeeEstRefuseEtLaFicheReste) {
@@ -136,7 +156,7 @@ TEST_F(PageDesTables, RetirerUneTableOccupeeEstRefuseEtLaFicheReste) {
     taper("retirer-table");
     ASSERT_TRUE(voit("La table Deux bis disparaît du plan de salle et son QR cesse de marcher."));
     b.t.taper(b.t.parTexte("Retirer"));
-    ASSERT_TRUE(b.attendreQue([&] { return !vues.empty() && vues.back() == "Cette table est occupée : libérez-la avant de la retirer."; }));
+    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Cette table est occupée : libérez-la avant de la retirer."; }));
     b.t.pomper();
     EXPECT_TRUE(b.t.parCle("enregistrer-table")); // the sheet stays
 
@@ -147,7 +167,7 @@ TEST_F(PageDesTables, RetirerUneTableOccupeeEstRefuseEtLaFicheReste) {
     taper("retirer-table");
     ASSERT_TRUE(voit("Retirer"));
     b.t.taper(b.t.parTexte("Retirer"));
-    ASSERT_TRUE(b.attendreQue([&] { return !vues.empty() && vues.back() == "Table retirée."; }));
+    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Table retirée."; }));
     ASSERT_TRUE(voit("9 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
 }
 
@@ -157,7 +177,7 @@ TEST_F(PageDesTables, NouveauQrEtTelechargementDuPdf) {
     taper("qr:t-7");
     ASSERT_TRUE(voit("Remplacer"));
     b.t.taper(b.t.parTexte("Remplacer"));
-    ASSERT_TRUE(b.attendreQue([&] { return !vues.empty() && vues.back() == "Nouveau QR créé. Pensez à l’imprimer."; }));
+    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Nouveau QR créé. Pensez à l’imprimer."; }));
     EXPECT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/tables/t-7/remplacer-qr").size(), 1u);
     ASSERT_TRUE(b.attendreQue([&] { return b.serveur.requetes("GET", "/v1/patron/etab-essai/zones").size() == 2u; }));
 
@@ -167,8 +187,9 @@ TEST_F(PageDesTables, NouveauQrEtTelechargementDuPdf) {
     taper("option:noir_or");
     taper("telecharger-pdf");
     ASSERT_TRUE(b.attendreQue([&] { return !b.plateforme.partage->partages.empty(); }));
-    EXPECT_EQ(b.serveur.requetes("GET", "/v1/patron/etab-essai/qr.pdf").back().chemin,
+    EXPECT_EQ(cheminDe("GET", "/v1/patron/etab-essai/qr.pdf"),
               "/v1/patron/etab-essai/qr.pdf?style=noir_or&support=affiche");
+    ASSERT_FALSE(b.plateforme.partage->partages.empty());
     const auto& p = b.plateforme.partage->partages.back();
     EXPECT_TRUE(p.chemin.endsWith("/affiche.pdf"));
     QFile f(p.chemin);
@@ -212,8 +233,8 @@ TEST_F(PageDesTables, LePlanEnregistreArriveSurLaSalle) {
     b.t.glisser({r.x + r.largeur / 2, r.y + r.hauteur / 2}, {200, 0});
     b.t.pomper();
     taper("enregistrer-plan");
-    ASSERT_TRUE(b.attendreQue([&] { return !vues.empty() && vues.back() == "Plan enregistré."; }));
-    const Json corps = b.serveur.requetes("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan").back().json();
+    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Plan enregistré."; }));
+    const Json corps = corpsDe("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan");
     ASSERT_EQ(corps["tables"].size(), 4u);
     EXPECT_EQ(corps["tables"][1], (Json{{"id", "t-8"}, {"plan_x", 180}, {"plan_y", 20}, {"forme", "longue"}}));
     EXPECT_GT(corps["tables"][0]["plan_x"].get<int>(), 20);
@@ -224,11 +245,13 @@ TEST_F(PageDesTables, LePlanEnregistreArriveSurLaSalle) {
     EXPECT_FALSE(b.t.parCle("enregistrer-plan")); // the sheet closed
 
     // "Tout ranger" then save: every position null, the shapes kept.
+    ASSERT_TRUE(b.attendreQue([&] { return b.serveur.requetes("GET", "/v1/patron/etab-essai/zones").size() >= 2u; }));
+    b.attendreQue([] { return false; }, std::chrono::milliseconds(20), 10);
     taper("plan:z-terrasse");
     taper("tout-ranger");
     taper("enregistrer-plan");
     ASSERT_TRUE(b.attendreQue([&] { return b.serveur.requetes("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan").size() == 2u; }));
-    const Json range = b.serveur.requetes("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan").back().json();
+    const Json range = corpsDe("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan");
     for (const Json& t : range["tables"]) {
         EXPECT_TRUE(t["plan_x"].is_null());
         EXPECT_TRUE(t["plan_y"].is_null());
