@@ -78,6 +78,10 @@ std::optional<ReponsePatron> repondrePatron(Json& etat, const std::string& metho
                                             const Json& corps, const std::string& maintenant);
 // An owner API error answer: {"code", "message"}.
 ReponsePatron erreurPatron(int statut, const std::string& code, const std::string& message);
+// A point for the owner to check, raised by an operation whose result is "a_verifier".
+void leverPoint(Json& etat, const Json& enveloppe, const Json& resultat, const std::string& maintenant);
+// An owner API answer that is a file (CSV, PDF): its media type and bytes.
+ReponsePatron fichierPatron(const std::string& typeContenu, const std::string& octets);
 
 extern const Module salle;
 extern const Module cuisine;

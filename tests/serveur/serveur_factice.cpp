@@ -378,6 +378,13 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
             if (auto reponse = m_lieu->patron(m, requete.chemin.substr(3), requete.json(), change)) {
                 if (change) changer();
                 if (reponse->first == 204) return sansContenu;
+                if (reponse->second.is_object() && reponse->second.contains("$fichier")) { // fichierPatron
+                    ReponseHttp fichier;
+                    fichier.statut = reponse->first;
+                    fichier.typeContenu = QByteArray::fromStdString(reponse->second.value("$type", ""));
+                    fichier.corps = QByteArray::fromBase64(QByteArray::fromStdString(reponse->second.value("$fichier", "")));
+                    return fichier;
+                }
                 return ReponseHttp::json(reponse->first, reponse->second);
             }
         if (m == "GET" && chemin.rfind("/v1/", 0) == 0)
@@ -586,6 +593,7 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
         const std::string issue = texte(resultat, "resultat");
         if (issue == "acceptee" || issue == "a_verifier" || issue == "transmise")
             m_appliquees.push_back(enveloppe);
+        if (issue == "a_verifier") lieu::leverPoint(m_lieu->etat(), enveloppe, resultat, iso8601(m_lieu->maintenant()));
         m_resultats[id] = resultat;
         resultats.push_back(resultat);
         changer();
