@@ -361,13 +361,13 @@ private:
                         badges.erase(it);
                 });
             };
+            // As wide as its label: the row keeps its own width, 44 high.
             PtrElement corps = boite(
-                {.alignement = Alignement::centreGauche(),
-                 .remplissage = Marges::symetriques(12, 0),
+                {.remplissage = Marges::symetriques(12, 0),
                  .decoration = DecorationBoite{.couleur = (coche ? P::fondBleu : P::blanc).rgba(),
                                                .bordure = Bordure::toutes((coche ? P::bleu : P::ligne).rgba(), 2),
                                                .rayons = Rayons::tous(999)},
-                 .hauteur = 44,
+                 .contraintes = Contraintes{0, infini, 44, 44},
                  .enfant = rangee({cree<CaseACocher>(coche, [basculer](bool) { basculer(); }), espace(8, 0),
                                    texte(libelle, {.style = jetons::texte(jetons::t14, {.graisse = 600})})},
                                   0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min)});

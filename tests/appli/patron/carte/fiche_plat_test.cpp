@@ -67,9 +67,12 @@ struct Fiche {
     std::vector<RequeteHttp> requetes(const std::string& methode, const std::string& chemin) {
         return b.serveur.requetes(methode, "/v1/patron/etab-essai" + chemin);
     }
+    // Saves, then waits for the sheet to close and for the page's read that follows to end.
     bool enregistrerEtAttendre() {
         b.t.taper(b.t.parCle("enregistrer"));
-        return b.attendreQue([&] { return !b.t.parCle("enregistrer"); });
+        if (!b.attendreQue([&] { return !b.t.parCle("enregistrer"); })) return false;
+        b.attendreQue([] { return false; }, std::chrono::milliseconds(20), 5);
+        return b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; });
     }
     BancPatron b;
     QString photo;
