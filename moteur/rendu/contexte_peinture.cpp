@@ -73,8 +73,8 @@ private:
 
 void ContextePeinture::avecDecoupe(const QPainterPath& chemin, const std::function<void()>& f) {
     QPainter& p = peintre();
-    BornesDecoupees bornes(m_bornes,
-                           p.deviceTransform().mapRect(chemin.boundingRect()).adjusted(-1, -1, 1, 1));
+    BornesDecoupees bornes(
+        m_bornes, p.deviceTransform().mapRect(chemin.boundingRect()).translated(m_origine).adjusted(-1, -1, 1, 1));
     Sauvegarde sauvegarde(p);
     p.setClipPath(chemin, Qt::IntersectClip);
     f();
@@ -83,20 +83,22 @@ void ContextePeinture::avecDecoupe(const QPainterPath& chemin, const std::functi
 void ContextePeinture::avecDecoupeLisse(const QPainterPath& chemin, QImage& calque,
                                         const std::function<void()>& f) {
     QPainter& p = peintre();
-    QRectF dev = p.deviceTransform().mapRect(chemin.boundingRect()) & m_dommage;
+    QRectF dev = p.deviceTransform().mapRect(chemin.boundingRect()) & m_dommage.translated(-m_origine);
     const QRect zone =
         dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
     if (zone.isEmpty()) return;
     if (calque.size() != zone.size()) calque = QImage(zone.size(), QImage::Format_ARGB32_Premultiplied);
     calque.fill(Qt::transparent);
     const QTransform versCalque = p.deviceTransform() * QTransform::fromTranslate(-zone.x(), -zone.y());
-    BornesDecoupees bornes(m_bornes, QRectF(zone).adjusted(-1, -1, 1, 1));
+    BornesDecoupees bornes(m_bornes, QRectF(zone).translated(m_origine).adjusted(-1, -1, 1, 1));
     {
         QPainter lp(&calque);
         lp.setRenderHints(p.renderHints());
         lp.setWorldTransform(versCalque);
         m_peintres.push_back(&lp);
+        const QPointF origine = std::exchange(m_origine, m_origine + zone.topLeft());
         f();
+        m_origine = origine;
         m_peintres.pop_back();
         QImage masque(zone.size(), QImage::Format_ARGB32_Premultiplied);
         masque.fill(Qt::transparent);
@@ -122,7 +124,7 @@ void ContextePeinture::avecOpacite(int alpha, const QRectF& bornesLocales, const
     QRectF dev = p.deviceTransform().mapRect(bornesLocales) | bornesDevice;
     if (p.hasClipping())
         dev &= p.clipBoundingRect().isEmpty() ? dev : p.deviceTransform().mapRect(p.clipBoundingRect());
-    dev &= m_dommage;
+    dev &= m_dommage.translated(-m_origine);
     const QRect zone =
         dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
     if (zone.isEmpty()) return;
@@ -133,7 +135,9 @@ void ContextePeinture::avecOpacite(int alpha, const QRectF& bornesLocales, const
         lp.setRenderHints(p.renderHints());
         lp.setWorldTransform(p.deviceTransform() * QTransform::fromTranslate(-zone.x(), -zone.y()));
         m_peintres.push_back(&lp);
+        const QPointF origine = std::exchange(m_origine, m_origine + zone.topLeft());
         f();
+        m_origine = origine;
         m_peintres.pop_back();
     }
     p.save();
@@ -141,6 +145,45 @@ void ContextePeinture::avecOpacite(int alpha, const QRectF& bornesLocales, const
     p.setOpacity(p.opacity() * alpha / 255.0);
     p.drawImage(zone.topLeft(), calque);
     p.restore();
+}
+
+void ContextePeinture::dansCalque(QImage& calque, QPoint origine, const std::function<void()>& f) {
+    QPainter& p = peintre();
+    QPainter lp(&calque);
+    lp.setRenderHints(p.renderHints());
+    lp.setWorldTransform(p.deviceTransform() * QTransform::fromTranslate(-origine.x(), -origine.y()));
+    const QPointF origineAvant = m_origine;
+    const QRectF dommageAvant = m_dommage;
+    m_origine += origine;
+    // The whole layer is damaged: every object in it paints, dirty or not.
+    m_dommage = QRectF(m_origine, QSizeF(calque.size()));
+    m_peintres.push_back(&lp);
+    ++m_sousSale;
+    try {
+        f();
+    } catch (...) {
+        --m_sousSale;
+        m_peintres.pop_back();
+        m_origine = origineAvant;
+        m_dommage = dommageAvant;
+        throw;
+    }
+    --m_sousSale;
+    m_peintres.pop_back();
+    m_origine = origineAvant;
+    m_dommage = dommageAvant;
+}
+
+void ContextePeinture::deplacerBornes(RenduBoite& racine, QPointF delta) {
+    if (!racine.m_bornes.isEmpty()) racine.m_bornes.translate(delta);
+    racine.visiterEnfants([delta](RenduBoite& e) { deplacerBornes(e, delta); });
+}
+
+QRectF ContextePeinture::zoneVisible() {
+    QPainter& p = peintre();
+    QRectF zone = m_dommage.translated(-m_origine) & QRectF(0, 0, p.device()->width(), p.device()->height());
+    if (p.hasClipping()) zone &= p.deviceTransform().mapRect(p.clipBoundingRect());
+    return zone;
 }
 
 } // namespace moteur

@@ -39,6 +39,20 @@ public:
     void avecOpacite(int alpha, const QRectF& bornesLocales, const QRectF& bornesDevice, QImage& calque,
                      const std::function<void()>& f);
 
+    // Paints `f` into `calque` (device pixels), whose top-left corner lies at `origine` in the device
+    // pixels of the current painter: everything `f` paints is painted whole, whatever the damage, and
+    // the bounds it leaves stay in the surface's device pixels. The caller composites the layer.
+    void dansCalque(QImage& calque, QPoint origine, const std::function<void()>& f);
+    // What can still show of this frame's painting, in the device pixels of the current painter: the
+    // damaged area within the current clip and the painted device (empty when nothing can).
+    QRectF zoneVisible();
+
+    // Where the current painter's device (0, 0) lies on the surface.
+    QPointF origineCalque() const { return m_origine; }
+    // Moves the bounds last painted by `racine` and everything below it: a layer drawn again
+    // elsewhere, so that a later change inside it damages where it shows now.
+    static void deplacerBornes(RenduBoite& racine, QPointF delta);
+
     // Culling and bounds bookkeeping of RenduBoite::peindre.
     QRectF dommage() const { return m_dommage; }
     bool tout() const { return m_tout; }
@@ -51,6 +65,9 @@ private:
     bool m_tout;
     int m_sousSale = 0;
     std::vector<QRectF> m_bornes;
+    // Where the current painter's device (0, 0) lies on the surface: offscreen layers move it, so
+    // that bounds and damage stay in the surface's device pixels.
+    QPointF m_origine;
 };
 
 } // namespace moteur

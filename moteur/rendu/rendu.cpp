@@ -237,7 +237,8 @@ void RenduBoite::peindre(ContextePeinture& ctx, Decalage d) {
         return;
     }
     const Marges debord = debordPeinture();
-    QRectF bornes = ctx.peintre().deviceTransform().mapRect(debord.agrandir(Rect::de(d, m_taille)).qt());
+    QRectF bornes =
+        ctx.peintre().deviceTransform().mapRect(debord.agrandir(Rect::de(d, m_taille)).qt()).translated(ctx.m_origine);
     if (m_peintureSale) ++ctx.m_sousSale;
     ctx.m_bornes.push_back({});
     ++m_nbPeintures;

@@ -78,7 +78,7 @@ Json vue(const Json& etat, const Json& caisse) {
            {"mobile_money", std::move(mobile)},
            {"a_credit", credit},
            {"depenses", entier(caisse, "depenses")},
-           {"remises_en_attente", 0}};
+           {"remises_en_attente", entier(caisse, "remises_en_attente")}};
     for (const char* cle : {"ecart", "especes_comptees", "cloturee_le"})
         if (caisse.contains(cle)) v[cle] = caisse[cle];
     return v;
@@ -275,6 +275,91 @@ Json depenser(Operation& op) {
     return acceptee();
 }
 
+// What an order of the counter or for takeaway still owes: its lines (cancelled, sold-out and
+// refused ones left out, discounts taken off) less its payments.
+long long resteCommande(const Json& etat, const Json& commande) {
+    long long reste = 0;
+    for (const Json& ligne : commande["lignes"]) {
+        const std::string statut = texte(ligne, "statut");
+        if (statut != "annulee" && statut != "epuisee" && statut != "refusee")
+            reste += entier(ligne, "montant") - entier(ligne, "remise");
+    }
+    for (const Json& p : etat["paiements"])
+        if (texte(p, "commande") == texte(commande, "id")) reste -= entier(p, "montant");
+    return std::max(0LL, reste);
+}
+
+// GET /caisse/additions-ouvertes: the bills still open, oldest first by kind: the tables whose
+// session has an order, the counter sales not paid yet, the takeaway orders neither handed over
+// nor refused (a paid one stays until the customer takes it).
+Json additionsOuvertes(const Json& etat) {
+    Json liste = Json::array();
+    for (const Json& session : etat["sessions"]) {
+        const std::string id = texte(session, "id");
+        const std::string etatSession = texte(session, "etat");
+        if (etatSession != "ouverte" && etatSession != "addition_demandee") continue;
+        bool commandee = false;
+        for (const Json& c : etat["commandes"]) commandee = commandee || texte(c, "session") == id;
+        if (!commandee) continue;
+        std::string reference;
+        for (const Json& zone : etat["salle"]["zones"])
+            if (const Json* t = parId(zone["tables"], texte(session, "table"))) reference = texte(*t, "nom_affiche");
+        liste.push_back({{"session", id},
+                         {"type", "table"},
+                         {"reference", reference},
+                         {"depuis", texte(session, "ouverte_le")},
+                         {"reste_a_payer", resteSession(etat, id)}});
+    }
+    for (const Json& c : etat["commandes"]) {
+        const std::string type = texte(c, "type");
+        const std::string statut = texte(c, "statut");
+        if (type != "comptoir" && type != "emporter") continue;
+        if (statut == "refusee" || statut == "annulee" || statut == "retiree") continue;
+        if (type == "comptoir" && c.value("reglee", false)) continue;
+        Json a{{"commande", texte(c, "id")},
+               {"type", type},
+               {"reference", texte(c, "numero")},
+               {"depuis", texte(c, "cree_le")},
+               {"reste_a_payer", resteCommande(etat, c)},
+               {"statut", statut}};
+        if (type == "emporter") {
+            a["prenom_client"] = texte(c, "prenom_client");
+            a["whatsapp_client"] = texte(c, "whatsapp_client");
+            long long aLire = 0;
+            for (const Json& fil : etat.value("conversations", Json::array()))
+                if (texte(fil, "commande") == texte(c, "id")) aLire += entier(fil, "a_lire");
+            a["messages_a_lire"] = aLire;
+        }
+        liste.push_back(std::move(a));
+    }
+    return liste;
+}
+
+// A takeaway order confirmed to its customer, handed over, or refused with a reason.
+Json emporter(Operation& op, const std::string& action) {
+    Json* c = parId(op.etat["commandes"], texte(op.donnees, "commande"));
+    if (!c || texte(*c, "type") != "emporter")
+        return refusee("introuvable", "Introuvable : l’écran n’est peut-être plus à jour.");
+    const std::string statut = texte(*c, "statut");
+    if (statut == "refusee" || statut == "retiree") return refusee("etat_invalide", kEtatInvalide);
+    if (action == "refuser") {
+        const std::string motif = texte(op.donnees, "motif");
+        if (motif.find_first_not_of(" \t\n") == std::string::npos)
+            return refusee("donnees_invalides", "Données invalides.");
+        (*c)["statut"] = "refusee";
+        (*c)["motif_refus"] = motif;
+        for (Json& ticket : op.etat["tickets"])
+            if (texte(ticket, "commande") == texte(*c, "id")) ticket["statut"] = "remis";
+    } else if (action == "retirer") {
+        (*c)["statut"] = "retiree";
+        (*c)["retiree_le"] = op.maintenant;
+    } else {
+        (*c)["confirmee"] = true;
+        (*c)["confirmee_le"] = op.maintenant;
+    }
+    return acceptee();
+}
+
 // The tabs, those matching "q" (in the name or the number) when it is given.
 Json ardoises(const Lecture& l) {
     const QString q = QString::fromStdString(l.parametre("q")).trimmed();
@@ -290,6 +375,7 @@ Json ardoises(const Lecture& l) {
 
 std::optional<Json> lire(const Lecture& l) {
     if (l.segments == std::vector<std::string>{"ardoises"}) return ardoises(l);
+    if (l.segments == std::vector<std::string>{"caisse", "additions-ouvertes"}) return additionsOuvertes(l.etat);
     if (l.segments == std::vector<std::string>{"equipe", "tous"}) {
         Json liste = Json::array();
         for (const Json& membre : l.etat["equipe"]["membres"]) liste.push_back(membrePublic(membre));
@@ -307,6 +393,9 @@ std::optional<Json> appliquer(Operation& op) {
     if (op.type == "caisse.expliquer_ecart") return expliquer(op);
     if (op.type == "ardoise.rembourser") return rembourser(op);
     if (op.type == "caisse.depense") return depenser(op);
+    if (op.type == "emporter.confirmer") return emporter(op, "confirmer");
+    if (op.type == "emporter.retirer") return emporter(op, "retirer");
+    if (op.type == "emporter.refuser") return emporter(op, "refuser");
     return std::nullopt;
 }
 

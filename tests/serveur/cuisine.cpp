@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
+#include <QString>
+
 #include <algorithm>
 #include <variant>
 
@@ -152,7 +155,7 @@ Json envoyer(Operation& op) {
                                       {"cree_le", op.maintenant},
                                       {"lignes", std::move(ids)}});
     }
-    return accepteeAvec({{"commande", id}, {"numero", commande["numero"]}});
+    return accepteeAvec({{"commande", {{"id", id}, {"numero", commande["numero"]}}}});
 }
 
 // A ticket whose lines are all served, cancelled or sold out is handed over.
@@ -247,8 +250,17 @@ Json tickets(const Lecture& l) {
         for (const Json& id : ticket["lignes"])
             if (const Json* ligne = ligneParId(etat, id.is_string() ? id.get<std::string>() : std::string()))
                 lignes.push_back(*ligne);
+        // Late after 15 minutes in the kitchen or at the bar, until it is ready.
+        const QDateTime cree = QDateTime::fromString(QString::fromStdString(texte(ticket, "cree_le")), Qt::ISODate);
+        const QDateTime maintenant = QDateTime::fromString(QString::fromStdString(l.maintenant), Qt::ISODate);
+        const std::string statut = texte(ticket, "statut");
+        const bool enRetard = (statut == "nouveau" || statut == "en_preparation") && cree.isValid() &&
+                              maintenant.isValid() && cree.secsTo(maintenant) > 15 * 60;
         liste.push_back({{"id", ticket["id"]},
                          {"statut", ticket["statut"]},
+                         {"en_retard", enRetard},
+                         {"session", commande->value("session", Json())},
+                         {"commande", ticket["commande"]},
                          {"table", table},
                          {"numero", (*commande)["numero"]},
                          {"note_cuisine", commande->value("note_cuisine", Json())},

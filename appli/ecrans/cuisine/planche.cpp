@@ -15,6 +15,7 @@
 #include "moteur/defilement/defilement.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/frontiere.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/texte.h"
 #include "moteur/gestes/detecteur.h"
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <chrono>
+#include <map>
 
 using namespace moteur;
 
@@ -161,16 +163,15 @@ PtrElement entete(const PlancheCuisine& p) {
     return cree<RangeeRepliee>(12, std::move(items));
 }
 
-PtrElement carteTicket(const PlancheCuisine& p, const Json& t) {
+PtrElement carteTicket(const PlancheCuisine& p, const Json& t, bool retard, const std::string& age) {
     const std::string id = lecture::texte(t, "id");
     const std::string statut = lecture::texte(t, "statut");
-    const bool retard = cuisine::enRetard(t, p.etablissement, p.maintenant);
     const QColor encre = retard ? Couleurs::blanc : Couleurs::encre;
 
     Enfants enfants;
     enfants.push_back(cree<DeuxBouts>(
         texte(cuisine::titre(t), {.style = jetons::texte(jetons::t24, {.couleur = encre, .titre = true})}),
-        texte(cuisine::age(t, retard, p.maintenant),
+        texte(age,
               {.style = jetons::texte(jetons::t14, {.couleur = encre, .graisse = 700})})));
     Enfants lignes;
     for (const Json& ligne : lecture::objets(t, "lignes")) {
@@ -210,13 +211,44 @@ PtrElement carteTicket(const PlancheCuisine& p, const Json& t) {
     DecorationBoite d;
     d.couleur = (retard ? rougeRetard : Couleurs::blanc).rgba();
     d.rayons = Rayons::tous(16);
-    return boite({.remplissage = Marges::toutes(14),
-                  .decoration = d,
-                  .enfant = colonne(std::move(enfants), 10, AlignementTransversal::etirer)},
-                 Cle("ticket:" + id));
+    // Painted once and drawn again as it moves; not painted while below the fold.
+    return cree<FrontierePeinture>(boite({.remplissage = Marges::toutes(14),
+                                          .decoration = d,
+                                          .enfant = colonne(std::move(enfants), 10, AlignementTransversal::etirer)}),
+                                   Cle("ticket:" + id));
 }
 
-PtrElement colonneTickets(const PlancheCuisine& p, const DefColonne& c, const std::vector<const Json*>& tickets) {
+// The card of a ticket as last drawn, and what it was drawn from.
+struct CarteRetenue {
+    Json ticket;
+    bool retard = false;
+    std::string age;
+    bool lignesActives = false;
+    PtrElement element;
+};
+using Cartes = std::map<std::string, CarteRetenue>;
+
+// The card drawn last time when nothing it shows has changed (the same element lets the engine skip
+// it), else a new one; `gardees` receives what the next drawing may reuse.
+PtrElement carteDe(const PlancheCuisine& p, const Json& t, const Cartes& avant, Cartes& gardees) {
+    const std::string id = lecture::texte(t, "id");
+    const bool retard = cuisine::enRetard(t, p.etablissement, p.maintenant);
+    std::string age = cuisine::age(t, retard, p.maintenant);
+    const bool lignesActives = static_cast<bool>(p.surLigne);
+    if (auto it = avant.find(id); it != avant.end()) {
+        const CarteRetenue& c = it->second;
+        if (c.retard == retard && c.age == age && c.lignesActives == lignesActives && c.ticket == t) {
+            gardees.insert(*it);
+            return c.element;
+        }
+    }
+    PtrElement e = carteTicket(p, t, retard, age);
+    gardees[id] = CarteRetenue{t, retard, std::move(age), lignesActives, e};
+    return e;
+}
+
+PtrElement colonneTickets(const PlancheCuisine& p, const DefColonne& c, const std::vector<const Json*>& tickets,
+                          const Cartes& avant, Cartes& gardees) {
     DecorationBoite pilule;
     pilule.couleur = translucide(Couleurs::blanc, 0.16).rgba();
     pilule.rayons = Rayons::tous(999);
@@ -227,26 +259,26 @@ PtrElement colonneTickets(const PlancheCuisine& p, const DefColonne& c, const st
                                             .decoration = pilule,
                                             .enfant = texte(std::to_string(tickets.size()), {.style = style})})}));
     for (const Json* t : tickets)
-        enfants.push_back(carteTicket(p, *t));
+        enfants.push_back(carteDe(p, *t, avant, gardees));
     return boite({.enfant = colonne(std::move(enfants), 12, AlignementTransversal::etirer, AlignementPrincipal::debut,
                                     TailleAxePrincipal::min)},
                  Cle(std::string("colonne:") + c.statut));
 }
 
-} // namespace
-
-PtrElement PlancheCuisine::construire(Contexte& ctx) const {
+PtrElement construirePlanche(const PlancheCuisine& p, Contexte& ctx, Cartes& cartes) {
     const Media media = DonneesMedia::de(ctx);
+    Cartes gardees;
     Enfants lesColonnes;
     for (const DefColonne& c : colonnes) {
         std::vector<const Json*> choisis;
-        if (tickets)
-            for (const Json& t : *tickets)
+        if (p.tickets)
+            for (const Json& t : *p.tickets)
                 if (lecture::texte(t, "statut") == c.statut) choisis.push_back(&t);
-        lesColonnes.push_back(colonneTickets(*this, c, choisis));
+        lesColonnes.push_back(colonneTickets(p, c, choisis, cartes, gardees));
     }
+    cartes = std::move(gardees);
     PtrElement corps;
-    if (media.taille.largeur >= largeurColonnes) {
+    if (media.taille.largeur >= PlancheCuisine::largeurColonnes) {
         Enfants etendues;
         for (auto& c : lesColonnes)
             etendues.push_back(cree<Etendu>(std::move(c)));
@@ -255,10 +287,10 @@ PtrElement PlancheCuisine::construire(Contexte& ctx) const {
         corps = colonne(std::move(lesColonnes), 12, AlignementTransversal::etirer);
     }
 
-    Enfants parties{entete(*this)};
-    if (bandeau) parties.push_back(bandeau);
+    Enfants parties{entete(p)};
+    if (p.bandeau) parties.push_back(p.bandeau);
     parties.push_back(std::move(corps));
-    const double hauteurMin = std::max(0.0, media.taille.hauteur - (integre ? hauteurBarre : 0.0));
+    const double hauteurMin = std::max(0.0, media.taille.hauteur - (p.integre ? PlancheCuisine::hauteurBarre : 0.0));
     PtrElement contenu = cree<BoiteContrainte>(
         Contraintes{0, infini, hauteurMin, infini},
         boite({.alignement = Alignement::hautGauche(),
@@ -267,4 +299,18 @@ PtrElement PlancheCuisine::construire(Contexte& ctx) const {
     return boite({.couleur = Couleurs::encre.rgba(),
                   .enfant = cree<StyleTexteDefaut>(jetons::texte(jetons::t16, {.couleur = Couleurs::blanc}),
                                                    cree<DefilementSimple>(std::move(contenu)))});
+}
+
+class EtatPlanche : public StateDe<PlancheCuisine> {
+public:
+    PtrElement construire(Contexte& ctx) override { return construirePlanche(element(), ctx, m_cartes); }
+
+private:
+    Cartes m_cartes; // by ticket id
+};
+
+} // namespace
+
+std::unique_ptr<State> PlancheCuisine::creerEtat() const {
+    return std::make_unique<EtatPlanche>();
 }

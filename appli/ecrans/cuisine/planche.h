@@ -1,6 +1,8 @@
 // What the kitchen board draws from what it holds: the header (station, clock, chips, sold-out
 // list, full screen), the banner it is given and the three columns of ticket cards. The board's
-// state (`EcranCuisine`) feeds it and answers its taps.
+// state (`EcranCuisine`) feeds it and answers its taps. It keeps the card of each ticket from one
+// drawing to the next while the ticket, its lateness and its age read the same, so that a new
+// reading rebuilds, lays out and paints only the cards that changed.
 #pragma once
 
 #include "ecrans/cuisine/tickets.h"
@@ -11,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-class PlancheCuisine : public moteur::ElementSansEtat {
+class PlancheCuisine : public moteur::ElementAvecEtat {
 public:
-    explicit PlancheCuisine(moteur::Cle cle = {}) : ElementSansEtat(std::move(cle)) {}
-    moteur::PtrElement construire(moteur::Contexte& ctx) const override;
+    explicit PlancheCuisine(moteur::Cle cle = {}) : ElementAvecEtat(std::move(cle)) {}
+    std::unique_ptr<moteur::State> creerEtat() const override;
 
     std::shared_ptr<const std::vector<Json>> tickets; // none: empty columns
     Json etablissement = Json::object();              // the late thresholds

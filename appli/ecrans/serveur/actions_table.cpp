@@ -1,5 +1,6 @@
 #include "ecrans/serveur/actions_table.h"
 
+#include "ecrans/caisse/encaisser.h"
 #include "ecrans/commun/agir.h"
 #include "ecrans/serveur/options_agir.h"
 #include "ecrans/commun/motif.h"
@@ -178,6 +179,17 @@ public:
         co_await agirPuisFermer("session.liberer", donneesLiberer(session, *motif), avecReste(chef));
     }
 
+    // The detail reads again on its own after a payment: the dialog's answer is not needed here.
+    QCoro::Task<> encaisser() {
+        const ContexteActions& a = c();
+        if (!a.caisse) co_return;
+        Cible cible{.session = a.session, .libelle = "table " + a.table, .resteAPayer = a.reste};
+        for (const Json& ligne : lecture::objets(a.detail, "lignes"))
+            cible.lignes.push_back(ligne);
+        const std::string caisse = *a.caisse;
+        co_await ouvrirEncaisser(contexte(), caisse, std::move(cible));
+    }
+
     QCoro::Task<> plus() {
         const Garde g = garde();
         const bool imprimer = conteneur().lire(peutImprimerProvider(impression::Usage::caisse));
@@ -197,9 +209,8 @@ public:
         const ContexteActions& a = c();
         PtrElement gauche;
         if (TableDetail::encaissementPropose(a.caisse, a.role, a.modeEncaissement) && a.reste > 0)
-            // The payment dialog is opened here once the register provides it.
             gauche = cree<Bouton>(ChampsBouton{.libelle = "Encaisser", .variante = Variante::bleu, .pleineLargeur = true,
-                                               .onTap = [] {}},
+                                               .onTap = occupation.sur([this] { return encaisser(); })},
                                   Cle("encaisser"));
         else if (a.statut == "addition_demandee")
             gauche = cree<Bouton>(ChampsBouton{.libelle = "Addition demandée", .variante = Variante::secondaire,

@@ -19,12 +19,14 @@ TEST(PageProvisoire, LEnteteEtLeMenuDuMembreRestentAccessibles) {
     ASSERT_TRUE(a.allerA("/service"));
     ASSERT_TRUE(a.attendreQue([&] { return a.t.parCle("menu-membre") != nullptr; }));
     EXPECT_NE(a.t.parType<EcranCaisse>(), nullptr);
-    EXPECT_NE(a.t.parTexte("Caisse"), nullptr);
-    EXPECT_NE(a.t.parTexte("Cet écran arrive bientôt."), nullptr);
+    // Without an open register, the register asks for its float under its bar.
+    ASSERT_TRUE(a.attendreQue([&] { return a.t.parTexte("Bonjour Chantal") != nullptr; }));
     // The avatar sits at the right of the header, whatever the width.
     EXPECT_GT(a.t.rectDe(a.t.parCle("menu-membre")).gauche(), 1280 - 80);
 
     auto choisir = [&](const std::string& entree) {
+        // Back on the register, its bar shows once the register is read again.
+        ASSERT_TRUE(a.attendreQue([&] { return a.t.parCle("menu-membre") != nullptr; }));
         a.t.taper(a.t.parCle("menu-membre"));
         ASSERT_TRUE(a.attendreQue([&] { return a.t.parCle("menu-" + entree) != nullptr; })) << entree;
         a.t.taper(a.t.parCle("menu-" + entree));

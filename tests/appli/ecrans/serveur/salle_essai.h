@@ -45,11 +45,14 @@ class Salle {
 public:
     using Page = std::function<PtrElement(Contexte&)>;
 
-    explicit Salle(Taille taille = {1280, 800}, double r = 1, std::string typeAppareil = "telephone")
+    // `avant`: changes the venue (its configuration…) before the device first reads it.
+    explicit Salle(Taille taille = {1280, 800}, double r = 1, std::string typeAppareil = "telephone",
+                   std::function<void(essai::ServeurFactice&)> avant = nullptr)
         : t(taille, r) {
         essai_kit::chargerPolices();
         EXPECT_TRUE(dossier.isValid());
         serveur.semerEquipe();
+        if (avant) avant(serveur);
         const std::string jeton = serveur.ajouterAppareil("app-salle", typeAppareil, cle.publiqueSpki());
         const QString dossierCoffre = dossier.path();
         const std::string url = serveur.url();

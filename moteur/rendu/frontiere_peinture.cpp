@@ -1,0 +1,67 @@
+#include "moteur/rendu/frontiere_peinture.h"
+
+#include "moteur/rendu/contexte_peinture.h"
+
+#include <QPainterPath>
+#include <cmath>
+
+namespace moteur {
+
+void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
+    m_depuisImage = false;
+    if (!m_enfant) return;
+    QPainter& p = ctx.peintre();
+    const QTransform t = p.deviceTransform();
+    const QRectF boite = Rect::de(d, taille()).qt();
+    const QRectF surDevice = t.mapRect(boite);
+    const bool dedans = !surDevice.isEmpty() && surDevice.intersects(ctx.zoneVisible());
+    // What changed inside since the image was painted (also while it could not show).
+    if (m_enfant->peintureSale() || m_enfant->descendantSale()) m_valide = false;
+    if (!dedans) {
+        // Nothing of it can show in this pass: no painting. An image that no longer holds is let go.
+        if (!m_valide) m_image = QImage();
+        return;
+    }
+    const QPointF coin = t.map(boite.topLeft());
+    const QPoint origine(static_cast<int>(std::floor(coin.x())), static_cast<int>(std::floor(coin.y())));
+    const QSize taillePixels(static_cast<int>(std::ceil(coin.x() + surDevice.width())) - origine.x(),
+                             static_cast<int>(std::ceil(coin.y() + surDevice.height())) - origine.y());
+    const bool simple = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0;
+    if (!simple || qint64(taillePixels.width()) * taillePixels.height() > pixelsMax) {
+        // Rotated, mirrored or huge: painted directly, clipped like the image would be.
+        m_image = QImage();
+        m_valide = false;
+        QPainterPath decoupe;
+        decoupe.addRect(boite);
+        ctx.avecDecoupe(decoupe, [&] { ctx.peindreEnfant(*m_enfant, d); });
+        return;
+    }
+    const QPointF fraction = coin - QPointF(origine);
+    const QSize echelle(qRound(t.m11() * 1000), qRound(t.m22() * 1000));
+    if (!m_valide || m_image.size() != taillePixels || m_fraction != fraction || m_echelle != echelle) {
+        if (m_image.size() != taillePixels) m_image = QImage(taillePixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.fill(Qt::transparent);
+        ctx.dansCalque(m_image, origine, [&] {
+            QPainterPath decoupe;
+            decoupe.addRect(boite);
+            ctx.peintre().setClipPath(decoupe, Qt::IntersectClip);
+            ctx.peindreEnfant(*m_enfant, d);
+        });
+        m_fraction = fraction;
+        m_echelle = echelle;
+        m_valide = true;
+        m_origineSurface = ctx.origineCalque() + QPointF(origine);
+    } else {
+        m_depuisImage = true;
+        const QPointF surSurface = ctx.origineCalque() + QPointF(origine);
+        // What is below was painted where the image was: its bounds follow the image.
+        if (surSurface != m_origineSurface) ContextePeinture::deplacerBornes(*m_enfant, surSurface - m_origineSurface);
+        m_origineSurface = surSurface;
+    }
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.drawImage(origine, m_image);
+    p.restore();
+}
+
+} // namespace moteur

@@ -1,0 +1,36 @@
+// A repaint boundary: its child is painted once into an offscreen image kept at device pixels, and
+// that image is drawn again as long as nothing inside changed, wherever the box moved (a card moved
+// to another column, a parent repainted around it). It is not painted at all while it lies outside
+// what can show (below a scroll view's fold); an image that no longer holds is then let go. Its
+// child's painting is clipped to the box.
+#pragma once
+
+#include "moteur/rendu/enfants.h"
+
+#include <QImage>
+
+namespace moteur {
+
+class RenduFrontierePeinture : public RenduBoiteEnfant {
+public:
+    // Painted from the image (true) or into it (false) at the last paint; for the tests.
+    bool depuisImage() const { return m_depuisImage; }
+    // Whether it holds an image now.
+    bool aUneImage() const { return !m_image.isNull(); }
+
+    // Past this many device pixels the child is painted directly, without an image.
+    static constexpr qint64 pixelsMax = 4096LL * 4096LL;
+
+protected:
+    void peindreContenu(ContextePeinture& ctx, Decalage d) override;
+
+private:
+    QImage m_image;
+    QPointF m_fraction; // the sub-pixel part of the device position the image was painted at
+    QSize m_echelle;    // the device scale (× 1000) it was painted at
+    QPointF m_origineSurface; // where the image was last drawn, in the surface's device pixels
+    bool m_valide = false;
+    bool m_depuisImage = false;
+};
+
+} // namespace moteur

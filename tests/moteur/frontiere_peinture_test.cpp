@@ -1,0 +1,147 @@
+// Repaint boundaries: cards below a scroll view's fold are not painted, a card that only moves is
+// drawn again from its image, a change inside one card repaints that card alone, and what shows is
+// always what a fresh frame of the same tree shows.
+#include "moteur/defilement/controleur.h"
+#include "moteur/defilement/defilement.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/frontiere.h"
+#include "moteur/essai/testeur.h"
+#include "moteur/rendu/frontiere_peinture.h"
+#include "outils.h"
+
+#include <gtest/gtest.h>
+
+using namespace moteur;
+using namespace essai_moteur;
+
+namespace {
+
+constexpr double hauteurCarte = 40;
+constexpr double ecart = 4;
+
+struct Carte {
+    int id;
+    Couleur couleur;
+};
+
+// A rounded card with a stripe and a half-transparent mark, so that edges and layers are compared.
+PtrElement carte(const Carte& c) {
+    DecorationBoite d;
+    d.couleur = c.couleur;
+    d.rayons = Rayons::tous(8);
+    return cree<FrontierePeinture>(
+        cree<BoiteTaillee>(100.0, hauteurCarte,
+                           cree<BoiteDecoree>(d, cree<Rembourrage>(Marges::toutes(6),
+                                                                   colonne({boite(30, 6, 0xFF10204F),
+                                                                            cree<Opacite>(0.5, boite(50, 6, 0xFFE63B2E))},
+                                                                           4, AlignementTransversal::debut)))),
+        Cle("c" + std::to_string(c.id)));
+}
+
+PtrElement liste(const std::vector<Carte>& cartes, std::shared_ptr<ControleurDefilement> controleur) {
+    Enfants enfants;
+    for (const Carte& c : cartes)
+        enfants.push_back(carte(c));
+    auto d = std::make_shared<DefilementSimple>(colonne(std::move(enfants), ecart, AlignementTransversal::debut));
+    d->controleur = std::move(controleur);
+    return d;
+}
+
+std::vector<Carte> cartes(int n) {
+    std::vector<Carte> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back({i, i % 2 ? 0xFFFFD23F : 0xFFE1E7F5});
+    return v;
+}
+
+RenduFrontierePeinture* frontiere(Testeur& t, int id) {
+    Noeud* n = t.parCle(Cle("c" + std::to_string(id)));
+    return n ? dynamic_cast<RenduFrontierePeinture*>(t.renduDe(n)) : nullptr;
+}
+int peinturesDe(Testeur& t, int id) {
+    return frontiere(t, id)->enfant()->nombrePeintures();
+}
+
+// What a fresh view of the same size and ratio shows for the same tree and scroll position.
+QImage imageFraiche(Taille taille, double r, const std::vector<Carte>& c, double position) {
+    Testeur t(taille, r);
+    auto controleur = std::make_shared<ControleurDefilement>();
+    t.monter(liste(c, controleur));
+    controleur->allerA(position);
+    t.pomper();
+    return t.image();
+}
+
+} // namespace
+
+TEST(FrontierePeinture, SeulesLesCartesVisiblesSontPeintes) {
+    Testeur t({120, 100}, 1);
+    auto controleur = std::make_shared<ControleurDefilement>();
+    t.monter(liste(cartes(20), controleur));
+    // 0–40, 44–84 and 88–128 show; the others lie below the fold.
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frontiere(t, i)->aUneImage(), i < 3);
+        EXPECT_EQ(peinturesDe(t, i), i < 3 ? 1 : 0);
+    }
+    EXPECT_EQ(t.image(), imageFraiche({120, 100}, 1, cartes(20), 0));
+
+    // Scrolled to 200: cards 4 to 6 are painted as they come; card 0, gone above, is not.
+    controleur->allerA(200);
+    t.pomper();
+    for (int i : {4, 5, 6})
+        EXPECT_EQ(peinturesDe(t, i), 1) << i;
+    EXPECT_EQ(peinturesDe(t, 0), 1);
+    EXPECT_EQ(peinturesDe(t, 10), 0);
+    EXPECT_EQ(t.image(), imageFraiche({120, 100}, 1, cartes(20), 200));
+}
+
+TEST(FrontierePeinture, UneCarteQuiBougeSeRedessineDepuisSonImage) {
+    for (double r : {1.0, 1.5}) {
+        SCOPED_TRACE(r);
+        const Taille taille{120, 300};
+        Testeur t(taille, r);
+        auto controleur = std::make_shared<ControleurDefilement>();
+        std::vector<Carte> c = cartes(5);
+        t.monter(liste(c, controleur));
+        ASSERT_EQ(peinturesDe(t, 1), 1);
+
+        // A card comes in on top: the others move down a card's height, drawn from their images.
+        c.insert(c.begin(), Carte{9, 0xFF16643A});
+        t.monter(liste(c, controleur));
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(peinturesDe(t, i), 1) << i;
+            EXPECT_TRUE(frontiere(t, i)->depuisImage()) << i;
+        }
+        EXPECT_EQ(peinturesDe(t, 9), 1);
+        EXPECT_EQ(t.image(), imageFraiche(taille, r, c, 0));
+
+        // A change inside one card repaints that card alone.
+        c[2].couleur = 0xFFE63B2E; // card 1
+        t.monter(liste(c, controleur));
+        EXPECT_EQ(peinturesDe(t, 1), 2);
+        for (int i : {0, 2, 3, 4})
+            EXPECT_EQ(peinturesDe(t, i), 1) << i;
+        EXPECT_EQ(t.image(), imageFraiche(taille, r, c, 0));
+
+        // Taken away: the card below moves up into its place.
+        c.erase(c.begin() + 2);
+        t.monter(liste(c, controleur));
+        EXPECT_EQ(peinturesDe(t, 2), 1);
+        EXPECT_EQ(t.image(), imageFraiche(taille, r, c, 0));
+    }
+}
+
+TEST(FrontierePeinture, UneCarteHorsDeVueQuiChangeSeMontreAJour) {
+    Testeur t({120, 100}, 1);
+    auto controleur = std::make_shared<ControleurDefilement>();
+    std::vector<Carte> c = cartes(10);
+    t.monter(liste(c, controleur));
+    controleur->allerA(150); // card 0 leaves the view
+    t.pomper();
+    c[0].couleur = 0xFF16643A;
+    t.monter(liste(c, controleur));
+    controleur->allerA(0);
+    t.pomper();
+    EXPECT_EQ(t.image(), imageFraiche({120, 100}, 1, c, 0));
+}
