@@ -13,8 +13,8 @@ using namespace essai_modules;
 
 namespace {
 
-// One ratio per test, so that each stays well within the test time limit.
-void galerie(const double r) {
+// One ratio and half of the modules per test, so that each stays well within the test time limit.
+void galerie(const double r, const bool premiers) {
     {
         Modules m;
         m.t.definirGeometrie({1280, 900}, r);
@@ -32,7 +32,8 @@ void galerie(const double r) {
         const QString suffixe = r == 1 ? "1" : "1.5";
         const auto enregistrer = [&](const char* nom) {
             m.t.avancer(std::chrono::milliseconds(400));
-            const QString chemin = essai_kit::dossierGalerie() + QStringLiteral("/modules-%1-r%2.png").arg(nom, suffixe);
+            const QString chemin =
+                essai_kit::dossierGalerie() + QStringLiteral("/modules-%1-r%2.png").arg(nom, suffixe);
             EXPECT_TRUE(m.t.enregistrerPng(chemin)) << chemin.toStdString();
         };
         const auto fermer = [&] {
@@ -42,35 +43,40 @@ void galerie(const double r) {
             }
         };
 
-        m.ouvrir([](Contexte& ctx) { return ouvrirPointage(ctx); });
-        ASSERT_TRUE(m.voirCle("pointage:m-koffi"));
-        enregistrer("pointage");
-        m.taperCle("pointage:m-koffi");
-        ASSERT_TRUE(m.voirCle("code-pointage"));
-        m.saisir("code-pointage", "13");
-        enregistrer("pointage-code");
-        fermer();
+        if (premiers) {
+            m.ouvrir([](Contexte& ctx) { return ouvrirPointage(ctx); });
+            ASSERT_TRUE(m.voirCle("pointage:m-koffi"));
+            enregistrer("pointage");
+            m.taperCle("pointage:m-koffi");
+            ASSERT_TRUE(m.voirCle("code-pointage"));
+            m.saisir("code-pointage", "13");
+            enregistrer("pointage-code");
+            fermer();
 
-        m.ouvrir([](Contexte& ctx) { return ouvrirReservations(ctx); });
-        ASSERT_TRUE(m.voirCle("reservation:r-graine-1"));
-        enregistrer("reservations");
-        m.taperCle("nouvelle");
-        ASSERT_TRUE(m.voirCle("table:t-4"));
-        m.saisir("nom-client", "Sènan");
-        m.saisir("heure", "19:30");
-        m.taperCle("table:t-4");
-        enregistrer("reservation-fiche");
-        fermer();
+            m.ouvrir([](Contexte& ctx) { return ouvrirReservations(ctx); });
+            ASSERT_TRUE(m.voirCle("reservation:r-graine-1"));
+            enregistrer("reservations");
+            m.taperCle("nouvelle");
+            ASSERT_TRUE(m.voirCle("table:t-4"));
+            m.saisir("nom-client", "Sènan");
+            m.saisir("heure", "19:30");
+            m.taperCle("table:t-4");
+            enregistrer("reservation-fiche");
+            fermer();
 
-        m.ouvrir([](Contexte& ctx) { return ouvrirLivraisons(ctx); });
-        ASSERT_TRUE(m.voirCle("livraison:l-galerie"));
-        enregistrer("livraisons");
-        fermer();
-        m.ouvrir([](Contexte& ctx) { return ouvrirPreparerLivraison(ctx, "c-graine-e", "Commande E-91 · Afi"); });
-        ASSERT_TRUE(m.voirCle("livreur:m-awa"));
-        m.saisir("adresse", "Rue 12, maison bleue");
-        enregistrer("livraison-fiche");
-        fermer();
+            m.ouvrir([](Contexte& ctx) { return ouvrirLivraisons(ctx); });
+            ASSERT_TRUE(m.voirCle("livraison:l-galerie"));
+            enregistrer("livraisons");
+            fermer();
+            m.ouvrir([](Contexte& ctx) {
+                return ouvrirPreparerLivraison(ctx, "c-graine-e", "Commande E-91 · Afi");
+            });
+            ASSERT_TRUE(m.voirCle("livreur:m-awa"));
+            m.saisir("adresse", "Rue 12, maison bleue");
+            enregistrer("livraison-fiche");
+            fermer();
+            return;
+        }
 
         m.ouvrir([](Contexte& ctx) { return ouvrirReception(ctx); });
         ASSERT_TRUE(m.voirCle("recu:s-biere"));
@@ -95,9 +101,14 @@ void galerie(const double r) {
 } // namespace
 
 TEST(ModulesGalerie, PngR1) {
-    galerie(1.0);
+    galerie(1.0, true);
+    galerie(1.0, false);
 }
 
-TEST(ModulesGalerie, PngR15) {
-    galerie(1.5);
+TEST(ModulesGalerie, PngR15Personnel) {
+    galerie(1.5, true);
+}
+
+TEST(ModulesGalerie, PngR15Stock) {
+    galerie(1.5, false);
 }
