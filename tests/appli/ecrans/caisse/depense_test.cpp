@@ -59,6 +59,7 @@ TEST(Depense, AvanceAUnMembre) {
         // The members are read from the dialog's first display.
         ASSERT_TRUE(c.attendre([&] { return !c.serveur.requetes("GET", "/v1/equipe/tous").empty(); }));
         ASSERT_TRUE(c.attendre([&] { return c.conteneur->lire(apiProvider)->requetesEnCours() == 0; }));
+        c.attendre([] { return false; }, 200); // the answer reaches the dialog's next build
         c.taperCle("pour-qui");
         ASSERT_TRUE(c.attendre([&] { return c.t.parCle(Cle("membre-m-awa")) != nullptr; }));
         c.taperCle("membre-m-awa");
