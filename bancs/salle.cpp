@@ -1,16 +1,180 @@
-// The floor grid of the waiter's screen at 1280 × 800, r = 1.25: 60 tables, one of which changes
-// state, until the painted frame (build, layout, paint).
+// The waiter's heavy frames at 1280 × 800, r = 1.25: the order dialog's first frame over a 120-dish
+// menu already read, a keystroke in its search field until the painted frame, and the floor grid of
+// 60 tables after one table's state changed. The device is paired to the in-process demo venue; the
+// menu is read (the event loop driven until the dialog shows its dishes) before anything is timed, and
+// every timed frame is checked to hold the dishes it should.
+#include "ecrans/serveur/commander.h"
 #include "ecrans/serveur/plan_de_salle.h"
+#include "etat/appli_notifier.h"
+#include "etat/lectures.h"
+#include "etat/services.h"
+#include "noyau/api.h"
+#include "noyau/base_locale.h"
+#include "noyau/cle_appareil.h"
+#include "noyau/coffre_systeme.h"
+#include "serveur/serveur_factice.h"
 
 #include "moteur/essai/testeur.h"
+#include "moteur/execution/lancer.h"
 #include "moteur/execution/microtaches.h"
+#include "moteur/navigation/navigateur.h"
+#include "moteur/navigation/portee_etat.h"
+#include "moteur/plateforme/stockage_fichier.h"
 #include "tuiles.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
 using namespace moteur;
 
 namespace {
+
+Json carte120() {
+    Json categories = Json::array();
+    for (int c = 0; c < 6; ++c) {
+        Json plats = Json::array();
+        for (int i = 0; i < 20; ++i)
+            plats.push_back({{"id", "p" + std::to_string(c * 20 + i)},
+                             {"nom", "Plat " + std::to_string(c * 20 + i) + " du jour"},
+                             {"prix", 500 + 100 * i}});
+        categories.push_back(
+            {{"id", "c" + std::to_string(c)}, {"nom", "Catégorie " + std::to_string(c)}, {"plats", plats}});
+    }
+    return Json{{"categories", categories}};
+}
+
+// A paired phone on the demo venue whose page keeps the menu read, under a navigator.
+struct Lieu {
+    essai::ServeurFactice serveur;
+    QTemporaryDir dossier;
+    CleAppareil cle = CleAppareil::creer();
+    OrdonnanceurMicrotaches ordonnanceur;
+    Conteneur conteneur{ordonnanceur};
+    Testeur t{{1280, 800}, 1.25};
+
+    Lieu() {
+        serveur.lieu().etat()["carte"] = carte120();
+        const std::string jeton = serveur.ajouterAppareil("app-banc", "telephone", cle.publiqueSpki());
+        const QString d = dossier.path();
+        const std::string url = serveur.url();
+        const auto racines = serveur.racines();
+        const std::string base = (d + "/brasto.sqlite").toStdString();
+        poserFabriquesServices(FabriquesServices{
+            .coffre = [d] { return std::make_shared<CoffreSysteme>(std::make_unique<StockageFichier>(d)); },
+            .api = [url, racines] { return std::make_shared<Api>(url, nullptr, racines); },
+            .base = [base] { return std::make_shared<BaseLocale>(base); },
+        });
+        CoffreSysteme coffre(std::make_unique<StockageFichier>(d));
+        bool ecrit = false;
+        lancer([](CoffreSysteme& c, std::string j, std::string k, bool* fait) -> QCoro::Task<> {
+            co_await c.ecrire("jeton_appareil", j);
+            co_await c.ecrire("cle_privee", k);
+            *fait = true;
+        }(coffre, jeton, cle.enHex(), &ecrit));
+        attendre([&] { return ecrit; });
+        t.monter(
+            cree<PorteeEtat>(conteneur, cree<Navigateur>(cree<Consommateur>([](Contexte&, Surveillant& s) {
+                                 s.surveiller(lectureProvider("/menus/chez-essai"));
+                                 return cree<BoiteTaillee>(1.0, 1.0, nullptr, Cle("page"));
+                             }))));
+        attendre([&] {
+            return pretDe(conteneur.lire(appliProvider)) &&
+                   conteneur.lire(lectureProvider("/menus/chez-essai")).donnee() != nullptr;
+        });
+    }
+    ~Lieu() {
+        t.monter(cree<BoiteTaillee>(0.0, 0.0));
+        attendre([&] {
+            return !conteneur.existe(apiProvider) || conteneur.lire(apiProvider)->requetesEnCours() == 0;
+        });
+        conteneur.liberer();
+        poserFabriquesServices({});
+    }
+    bool attendre(const std::function<bool()>& condition) {
+        QDeadlineTimer limite(20000);
+        while (!condition() && !limite.hasExpired()) {
+            t.pomper();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return condition();
+    }
+    void ouvrir() {
+        lancer(ouvrirCommander(
+            *t.parCle("page"),
+            [](std::vector<LigneChoisie>, std::string) -> QCoro::Task<bool> { co_return false; },
+            "Commander · table 4"));
+    }
+    // The dialog shows the dishes of the menu (not "Chargement de la carte…"); the event loop and the
+    // virtual clock run until it does.
+    bool attendreLesPlats() {
+        return attendre([&] {
+            t.avancer(std::chrono::milliseconds(20));
+            return t.parCle("plat:p0") != nullptr;
+        });
+    }
+    void fermer() {
+        t.revenir();
+        t.avancer(std::chrono::milliseconds(500));
+        attendre([&] { return t.routes().empty(); });
+    }
+};
+
+void PremiereImageDuDialogue(benchmark::State& state) {
+    Lieu lieu;
+    QImage surface;
+    // A first opening reads the menu; the timed ones find it read.
+    lieu.ouvrir();
+    if (!lieu.attendreLesPlats()) {
+        state.SkipWithError("la carte ne se charge pas");
+        return;
+    }
+    lieu.fermer();
+    for (auto _ : state) {
+        lieu.ouvrir();
+        microtaches::vider();
+        lieu.t.vue().produireImage(surface);
+        state.PauseTiming();
+        const bool plats = lieu.t.parCle("plat:p0") && lieu.t.parCle("plat:p19") &&
+                           !lieu.t.parTexte("Chargement de la carte…");
+        lieu.fermer();
+        state.ResumeTiming();
+        if (!plats) {
+            state.SkipWithError("la première image ne montre pas les plats");
+            break;
+        }
+    }
+}
+
+void FrappeDansLaRecherche(benchmark::State& state) {
+    Lieu lieu;
+    QImage surface;
+    lieu.ouvrir();
+    if (!lieu.attendreLesPlats()) {
+        state.SkipWithError("la carte ne se charge pas");
+        return;
+    }
+    lieu.t.avancer(std::chrono::milliseconds(500));
+    lieu.t.taper(lieu.t.parCle("recherche"));
+    lieu.t.pomper();
+    for (auto _ : state) {
+        lieu.t.ecrire("1");
+        microtaches::vider();
+        lieu.t.vue().produireImage(surface);
+        state.PauseTiming();
+        // "1" keeps the dishes whose name holds it: p1, p10 … but not p2.
+        const bool filtre = lieu.t.parCle("plat:p1") && !lieu.t.parCle("plat:p2");
+        lieu.t.toucher(Qt::Key_Backspace);
+        lieu.t.pomper();
+        state.ResumeTiming();
+        if (!filtre) {
+            state.SkipWithError("la frappe n’a pas filtré la carte");
+            break;
+        }
+    }
+}
 
 void GrilleApresUnChangement(benchmark::State& state) {
     Testeur t({1280, 800}, 1.25);
@@ -38,6 +202,8 @@ void GrilleApresUnChangement(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(PremiereImageDuDialogue)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FrappeDansLaRecherche)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(GrilleApresUnChangement)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

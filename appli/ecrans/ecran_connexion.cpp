@@ -16,6 +16,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
 #include "moteur/gestes/detecteur.h"
 
@@ -57,7 +58,8 @@ public:
         g->surTape = [this] {
             if (element().choisir) element().choisir();
         };
-        return g;
+        // A button named by the member.
+        return Semantique::bouton(m.nom(), g, g->surTape);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -114,6 +115,15 @@ private:
         return d;
     }
 
+    // A section's row or tab: a button named by its title, selected when it is the current one.
+    PtrElement rubrique(const Rubrique& r, bool courante, PtrElement enfant) {
+        return cree<Semantique>(InfosSemantiques{.libelle = r.titre,
+                                                 .role = RoleSemantique::bouton,
+                                                 .selectionne = courante,
+                                                 .surAppui = [this, r] { aller(r); }},
+                                std::move(enfant));
+    }
+
     PtrElement laterale(const Rubrique& r) {
         const bool courante = r.chemin == m_section;
         const QColor c = courante ? P::encre : P::blanc;
@@ -128,7 +138,7 @@ private:
                                                             .lignesMax = 1,
                                                             .debordement = Debordement::ellipse}))})},
             Cle("laterale:" + r.chemin));
-        return tape(ligne, [this, r] { aller(r); });
+        return rubrique(r, courante, tape(ligne, [this, r] { aller(r); }));
     }
 
     PtrElement large(const PatronOuvert& ouvert, const std::vector<Rubrique>& visibles, const std::string& nom,
@@ -147,15 +157,18 @@ private:
         blocCompte.push_back(texte(ouvert.role() == "patron" ? "Patron" : "Gérant",
                                    {.style = jetons::texte(jetons::t(13, 18), {.couleur = blancA(0.7)})}));
         blocCompte.push_back(cree<BoiteTaillee>(std::nullopt, 8.0));
-        blocCompte.push_back(tape(
-            boite({.remplissage = Marges::symetriques(0, 8),
-                   .largeur = infini,
-                   .enfant = rangee({cree<Icone>(rubriques::plus().icone, 20, std::nullopt, P::blanc),
-                                     cree<BoiteTaillee>(12.0, std::nullopt),
-                                     texte("Compte et sortie", {.style = jetons::texte(jetons::t(15, 20),
-                                                                                       {.couleur = P::blanc,
-                                                                                        .graisse = 800})})})},
-                  Cle("compte-et-sortie")),
+        blocCompte.push_back(Semantique::bouton(
+            "Compte et sortie",
+            tape(boite({.remplissage = Marges::symetriques(0, 8),
+                        .largeur = infini,
+                        .enfant =
+                            rangee({cree<Icone>(rubriques::plus().icone, 20, std::nullopt, P::blanc),
+                                    cree<BoiteTaillee>(12.0, std::nullopt),
+                                    texte("Compte et sortie",
+                                          {.style = jetons::texte(jetons::t(15, 20),
+                                                                  {.couleur = P::blanc, .graisse = 800})})})},
+                       Cle("compte-et-sortie")),
+                 [this] { aller(rubriques::plus()); }),
             [this] { aller(rubriques::plus()); }));
 
         PtrElement barre = boite(
@@ -195,18 +208,21 @@ private:
                                                 .debordement = Debordement::ellipse})},
                                0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min)},
             Cle("onglet:" + r.chemin));
-        return tape(corps, [this, r] { aller(r); });
+        return rubrique(r, courant, tape(corps, [this, r] { aller(r); }));
     }
 
     PtrElement etroit(const Media& media, const std::vector<Rubrique>& visibles, const std::string& nom,
                       PtrElement page) {
-        PtrElement menu = tape(boite({.alignement = Alignement::centre(),
-                                      .decoration = DecorationBoite{.couleur = blancA(0.15).rgba(), .forme = Forme::cercle},
-                                      .largeur = 44,
-                                      .hauteur = 44,
-                                      .enfant = cree<Icone>(icones::menu, 22, std::nullopt, P::blanc)},
-                                     Cle("toutes-les-rubriques")),
-                               [this] { aller(rubriques::plus()); });
+        PtrElement menu = Semantique::bouton(
+            "Toutes les rubriques",
+            tape(boite({.alignement = Alignement::centre(),
+                        .decoration = DecorationBoite{.couleur = blancA(0.15).rgba(), .forme = Forme::cercle},
+                        .largeur = 44,
+                        .hauteur = 44,
+                        .enfant = cree<Icone>(icones::menu, 22, std::nullopt, P::blanc)},
+                       Cle("toutes-les-rubriques")),
+                 [this] { aller(rubriques::plus()); }),
+            [this] { aller(rubriques::plus()); });
         PtrElement haut = boite({.remplissage = Marges{16, media.remplissage.haut + 12, 12, 12},
                                  .couleur = P::bleu.rgba(),
                                  .enfant = rangee({cree<Etendu>(cree<Aligner>(Alignement::centreGauche(),

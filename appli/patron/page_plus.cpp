@@ -11,6 +11,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 
@@ -42,7 +43,9 @@ PtrElement tuile(const Case& c) {
                                                               jetons::t(16), {.couleur = c.couleur.value_or(P::encre),
                                                                               .graisse = 800})}))})},
         Cle(c.cle));
-    return tape(corps, c.action);
+    // A button; one that opens in the browser says so.
+    return Semantique::bouton(c.surLeWeb ? c.libelle + ", s’ouvre dans le navigateur" : c.libelle,
+                              tape(corps, c.action), c.action);
 }
 
 } // namespace

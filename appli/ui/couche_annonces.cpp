@@ -10,6 +10,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
 #include "moteur/gestes/detecteur.h"
 
@@ -92,8 +93,10 @@ PtrElement Bulle::construire(moteur::Contexte&) const {
         {cree<Icone>(a.icone, 16, std::nullopt, encre), cree<moteur::BoiteTaillee>(6.0, std::nullopt),
          cree<moteur::Etendu>(texte(annonce->texte, {.style = jetons::texte({15, 20}, {.couleur = encre})}))},
         0, moteur::AlignementTransversal::centre);
-    return moteur::tape(boite({.remplissage = moteur::Marges::toutes(16), .decoration = d, .enfant = ligne}),
-                        [a = annonce] { annonces.fermer(a); });
+    // Read out when it shows: a live region named by its text.
+    return moteur::Semantique::regionVivante(
+        {}, moteur::tape(boite({.remplissage = moteur::Marges::toutes(16), .decoration = d, .enfant = ligne}),
+                         [a = annonce] { annonces.fermer(a); }));
 }
 
 } // namespace kit

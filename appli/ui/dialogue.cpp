@@ -14,6 +14,7 @@
 #include "moteur/elements/media.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
 #include "moteur/execution/microtaches.h"
 #include "moteur/gestes/detecteur.h"
@@ -223,13 +224,16 @@ std::shared_ptr<moteur::Route> routeDeDialogue(ContenuDialogue contenu, std::str
 }
 
 PtrElement BoutonFermer::construire(moteur::Contexte&) const {
-    return moteur::tape(
-        boite({.alignement = moteur::Alignement::centre(),
-               .decoration = moteur::DecorationBoite{.couleur = Couleurs::blanc.rgba(), .forme = moteur::Forme::cercle},
-               .largeur = 44,
-               .hauteur = 44,
-               .enfant = cree<Icone>(R"(<path d="M18 6 6 18"/><path d="m6 6 12 12"/>)", 20, std::nullopt,
-                                     Couleurs::encre)}),
+    return moteur::Semantique::bouton(
+        "Fermer",
+        moteur::tape(boite({.alignement = moteur::Alignement::centre(),
+                            .decoration = moteur::DecorationBoite{.couleur = Couleurs::blanc.rgba(),
+                                                                  .forme = moteur::Forme::cercle},
+                            .largeur = 44,
+                            .hauteur = 44,
+                            .enfant = cree<Icone>(R"(<path d="M18 6 6 18"/><path d="m6 6 12 12"/>)", 20,
+                                                  std::nullopt, Couleurs::encre)}),
+                     surTape),
         surTape);
 }
 

@@ -4,6 +4,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
@@ -23,10 +24,12 @@ double largeurCaseChoix(double disponible, int colonnes) {
 }
 
 PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t> choisie,
-                         std::function<void(size_t)> surChoix, double hauteurMin, int colonnes) {
+                         std::function<void(size_t)> surChoix, double hauteurMin, int colonnes,
+                         std::string libelle) {
     return cree<ConstructeurMiseEnPage>([libelles = std::move(libelles), choisie,
-                                         surChoix = std::move(surChoix), hauteurMin,
-                                         colonnes](Contexte&, const Contraintes& c) -> PtrElement {
+                                         surChoix = std::move(surChoix), hauteurMin, colonnes,
+                                         libelle = std::move(libelle)](Contexte&,
+                                                                       const Contraintes& c) -> PtrElement {
         const double disponible = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
         const double l = largeurCaseChoix(disponible, colonnes);
         Enfants cases;
@@ -42,11 +45,20 @@ PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t
                                       .decoration = d,
                                       .contraintes = Contraintes{l, l, std::max(hauteurMin, 0.0), infini},
                                       .enfant = libelle});
-            cases.push_back(tape(tuile, [surChoix, i] {
+            auto choisir = [surChoix, i] {
                 if (surChoix) surChoix(i);
-            }));
+            };
+            // A button that says whether it is the chosen one.
+            InfosSemantiques sem{.libelle = libelles[i],
+                                 .role = RoleSemantique::bouton,
+                                 .selectionne = oui,
+                                 .surAppui = choisir};
+            cases.push_back(cree<Semantique>(std::move(sem), tape(tuile, choisir)));
         }
-        return cree<RangeeRepliee>(8, std::move(cases), 0);
+        PtrElement grille = cree<RangeeRepliee>(8, std::move(cases), 0);
+        if (libelle.empty()) return grille;
+        // The grid's name is read before its tiles; it is not drawn.
+        return cree<Semantique>(InfosSemantiques{.libelle = libelle}, grille);
     });
 }
 

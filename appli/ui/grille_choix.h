@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
-// The tiles of a grid of `colonnes` per row (at least 1); `choisie` is the index of the chosen tile.
+// The tiles of a grid of `colonnes` per row (at least 1); `choisie` is the index of the chosen tile;
+// `libelle` names the whole grid for assistive tools.
 moteur::PtrElement grilleDeChoix(std::vector<std::string> libelles, std::optional<size_t> choisie,
-                                 std::function<void(size_t)> surChoix, double hauteurMin, int colonnes);
+                                 std::function<void(size_t)> surChoix, double hauteurMin, int colonnes,
+                                 std::string libelle = {});
 // Width of one tile in `disponible` logical pixels.
 double largeurCaseChoix(double disponible, int colonnes);
 
@@ -37,7 +39,7 @@ public:
             [valeurs = elements, f = onChange](size_t i) {
                 if (f && i < valeurs.size()) f(valeurs[i].first);
             },
-            hauteurMin, colonnes);
+            hauteurMin, colonnes, libelle);
     }
 
     std::vector<std::pair<T, std::string>> elements;

@@ -10,6 +10,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 
 #include <algorithm>
@@ -18,6 +19,17 @@
 using namespace moteur;
 
 namespace kit {
+
+namespace {
+// A tab for assistive tools: named by its label, saying whether it is the selected one.
+PtrElement onglet_(std::string libelle, bool selectionne, std::function<void()> surAppui, PtrElement enfant) {
+    return cree<Semantique>(InfosSemantiques{.libelle = std::move(libelle),
+                                             .role = RoleSemantique::onglet,
+                                             .selectionne = selectionne,
+                                             .surAppui = std::move(surAppui)},
+                            std::move(enfant));
+}
+} // namespace
 
 std::string libelleAvecCompte(const std::string& libelle, int compte) {
     return compte > 0 ? libelle + " (" + std::to_string(compte) + ")" : libelle;
@@ -45,9 +57,10 @@ PtrElement bandeOnglets(std::vector<std::string> libelles, std::optional<size_t>
                                    .hauteur = 40,
                                    .enfant = libelle});
         if (i > 0) onglets.push_back(cree<BoiteTaillee>(6.0, std::nullopt));
-        onglets.push_back(cree<Etendu>(tape(onglet, [surTape, i] {
+        auto choisir = [surTape, i] {
             if (surTape) surTape(i);
-        })));
+        };
+        onglets.push_back(cree<Etendu>(onglet_(libelles[i], oui, choisir, tape(onglet, choisir))));
     }
     DecorationBoite fond;
     fond.couleur = sombre ? Couleur(0x1AFFFFFF) : Couleur(Couleurs::bordure.rgba());
@@ -78,9 +91,12 @@ PtrElement barreDuBas(std::vector<std::pair<std::string, int>> elements, std::op
                                           cree<BoiteTaillee>(std::nullopt, 2.0), libelle},
                                          0, AlignementTransversal::centre, AlignementPrincipal::centre,
                                          TailleAxePrincipal::max);
-            items.push_back(cree<Etendu>(tape(cree<BoiteTaillee>(std::nullopt, 54.0, contenu), [surTape, i] {
+            auto choisir = [surTape, i] {
                 if (surTape) surTape(i);
-            })));
+            };
+            items.push_back(
+                cree<Etendu>(onglet_(libelleAvecCompte(elements[i].first, elements[i].second), oui, choisir,
+                                     tape(cree<BoiteTaillee>(std::nullopt, 54.0, contenu), choisir))));
         }
         DecorationBoite d;
         d.couleur = Couleurs::blanc.rgba();
@@ -119,7 +135,8 @@ QCoro::Task<std::optional<Json>> choisirTable(Contexte& ctx, std::string titre, 
                                .contraintes = Contraintes{l, l, 64, infini},
                                .enfant = texte(nom, {.style = jetons::texte(jetons::t18, {.titre = true}),
                                                      .alignement = AlignementTexte::centre})});
-                    tuiles.push_back(tape(tuile, [dialogue, table] { fermerDialogue(*dialogue, table); }));
+                    auto choisir = [dialogue, table] { fermerDialogue(*dialogue, table); };
+                    tuiles.push_back(Semantique::bouton(nom, tape(tuile, choisir), choisir));
                 }
                 return cree<RangeeRepliee>(8, std::move(tuiles), 0);
             });

@@ -4,6 +4,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
 #include "moteur/execution/minuterie.h"
 #include "moteur/gestes/detecteur.h"
@@ -83,7 +84,8 @@ public:
         g->surTape = [this] {
             if (element().action) element().action();
         };
-        return g;
+        // One button named by its label; a key without action is a disabled one.
+        return Semantique::bouton(e.libelle, g, e.action, bool(e.action));
     }
 };
 
@@ -168,9 +170,12 @@ public:
                      cree<Etendu>(cree<_Touche>(
                          e.sombre, [this] { effacer(); }, "Effacer le dernier chiffre",
                          cree<Icone>(iconeEffacer, 24, std::nullopt, encreTouche), Cle("effacer")))})};
-        Enfants tout{
-            rangee(std::move(points), 12, AlignementTransversal::centre, AlignementPrincipal::centre),
-            cree<BoiteTaillee>(std::nullopt, 16), erreur, cree<BoiteTaillee>(std::nullopt, 16)};
+        // The dots say how many digits are typed, never which: "n sur 4", announced as it changes.
+        Enfants tout{Semantique::regionVivante("Code à 4 chiffres",
+                                               rangee(std::move(points), 12, AlignementTransversal::centre,
+                                                      AlignementPrincipal::centre),
+                                               std::to_string(code.size()) + " sur 4"),
+                     cree<BoiteTaillee>(std::nullopt, 16), erreur, cree<BoiteTaillee>(std::nullopt, 16)};
         for (size_t i = 0; i < lignes.size(); ++i) {
             if (i > 0) tout.push_back(cree<BoiteTaillee>(std::nullopt, 10));
             tout.push_back(lignes[i]);

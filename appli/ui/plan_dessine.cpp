@@ -5,6 +5,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
@@ -253,10 +254,11 @@ public:
             const Decalage d = glissant && s > 0 ? decalage * (1 / s) : Decalage{};
             PtrElement vue = tablePlan(table, e.selection && *e.selection == id, glissant);
             PtrElement interactif;
+            auto taper = [this, table] {
+                if (element().onTap) element().onTap(table);
+            };
             if (!edition) {
-                interactif = tape(vue, [this, table] {
-                    if (element().onTap) element().onTap(table);
-                });
+                interactif = tape(vue, taper);
             } else {
                 auto g = std::make_shared<DetecteurGestes>(vue);
                 g->comportement = Comportement::opaque;
@@ -279,6 +281,8 @@ public:
                 };
                 interactif = g;
             }
+            // One button per table; pressed by an assistive tool, a table is tapped (never dragged).
+            interactif = Semantique::bouton(libelleTablePlan(table, edition), interactif, taper);
             couches.push_back(cree<Positionne>(Bords{.gauche = (r.x + d.dx) * s,
                                                      .haut = (r.y + d.dy) * s,
                                                      .largeur = r.largeur * s,

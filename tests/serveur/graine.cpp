@@ -182,6 +182,7 @@ Json Etablissement::graine() {
     appliquer("session.demander_addition", {{"session", "s-graine-8"}});
     // The stock counts the sales made so far.
     lieu::semerStock(lieu.etat(), iso8601(lieu.maintenant()));
+    lieu::semerModules(lieu.etat(), iso8601(lieu.maintenant()));
     // A customer's first order from the table's QR code, waiting for a waiter; a dish the kitchen
     // cannot make; a takeaway order ready to hand over.
     appliquer("session.ouvrir", {{"session", "s-graine-3"}, {"table", "t-3"}});

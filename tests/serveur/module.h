@@ -78,6 +78,10 @@ std::optional<ReponsePatron> repondrePatron(Json& etat, const std::string& metho
                                             const Json& corps, const std::string& maintenant);
 // An owner API error answer: {"code", "message"}.
 ReponsePatron erreurPatron(int statut, const std::string& code, const std::string& message);
+// A point for the owner to check, raised by an operation whose result is "a_verifier".
+void leverPoint(Json& etat, const Json& enveloppe, const Json& resultat, const std::string& maintenant);
+// An owner API answer that is a file (CSV, PDF): its media type and bytes.
+ReponsePatron fichierPatron(const std::string& typeContenu, const std::string& octets);
 
 extern const Module salle;
 extern const Module cuisine;
@@ -134,5 +138,10 @@ std::optional<ReponseCarte> ecrirePatronCarte(EcritureCarte& ecriture);
 std::optional<std::pair<std::string, std::string>> photoGardee(const Json& etat, const std::string& nom);
 // The demo's stock: products, the first deliveries, two dishes linked to their product.
 void semerStock(Json& etat, const std::string& maintenant);
+// The stock as staff read it ("/stock"): each product with its level, what is at the bar, its alert
+// and its last count (patron_carte.cpp).
+Json stockLu(const Json& etat);
+// The staff modules' seed: a planned shift, a reservation tonight, a purchase order (modules.cpp).
+void semerModules(Json& etat, const std::string& maintenant);
 
 } // namespace essai::lieu

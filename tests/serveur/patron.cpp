@@ -13,6 +13,11 @@
 
 namespace essai::lieu {
 
+extern const ModulePatron patronSuivi;  // patron_suivi.cpp
+extern const ModulePatron patronTables; // patron_tables.cpp
+// "/patron/groupe": the day of every venue of the account (patron_suivi.cpp).
+std::optional<ReponsePatron> groupePatron(const Json& etat, const Json& etablissements, const std::string& maintenant);
+
 namespace {
 
 std::optional<Json> lire(const Lecture&) {
@@ -43,7 +48,7 @@ const std::set<std::string> kReserveesAuPatron{"equipe",   "validations",       
 
 // The areas of owner pages, each in its own file.
 const std::vector<const ModulePatron*>& modulesPatron() {
-    static const std::vector<const ModulePatron*> modules{};
+    static const std::vector<const ModulePatron*> modules{&patronSuivi, &patronTables};
     return modules;
 }
 
@@ -72,6 +77,8 @@ std::optional<ReponsePatron> repondrePatron(Json& etat, const std::string& metho
     if (segments.empty() || segments[0] != "patron") return std::nullopt;
     if (methode == "GET" && segments.size() == 2 && segments[1] == "etablissements")
         return ReponsePatron{200, etablissements(etat)};
+    if (methode == "GET" && segments.size() == 2 && segments[1] == "groupe")
+        return groupePatron(etat, etablissements(etat), maintenant);
     if (segments.size() < 3) return std::nullopt;
 
     const Json venues = etablissements(etat);

@@ -682,6 +682,10 @@ std::optional<std::pair<std::string, std::string>> photoGardee(const Json& etat,
                      QByteArray::fromBase64(QByteArray::fromStdString(texte(photo, "octets"))).toStdString()};
 }
 
+Json stockLu(const Json& etat) {
+    return produitsLus(etat);
+}
+
 void semerStock(Json& etat, const std::string& maintenant) {
     const auto produit = [](const char* id, const char* nom, const char* unite, const char* categorie, int seuil,
                             Json prix) {

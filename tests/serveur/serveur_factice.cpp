@@ -378,6 +378,13 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
             if (auto reponse = m_lieu->patron(m, requete.chemin.substr(3), requete.json(), change)) {
                 if (change) changer();
                 if (reponse->first == 204) return sansContenu;
+                if (reponse->second.is_object() && reponse->second.contains("$fichier")) { // fichierPatron
+                    ReponseHttp fichier;
+                    fichier.statut = reponse->first;
+                    fichier.typeContenu = QByteArray::fromStdString(reponse->second.value("$type", ""));
+                    fichier.corps = QByteArray::fromBase64(QByteArray::fromStdString(reponse->second.value("$fichier", "")));
+                    return fichier;
+                }
                 return ReponseHttp::json(reponse->first, reponse->second);
             }
         if (m == "GET" && chemin.rfind("/v1/", 0) == 0)
@@ -560,6 +567,18 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
             resultats.push_back(refus(id, "pin_faux", "Code incorrect."));
             continue;
         }
+        // A clocking carries the code of the member clocked: the author's own, or the colleague's as
+        // "pin_pointe" when a member is clocked from someone else's sign-in.
+        if (texte(enveloppe, "type") == "pointage.enregistrer") {
+            const Json& donnees = enveloppe.contains("donnees") ? enveloppe["donnees"] : Json();
+            const std::string pointe = texte(donnees, "membre");
+            const char* preuve = pointe.empty() ? "pin_auteur" : "pin_pointe";
+            const auto attendu = pinDe(pointe.empty() ? texte(enveloppe, "auteur") : pointe);
+            if (!attendu || !preuves.is_object() || !preuves.contains(preuve) || texte(preuves, preuve) != *attendu) {
+                resultats.push_back(refus(id, "pin_faux", "Code incorrect."));
+                continue;
+            }
+        }
         if (m_validateurExige.count(texte(enveloppe, "type")) &&
             (texte(enveloppe, "validateur").empty() || !preuves.is_object() ||
              !preuves.contains("pin_validateur"))) {
@@ -576,6 +595,7 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
         const std::string issue = texte(resultat, "resultat");
         if (issue == "acceptee" || issue == "a_verifier" || issue == "transmise")
             m_appliquees.push_back(enveloppe);
+        if (issue == "a_verifier") lieu::leverPoint(m_lieu->etat(), enveloppe, resultat, iso8601(m_lieu->maintenant()));
         m_resultats[id] = resultat;
         resultats.push_back(resultat);
         changer();

@@ -12,6 +12,7 @@
 #include "ui/texte.h"
 
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/navigation/portee_etat.h"
 
@@ -130,5 +131,8 @@ PtrElement CarteDeListe::construire(Contexte&) const {
                         .decoration = deco,
                         .contraintes = Contraintes{.minHauteur = 64},
                         .enfant = rangee({cree<Etendu>(principal), fin}, 12)});
-    return toucher(std::move(carte), onTap);
+    // A button that says whether it is the chosen card.
+    return cree<Semantique>(
+        InfosSemantiques{.role = RoleSemantique::bouton, .selectionne = choisie, .surAppui = onTap},
+        toucher(std::move(carte), onTap));
 }

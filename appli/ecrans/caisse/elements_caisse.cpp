@@ -5,6 +5,7 @@
 #include "ui/texte.h"
 
 #include "moteur/elements/disposition.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 
 #include <QString>
@@ -21,7 +22,9 @@ PtrElement toucher(PtrElement enfant, std::function<void()> onTap, Cle cle) {
 PtrElement lienTexte(std::string texte, std::function<void()> onTap, Cle cle) {
     auto t = ::texte(std::move(texte),
                      {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::primaire, .graisse = 800})});
-    return toucher(cree<Aligner>(Alignement::centreGauche(), std::move(t), 1.0), std::move(onTap), std::move(cle));
+    return Semantique::bouton(
+        {}, toucher(cree<Aligner>(Alignement::centreGauche(), std::move(t), 1.0), onTap, std::move(cle)),
+        onTap);
 }
 
 namespace {
@@ -39,8 +42,9 @@ public:
                            .largeur = diametre,
                            .hauteur = diametre,
                            .enfant = ::texte(symbole, {.style = jetons::texte(jetons::t20, {.graisse = 800})})});
-        if (!onTap) return rond;
-        return toucher(std::move(rond), onTap);
+        // One button named by its spoken label, never by its symbol.
+        if (!onTap) return Semantique::bouton(libelle, rond, {}, false);
+        return Semantique::bouton(libelle, toucher(std::move(rond), onTap), onTap);
     }
     std::optional<std::string> texteAffiche() const override { return libelle; }
     std::string symbole, libelle;

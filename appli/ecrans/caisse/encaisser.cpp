@@ -30,6 +30,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
@@ -436,13 +437,17 @@ private:
                                                 .chiffres = true},
                                     Cle("montant-recu"))};
         if (!puces.empty()) enfants.push_back(cree<RangeeRepliee>(8, std::move(puces)));
+        // The change to give back is read out as soon as it shows and whenever it changes.
         if (const int64_t rendu = monnaie(); rendu > 0)
-            enfants.push_back(boite({.remplissage = Marges::toutes(12),
-                                     .decoration = DecorationBoite{.couleur = Couleur(0xFFE3F4EA), .rayons = Rayons::tous(12)},
-                                     .enfant = ::texte("Monnaie à rendre : " + format::montant(rendu),
-                                                       {.style = jetons::texte(jetons::t16, {.couleur = QColor::fromRgba(0xFF16643A),
-                                                                                             .graisse = 800})},
-                                                       Cle("monnaie"))}));
+            enfants.push_back(Semantique::regionVivante(
+                {}, boite({.remplissage = Marges::toutes(12),
+                           .decoration =
+                               DecorationBoite{.couleur = Couleur(0xFFE3F4EA), .rayons = Rayons::tous(12)},
+                           .enfant = ::texte(
+                               "Monnaie à rendre : " + format::montant(rendu),
+                               {.style = jetons::texte(
+                                    jetons::t16, {.couleur = QColor::fromRgba(0xFF16643A), .graisse = 800})},
+                               Cle("monnaie"))})));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 

@@ -10,6 +10,7 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/navigation/portee_etat.h"
 
 using namespace moteur;
@@ -64,12 +65,14 @@ PtrElement Bandeau::construire(Contexte&) const {
         d.couleur = 0xFFFFF1C2;
         d.bordure = Bordure::toutes(Couleurs::encre.rgba(), 2);
         d.rayons = Rayons::tous(12);
-        return boite({.remplissage = Marges{12, 10, 12, 10},
-                      .decoration = d,
-                      .marge = Marges{16, 12, 16, 0},
-                      .enfant = rangee({cree<Icone>(wifiBarre, 16, std::nullopt, Couleurs::rouge),
-                                        cree<BoiteTaillee>(10.0, std::nullopt),
-                                        cree<Etendu>(cree<Texte>(std::move(riche)))},
-                                       0, AlignementTransversal::centre)});
+        // A live region: its text is read out when it shows and whenever it changes.
+        return Semantique::regionVivante(
+            {}, boite({.remplissage = Marges{12, 10, 12, 10},
+                       .decoration = d,
+                       .marge = Marges{16, 12, 16, 0},
+                       .enfant = rangee({cree<Icone>(wifiBarre, 16, std::nullopt, Couleurs::rouge),
+                                         cree<BoiteTaillee>(10.0, std::nullopt),
+                                         cree<Etendu>(cree<Texte>(std::move(riche)))},
+                                        0, AlignementTransversal::centre)}));
     });
 }

@@ -8,6 +8,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 
 using namespace moteur;
 
@@ -16,9 +17,11 @@ PtrElement Entete::construire(Contexte& ctx) const {
     QColor blanc85 = Couleurs::blanc;
     blanc85.setAlphaF(0.85);
     auto bloc = colonne(
-        {texte(titre, {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::jaune, .titre = true}),
-                       .lignesMax = 1,
-                       .debordement = Debordement::ellipse}),
+        {Semantique::entete(
+             titre,
+             texte(titre, {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::jaune, .titre = true}),
+                           .lignesMax = 1,
+                           .debordement = Debordement::ellipse})),
          texte(sousTitre, {.style = jetons::texte({13, 19.5}, {.couleur = blanc85, .graisse = 600}),
                            .lignesMax = 1,
                            .debordement = Debordement::ellipse})},

@@ -27,6 +27,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/modales.h"
 #include "moteur/navigation/portee_etat.h"
@@ -67,7 +68,9 @@ public:
     Pastille(std::string nom, std::function<void()> surTape)
         : ElementSansEtat(Cle("menu-membre")), nom(std::move(nom)), surTape(std::move(surTape)) {}
     PtrElement construire(Contexte&) const override {
-        return tape(cree<Avatar>(nom, 44, jetons::t16), surTape);
+        // One button; the initials inside are not read on their own.
+        return Semantique::bouton(nom + " : verrouiller ou se déconnecter",
+                                  tape(cree<Avatar>(nom, 44, jetons::t16), surTape), surTape);
     }
     std::optional<std::string> texteAffiche() const override {
         return nom + " : verrouiller ou se déconnecter";
@@ -222,7 +225,7 @@ private:
             t->surTape = [route, v = e.valeur] {
                 if (route) route->fermer(std::any(v));
             };
-            lignes.push_back(t);
+            lignes.push_back(Semantique::bouton(e.libelle, t, t->surTape));
         }
         DecorationBoite d;
         d.couleur = Couleurs::blanc.rgba();

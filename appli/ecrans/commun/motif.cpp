@@ -10,6 +10,7 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/saisie/controleur.h"
 
@@ -34,7 +35,7 @@ PtrElement Suggestion::construire(Contexte&) const {
     auto detecteur = std::make_shared<DetecteurGestes>(std::move(chip));
     detecteur->comportement = Comportement::opaque;
     detecteur->surTape = onTap;
-    return detecteur;
+    return Semantique::bouton(texte, detecteur, onTap);
 }
 
 namespace {

@@ -196,8 +196,8 @@ private:
         const Garde garde = this->garde();
         Contexte& ctx = contexte();
         Json donnees{{"message", m_message}, {"commande", element().commande}, {"texte", texte}};
-        const std::optional<Resultat> r =
-            co_await agir::agir(ctx, PorteeEtat::de(ctx), std::string("message.envoyer"), std::move(donnees));
+        auto tache = agir::agir(ctx, PorteeEtat::de(ctx), std::string("message.envoyer"), std::move(donnees));
+        const std::optional<Resultat> r = co_await std::move(tache);
         if (!garde || !r || !r->enregistre()) co_return;
         m_reponse->definirTexte("");
         m_message = uuid7();
@@ -218,7 +218,8 @@ private:
         try {
             Identite identite{pret->configuration.idEtablissement(), pret->appareil.id(), equipe.etat().membre->id()};
             Json donnees{{"commande", element().commande}};
-            co_await operations->executer(std::move(identite), std::string("message.lire"), std::move(donnees));
+            auto tache = operations->executer(std::move(identite), std::string("message.lire"), std::move(donnees));
+            co_await std::move(tache);
             if (garde && gardeEquipe) equipe.rafraichir();
         } catch (...) {
             if (garde) m_marque = false;
@@ -295,7 +296,8 @@ std::vector<Json> filsAAnnoncer(const std::optional<ComptesALire>& precedents,
 }
 
 QCoro::Task<> ouvrirMessages(Contexte& ctx) {
-    co_await ouvrirDialogue<bool>(
+    // Built before it is awaited: GCC 12 may free twice the temporaries of a co_await expression.
+    auto tache = ouvrirDialogue<bool>(
         ctx,
         [](Contexte&) {
             return cree<AvecOccupation>([](Contexte&, Occupation& occupation) {
@@ -307,12 +309,14 @@ QCoro::Task<> ouvrirMessages(Contexte& ctx) {
         OptionsDialogue{.description = "Les clients des commandes à emporter vous écrivent depuis le suivi de leur "
                                        "commande.",
                         .large = true});
+    co_await std::move(tache);
 }
 
 QCoro::Task<> ouvrirFil(Contexte& ctx, std::string commande, std::string titre) {
-    co_await ouvrirDialogue<bool>(
+    auto tache = ouvrirDialogue<bool>(
         ctx, [commande](Contexte&) { return cree<FilMessages>(commande); }, std::move(titre),
         OptionsDialogue{.description = "Le client lit vos réponses sur la page de suivi de sa commande."});
+    co_await std::move(tache);
 }
 
 std::unique_ptr<State> FilMessages::creerEtat() const {

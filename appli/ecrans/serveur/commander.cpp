@@ -27,6 +27,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -194,7 +195,7 @@ Carte carteDe(const EtatAppli& etat) {
     return c;
 }
 
-PtrElement rond(const char* trace, std::function<void()> surTape, Cle cle) {
+PtrElement rond(const char* trace, std::string libelle, std::function<void()> surTape, Cle cle) {
     auto disque = boite({.alignement = Alignement::centre(),
                          .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fond.rgba()), .forme = Forme::cercle},
                          .largeur = 40,
@@ -202,8 +203,8 @@ PtrElement rond(const char* trace, std::function<void()> surTape, Cle cle) {
                          .enfant = cree<Icone>(trace, 16)});
     auto d = std::make_shared<DetecteurGestes>(std::move(disque), std::move(cle));
     d->comportement = Comportement::opaque;
-    d->surTape = std::move(surTape);
-    return d;
+    d->surTape = surTape;
+    return Semantique::bouton(std::move(libelle), d, std::move(surTape));
 }
 
 class EtatCommander : public StateDe<Commander> {
@@ -328,11 +329,15 @@ public:
                                        texte(prix, {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600})})},
                                6, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min)});
         const std::string cle = "plat:" + lecture::texte(p, "id");
-        if (vrai(p, "epuise")) return cree<Opacite>(0.5, std::move(tuile), Cle(cle));
+        // A button named by the dish and its price; a sold-out dish is a disabled one.
+        InfosSemantiques s{.role = RoleSemantique::bouton, .actif = !vrai(p, "epuise")};
+        if (vrai(p, "epuise"))
+            return cree<Semantique>(std::move(s), cree<Opacite>(0.5, std::move(tuile), Cle(cle)));
         auto d = std::make_shared<DetecteurGestes>(std::move(tuile), Cle(cle));
         d->comportement = Comportement::opaque;
         d->surTape = plat.sur([this, p] { return choisir(p); });
-        return d;
+        s.surAppui = d->surTape;
+        return cree<Semantique>(std::move(s), d);
     }
 
     PtrElement colonneMenu(const Carte& carte, const std::optional<Json>& lu, double largeurEcran, bool& rienAffiche) {
@@ -370,7 +375,11 @@ public:
                 d->surTape = [g = garde(), this, id] {
                     if (g) modifier([&] { categorieChoisie = id; });
                 };
-                puces.push_back(std::move(d));
+                puces.push_back(cree<Semantique>(InfosSemantiques{.libelle = lecture::texte(c, "nom"),
+                                                                  .role = RoleSemantique::onglet,
+                                                                  .selectionne = choisi,
+                                                                  .surAppui = d->surTape},
+                                                 d));
             }
             enfants.push_back(cree<DefilementSimple>(rangee(std::move(puces), 8), Axe::horizontal));
         }
@@ -393,19 +402,23 @@ public:
             gauche.push_back(texte(montant, {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600})}));
         }
         const std::string id = l.id;
-        Enfants droite{rond(traceMoins, [g = garde(), this, id] {
-                                if (g) modifier([&] { panier::changer(lignes, id, -1); });
-                            },
-                            Cle("moins:" + id))};
+        Enfants droite{rond(
+            traceMoins, "Un de moins : " + l.nom,
+            [g = garde(), this, id] {
+                if (g) modifier([&] { panier::changer(lignes, id, -1); });
+            },
+            Cle("moins:" + id))};
         if (!l.poidsG) {
             droite.push_back(cree<BoiteTaillee>(
                 24.0, std::nullopt,
                 texte(std::to_string(l.quantite),
                       {.style = jetons::texte(jetons::t16, {.graisse = 800}), .alignement = AlignementTexte::centre})));
-            droite.push_back(rond(tracePlus, [g = garde(), this, id] {
-                                      if (g) modifier([&] { panier::changer(lignes, id, +1); });
-                                  },
-                                  Cle("plus:" + id)));
+            droite.push_back(rond(
+                tracePlus, "Un de plus : " + l.nom,
+                [g = garde(), this, id] {
+                    if (g) modifier([&] { panier::changer(lignes, id, +1); });
+                },
+                Cle("plus:" + id)));
         }
         return rangee(Enfants{cree<Etendu>(colonne(std::move(gauche), 0, AlignementTransversal::debut)),
                               rangee(std::move(droite), 4)},

@@ -23,6 +23,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 
@@ -113,8 +114,10 @@ PtrElement tuile(const Json& table, bool choisie, std::function<void()> surTape)
     }
     auto d = std::make_shared<DetecteurGestes>(std::move(corps), Cle("table:" + lecture::texte(table, "id")));
     d->comportement = Comportement::opaque;
-    d->surTape = std::move(surTape);
-    return d;
+    d->surTape = surTape;
+    // One button: the table and its state.
+    return Semantique::bouton("Table " + lecture::texte(table, "nom_affiche") + ", " + libelle, d,
+                              std::move(surTape));
 }
 
 } // namespace

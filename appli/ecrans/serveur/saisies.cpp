@@ -14,6 +14,7 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/saisie/controleur.h"
 
@@ -130,8 +131,12 @@ PtrElement tuileOption(const Json& option, bool choisie, std::function<void()> s
                         .enfant = cree<Aligner>(Alignement::centre(),
                                                 texte(libelle, {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
                                                 1.0)});
-    if (!disponible) return cree<Opacite>(0.5, std::move(tuile));
-    return tape(std::move(tuile), std::move(surTape));
+    // A button that says whether the option is chosen; an option out of stock is a disabled one.
+    InfosSemantiques s{
+        .libelle = libelle, .role = RoleSemantique::bouton, .actif = disponible, .selectionne = choisie};
+    if (!disponible) return cree<Semantique>(std::move(s), cree<Opacite>(0.5, std::move(tuile)));
+    s.surAppui = surTape;
+    return cree<Semantique>(std::move(s), tape(std::move(tuile), std::move(surTape)));
 }
 
 class EtatChoixOptions : public StateDe<ChoixOptionsDialogue> {

@@ -28,6 +28,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 
@@ -287,10 +288,14 @@ public:
             if (f) f();
         };
         auto titres = colonne(
-            Enfants{texte("Table " + table, {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::jaune, .titre = true}),
-                                             .lignesMax = 1,
-                                             .debordement = Debordement::ellipse}),
-                    texte(sousTitre, {.style = jetons::texte({13, 18}, {.couleur = blanc85, .graisse = 600})})},
+            Enfants{
+                Semantique::entete(
+                    "Table " + table,
+                    texte("Table " + table,
+                          {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::jaune, .titre = true}),
+                           .lignesMax = 1,
+                           .debordement = Debordement::ellipse})),
+                texte(sousTitre, {.style = jetons::texte({13, 18}, {.couleur = blanc85, .graisse = 600})})},
             0, AlignementTransversal::debut);
         auto droite = colonne(Enfants{texte("Reste", {.style = jetons::texte(jetons::t12, {.couleur = blanc80, .graisse = 600})}),
                                       texte(format::montant(reste),
@@ -298,7 +303,9 @@ public:
                               0, AlignementTransversal::fin);
         return boite({.remplissage = Marges{16, haut + 12, 16, 12},
                       .couleur = Couleurs::encre.rgba(),
-                      .enfant = rangee(Enfants{std::move(retour), cree<Etendu>(std::move(titres)), std::move(droite)}, 12)});
+                      .enfant = rangee(Enfants{Semantique::bouton("Retour", retour, retour->surTape),
+                                               cree<Etendu>(std::move(titres)), std::move(droite)},
+                                       12)});
     }
 
     PtrElement carteLigne(const Json& l) {
@@ -358,7 +365,10 @@ public:
                     selection.erase(it);
             });
         };
-        return d;
+        // A button named by what the card reads, saying whether the line is chosen.
+        return cree<Semantique>(
+            InfosSemantiques{.role = RoleSemantique::bouton, .selectionne = choisie, .surAppui = d->surTape},
+            d);
     }
 
     PtrElement cartePaiement(const Json& p, const std::string& role) {

@@ -13,6 +13,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
@@ -125,13 +126,20 @@ PtrElement EtatSelection::construire(Contexte& ctx) {
                            cree<Dessin>(std::make_shared<FlecheListe>(), Taille{9, 6})})},
         Cle("champ-selection"));
     Contexte* c = &ctx;
-    PtrElement tapable = tape(champ, [this, c] {
+    auto ouvrir = [this, c] {
         const SelectionPatron& s = element();
         lancer(choisir(*c, garde(), s.libelle, s.options, s.valeur, s.onChanged));
-    });
-    return colonne({texte(e.libelle, {.style = styleLibelle()}), cree<BoiteTaillee>(std::nullopt, 6.0), tapable}, 0,
-                   compacte ? AlignementTransversal::debut : AlignementTransversal::etirer, AlignementPrincipal::debut,
-                   TailleAxePrincipal::min);
+    };
+    // One button named by the label (drawn above, not read apart), whose value is the choice shown.
+    return cree<Semantique>(InfosSemantiques{.libelle = e.libelle,
+                                             .valeur = e.texteChoisi(),
+                                             .role = RoleSemantique::bouton,
+                                             .surAppui = ouvrir},
+                            colonne({texte(e.libelle, {.style = styleLibelle()}),
+                                     cree<BoiteTaillee>(std::nullopt, 6.0), tape(champ, ouvrir)},
+                                    0,
+                                    compacte ? AlignementTransversal::debut : AlignementTransversal::etirer,
+                                    AlignementPrincipal::debut, TailleAxePrincipal::min));
 }
 
 namespace {
@@ -165,19 +173,25 @@ PtrElement OngletsPilule::construire(Contexte&) const {
         const int position = static_cast<int>(i);
         const bool choisi = position == index;
         auto f = onChanged;
-        pilules.push_back(tape(
-            boite({.remplissage = Marges::symetriques(18, 12),
-                   .decoration = DecorationBoite{.couleur = (choisi ? P::encre : P::blanc).rgba(),
-                                                 .bordure = Bordure::toutes(P::encre.rgba(), 2),
-                                                 .rayons = Rayons::tous(999)},
-                   .contraintes = Contraintes{0, infini, 44, infini},
-                   .enfant = texte(libelles[i], {.style = jetons::texte(jetons::t(15, 20),
-                                                                        {.couleur = choisi ? P::blanc : P::encre,
-                                                                         .graisse = 800})})},
-                  Cle("onglet:" + std::to_string(position))),
-            [f, position] {
-                if (f) f(position);
-            }));
+        auto choisir = [f, position] {
+            if (f) f(position);
+        };
+        pilules.push_back(cree<Semantique>(
+            InfosSemantiques{.libelle = libelles[i],
+                             .role = RoleSemantique::bouton,
+                             .selectionne = choisi,
+                             .surAppui = choisir},
+            tape(boite({.remplissage = Marges::symetriques(18, 12),
+                        .decoration = DecorationBoite{.couleur = (choisi ? P::encre : P::blanc).rgba(),
+                                                      .bordure = Bordure::toutes(P::encre.rgba(), 2),
+                                                      .rayons = Rayons::tous(999)},
+                        .contraintes = Contraintes{0, infini, 44, infini},
+                        .enfant = texte(libelles[i],
+                                        {.style = jetons::texte(
+                                             jetons::t(15, 20),
+                                             {.couleur = choisi ? P::blanc : P::encre, .graisse = 800})})},
+                       Cle("onglet:" + std::to_string(position))),
+                 choisir)));
     }
     return barre(std::move(pilules));
 }
@@ -205,12 +219,17 @@ PtrElement Interrupteur::construire(Contexte&) const {
                          AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min)
                 : rangee({cree<Etendu>(colonneTextes), cree<BoiteTaillee>(16.0, std::nullopt), bouton});
     ligne = cree<Rembourrage>(Marges::symetriques(0, 8), ligne);
-    if (desactive) return ligne;
+    // A toggle named by its label, with its on/off state.
+    InfosSemantiques s{
+        .libelle = libelle, .role = RoleSemantique::caseACocher, .actif = !desactive, .coche = valeur};
+    if (desactive) return cree<Semantique>(std::move(s), ligne);
     auto f = onChanged;
     const bool v = valeur;
-    return tape(ligne, [f, v] {
+    auto basculer = [f, v] {
         if (f) f(!v);
-    });
+    };
+    s.surAppui = basculer;
+    return cree<Semantique>(std::move(s), tape(ligne, basculer));
 }
 
 namespace {

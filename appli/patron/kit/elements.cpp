@@ -15,6 +15,7 @@
 #include "moteur/elements/images.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 
 using namespace moteur;
@@ -167,8 +168,9 @@ PtrElement BoutonLien::construire(Contexte&) const {
         cree<Rembourrage>(Marges::symetriques(4, 0),
                           rangee(std::move(morceaux), 0, AlignementTransversal::centre, AlignementPrincipal::debut,
                                  TailleAxePrincipal::min)));
-    if (!onTap) return cree<::Opacite>(0.5, corps);
-    return tape(corps, onTap);
+    // A button named by its label; without an action, a disabled one.
+    if (!onTap) return Semantique::bouton(libelle, cree<::Opacite>(0.5, corps), {}, false);
+    return Semantique::bouton(libelle, tape(corps, onTap), onTap);
 }
 
 PtrElement LienJaune::construire(Contexte&) const {
@@ -179,7 +181,8 @@ PtrElement LienJaune::construire(Contexte&) const {
                               .enfant = cree<Aligner>(Alignement::centre(),
                                                       texte(libelle, {.style = style(jetons::t(16, 20), P::encre, 800)}),
                                                       1.0)});
-    return tape(cree<Aligner>(Alignement::centreGauche(), corps, 1.0, 1.0), onTap);
+    return Semantique::bouton(libelle,
+                              tape(cree<Aligner>(Alignement::centreGauche(), corps, 1.0, 1.0), onTap), onTap);
 }
 
 PtrElement ListeSeparee::construire(Contexte&) const {

@@ -13,6 +13,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/modales.h"
@@ -50,16 +51,19 @@ PtrElement Feuille::construire(Contexte& ctx) const {
     Enfants textes{texte(titre, {.style = jetons::texte(jetons::t(22, 27.5), {.couleur = P::encre, .titre = true})})};
     if (description)
         textes.push_back(texte(*description, {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::attenue})}));
-    PtrElement fermer = tape(
-        boite({.alignement = Alignement::centre(),
-               .decoration = DecorationBoite{.couleur = P::blanc.rgba(), .forme = Forme::cercle},
-               .largeur = 44,
-               .hauteur = 44,
-               .enfant = cree<Icone>(kCroix, 20, std::nullopt, P::encre)},
-              Cle("fermer-feuille")),
-        [&ctx] {
-            if (Route* route = Route::de(ctx)) route->demanderFermeture();
-        });
+    auto demanderFermeture = [&ctx] {
+        if (Route* route = Route::de(ctx)) route->demanderFermeture();
+    };
+    PtrElement fermer = Semantique::bouton(
+        "Fermer",
+        tape(boite({.alignement = Alignement::centre(),
+                    .decoration = DecorationBoite{.couleur = P::blanc.rgba(), .forme = Forme::cercle},
+                    .largeur = 44,
+                    .hauteur = 44,
+                    .enfant = cree<Icone>(kCroix, 20, std::nullopt, P::encre)},
+                   Cle("fermer-feuille")),
+             demanderFermeture),
+        demanderFermeture);
     PtrElement entete =
         rangee({cree<Etendu>(colonne(std::move(textes), 4, AlignementTransversal::debut, AlignementPrincipal::debut,
                                      TailleAxePrincipal::min)),

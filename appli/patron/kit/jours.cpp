@@ -13,6 +13,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
 
@@ -54,6 +55,22 @@ PtrElement calendrier(Taille t) {
 }
 
 // "jj/mm/aaaa" in one style.
+// The day as assistive tools read it: DD/MM/YYYY, or the text itself when it is not a day.
+std::string jourLu(const std::string& valeur) {
+    const auto p = ChampJour::parties(valeur);
+    return p == ChampJour::vide ? valeur : p[0] + "/" + p[1] + "/" + p[2];
+}
+
+// A button named by the field's label, whose value is the day.
+PtrElement boutonJour(const std::string& libelle, const std::string& valeur, std::function<void()> onTap,
+                      PtrElement enfant) {
+    return cree<Semantique>(InfosSemantiques{.libelle = libelle,
+                                             .valeur = jourLu(valeur),
+                                             .role = RoleSemantique::bouton,
+                                             .surAppui = std::move(onTap)},
+                            std::move(enfant));
+}
+
 PtrElement troisParties(const std::string& valeur, const StyleTexte& style) {
     const auto p = ChampJour::parties(valeur);
     return texte(p[0] + "/" + p[1] + "/" + p[2], {.style = style, .lignesMax = 1});
@@ -76,15 +93,17 @@ PtrElement ChampJour::construire(Contexte&) const {
         largeur ? rangee({cree<Etendu>(troisParties(valeur, style)), calendrier({11, 12})})
                 : rangee({troisParties(valeur, style), cree<BoiteTaillee>(27.0, std::nullopt), calendrier({11, 12})}, 0,
                          AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min);
-    return tape(boite({.remplissage = Marges::symetriques(12, 0),
-                       .decoration = DecorationBoite{.couleur = P::blanc.rgba(),
-                                                     .bordure = Bordure::toutes(P::ligne.rgba(), 2),
-                                                     .rayons = Rayons::tous(12)},
-                       .largeur = largeur,
-                       .hauteur = 44,
-                       .enfant = cree<Aligner>(Alignement::centreGauche(), contenu, 1.0)},
-                      Cle("champ-jour")),
-                onTap);
+    return boutonJour(
+        libelle, valeur, onTap,
+        tape(boite({.remplissage = Marges::symetriques(12, 0),
+                    .decoration = DecorationBoite{.couleur = P::blanc.rgba(),
+                                                  .bordure = Bordure::toutes(P::ligne.rgba(), 2),
+                                                  .rayons = Rayons::tous(12)},
+                    .largeur = largeur,
+                    .hauteur = 44,
+                    .enfant = cree<Aligner>(Alignement::centreGauche(), contenu, 1.0)},
+                   Cle("champ-jour")),
+             onTap));
 }
 
 PtrElement ChampDate::construire(Contexte&) const {
@@ -99,10 +118,13 @@ PtrElement ChampDate::construire(Contexte&) const {
                                  calendrier({12.57, 13.71})})},
               Cle("champ-date")),
         onTap);
-    return colonne({texte(libelle, {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::encre, .graisse = 800})}),
-                    cree<BoiteTaillee>(std::nullopt, 6.0), champ},
-                   0, etire ? AlignementTransversal::etirer : AlignementTransversal::debut, AlignementPrincipal::debut,
-                   TailleAxePrincipal::min);
+    // One button with the label drawn above it (not read apart).
+    return boutonJour(libelle, valeur, onTap,
+                      colonne({texte(libelle, {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::encre,
+                                                                                          .graisse = 800})}),
+                               cree<BoiteTaillee>(std::nullopt, 6.0), champ},
+                              0, etire ? AlignementTransversal::etirer : AlignementTransversal::debut,
+                              AlignementPrincipal::debut, TailleAxePrincipal::min));
 }
 
 QCoro::Task<std::optional<std::string>> choisirJour(Contexte& ctx, std::string valeur) {
@@ -167,11 +189,12 @@ public:
         const std::string annee = std::to_string(static_cast<int>(m_mois.year()));
 
         PtrElement entete = rangee(
-            {fleche("m15 18-6-6 6-6", "mois-avant", true, [this] { changerMois(-1); }),
+            {fleche("m15 18-6-6 6-6", "mois-avant", "Mois d’avant", true, [this] { changerMois(-1); }),
              cree<Etendu>(texte(nomMois + " " + annee,
                                 {.style = jetons::texte(jetons::t(16), {.couleur = P::encre, .graisse = 800}),
                                  .alignement = AlignementTexte::centre})),
-             fleche("m9 18 6-6-6-6", "mois-apres", suivantPermis, [this] { changerMois(1); })});
+             fleche("m9 18 6-6-6-6", "mois-apres", "Mois d’après", suivantPermis,
+                    [this] { changerMois(1); })});
 
         Enfants cellules;
         int numero = 0;
@@ -209,18 +232,29 @@ public:
                  .enfant = texte(std::to_string(n), {.style = jetons::texte(jetons::t(15, 20),
                                                                             {.couleur = chiffre, .graisse = 800})})},
                 Cle("jour:" + iso));
-            if (permis)
-                cellule = tape(cellule, [c, iso] { fermerFeuille(*c, iso); });
-            else
+            // A button with its selected and enabled states: "5 mars 2025".
+            InfosSemantiques s{.libelle = std::to_string(n) + " " +
+                                          QString::fromStdString(nomMois).toLower().toStdString() + " " +
+                                          annee,
+                               .role = RoleSemantique::bouton,
+                               .actif = permis,
+                               .selectionne = choisi};
+            if (permis) {
+                auto choisir = [c, iso] { fermerFeuille(*c, iso); };
+                s.surAppui = choisir;
+                cellule = tape(cellule, choisir);
+            } else {
                 cellule = cree<::Opacite>(0.35, cellule);
-            cellules.push_back(cellule);
+            }
+            cellules.push_back(cree<Semantique>(std::move(s), cellule));
         }
         return colonne({entete, cree<BoiteTaillee>(std::nullopt, 12.0), cree<Grille>(7, 4.0, std::move(cellules))}, 0,
                        AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min);
     }
 
 private:
-    PtrElement fleche(const char* chemin, const char* cle, bool permis, std::function<void()> action) {
+    PtrElement fleche(const char* chemin, const char* cle, const char* libelle, bool permis,
+                      std::function<void()> action) {
         PtrElement rond = boite({.alignement = Alignement::centre(),
                                  .decoration = DecorationBoite{.couleur = P::blanc.rgba(), .forme = Forme::cercle},
                                  .largeur = 44,
@@ -228,8 +262,8 @@ private:
                                  .enfant = cree<Icone>(std::string("<path d=\"") + chemin + "\"/>", 20, std::nullopt,
                                                        P::encre)},
                                 Cle(cle));
-        if (permis) return tape(rond, std::move(action));
-        return cree<::Opacite>(0.4, rond);
+        if (permis) return Semantique::bouton(libelle, tape(rond, action), action);
+        return Semantique::bouton(libelle, cree<::Opacite>(0.4, rond), {}, false);
     }
 
     void changerMois(int sens) {

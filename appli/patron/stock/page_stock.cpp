@@ -1,7 +1,401 @@
 #include "patron/stock/page_stock.h"
 
-#include "patron/page_a_venir.h"
+#include "etat/patron.h"
+#include "noyau/chemins.h"
+#include "noyau/format.h"
+#include "noyau/lecture.h"
+#include "patron/ecriture_patron.h"
+#include "patron/kit/choix.h"
+#include "patron/kit/elements.h"
+#include "patron/kit/feuille.h"
+#include "patron/lecture_patron.h"
+#include "theme/jetons.h"
+#include "ui/annonces.h"
+#include "ui/bouton.h"
+#include "ui/champs.h"
+#include "ui/occupation.h"
+#include "ui/opacite.h"
+#include "ui/rangees.h"
+#include "ui/tableau.h"
+#include "ui/texte.h"
 
-moteur::PtrElement PageStock::construire(moteur::Contexte&) const {
-    return pageAVenir("Stock");
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/media.h"
+#include "moteur/navigation/portee_etat.h"
+#include "moteur/navigation/route.h"
+#include "moteur/saisie/controleur.h"
+
+#include <QString>
+
+using namespace moteur;
+namespace P = CouleursPatron;
+
+namespace stock {
+namespace {
+
+constexpr jetons::Taille kTexteBouton{15, 22.5};
+
+PtrElement espace(double l, double h) {
+    return cree<BoiteTaillee>(l, h);
+}
+
+PtrElement pile(Enfants enfants, double ecart = 0) {
+    return colonne(std::move(enfants), ecart, AlignementTransversal::etirer, AlignementPrincipal::debut,
+                   TailleAxePrincipal::min);
+}
+
+std::string garni(const std::string& s) {
+    return QString::fromStdString(s).trimmed().toStdString();
+}
+
+std::optional<std::int64_t> nombre(const std::string& texte) {
+    const std::string t = garni(texte);
+    if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(t);
+}
+
+bool vrai(const Json& objet, std::string_view cle) {
+    const Json* v = lecture::membre(objet, cle);
+    return v && *v == Json(true);
+}
+
+std::int64_t entier(const Json& objet, std::string_view cle, std::int64_t defaut = 0) {
+    return lecture::entier(objet, cle).value_or(defaut);
+}
+
+const patron::Options& categories() {
+    static const patron::Options o{
+        {"boisson", "Boisson"}, {"cuisine", "Cuisine (ingrédient)"}, {"autre", "Autre (emballages, gaz…)"}};
+    return o;
+}
+
+std::string libelleCategorie(const std::string& cle) {
+    for (const auto& [k, v] : categories())
+        if (k == cle) return v;
+    return {};
+}
+
+PtrElement gras(const std::string& t) {
+    return texte(t, {.style = jetons::texte(jetons::t14, {.graisse = 800})});
+}
+
+PtrElement gris(const std::string& t) {
+    return texte(t, {.style = jetons::texte(jetons::t(13), {.couleur = P::attenue})});
+}
+
+} // namespace
+
+std::string signe(std::int64_t n) {
+    return n >= 1 ? "+" + std::to_string(n) : std::to_string(n);
+}
+
+std::string ilYa(const std::string& iso) {
+    const std::string d = format::depuis(iso);
+    if (d.empty() || d == "à l’instant") return "à l’instant";
+    return "il y a " + d;
+}
+
+PtrElement th(const std::string& t, double droite) {
+    return cree<Rembourrage>(Marges{0, 8, droite, 8},
+                             texte(t, {.style = jetons::texte(jetons::t(13), {.couleur = P::attenue, .graisse = 800})}));
+}
+
+// ---- Product sheet -------------------------------------------------------------------------------
+
+namespace {
+
+class EtatFicheProduit : public StateDe<FicheProduit> {
+public:
+    ControleurTexte nom, unite, seuil, prix;
+    std::string categorie = "boisson";
+    bool actif = true;
+
+    void initialiser() override {
+        const Json& p = element().produit;
+        nom.definirTexte(lecture::texte(p, "nom"));
+        unite.definirTexte(p.is_null() ? std::string("bouteille") : lecture::texte(p, "unite"));
+        const std::string c = lecture::texte(p, "categorie");
+        if (!c.empty()) categorie = c;
+        seuil.definirTexte(std::to_string(entier(p, "seuil_alerte")));
+        if (const auto prixAchat = lecture::entier(p, "prix_achat")) prix.definirTexte(std::to_string(*prixAchat));
+        const Json* a = lecture::membre(p, "actif");
+        actif = !(a && *a == Json(false));
+    }
+
+    PtrElement construire(Contexte& ctx) override {
+        const bool large = jetons::estLarge(DonneesMedia::de(ctx).taille.largeur);
+        auto reconstruire = [g = garde(), this](const std::string&) {
+            if (g) modifier();
+        };
+        Enfants autres{
+            cree<Champ>(ChampsChamp{.libelle = "Unité", .controleur = &unite, .indication = "bouteille, kg, sachet…",
+                                    .longueurMax = 20},
+                        Cle("unite")),
+            cree<patron::SelectionPatron>(patron::ChampsSelectionPatron{
+                                              .libelle = "Catégorie",
+                                              .options = categories(),
+                                              .valeur = categorie,
+                                              .onChanged = [g = garde(), this](const std::string& v) {
+                                                  if (g) modifier([&] { categorie = v; });
+                                              }},
+                                          Cle("categorie")),
+            cree<Champ>(ChampsChamp{.libelle = "Prévenir à partir de", .controleur = &seuil, .aide = "0 : jamais",
+                                    .chiffres = true},
+                        Cle("seuil")),
+            cree<Champ>(ChampsChamp{.libelle = "Prix d’achat d’une unité (F)",
+                                    .controleur = &prix,
+                                    .aide = "Facultatif, pour la valeur du stock.",
+                                    .chiffres = true},
+                        Cle("prix-achat"))};
+        Enfants lignes{cree<Champ>(ChampsChamp{.libelle = "Nom",
+                                               .controleur = &nom,
+                                               .indication = "Flag 65 cl",
+                                               .longueurMax = 80,
+                                               .onChange = reconstruire},
+                                   Cle("nom"))};
+        if (large)
+            lignes.push_back(cree<Grille>(2, 12, std::move(autres)));
+        else
+            for (auto& e : autres)
+                lignes.push_back(std::move(e));
+        if (!element().produit.is_null())
+            lignes.push_back(cree<patron::Interrupteur>(
+                patron::ChampsInterrupteur{.libelle = "Suivi",
+                                           .aide = "Désactivez pour retirer le produit.",
+                                           .valeur = actif,
+                                           .onChanged = [g = garde(), this](bool v) {
+                                               if (g) modifier([&] { actif = v; });
+                                           }},
+                Cle("suivi")));
+        const bool peut = !garni(nom.texte()).empty() && !m_occupation.active();
+        lignes.push_back(cree<Aligner>(
+            Alignement::centreDroite(),
+            rangee({cree<Bouton>(ChampsBouton{.libelle = "Annuler",
+                                              .variante = Variante::secondaire,
+                                              .hauteur = 44,
+                                              .tailleTexte = kTexteBouton,
+                                              .onTap = [this] {
+                                                  if (auto* r = Route::de(contexte())) r->fermer();
+                                              }},
+                                 Cle("annuler")),
+                    espace(8, 0),
+                    cree<Bouton>(ChampsBouton{.libelle = "Enregistrer",
+                                              .hauteur = 44,
+                                              .tailleTexte = kTexteBouton,
+                                              .onTap = peut ? m_occupation.sur([this] { return enregistrer(); }) : nullptr},
+                                 Cle("enregistrer"))},
+                   0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min)));
+        return pile(std::move(lignes), 12);
+    }
+
+private:
+    QCoro::Task<> enregistrer() {
+        const Garde g = garde();
+        Json corps = Json::object();
+        corps["nom"] = garni(nom.texte());
+        corps["unite"] = garni(unite.texte()).empty() ? std::string("unité") : garni(unite.texte());
+        corps["categorie"] = categorie;
+        corps["seuil_alerte"] = nombre(seuil.texte()).value_or(0);
+        const auto prixAchat = nombre(prix.texte());
+        corps["prix_achat"] = prixAchat ? Json(*prixAchat) : Json();
+        EcriturePatron e{.corps = std::move(corps), .succes = std::string("Produit enregistré.")};
+        const FicheProduit& f = element();
+        e.chemin = f.base + "/stock/produits";
+        if (!f.produit.is_null()) {
+            e.methode = "PATCH";
+            e.chemin += "/" + chemins::segment(lecture::texte(f.produit, "id"));
+            (*e.corps)["actif"] = actif;
+        }
+        e.relire = {{f.base + "/stock/produits", 0}};
+        Conteneur& conteneur = PorteeEtat::de(contexte());
+        const std::optional<Json> reponse = co_await ecrirePatron(conteneur, std::move(e));
+        if (g && reponse) patron::fermerFeuille<bool>(contexte(), true);
+    }
+
+    Occupation m_occupation{*this};
+};
+
+// ---- Products tab ----------------------------------------------------------------------------------
+
+PtrElement tableau(const std::vector<const Json*>& produits, bool large, const std::function<void(const Json&)>& editer) {
+    Enfants cases{th("Produit"), th("En stock"), th("Seuil", 16)};
+    if (large) cases.insert(cases.end(), {th("Vendu par", 12), th("Dernier inventaire")});
+    cases.push_back(th(""));
+    for (const Json* p : produits) {
+        const Json& produit = *p;
+        const double opacite = lecture::membre(produit, "actif") && produit["actif"] == Json(false) ? 0.5 : 1.0;
+        auto cellule = [opacite](PtrElement e) { return cree<Opacite>(opacite, std::move(e)); };
+        std::string detail = libelleCategorie(lecture::texte(produit, "categorie"));
+        const std::int64_t auBar = entier(produit, "au_bar");
+        if (auBar >= 1) detail += " · " + std::to_string(auBar) + " au bar";
+        Enfants nom{gras(lecture::texte(produit, "nom"))};
+        if (!detail.empty()) nom.push_back(gris(detail));
+        cases.push_back(cellule(cree<Rembourrage>(Marges{0, 8, 12, 8}, pile(std::move(nom)))));
+        const std::string niveau = std::to_string(entier(produit, "niveau"));
+        PtrElement valeur = vrai(produit, "alerte") ? PtrElement(cree<patron::BadgePatron>(niveau, patron::TonBadge::alerte))
+                                                    : gras(niveau);
+        cases.push_back(cellule(rangee({valeur, espace(4, 0), gris(lecture::texte(produit, "unite"))}, 0,
+                                       AlignementTransversal::centre, AlignementPrincipal::fin, TailleAxePrincipal::min)));
+        const std::int64_t seuil = entier(produit, "seuil_alerte");
+        cases.push_back(cellule(cree<Rembourrage>(Marges{12, 0, 16, 0}, texte(seuil >= 1 ? std::to_string(seuil) : "–"))));
+        if (large) {
+            std::string plats;
+            for (const Json& plat : lecture::objets(produit, "plats")) {
+                if (!plats.empty()) plats += ", ";
+                plats += lecture::texte(plat, "nom");
+                const std::int64_t q = entier(plat, "quantite_stock", 1);
+                if (q >= 2) plats += " (×" + std::to_string(q) + ")";
+            }
+            cases.push_back(cellule(cree<Rembourrage>(Marges{0, 0, 12, 0}, plats.empty() ? gris("Aucun plat lié") : texte(plats))));
+            const Json& dernier = lecture::objet(produit, "dernier_inventaire");
+            std::string inventaire = "Jamais";
+            if (lecture::membre(produit, "dernier_inventaire") && dernier.is_object() && !dernier.empty())
+                inventaire = ilYa(lecture::texte(dernier, "le")) + " · écart " + signe(entier(dernier, "ecart"));
+            cases.push_back(cellule(texte(inventaire)));
+        }
+        cases.push_back(cellule(cree<patron::BoutonLien>(
+            patron::ChampsBoutonLien{.libelle = "Modifier", .onTap = [editer, produit] { editer(produit); }},
+            Cle("modifier:" + lecture::texte(produit, "id")))));
+    }
+    const int colonnes = large ? 6 : 4;
+    return cree<TableauDefilant>(ChampsTableau{.colonnes = colonnes, .aDroite = {1, 2, colonnes - 1}, .cases = std::move(cases)},
+                                 Cle("tableau-produits"));
+}
+
+class EtatProduits : public StateDe<Produits> {
+public:
+    bool retires = false;
+
+    PtrElement construire(Contexte& ctx) override {
+        const bool large = jetons::estLarge(DonneesMedia::de(ctx).taille.largeur);
+        m_conteneur = &PorteeEtat::de(ctx);
+        return controle::selonLecture(cle(), [this, large](const Json& v) { return corps(v, large); });
+    }
+
+private:
+    CleLecture cle() const { return {element().base + "/stock/produits", 0}; }
+
+    PtrElement corps(const Json& valeur, bool large) {
+        if (!valeur.is_array()) throw std::runtime_error("liste attendue");
+        std::vector<const Json*> listes, aCommander;
+        int suivis = 0;
+        std::int64_t somme = 0;
+        for (const Json& p : lecture::objets(valeur)) {
+            const bool actif = vrai(p, "actif");
+            if (actif) ++suivis;
+            if (!retires && !actif) continue;
+            listes.push_back(&p);
+            somme += entier(p, "valeur");
+            if (actif && vrai(p, "alerte")) aCommander.push_back(&p);
+        }
+        const auto n = static_cast<std::int64_t>(aCommander.size());
+        Enfants lignes{cree<Grille>(
+            large ? 3 : 2, 12,
+            Enfants{cree<patron::Chiffre>(std::to_string(suivis), "Produits suivis"),
+                    cree<patron::Chiffre>(std::to_string(n), "À commander",
+                                          n != 0 ? std::optional<QColor>(P::rouge) : std::nullopt),
+                    cree<patron::Chiffre>(somme < 1 ? "–" : format::montant(somme), "Valeur du stock (prix d’achat)")},
+            true)};
+        if (!aCommander.empty()) {
+            std::string t = "À commander : ";
+            for (size_t i = 0; i < aCommander.size(); ++i)
+                t += (i ? ", " : "") + lecture::texte(*aCommander[i], "nom") + " (" +
+                     std::to_string(entier(*aCommander[i], "niveau")) + ")";
+            lignes.push_back(cree<patron::AlertePatron>(patron::ChampsAlertePatron{.texte = t + ".", .ton = patron::TonAlerte::alerte},
+                                                        Cle("a-commander")));
+        }
+        PtrElement contenu =
+            listes.empty() ? PtrElement(cree<patron::VidePatron>(
+                                 "Aucun produit suivi",
+                                 "Ajoutez vos boissons, puis liez chaque plat de la carte à son produit pour que les ventes le décomptent."))
+                           : tableau(listes, large, [this](const Json& p) { editer(p); });
+        lignes.push_back(cree<patron::CartePatron>(patron::ChampsCartePatron{
+            .titre = "Produits",
+            .action = cree<Bouton>(ChampsBouton{.libelle = "Ajouter un produit",
+                                                .hauteur = 44,
+                                                .tailleTexte = kTexteBouton,
+                                                .onTap = m_occupation.active() ? nullptr
+                                                                               : std::function<void()>([this] { editer(Json()); })},
+                                   Cle("ajouter-produit")),
+            .contenu = pile({contenu, espace(0, 12),
+                             cree<patron::Interrupteur>(patron::ChampsInterrupteur{
+                                                            .libelle = "Afficher les produits retirés",
+                                                            .valeur = retires,
+                                                            .onChanged = [g = garde(), this](bool v) {
+                                                                if (g) modifier([&] { retires = v; });
+                                                            }},
+                                                        Cle("retires"))})}));
+        lignes.push_back(gris("Pour qu’une vente décompte le stock, ouvrez le plat dans la carte et choisissez son produit "
+                              "(par exemple « Flag 65 cl », 1 par portion)."));
+        return pile(std::move(lignes), 16);
+    }
+
+    // A product, or null for a new one.
+    void editer(Json produit) {
+        m_occupation.lancer([this, produit = std::move(produit)]() -> QCoro::Task<> {
+            const Garde g = garde();
+            const std::string base = element().base;
+            std::string titre = produit.is_null() ? std::string("Nouveau produit") : lecture::texte(produit, "nom");
+            std::optional<std::string> description = "Un produit retiré reste dans l’historique.";
+            patron::ContenuFeuille contenu = [base, produit](Contexte&) -> PtrElement {
+                return cree<FicheProduit>(base, produit);
+            };
+            const std::optional<bool> r =
+                co_await patron::ouvrirFeuille<bool>(contexte(), std::move(contenu), std::move(titre), std::move(description));
+            if (g && r.value_or(false) && m_conteneur) relirePatron(*m_conteneur, cle());
+        });
+    }
+
+    Occupation m_occupation{*this};
+    Conteneur* m_conteneur = nullptr;
+};
+
+// ---- The page ------------------------------------------------------------------------------------
+
+class EtatPageStock : public StateDe<PageStock> {
+public:
+    int onglet = 0;
+
+    PtrElement construire(Contexte&) override {
+        return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
+            const auto* ouvert = std::get_if<PatronOuvert>(&s.surveiller(patronProvider));
+            if (!ouvert) return espace(0, 0);
+            const std::string base = cheminPatron(*ouvert, "");
+            PtrElement corps;
+            switch (onglet) {
+            case 1: corps = cree<Mouvements>(base, Cle("onglet-mouvements")); break;
+            case 2: corps = cree<Inventaires>(base, Cle("onglet-inventaires")); break;
+            case 3: corps = cree<ControleBar>(base, Cle("onglet-bar")); break;
+            default: corps = cree<Produits>(base, Cle("onglet-produits")); break;
+            }
+            return pile({cree<patron::EntetePatron>(patron::ChampsEntetePatron{
+                             .titre = "Stock",
+                             .sousTitre = "Livraisons, ventes, pertes et inventaires. Les saisies se font dans l’appli de "
+                                          "l’équipe (menu « Stock »)."}),
+                         cree<patron::OngletsPilule>(
+                             std::vector<std::string>{"Produits", "Mouvements", "Inventaires", "Contrôle du bar"}, onglet,
+                             [g = garde(), this](int i) {
+                                 if (g) modifier([&] { onglet = i; });
+                             },
+                             Cle("onglets-stock")),
+                         espace(0, 16), corps});
+        });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<State> FicheProduit::creerEtat() const {
+    return std::make_unique<EtatFicheProduit>();
+}
+
+std::unique_ptr<State> Produits::creerEtat() const {
+    return std::make_unique<EtatProduits>();
+}
+
+} // namespace stock
+
+std::unique_ptr<State> PageStock::creerEtat() const {
+    return std::make_unique<stock::EtatPageStock>();
 }

@@ -1,4 +1,5 @@
-// The owner page of the points to check (for now a page that names it).
+// The owner page of the points to check: what the server flagged for the owner's attention; each
+// pending point is marked as handled with an optional comment, and the handled ones stay listed.
 #pragma once
 
 #include "moteur/elements/composants.h"

@@ -1,4 +1,5 @@
-// The owner page of the overview of all the account's venues; `choisir` opens a venue by its id (for now a page that names it).
+// The owner page of all the account's venues: the current day of each, with totals, read again
+// every 60 s; a tap on a venue's card opens that venue (`ouvrirEtablissement` with its id).
 #pragma once
 
 #include "moteur/elements/composants.h"
@@ -8,8 +9,8 @@
 
 class PageGroupe : public moteur::ElementSansEtat {
 public:
-    explicit PageGroupe(std::function<void(std::string)> choisir, moteur::Cle cle = {})
-        : ElementSansEtat(std::move(cle)), choisir(std::move(choisir)) {}
+    explicit PageGroupe(std::function<void(std::string)> ouvrirEtablissement, moteur::Cle cle = {})
+        : ElementSansEtat(std::move(cle)), ouvrirEtablissement(std::move(ouvrirEtablissement)) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
-    std::function<void(std::string)> choisir;
+    std::function<void(std::string)> ouvrirEtablissement;
 };

@@ -135,17 +135,17 @@ TEST_F(Espace, LaPageDeGroupeChoisitEtRevientALAccueil) {
     Noeud* groupe = b->t.parType<PageGroupe>();
     ASSERT_TRUE(groupe);
     // What the shell gives the all-venues page: choose a venue, then home.
-    dynamic_cast<const PageGroupe&>(groupe->element()).choisir("etab-boutique");
+    dynamic_cast<const PageGroupe&>(groupe->element()).ouvrirEtablissement("etab-boutique");
     ASSERT_TRUE(b->attendreQue([&] { return b->ouvert().choisi == "etab-boutique"; }));
     b->t.pomper();
     EXPECT_TRUE(b->t.parCle("page:|etab-boutique"));
     // Home's go-to opens a visible section only.
     Noeud* accueil = b->t.parType<PageAujourdhui>();
     ASSERT_TRUE(accueil);
-    dynamic_cast<const PageAujourdhui&>(accueil->element()).allerA("/stock"); // closed to a manager
+    dynamic_cast<const PageAujourdhui&>(accueil->element()).ouvrirRubrique("/stock"); // closed to a manager
     b->t.pomper();
     EXPECT_TRUE(b->t.parCle("page:|etab-boutique"));
-    dynamic_cast<const PageAujourdhui&>(b->t.parType<PageAujourdhui>()->element()).allerA("/ardoises");
+    dynamic_cast<const PageAujourdhui&>(b->t.parType<PageAujourdhui>()->element()).ouvrirRubrique("/ardoises");
     b->t.pomper();
     EXPECT_TRUE(b->t.parCle("page:/ardoises|etab-boutique"));
 }

@@ -58,7 +58,7 @@ TEST(Depense, AvanceAUnMembre) {
         EXPECT_FALSE(c.actif("sortir")); // nobody chosen
         // The members are read from the dialog's first display.
         ASSERT_TRUE(c.attendre([&] { return !c.serveur.requetes("GET", "/v1/equipe/tous").empty(); }));
-        c.attendre([] { return false; }, 200);
+        ASSERT_TRUE(c.attendre([&] { return c.conteneur->lire(apiProvider)->requetesEnCours() == 0; }));
         c.taperCle("pour-qui");
         ASSERT_TRUE(c.attendre([&] { return c.t.parCle(Cle("membre-m-awa")) != nullptr; }));
         c.taperCle("membre-m-awa");

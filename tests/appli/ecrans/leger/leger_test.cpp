@@ -167,7 +167,7 @@ TEST(EcranLeger, Galerie) {
     l.t.avancer(std::chrono::seconds(1));
     EXPECT_TRUE(l.t.enregistrerPng(dossier + "/leger-alertes.png"));
     l.taper("voir");
-    ASSERT_TRUE(l.attendre([&] { return l.detail() != nullptr; }));
+    ASSERT_TRUE(l.attendre([&] { return l.detail() != nullptr && !l.affiche("Chargement de la table…"); }));
     l.t.avancer(std::chrono::seconds(1));
     EXPECT_TRUE(l.t.enregistrerPng(dossier + "/leger-detail.png"));
 }

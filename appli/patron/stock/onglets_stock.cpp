@@ -1,0 +1,221 @@
+// The reading tabs of the stock page: the movements of a period, the inventory counts and the bar
+// check of a working day.
+#include "noyau/format.h"
+#include "noyau/jours.h"
+#include "noyau/lecture.h"
+#include "patron/kit/choix.h"
+#include "patron/kit/elements.h"
+#include "patron/kit/jours.h"
+#include "patron/lecture_patron.h"
+#include "patron/stock/page_stock.h"
+#include "theme/jetons.h"
+#include "ui/occupation.h"
+#include "ui/rangees.h"
+#include "ui/tableau.h"
+#include "ui/texte.h"
+
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/media.h"
+
+using namespace moteur;
+namespace P = CouleursPatron;
+
+namespace stock {
+namespace {
+
+PtrElement espace(double l, double h) {
+    return cree<BoiteTaillee>(l, h);
+}
+
+PtrElement pile(Enfants enfants, double ecart = 0) {
+    return colonne(std::move(enfants), ecart, AlignementTransversal::etirer, AlignementPrincipal::debut,
+                   TailleAxePrincipal::min);
+}
+
+std::int64_t entier(const Json& objet, std::string_view cle) {
+    return lecture::entier(objet, cle).value_or(0);
+}
+
+PtrElement gris(const std::string& t) {
+    return texte(t, {.style = jetons::texte(jetons::t(13), {.couleur = P::attenue})});
+}
+
+PtrElement badgeEcart(std::int64_t ecart, const std::string& juste) {
+    if (ecart == 0) return cree<patron::BadgePatron>(juste, patron::TonBadge::vert);
+    return cree<patron::BadgePatron>(signe(ecart), patron::TonBadge::alerte);
+}
+
+const patron::Options& types() {
+    static const patron::Options o{{"", "Tous"},
+                                   {"entree", "Livraisons"},
+                                   {"vente", "Ventes"},
+                                   {"perte", "Pertes"},
+                                   {"consommation", "Utilisé en cuisine"},
+                                   {"sortie_bar", "Sorties vers le bar"},
+                                   {"ajustement", "Ajustements d’inventaire"}};
+    return o;
+}
+
+std::string aujourdhui() {
+    return jours::isoDuJour(jours::aujourdhui());
+}
+
+// ---- Movements -------------------------------------------------------------------------------------
+
+PtrElement ligneMouvement(const Json& m) {
+    std::string second = ilYa(lecture::texte(m, "le"));
+    if (const std::string membre = lecture::texte(m, "membre"); !membre.empty()) second += " · " + membre;
+    if (const std::string note = lecture::texte(m, "note"); !note.empty()) second += " · " + note;
+    const std::int64_t q = entier(m, "quantite");
+    PtrElement titre = texte(lecture::texte(m, "produit") + " · " + lecture::texte(m, "type_libelle"),
+                             {.style = jetons::texte(jetons::t14, {.graisse = 800})});
+    return cree<Rembourrage>(
+        Marges{0, 8, 0, 8},
+        rangee({cree<Etendu>(pile({titre, gris(second)})), espace(12, 0),
+                texte(signe(q), {.style = jetons::texte(jetons::t16, {.couleur = q < 0 ? P::rougeFonce : P::texteVert,
+                                                                      .graisse = 800})})}));
+}
+
+class EtatMouvements : public StateDe<Mouvements> {
+public:
+    std::string depuis, jusqu, type;
+
+    void initialiser() override {
+        const jours::Jour j = jours::aujourdhui();
+        depuis = jours::isoDuJour(jours::decaler(j, -6));
+        jusqu = jours::isoDuJour(j);
+    }
+
+    PtrElement construire(Contexte& ctx) override {
+        const bool large = jetons::estLarge(DonneesMedia::de(ctx).taille.largeur);
+        std::string chemin = element().base + "/stock/mouvements?depuis=" + depuis + "&jusqu=" + jusqu;
+        if (!type.empty()) chemin += "&type=" + type;
+        Enfants filtres{cree<patron::ChampJour>(depuis, "Du", m_occupation.sur([this] { return choisir(true); }),
+                                                std::nullopt, Cle("du")),
+                        cree<patron::ChampJour>(jusqu, "Au", m_occupation.sur([this] { return choisir(false); }),
+                                                std::nullopt, Cle("au")),
+                        cree<patron::SelectionPatron>(patron::ChampsSelectionPatron{
+                                                          .libelle = "Type",
+                                                          .options = types(),
+                                                          .valeur = type,
+                                                          .onChanged = [g = garde(), this](const std::string& v) {
+                                                              if (g) modifier([&] { type = v; });
+                                                          },
+                                                          .compacte = true},
+                                                      Cle("type"))};
+        PtrElement action = large ? PtrElement(rangee(std::move(filtres), 8, AlignementTransversal::centre,
+                                                      AlignementPrincipal::debut, TailleAxePrincipal::min))
+                                  : PtrElement(cree<RangeeRepliee>(8, std::move(filtres)));
+        PtrElement corps = controle::selonLecture({chemin, 0}, [](const Json& v) -> PtrElement {
+            const auto liste = lecture::objets(v, "mouvements");
+            if (liste.empty()) return cree<patron::VidePatron>("Aucun mouvement sur la période");
+            Enfants lignes;
+            for (const Json& m : liste)
+                lignes.push_back(ligneMouvement(m));
+            return cree<patron::ListeSeparee>(std::move(lignes));
+        });
+        return cree<patron::CartePatron>(
+            patron::ChampsCartePatron{.titre = "Mouvements", .action = action, .contenu = corps, .actionEtiree = !large});
+    }
+
+private:
+    QCoro::Task<> choisir(bool premier) {
+        const Garde g = garde();
+        std::string valeur = premier ? depuis : jusqu;
+        const std::optional<std::string> jour = co_await patron::choisirJour(contexte(), std::move(valeur));
+        if (!g || !jour) co_return;
+        const std::string choisi = jour->empty() ? aujourdhui() : *jour;
+        modifier([&] { (premier ? depuis : jusqu) = choisi; });
+    }
+
+    Occupation m_occupation{*this};
+};
+
+// ---- Bar check ---------------------------------------------------------------------------------------
+
+class EtatControleBar : public StateDe<ControleBar> {
+public:
+    std::string jour;
+
+    PtrElement construire(Contexte&) override {
+        std::string chemin = element().base + "/stock";
+        if (!jour.empty()) chemin += "?date_journee=" + jour;
+        PtrElement corps = controle::selonLecture({chemin, 0}, [](const Json& v) -> PtrElement {
+            const auto liste = lecture::objets(v);
+            if (liste.empty()) return cree<patron::VidePatron>("Aucune sortie vers le bar ce jour-là");
+            Enfants cases{th("Produit"), th("Sorties"), th("Ventes"), th("Écart")};
+            for (const Json& l : liste) {
+                cases.push_back(cree<Rembourrage>(Marges{0, 8, 12, 8},
+                                                  texte(lecture::texte(l, "produit"),
+                                                        {.style = jetons::texte(jetons::t14, {.graisse = 800})})));
+                cases.push_back(texte(std::to_string(entier(l, "sorties"))));
+                cases.push_back(texte(std::to_string(entier(l, "ventes"))));
+                cases.push_back(cree<Aligner>(Alignement::centreDroite(), badgeEcart(entier(l, "ecart"), "0"), 1.0));
+            }
+            return cree<TableauDefilant>(ChampsTableau{.colonnes = 4, .aDroite = {1, 2, 3}, .cases = std::move(cases)},
+                                         Cle("tableau-bar"));
+        });
+        return cree<patron::CartePatron>(patron::ChampsCartePatron{
+            .titre = "Contrôle du bar",
+            .action = cree<patron::ChampJour>(jour, "Journée", m_occupation.sur([this] { return choisir(); }),
+                                              std::nullopt, Cle("journee")),
+            .contenu = pile({gris("Ce qui est sorti de la réserve vers le bar, comparé à ce qui a été vendu."),
+                             espace(0, 12), corps})});
+    }
+
+private:
+    QCoro::Task<> choisir() {
+        const Garde g = garde();
+        std::string valeur = jour;
+        const std::optional<std::string> choisi = co_await patron::choisirJour(contexte(), std::move(valeur));
+        if (g && choisi) modifier([&] { jour = *choisi; });
+    }
+
+    Occupation m_occupation{*this};
+};
+
+} // namespace
+
+// ---- Inventories -------------------------------------------------------------------------------------
+
+PtrElement Inventaires::construire(Contexte&) const {
+    return controle::selonLecture({base + "/stock/inventaires", 0}, [](const Json& v) -> PtrElement {
+        const auto liste = lecture::objets(v);
+        if (liste.empty())
+            return cree<patron::VidePatron>(
+                "Aucun inventaire",
+                "Le gérant compte un produit depuis l’appli de l’équipe : menu « Stock », bouton « Inventaire ».");
+        Enfants lignes;
+        for (const Json& i : liste) {
+            const std::int64_t ecart = entier(i, "ecart");
+            const std::int64_t valeur = entier(i, "valeur_ecart");
+            Enfants droite{badgeEcart(ecart, "Juste")};
+            if (valeur != 0) droite.push_back(gris(format::montant(valeur)));
+            std::string second = ilYa(lecture::texte(i, "le"));
+            second += " · " + lecture::texte(i, "membre");
+            lignes.push_back(cree<Rembourrage>(
+                Marges{0, 8, 0, 8},
+                rangee({cree<Etendu>(pile(
+                            {texte(lecture::texte(i, "produit") + " : " + std::to_string(entier(i, "compte")) +
+                                       " compté(s) pour " + std::to_string(entier(i, "theorique")) + " attendu(s)",
+                                   {.style = jetons::texte(jetons::t14, {.graisse = 800})}),
+                             gris(second)})),
+                        espace(12, 0),
+                        colonne(std::move(droite), 2, AlignementTransversal::fin, AlignementPrincipal::debut,
+                                TailleAxePrincipal::min)})));
+        }
+        return cree<patron::CartePatron>(
+            patron::ChampsCartePatron{.titre = "Inventaires", .contenu = cree<patron::ListeSeparee>(std::move(lignes))});
+    });
+}
+
+std::unique_ptr<State> Mouvements::creerEtat() const {
+    return std::make_unique<EtatMouvements>();
+}
+
+std::unique_ptr<State> ControleBar::creerEtat() const {
+    return std::make_unique<EtatControleBar>();
+}
+
+} // namespace stock

@@ -1,0 +1,29 @@
+// A customer's conversation: opening it marks it read at the venue, and a reply sent with Enter and
+// the button at once is posted once.
+#include "modules_essai.h"
+
+#include "ecrans/modules/messages.h"
+
+using namespace essai_modules;
+
+TEST(Messages, LuPuisUneSeuleReponse) {
+    Modules m;
+    m.connecter("m-awa", "2468");
+    m.serveur.messageClient("Bonjour, c’est prêt ?");
+    auto fini = m.ouvrir([](Contexte& ctx) { return ouvrirFil(ctx, "c-demo-emporter", "Commande E-DEMO · Sènan"); });
+    ASSERT_TRUE(m.voir("Bonjour, c’est prêt ?"));
+    ASSERT_TRUE(m.attendre([&] { return m.serveur.lieu().etat()["conversations"][0]["a_lire"] == 0; }));
+
+    m.saisir("reponse", "C’est prêt, venez.");
+    m.t.toucher(Qt::Key_Return);
+    m.taperCle("envoyer");
+    m.t.toucher(Qt::Key_Return);
+    ASSERT_TRUE(m.voir("C’est prêt, venez."));
+    ASSERT_TRUE(m.attendre([&] { return m.t.texteDe(m.t.parCle(Cle("reponse"))).empty(); }));
+    m.attendre([] { return false; }, 300);
+    EXPECT_EQ(m.recues("message.envoyer").size(), 1u);
+    const Json& messages = m.serveur.lieu().etat()["conversations"][0]["messages"];
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1]["de"], "restaurant");
+    EXPECT_EQ(messages[1]["auteur"], "Awa Diallo");
+}

@@ -1,0 +1,163 @@
+// The owner's menu page against the demo venue: the cards and rows as the menu holds them, the
+// search, the sold-out switch seen by the staff, the category sheet and its removal.
+#include "../patron_essai.h"
+
+#include "patron/carte/page_carte.h"
+#include "patron/kit/elements.h"
+#include "ui/bouton.h"
+
+#include "moteur/saisie/controleur.h"
+#include "moteur/saisie/editable.h"
+#include "ui/champs.h"
+
+using namespace essai_patron;
+using namespace moteur;
+using essai::RequeteHttp;
+using essai::Script;
+
+namespace {
+
+struct Carte {
+    explicit Carte(Taille taille = {1280, 2000}) : b(taille) {}
+
+    void ouvrir(const std::function<void(Json&)>& preparer = {}) {
+        if (preparer) preparer(b.serveur.lieu().etat());
+        b.monter(cree<PageCarte>());
+        ASSERT_TRUE(b.connecter());
+        ASSERT_TRUE(b.attendreQue([&] { return b.t.parCle("categorie:c-plats") || b.t.parType<patron::VidePatron>(); }));
+    }
+    const Bouton* bouton(const std::string& cle) {
+        Noeud* n = b.t.parCle(cle);
+        return n ? &dynamic_cast<const Bouton&>(n->element()) : nullptr;
+    }
+    Json& plat(const std::string& id) {
+        for (Json& c : b.serveur.lieu().etat()["carte"]["categories"])
+            for (Json& p : c["plats"])
+                if (p["id"] == id) return p;
+        throw std::runtime_error("plat absent");
+    }
+    std::vector<RequeteHttp> requetes(const std::string& methode, const std::string& chemin) {
+        return b.serveur.requetes(methode, "/v1/patron/etab-essai" + chemin);
+    }
+    BancPatron b;
+};
+
+std::string derniereAnnonce() {
+    const auto& liste = Annonces::unique().liste();
+    return liste.empty() ? std::string() : liste.front()->texte;
+}
+
+TEST(PageCarte, LignesBadgesEtRecherche) {
+    Carte c;
+    c.ouvrir([](Json& etat) {
+        Json& plats = etat["carte"]["categories"][0]["plats"];
+        plats[0]["description"] = "Avec alloco";
+        plats[1]["description"] = "Ne doit pas paraître";
+        plats[0].erase("prix");
+    });
+    Testeur& t = c.b.t;
+    // Options hide the description; a dish without groups and description offers "Modifier".
+    EXPECT_TRUE(t.parTexte("Accompagnement · Sauces"));
+    EXPECT_FALSE(t.parTexte("Ne doit pas paraître"));
+    EXPECT_TRUE(t.parTexte("Avec alloco"));
+    EXPECT_TRUE(t.parTexte("—")); // no price
+    EXPECT_TRUE(t.parTexte("Au kilo"));
+    EXPECT_TRUE(t.parTexte("Prix à saisir"));
+    EXPECT_EQ(c.bouton("epuise:p-pate")->libelle, "Remettre");
+    EXPECT_EQ(c.bouton("epuise:p-poulet")->libelle, "Épuisé");
+    EXPECT_TRUE(t.parTexte("Bar"));
+    EXPECT_TRUE(t.parTexte("Cuisine"));
+    // Categories with dishes never offer their removal.
+    EXPECT_TRUE(c.b.cles("retirer:").empty());
+
+    // The search looks at dish names only, lower-cased, and drops the categories left empty.
+    t.entrerTexte(t.parCle("recherche"), "  BIÈ");
+    t.pomper();
+    EXPECT_FALSE(t.parCle("categorie:c-plats"));
+    EXPECT_TRUE(t.parCle("plat:p-biere"));
+    EXPECT_FALSE(t.parCle("plat:p-sodabi"));
+    t.entrerTexte(t.parCle("recherche"), "boissons");
+    t.pomper();
+    EXPECT_TRUE(c.b.cles("categorie:").empty());
+    EXPECT_FALSE(t.parType<patron::VidePatron>()); // no message for a search without match
+    t.editableDe(t.parCle("recherche"))->controleur->vider();
+    t.pomper();
+    EXPECT_EQ(c.b.cles("categorie:"), (std::vector<std::string>{"c-plats", "c-boissons"}));
+}
+
+TEST(PageCarte, EpuiseEcritLaCarteQueLEquipeLit) {
+    Carte c;
+    c.ouvrir();
+    c.b.t.taper(c.b.t.parCle("epuise:p-poulet"));
+    ASSERT_TRUE(c.b.attendreQue([&] { return c.bouton("epuise:p-poulet")->libelle == "Remettre"; }));
+    EXPECT_EQ(derniereAnnonce(), "Poulet braisé est marqué épuisé.");
+    EXPECT_EQ(c.plat("p-poulet")["epuise"], true);
+    const auto envois = c.requetes("PATCH", "/plats/p-poulet");
+    ASSERT_EQ(envois.size(), 1u);
+    EXPECT_EQ(envois[0].json(), (Json{{"epuise", true}}));
+
+    // The staff's menu is the same one.
+    const Json carteEquipe = c.b.serveur.lieu().etat()["carte"];
+    bool vu = false;
+    for (const Json& cat : carteEquipe["categories"])
+        for (const Json& p : cat["plats"])
+            if (p["id"] == "p-poulet") vu = p.value("epuise", false);
+    EXPECT_TRUE(vu);
+
+    c.b.t.taper(c.b.t.parCle("epuise:p-pate"));
+    ASSERT_TRUE(c.b.attendreQue([&] { return c.bouton("epuise:p-pate")->libelle == "Épuisé"; }));
+    EXPECT_EQ(derniereAnnonce(), "Pâte rouge est de nouveau disponible.");
+}
+
+TEST(PageCarte, NouvelleCategoriePuisRetrait) {
+    Carte c;
+    c.ouvrir();
+    Testeur& t = c.b.t;
+    t.taper(t.parCle("nouvelle-categorie"));
+    t.pomper();
+    ASSERT_TRUE(t.parCle("creer"));
+    t.entrerTexte(t.parCle("categorie-nom"), "   ");
+    t.taper(t.parCle("creer"));
+    t.pomper();
+    EXPECT_EQ(derniereAnnonce(), "Donnez un nom à la catégorie.");
+    EXPECT_TRUE(c.requetes("POST", "/categories").empty());
+
+    // A refusal keeps the sheet and its name, and lets "Créer" be tapped again.
+    c.b.serveur.scripter("POST", "/v1/patron/etab-essai/categories",
+                         Script::erreur(409, "doublon", "Cette catégorie existe déjà.").seulement(1));
+    t.entrerTexte(t.parCle("categorie-nom"), "  Desserts ");
+    t.taper(t.parCle("creer"));
+    ASSERT_TRUE(c.b.attendreQue([&] { return derniereAnnonce() == "Cette catégorie existe déjà."; }));
+    t.pomper();
+    ASSERT_TRUE(c.bouton("creer") && c.bouton("creer")->onTap);
+    t.taper(t.parCle("creer"));
+    ASSERT_TRUE(c.b.attendreQue([&] { return !t.parCle("creer") && t.parTexte("Desserts"); }));
+    const auto envois = c.requetes("POST", "/categories");
+    ASSERT_EQ(envois.size(), 2u);
+    EXPECT_EQ(envois[1].json(), (Json{{"nom", "Desserts"}, {"poste", "cuisine"}, {"ordre", 2}}));
+    EXPECT_TRUE(t.parTexte("Aucun plat dans cette catégorie."));
+
+    const std::vector<std::string> retirer = c.b.cles("retirer:");
+    ASSERT_EQ(retirer.size(), 1u);
+    t.taper(t.parCle("retirer:" + retirer[0]));
+    ASSERT_TRUE(c.b.attendreQue([&] { return !t.parTexte("Desserts"); }));
+    EXPECT_EQ(derniereAnnonce(), "Catégorie retirée.");
+}
+
+TEST(PageCarte, CarteVideEtModeBoutique) {
+    Carte c({767, 2000});
+    c.ouvrir([](Json& etat) {
+        etat["carte"]["categories"] = Json::array();
+        etat["configuration"]["etablissement"]["type_commerce"] = "boutique";
+    });
+    Testeur& t = c.b.t;
+    ASSERT_TRUE(c.b.attendreQue([&] { return t.parTexte("Les articles") != nullptr; }));
+    EXPECT_TRUE(t.parTexte("Aucun article pour l’instant"));
+    EXPECT_FALSE(c.bouton("ajouter")->onTap);
+    EXPECT_EQ(c.bouton("ajouter")->libelle, "Ajouter un article");
+    EXPECT_TRUE(c.bouton("importer")->onTap);
+    EXPECT_EQ(c.bouton("importer")->libelle, "Ajouter d’un coup");
+    EXPECT_TRUE(c.bouton("nouvelle-categorie")->onTap);
+}
+
+} // namespace

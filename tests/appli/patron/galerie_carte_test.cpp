@@ -1,0 +1,87 @@
+// A gallery of the menu and stock pages and their sheets in the owner shell, wide and narrow,
+// written as PNG under the build tree (galerie/patron-carte-*.png, patron-stock-*.png).
+#include "patron_essai.h"
+
+#include "patron/espace_patron.h"
+
+using namespace essai_patron;
+using namespace moteur;
+
+namespace {
+
+struct Vue {
+    Vue(Taille taille, const char* section) : b(taille) {
+        b.monter(cree<EspacePatron>(section));
+        EXPECT_TRUE(b.connecter());
+        b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0 && b.t.parCle(attendu(section)); });
+        b.t.pomper();
+    }
+    static std::string attendu(const char* section) {
+        return std::string(section) == "/carte" ? "categorie:c-plats" : "tableau-produits";
+    }
+    void photo(const QString& nom) {
+        b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; });
+        b.t.pomper();
+        const QString chemin = dossierGalerie() + "/" + nom + ".png";
+        EXPECT_TRUE(b.t.enregistrerPng(chemin)) << chemin.toStdString();
+        EXPECT_TRUE(b.t.erreurs.empty());
+    }
+    void taper(const std::string& cle) {
+        ASSERT_TRUE(b.attendreQue([&] { return b.t.parCle(cle) != nullptr; })) << cle;
+        b.t.taper(b.t.parCle(cle));
+        b.t.pomper();
+    }
+    BancPatron b;
+};
+
+struct Format {
+    Taille taille;
+    const char* nom;
+};
+const Format kFormats[] = {{{1280, 800}, "large"}, {{390, 1200}, "etroit"}};
+
+TEST(GalerieCarte, PageEtFeuilles) {
+    for (const Format& f : kFormats) {
+        SCOPED_TRACE(f.nom);
+        {
+            Vue v(f.taille, "/carte");
+            v.photo(QStringLiteral("patron-carte-%1").arg(f.nom));
+            v.taper("ouvrir:p-poisson");
+            v.photo(QStringLiteral("patron-carte-plat-%1").arg(f.nom));
+        }
+        {
+            Vue v(f.taille, "/carte");
+            v.taper("nouvelle-categorie");
+            v.photo(QStringLiteral("patron-carte-categorie-%1").arg(f.nom));
+        }
+        {
+            Vue v(f.taille, "/carte");
+            v.taper("importer");
+            v.photo(QStringLiteral("patron-carte-import-%1").arg(f.nom));
+            v.b.t.entrerTexte(v.b.t.parCle("liste"), "Grillades\nPoulet bicyclette 3 500\nAgouti 0\n\nBoissons\nSodabi 500\n");
+            v.b.t.pomper();
+            v.taper("lire-liste");
+            v.b.attendreQue([&] { return v.b.t.parCle("rc-ajouter") != nullptr; });
+            v.photo(QStringLiteral("patron-carte-relecture-%1").arg(f.nom));
+        }
+    }
+}
+
+TEST(GalerieCarte, StockEtSesOnglets) {
+    for (const Format& f : kFormats) {
+        SCOPED_TRACE(f.nom);
+        Vue v(f.taille, "/stock");
+        v.photo(QStringLiteral("patron-stock-produits-%1").arg(f.nom));
+        v.taper("modifier:s-biere");
+        v.photo(QStringLiteral("patron-stock-fiche-%1").arg(f.nom));
+        v.b.t.revenir();
+        v.b.t.pomper();
+        const char* onglets[] = {"mouvements", "inventaires", "bar"};
+        for (int i = 1; i <= 3; ++i) {
+            v.taper("onglet:" + std::to_string(i));
+            v.photo(QStringLiteral("patron-stock-%1-%2").arg(onglets[i - 1]).arg(f.nom));
+        }
+    }
+}
+
+} // namespace

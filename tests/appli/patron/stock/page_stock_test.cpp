@@ -1,0 +1,217 @@
+// The owner's stock page against the demo venue: the products tab (figures, orders to place, the
+// table by width, the product sheet), and the reading tabs with their filters on the Benin day.
+#include "../patron_essai.h"
+
+#include "noyau/format.h"
+#include "patron/kit/elements.h"
+#include "patron/stock/page_stock.h"
+#include "ui/bouton.h"
+
+#include "moteur/saisie/controleur.h"
+#include "moteur/saisie/editable.h"
+#include "ui/rangees.h"
+
+using namespace essai_patron;
+using namespace moteur;
+using essai::RequeteHttp;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string derniereAnnonce() {
+    const auto& liste = Annonces::unique().liste();
+    return liste.empty() ? std::string() : liste.front()->texte;
+}
+
+std::string maintenantIso() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+}
+
+// A venue whose stock is known: a followed drink below its threshold (2 out at the bar), a retired
+// product below its own, an ingredient without price; two dishes linked to the drink.
+void semer(Json& etat) {
+    const std::string le = maintenantIso();
+    etat["stock"] = Json::array(
+        {{{"id", "s-flag"}, {"nom", "Flag 65 cl"}, {"unite", "bouteille"}, {"categorie", "boisson"}, {"seuil_alerte", 10}, {"prix_achat", 500}, {"actif", true}},
+         {{"id", "s-gaz"}, {"nom", "Gaz"}, {"unite", "bouteille"}, {"categorie", "autre"}, {"seuil_alerte", 5}, {"prix_achat", 1000}, {"actif", false}},
+         {{"id", "s-riz"}, {"nom", "Riz"}, {"unite", "kg"}, {"categorie", "cuisine"}, {"seuil_alerte", 0}, {"prix_achat", nullptr}, {"actif", true}}});
+    const auto m = [&le](const char* p, int q, const char* type = "entree") {
+        return Json{{"produit", p}, {"type", type}, {"quantite", q}, {"le", le}, {"membre", "m-chantal"}};
+    };
+    etat["mouvements_stock"] = Json::array({m("s-flag", 6), m("s-gaz", 2), m("s-riz", 3), m("s-flag", -2, "sortie_bar")});
+    etat["inventaires_stock"] = Json::array({{{"produit", "s-flag"}, {"compte", 4}, {"theorique", 5}, {"le", le}, {"membre", "m-chantal"}}});
+    for (Json& c : etat["carte"]["categories"])
+        for (Json& p : c["plats"]) {
+            p.erase("produit_stock");
+            if (p["id"] == "p-sodabi") p["produit_stock"] = "s-flag", p["quantite_stock"] = 6;
+            if (p["id"] == "p-eau") p["produit_stock"] = "s-flag";
+        }
+}
+
+struct Stock {
+    explicit Stock(Taille taille = {1280, 1400}) : b(taille) {}
+    void ouvrir() {
+        semer(b.serveur.lieu().etat());
+        b.monter(cree<PageStock>());
+        ASSERT_TRUE(b.connecter());
+        ASSERT_TRUE(b.attendreQue([&] { return b.t.parTexte("Produits suivis") != nullptr; }));
+    }
+    const Bouton* bouton(const std::string& cle) {
+        Noeud* n = b.t.parCle(cle);
+        return n ? &dynamic_cast<const Bouton&>(n->element()) : nullptr;
+    }
+    // The value shown above a figure's label.
+    std::string chiffre(const std::string& libelle) {
+        for (Noeud* n : b.t.tousParType<patron::Chiffre>()) {
+            const auto& c = dynamic_cast<const patron::Chiffre&>(n->element());
+            if (c.libelle == libelle) return c.valeur;
+        }
+        return "?";
+    }
+    std::vector<std::string> lus(const std::string& debut) {
+        std::vector<std::string> v;
+        for (const RequeteHttp& r : b.serveur.requetes())
+            if (r.methode == "GET" && r.chemin.rfind("/v1/patron/etab-essai" + debut, 0) == 0)
+                v.push_back(r.chemin.substr(std::string("/v1/patron/etab-essai").size()));
+        return v;
+    }
+    BancPatron b;
+};
+
+TEST(PageStock, ChiffresCommandesEtTableauSelonLaLargeur) {
+    {
+        Stock s;
+        s.ouvrir();
+        Testeur& t = s.b.t;
+        EXPECT_EQ(s.chiffre("Produits suivis"), "2");
+        EXPECT_EQ(s.chiffre("À commander"), "1");
+        EXPECT_EQ(s.chiffre("Valeur du stock (prix d’achat)"), "2\u202F000 F");
+        // A retired product below its threshold is never one to order.
+        EXPECT_TRUE(t.parTexte("À commander : Flag 65 cl (4)."));
+        EXPECT_TRUE(t.parTexte("Boisson · 2 au bar"));
+        EXPECT_TRUE(t.parTexte("Sodabi (×6), Eau minérale"));
+        EXPECT_TRUE(t.parTexte("à l’instant · écart -1"));
+        EXPECT_TRUE(t.parTexte("Jamais"));
+        EXPECT_TRUE(t.parTexte("Vendu par"));
+        EXPECT_FALSE(t.parTexte("Gaz"));
+        EXPECT_EQ(dynamic_cast<const Grille&>(t.parType<Grille>()->element()).colonnes, 3);
+
+        t.taper(t.parCle("retires"));
+        t.pomper();
+        EXPECT_TRUE(t.parTexte("Gaz"));
+        EXPECT_EQ(s.chiffre("Valeur du stock (prix d’achat)"), "4\u202F000 F");
+        EXPECT_EQ(s.chiffre("Produits suivis"), "2");
+        EXPECT_EQ(s.chiffre("À commander"), "1");
+    }
+    Stock etroit({767, 1400});
+    etroit.ouvrir();
+    EXPECT_EQ(dynamic_cast<const Grille&>(etroit.b.t.parType<Grille>()->element()).colonnes, 2);
+    EXPECT_FALSE(etroit.b.t.parTexte("Vendu par"));
+    EXPECT_TRUE(etroit.b.t.parTexte("Seuil"));
+}
+
+TEST(PageStock, FicheProduitNouveauPuisRetrait) {
+    Stock s;
+    s.ouvrir();
+    Testeur& t = s.b.t;
+    t.taper(t.parCle("ajouter-produit"));
+    ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("Nouveau produit") != nullptr; }));
+    EXPECT_FALSE(s.bouton("enregistrer")->onTap); // no name yet
+    EXPECT_FALSE(t.parCle("suivi"));
+    t.entrerTexte(t.parCle("nom"), "  Coca 33 cl ");
+    t.entrerTexte(t.parCle("unite"), "  ");
+    t.editableDe(t.parCle("seuil"))->controleur->vider();
+    t.pomper();
+    ASSERT_TRUE(s.bouton("enregistrer")->onTap);
+    t.taper(t.parCle("enregistrer"));
+    ASSERT_TRUE(s.b.attendreQue([&] { return !t.parCle("enregistrer") && t.parTexte("Coca 33 cl"); }));
+    EXPECT_EQ(derniereAnnonce(), "Produit enregistré.");
+    const auto envois = s.b.serveur.requetes("POST", "/v1/patron/etab-essai/stock/produits");
+    ASSERT_EQ(envois.size(), 1u);
+    EXPECT_EQ(envois[0].json(), (Json{{"nom", "Coca 33 cl"},
+                                      {"unite", "unité"},
+                                      {"categorie", "boisson"},
+                                      {"seuil_alerte", 0},
+                                      {"prix_achat", nullptr}}));
+
+    t.taper(t.parCle("modifier:s-flag"));
+    ASSERT_TRUE(s.b.attendreQue([&] { return t.parCle("suivi") != nullptr; }));
+    EXPECT_EQ(t.texteDe(t.parCle("prix-achat")), "500");
+    t.taper(t.parCle("suivi"));
+    t.pomper();
+    t.taper(t.parCle("enregistrer"));
+    ASSERT_TRUE(s.b.attendreQue([&] { return !t.parCle("enregistrer"); }));
+    const auto modifs = s.b.serveur.requetes("PATCH", "/v1/patron/etab-essai/stock/produits/s-flag");
+    ASSERT_EQ(modifs.size(), 1u);
+    EXPECT_EQ(modifs[0].json()["actif"], false);
+    EXPECT_EQ(modifs[0].json()["seuil_alerte"], 10);
+    ASSERT_TRUE(s.b.attendreQue([&] { return s.chiffre("Produits suivis") == "2"; }));
+}
+
+TEST(PageStock, MouvementsSurLaSemaineBeninoiseEtFiltres) {
+    const auto horloge = format::horloge;
+    // 15 March, 23:30 in Benin: still the 15th there, already so in UTC too.
+    format::horloge = [] { return format::lireInstant("2026-03-15T22:30:00Z"); };
+    {
+        Stock s;
+        s.ouvrir();
+        Json& etat = s.b.serveur.lieu().etat();
+        const auto m = [](int q, const char* note) {
+            return Json{{"produit", "s-flag"}, {"type", "perte"}, {"quantite", q}, {"le", "2026-03-14T10:00:00Z"}, {"note", note}};
+        };
+        etat["mouvements_stock"] = Json::array({m(3, "a"), m(0, "b"), m(-2, "c")});
+        etat["mouvements_stock"][0].erase("note");
+        Testeur& t = s.b.t;
+        t.taper(t.parCle("onglet:1"));
+        ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("+3") != nullptr; }));
+        EXPECT_EQ(s.lus("/stock/mouvements"),
+                  (std::vector<std::string>{"/stock/mouvements?depuis=2026-03-09&jusqu=2026-03-15"}));
+        EXPECT_TRUE(t.parTexte("0"));
+        EXPECT_TRUE(t.parTexte("-2"));
+        // Without member nor note the second line is the age alone.
+        EXPECT_TRUE(t.parTexte("il y a 36 h 30"));
+
+        t.taper(t.parCle("type"));
+        t.pomper();
+        t.taper(t.parCle("option:vente"));
+        ASSERT_TRUE(s.b.attendreQue([&] { return s.lus("/stock/mouvements").size() == 2; }));
+        EXPECT_EQ(s.lus("/stock/mouvements").back(), "/stock/mouvements?depuis=2026-03-09&jusqu=2026-03-15&type=vente");
+        ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("Aucun mouvement sur la période") != nullptr; }));
+
+        // "Aujourd’hui" for "Du" is the day itself, not an empty value.
+        t.taper(t.parCle("du"));
+        t.pomper();
+        t.taper(t.parCle("jour:2026-03-15"));
+        ASSERT_TRUE(s.b.attendreQue([&] { return s.lus("/stock/mouvements").size() == 3; }));
+        EXPECT_EQ(s.lus("/stock/mouvements").back(), "/stock/mouvements?depuis=2026-03-15&jusqu=2026-03-15&type=vente");
+
+        // The bar check starts on the server's working day, then on the day picked.
+        t.taper(t.parCle("onglet:3"));
+        ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("Aucune sortie vers le bar ce jour-là") != nullptr; }));
+        std::vector<std::string> bar;
+        for (const std::string& c : s.lus("/stock"))
+            if (c == "/stock" || c.rfind("/stock?", 0) == 0) bar.push_back(c);
+        EXPECT_EQ(bar, (std::vector<std::string>{"/stock"}));
+        t.taper(t.parCle("journee"));
+        t.pomper();
+        t.taper(t.parCle("jour:2026-03-14"));
+        ASSERT_TRUE(s.b.attendreQue([&] { return !s.lus("/stock?").empty(); }));
+        EXPECT_EQ(s.lus("/stock?").back(), "/stock?date_journee=2026-03-14");
+    }
+    format::horloge = horloge;
+}
+
+TEST(PageStock, InventairesJustesEtEcarts) {
+    Stock s;
+    s.ouvrir();
+    Json& etat = s.b.serveur.lieu().etat();
+    etat["inventaires_stock"].push_back({{"produit", "s-riz"}, {"compte", 3}, {"theorique", 3}, {"le", maintenantIso()}, {"membre", "m-chantal"}});
+    Testeur& t = s.b.t;
+    t.taper(t.parCle("onglet:2"));
+    ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("Juste") != nullptr; }));
+    EXPECT_TRUE(t.parTexte("-1"));
+    EXPECT_TRUE(t.parTexte("\u2212500 F"));
+    EXPECT_TRUE(t.parTexte("Flag 65 cl : 4 compté(s) pour 5 attendu(s)"));
+}
+
+} // namespace

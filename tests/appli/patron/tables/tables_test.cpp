@@ -1,0 +1,276 @@
+// Zones, tables and QR codes against the demo venue (what the owner adds shows on the waiters'
+// floor), and the floor-plan editor's rules and save.
+#include "../patron_essai.h"
+
+#include "noyau/lecture.h"
+#include "patron/lecture_patron.h"
+#include "patron/tables/editeur_plan.h"
+#include "patron/tables/page_tables.h"
+#include "ui/annonces.h"
+#include "ui/bouton.h"
+#include "ui/rangees.h"
+
+#include <QFile>
+
+using namespace essai_patron;
+using namespace moteur;
+using essai::Script;
+
+namespace {
+
+TEST(Tables, PlacesEtColonnes) {
+    const std::pair<const char*, int> cas[] = {{"", 1},   {"0", 1},   {"75", 60}, {"12", 12},
+                                               {" 7 ", 7}, {"abc", 1}, {"60", 60}, {"999999999999999999999", 60}};
+    for (const auto& [texte, attendu] : cas) EXPECT_EQ(tables::places(texte), attendu) << texte;
+    const std::pair<double, int> colonnes[] = {{639, 1}, {640, 2}, {1023, 2}, {1024, 3}, {390, 1}};
+    for (const auto& [largeur, attendu] : colonnes) EXPECT_EQ(tables::colonnes(largeur), attendu) << largeur;
+}
+
+Json table(const char* id, std::optional<int> x, std::optional<int> y, const char* forme = nullptr) {
+    Json t{{"id", id}, {"nom_affiche", id}, {"places", 4}};
+    if (x) t["plan_x"] = *x;
+    if (y) t["plan_y"] = *y;
+    if (forme) t["forme"] = forme;
+    return t;
+}
+
+TEST(Plan, DeplacerFigeLesAutresEtLaFormeRameneDansLePlan) {
+    std::vector<Json> t{table("a", {}, {}), table("b", {}, {}), table("c", {}, {}, "longue"), table("d", {}, {})};
+    plan::deplacer(t, "b", 500, 600);
+    EXPECT_EQ(t[0]["plan_x"], 20);
+    EXPECT_EQ(t[0]["plan_y"], 20);
+    EXPECT_EQ(t[1]["plan_x"], 500);
+    EXPECT_EQ(t[1]["plan_y"], 600);
+    EXPECT_EQ(t[2]["plan_x"], 420); // a long table after two of 160 + 40
+    EXPECT_EQ(t[3]["plan_y"], 20); // 800 + 160 stays within 980.5
+    EXPECT_EQ(t[3]["plan_x"], 800);
+
+    std::vector<Json> u{table("a", 840, 100)};
+    plan::changerForme(u, "a", "longue");
+    EXPECT_EQ(u[0]["plan_x"], 660);
+    plan::changerForme(u, "a", "carree");
+    EXPECT_EQ(u[0]["plan_x"], 660);
+    std::vector<Json> v{table("a", {}, {})};
+    plan::changerForme(v, "a", "ronde");
+    EXPECT_FALSE(lecture::entier(v[0], "plan_x").has_value());
+
+    std::vector<Json> w{table("a", 40, 60, "ronde"), table("b", 200, 60)};
+    plan::toutRanger(w);
+    EXPECT_EQ(plan::corpsPlan(w),
+              (Json{{"tables", Json::array({Json{{"id", "a"}, {"plan_x", nullptr}, {"plan_y", nullptr}, {"forme", "ronde"}},
+                                            Json{{"id", "b"}, {"plan_x", nullptr}, {"plan_y", nullptr}, {"forme", "carree"}}})}}));
+}
+
+class PageDesTables : public ::testing::Test {
+protected:
+    PageDesTables() {
+        EXPECT_TRUE(b.connecter());
+        abonnement = annonces.ecouter([this] {
+            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        });
+    }
+    bool voit(const std::string& t) {
+        return b.attendreQue([&] {
+            b.t.pomper();
+            return b.t.parTexte(t) != nullptr;
+        });
+    }
+    void taper(const std::string& cle) {
+        Noeud* n = b.t.parCle(cle);
+        ASSERT_TRUE(n) << cle;
+        b.t.taper(n);
+        b.t.pomper();
+    }
+    // Presses a button through its action (a toast may lie over it on screen).
+    void presser(const std::string& cle) {
+        Noeud* n = b.t.parCle(cle);
+        ASSERT_TRUE(n) << cle;
+        const auto& bouton = dynamic_cast<const Bouton&>(n->element());
+        ASSERT_TRUE(bouton.onTap) << cle;
+        bouton.onTap();
+        b.t.pomper();
+    }
+    std::string derniere() const { return vues.empty() ? std::string() : vues.back(); }
+    Json corpsDe(const std::string& methode, const std::string& chemin) {
+        const auto r = b.serveur.requetes(methode, chemin);
+        return r.empty() ? Json() : r.back().json();
+    }
+    std::string cheminDe(const std::string& methode, const std::string& chemin) {
+        const auto r = b.serveur.requetes(methode, chemin);
+        return r.empty() ? std::string() : r.back().chemin;
+    }
+    // The waiters' floor as the staff screens read it.
+    std::string salle() {
+        return b.serveur.lieu().lire("/salle", {"m-koffi", "telephone"}).value_or(Json()).dump();
+    }
+
+    BancPatron b{{1280, 1600}};
+    std::vector<std::string> vues;
+    moteur::Abonnement abonnement;
+};
+
+TEST_F(PageDesTables, UneZoneEtUneTableAjouteesArriventSurLaSalle) {
+    b.monter(cree<PageTables>());
+    ASSERT_TRUE(voit("10 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
+    EXPECT_EQ(dynamic_cast<const Grille&>(b.t.parCle("grille:z-salle")->element()).colonnes, 3);
+
+    taper("nouvelle-zone");
+    b.t.entrerTexte(b.t.parCle("nom-zone"), "  Bar  ");
+    presser("enregistrer-zone");
+    ASSERT_TRUE(voit("Aucune table dans cette zone."));
+    EXPECT_EQ(corpsDe("POST", "/v1/patron/etab-essai/zones"), (Json{{"nom", "Bar"}, {"ordre", 2}}));
+    EXPECT_EQ(derniere(), "Zone enregistrée.");
+    EXPECT_FALSE(b.t.parCle("plan:z-1"));
+
+    taper("ajouter-table");
+    ASSERT_TRUE(b.t.parCle("nom-table"));
+    b.t.entrerTexte(b.t.parCle("nom-table"), "Baobab");
+    b.t.entrerTexte(b.t.parCle("places-table"), "75");
+    presser("enregistrer-table");
+    ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("POST", "/v1/patron/etab-essai/tables").empty(); }));
+    ASSERT_TRUE(voit("Baobab"));
+    EXPECT_EQ(corpsDe("POST", "/v1/patron/etab-essai/tables"),
+              (Json{{"zone", "z-salle"}, {"nom_affiche", "Baobab"}, {"places", 60}, {"valider_premiere_commande", false}}));
+    EXPECT_EQ(derniere(), "Table créée avec son QR.");
+    EXPECT_NE(salle().find("Baobab"), std::string::npos);
+    ASSERT_TRUE(voit("11 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
+
+    // Renaming a zone sends its name alone; a name of spaces is refused here.
+    taper("renommer:z-1");
+    b.t.entrerTexte(b.t.parCle("nom-zone"), "   ");
+    presser("enregistrer-zone");
+    EXPECT_EQ(derniere(), "Donnez un nom à la zone.");
+    b.t.entrerTexte(b.t.parCle("nom-zone"), "Comptoir");
+    presser("enregistrer-zone");
+    ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("PATCH", "/v1/patron/etab-essai/zones/z-1").empty(); }));
+    ASSERT_TRUE(voit("Comptoir"));
+    EXPECT_EQ(corpsDe("PATCH", "/v1/patron/etab-essai/zones/z-1"), (Json{{"nom", "Comptoir"}}));
+}
+
+TEST_F(PageDesTables, RetirerUneTableOccupeeEstRefuseEtLaFicheReste) {
+    b.monter(cree<PageTables>());
+    ASSERT_TRUE(voit("Tables et QR"));
+    taper("modifier:t-2");
+    ASSERT_TRUE(b.t.parCle("retirer-table"));
+    b.t.entrerTexte(b.t.parCle("nom-table"), "Deux bis");
+    taper("retirer-table");
+    ASSERT_TRUE(voit("La table Deux bis disparaît du plan de salle et son QR cesse de marcher."));
+    b.t.taper(b.t.parTexte("Retirer"));
+    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Cette table est occupée : libérez-la avant de la retirer."; }));
+    b.t.pomper();
+    EXPECT_TRUE(b.t.parCle("enregistrer-table")); // the sheet stays
+
+    // A free table goes.
+    b.t.revenir();
+    b.t.pomper();
+    taper("modifier:t-1");
+    taper("retirer-table");
+    ASSERT_TRUE(voit("Retirer"));
+    b.t.taper(b.t.parTexte("Retirer"));
+    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Table retirée."; }));
+    ASSERT_TRUE(voit("9 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
+}
+
+TEST_F(PageDesTables, NouveauQrEtTelechargementDuPdf) {
+    b.monter(cree<PageTables>());
+    ASSERT_TRUE(voit("Tables et QR"));
+    taper("qr:t-7");
+    ASSERT_TRUE(voit("Remplacer"));
+    b.t.taper(b.t.parTexte("Remplacer"));
+    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Nouveau QR créé. Pensez à l’imprimer."; }));
+    EXPECT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/tables/t-7/remplacer-qr").size(), 1u);
+    ASSERT_TRUE(b.attendreQue([&] { return b.serveur.requetes("GET", "/v1/patron/etab-essai/zones").size() == 2u; }));
+
+    taper("support");
+    taper("option:affiche");
+    taper("style");
+    taper("option:noir_or");
+    taper("telecharger-pdf");
+    ASSERT_TRUE(b.attendreQue([&] { return !b.plateforme.partage->partages.empty(); }));
+    EXPECT_EQ(cheminDe("GET", "/v1/patron/etab-essai/qr.pdf"),
+              "/v1/patron/etab-essai/qr.pdf?style=noir_or&support=affiche");
+    ASSERT_FALSE(b.plateforme.partage->partages.empty());
+    const auto& p = b.plateforme.partage->partages.back();
+    EXPECT_TRUE(p.chemin.endsWith("/affiche.pdf"));
+    QFile f(p.chemin);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
+}
+
+TEST_F(PageDesTables, SansZone) {
+    b.serveur.scripter("GET", "/v1/patron/etab-essai/zones", Script::json(200, Json::array()));
+    b.monter(cree<PageTables>());
+    ASSERT_TRUE(voit("0 table · le QR suit la table : renommer ne demande pas de réimprimer."));
+    EXPECT_TRUE(b.t.parTexte("Aucune zone"));
+    EXPECT_FALSE(dynamic_cast<const Bouton&>(b.t.parCle("ajouter-table")->element()).onTap);
+}
+
+TEST_F(PageDesTables, ColonnesSelonLaFenetre) {
+    for (const auto& [largeur, attendu] : {std::pair{1023.0, 2}, std::pair{1024.0, 3}, std::pair{639.0, 1}, std::pair{640.0, 2}}) {
+        b.t.definirGeometrie({largeur, 2400}, 1);
+        b.monter(cree<PageTables>());
+        ASSERT_TRUE(voit("Tables et QR"));
+        EXPECT_EQ(dynamic_cast<const Grille&>(b.t.parCle("grille:z-salle")->element()).colonnes, attendu) << largeur;
+    }
+}
+
+// The plan edited and saved is the one the waiters' plan view draws.
+TEST_F(PageDesTables, LePlanEnregistreArriveSurLaSalle) {
+    b.monter(cree<PageTables>());
+    ASSERT_TRUE(voit("Tables et QR"));
+    taper("plan:z-terrasse");
+    ASSERT_TRUE(voit("Une table pas encore placée se range toute seule à la suite des autres."));
+    // A tap selects; the current shape is the blue one.
+    Noeud* t8 = b.t.parCle("t-8");
+    ASSERT_TRUE(t8);
+    b.t.taper(t8);
+    b.t.pomper();
+    ASSERT_TRUE(b.t.parTexte("Forme de la table T2"));
+    EXPECT_EQ(dynamic_cast<const Bouton&>(b.t.parCle("forme:ronde")->element()).variante, Variante::bleu);
+    taper("forme:longue");
+    // A drag moves T1 to the right.
+    const Rect r = b.t.rectDe(b.t.parCle("t-7"));
+    b.t.glisser({r.x + r.largeur / 2, r.y + r.hauteur / 2}, {200, 0});
+    b.t.pomper();
+    taper("enregistrer-plan");
+    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Plan enregistré."; }));
+    const Json corps = corpsDe("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan");
+    ASSERT_EQ(corps["tables"].size(), 4u);
+    EXPECT_EQ(corps["tables"][1], (Json{{"id", "t-8"}, {"plan_x", 180}, {"plan_y", 20}, {"forme", "longue"}}));
+    EXPECT_GT(corps["tables"][0]["plan_x"].get<int>(), 20);
+    const Json& terrasse = b.serveur.lieu().etat()["salle"]["zones"][1]["tables"];
+    EXPECT_EQ(terrasse[1]["forme"], "longue");
+    EXPECT_EQ(terrasse[0]["plan_x"], corps["tables"][0]["plan_x"]);
+    b.t.pomper();
+    EXPECT_FALSE(b.t.parCle("enregistrer-plan")); // the sheet closed
+
+    // "Tout ranger" then save: every position null, the shapes kept.
+    ASSERT_TRUE(b.attendreQue([&] { return b.serveur.requetes("GET", "/v1/patron/etab-essai/zones").size() >= 2u; }));
+    b.attendreQue([] { return false; }, std::chrono::milliseconds(20), 10);
+    taper("plan:z-terrasse");
+    taper("tout-ranger");
+    taper("enregistrer-plan");
+    ASSERT_TRUE(b.attendreQue([&] { return b.serveur.requetes("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan").size() == 2u; }));
+    const Json range = corpsDe("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan");
+    for (const Json& t : range["tables"]) {
+        EXPECT_TRUE(t["plan_x"].is_null());
+        EXPECT_TRUE(t["plan_y"].is_null());
+    }
+    EXPECT_EQ(range["tables"][1]["forme"], "longue");
+}
+
+TEST_F(PageDesTables, Galerie) {
+    for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 1400}}, std::pair{"etroite", Taille{390, 2600}}}) {
+        b.t.definirGeometrie(taille, 1);
+        b.monter(cree<PageTables>());
+        ASSERT_TRUE(voit("Tables et QR"));
+        b.t.enregistrerPng(dossierGalerie() + "/patron-tables-" + nom + ".png");
+        taper("plan:z-salle");
+        ASSERT_TRUE(voit("Tout ranger"));
+        b.t.enregistrerPng(dossierGalerie() + "/patron-plan-" + nom + ".png");
+        b.t.revenir();
+        b.t.pomper();
+    }
+}
+
+} // namespace
