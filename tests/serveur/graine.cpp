@@ -201,6 +201,8 @@ Json Etablissement::graine() {
     lieu.etat()["commandes"].push_back({{"id", "c-graine-e"}, {"type", "emporter"}, {"numero", "E-91"},
                                         {"statut", "prete"}, {"prenom_client", "Afi"}, {"cree_le", maintenant},
                                         {"lignes", Json::array({aEmporter})}});
+    lieu.etat()["codes_promo"] = Json::array(
+        {{{"code", "BIENVENUE"}, {"type", "pourcentage"}, {"valeur", 10}, {"note", "Offert à la première visite"}}});
     return std::move(lieu.etat());
 }
 

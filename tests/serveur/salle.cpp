@@ -182,6 +182,11 @@ std::optional<Json> lire(const Lecture& l) {
         if (auto detail = lireDetail(l.etat, l.segments[1])) return detail;
         return Json(); // an unknown session reads as nothing
     }
+    if (l.segments.size() == 3 && l.segments[0] == "equipe" && l.segments[1] == "codes-promo") {
+        for (const Json& code : l.etat.value("codes_promo", Json::array()))
+            if (texte(code, "code") == l.segments[2] && code.value("actif", true)) return code;
+        return std::nullopt;
+    }
     if (l.segments.size() == 4 && l.segments[0] == "equipe" && l.segments[1] == "articles" &&
         l.segments[2] == "code-barres")
         return articleParCode(l.etat, l.segments[3]);
@@ -246,7 +251,39 @@ Json confirmerEpuisee(Operation& op) {
     return acceptee();
 }
 
+// A discount on the whole bill of a session or of an order: a percentage off every line still to
+// pay, or an amount taken off those lines in order.
+Json remiseAddition(Operation& op) {
+    const std::string session = texte(op.donnees, "session");
+    const std::string commande = texte(op.donnees, "commande");
+    const std::string type = texte(op.donnees, "type");
+    const long long valeur = entier(op.donnees, "valeur", -1);
+    if (texte(op.donnees, "motif").empty() || valeur < 0 || (type != "pourcentage" && type != "montant") ||
+        (type == "pourcentage" && valeur > 100))
+        return refusee("donnees_invalides", "Données invalides.");
+    std::vector<Json*> lignes;
+    for (Json& c : op.etat["commandes"]) {
+        if (session.empty() ? texte(c, "id") != commande : texte(c, "session") != session) continue;
+        for (Json& l : c["lignes"])
+            if (!l.value("payee", false) && texte(l, "statut") != "annulee") lignes.push_back(&l);
+    }
+    if (lignes.empty()) return refusee("introuvable", kIntrouvable);
+    long long restant = valeur;
+    for (Json* l : lignes) {
+        const long long montant = entier(*l, "montant");
+        if (type == "pourcentage") {
+            (*l)["remise"] = montant * valeur / 100;
+        } else {
+            const long long part = std::min(restant, montant);
+            (*l)["remise"] = part;
+            restant -= part;
+        }
+    }
+    return acceptee();
+}
+
 Json remise(Operation& op) {
+    if (!op.donnees.contains("ligne")) return remiseAddition(op);
     Json* ligne = ligneParId(op.etat, texte(op.donnees, "ligne"));
     const long long valeur = entier(op.donnees, "valeur", -1);
     if (!ligne) return refusee("introuvable", kIntrouvable);

@@ -433,6 +433,8 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
                                                  texte(appareil->objet, "type")};
         if (auto reponse = m_lieu->lire(requete.chemin.substr(3), demandeur))
             return ReponseHttp::json(200, *reponse);
+        if (chemin.rfind("/v1/equipe/codes-promo/", 0) == 0)
+            return erreur(404, "code_promo_invalide", "Code promo inconnu, expiré ou déjà utilisé.");
     }
     return erreur(404, "introuvable", "Ressource introuvable.");
 }

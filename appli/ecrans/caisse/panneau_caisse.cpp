@@ -1,5 +1,6 @@
 #include "ecrans/caisse/panneau_caisse.h"
 
+#include "ecrans/caisse/code_promo.h"
 #include "ecrans/caisse/contact_client.h"
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/menu_membre.h"
@@ -205,6 +206,11 @@ PtrElement Panneau::construire(Contexte&) const {
                     e.push_back(colonne(std::move(rangees), 0, AlignementTransversal::etirer));
                 }
             }
+
+            // The customer's promo code, while something is left to pay.
+            if (reste > 0)
+                e.push_back(cree<CodePromoCaisse>(session.empty() ? std::nullopt : std::optional<std::string>(session),
+                                                  commande, Cle("bloc-code-promo")));
 
             e.push_back(espace(16));
             Cible cible{.session = session.empty() ? std::nullopt : std::optional<std::string>(session),
