@@ -232,10 +232,11 @@ TEST_F(OperationsTest, UneEntreeBloqueeRetientLesSuivantesEtLesCodes) {
 }
 
 TEST_F(OperationsTest, DeuxVidagesSimultanesEnvoientChaqueEntreeUneFois) {
+    serveur.lieu().etat()["conversations"] = Json::array({Json{{"commande", "c-1"}, {"messages", Json::array()}}});
     serveur.arreter(Cote::Serveur);
     std::vector<std::string> ids;
     for (int i = 0; i < 3; ++i)
-        ids.push_back(executer("message.lire", Json{{"message", i}}).id);
+        ids.push_back(executer("message.lire", Json{{"commande", "c-1"}, {"message", i}}).id);
     serveur.demarrer(Cote::Serveur);
     serveur.oublierRequetes();
 

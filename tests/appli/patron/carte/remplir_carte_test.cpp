@@ -72,9 +72,12 @@ TEST(RemplirCarte, ListeLueRelueGardeeReprisePuisImportee) {
 
     // Reopened on the same draft, then imported: the page shows the new dishes, no draft is left.
     i.ouvrirFeuille();
-    EXPECT_TRUE(t.parTexte("Vous reprenez votre relecture là où vous l’aviez laissée. Elle est gardée tant que vous "
-                           "n’avez pas ajouté ces plats."));
-    ASSERT_TRUE(i.bouton("rc-ajouter") && i.bouton("rc-ajouter")->onTap);
+    // The draft is read from the venue when the sheet opens.
+    EXPECT_TRUE(i.b.attendreQue([&] {
+        return t.parTexte("Vous reprenez votre relecture là où vous l’aviez laissée. Elle est gardée tant que vous "
+                          "n’avez pas ajouté ces plats.") != nullptr;
+    }));
+    ASSERT_TRUE(i.b.attendreQue([&] { return i.bouton("rc-ajouter") && i.bouton("rc-ajouter")->onTap; }));
     t.taper(t.parCle("rc-ajouter"));
     ASSERT_TRUE(i.b.attendreQue([&] { return !t.parCle("rc-ajouter") && t.parTexte("Poulet bicyclette"); }));
     EXPECT_EQ(derniereAnnonce(), "2 plats ajoutés à votre carte.");

@@ -131,7 +131,8 @@ TEST_F(PageDesTables, UneZoneEtUneTableAjouteesArriventSurLaSalle) {
     ASSERT_TRUE(voit("Baobab"));
     EXPECT_EQ(corpsDe("POST", "/v1/patron/etab-essai/tables"),
               (Json{{"zone", "z-salle"}, {"nom_affiche", "Baobab"}, {"places", 60}, {"valider_premiere_commande", false}}));
-    EXPECT_EQ(derniere(), "Table créée avec son QR.");
+    // The name typed in the sheet shows before the answer: wait for the answer's toast.
+    EXPECT_TRUE(b.attendreQue([&] { return derniere() == "Table créée avec son QR."; })) << derniere();
     EXPECT_NE(salle().find("Baobab"), std::string::npos);
     ASSERT_TRUE(voit("11 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
 
