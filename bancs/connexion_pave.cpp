@@ -23,7 +23,7 @@ PtrElement ecran(int tour) {
     return cree<EcranConnexion>(
         "Chez Tantie", "Caisse du comptoir", membres, std::nullopt,
         [](Membre, std::string) -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; },
-        [] {}, Cle(tour));
+        []() -> QCoro::Task<> { co_return; }, Cle(tour));
 }
 
 void TuileVersPave(benchmark::State& state) {
