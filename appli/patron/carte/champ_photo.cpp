@@ -39,9 +39,7 @@ const char* const kIconeAppareil =
 
 constexpr jetons::Taille kTexteBouton{15, 22.5};
 
-PtrElement espace(double l, double h) {
-    return cree<BoiteTaillee>(l, h);
-}
+using patron::espace;
 
 DecorationBoite bordee(QColor bordure, double rayon = 10) {
     return DecorationBoite{.couleur = P::blanc.rgba(), .bordure = Bordure::toutes(bordure.rgba(), 2),

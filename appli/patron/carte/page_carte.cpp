@@ -52,14 +52,8 @@ bool faux(const Json& objet, std::string_view cle) {
     return v && *v == Json(false);
 }
 
-PtrElement espace(double l, double h) {
-    return cree<BoiteTaillee>(l, h);
-}
-
-PtrElement pile(Enfants enfants, double ecart = 0) {
-    return colonne(std::move(enfants), ecart, AlignementTransversal::etirer, AlignementPrincipal::debut,
-                   TailleAxePrincipal::min);
-}
+using patron::espace;
+using patron::pile;
 
 constexpr jetons::Taille kTexteBouton{15, 22.5};
 

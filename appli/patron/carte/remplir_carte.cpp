@@ -43,14 +43,8 @@ const char* const kIconeDocument = R"(<path d="M6 2h8l4 4v16H6z"/><path d="M14 2
 const char* const kIconeCorbeille = R"(<path d="M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3"/>)";
 constexpr jetons::Taille kTexteBouton{15, 22.5};
 
-PtrElement espace(double l, double h) {
-    return cree<BoiteTaillee>(l, h);
-}
-
-PtrElement pile(Enfants enfants, double ecart = 0) {
-    return colonne(std::move(enfants), ecart, AlignementTransversal::etirer, AlignementPrincipal::debut,
-                   TailleAxePrincipal::min);
-}
+using patron::espace;
+using patron::pile;
 
 std::string garni(const std::string& s) {
     return QString::fromStdString(s).trimmed().toStdString();

@@ -23,16 +23,21 @@ namespace P = CouleursPatron;
 
 namespace patron {
 
+PtrElement espace(double largeur, double hauteur) {
+    return cree<BoiteTaillee>(largeur, hauteur);
+}
+
+PtrElement pile(Enfants enfants, double ecart) {
+    return colonne(std::move(enfants), ecart, AlignementTransversal::etirer, AlignementPrincipal::debut,
+                   TailleAxePrincipal::min);
+}
+
 namespace {
 
 constexpr double kRayonCarte = 16;
 
 StyleTexte style(jetons::Taille t, QColor couleur, int graisse = 400) {
     return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-PtrElement espace(double largeur, double hauteur) {
-    return cree<BoiteTaillee>(largeur, hauteur);
 }
 
 // The arc of the loading row.

@@ -16,6 +16,11 @@
 
 namespace patron {
 
+// An empty box of that size, a gap in a row or a column.
+moteur::PtrElement espace(double largeur, double hauteur);
+// A column of `enfants`, `ecart` apart, as tall as they are and as wide as its parent.
+moteur::PtrElement pile(moteur::Enfants enfants, double ecart = 0);
+
 // Whether the screen above `ctx` is wide (768 logical px or more).
 bool ecranLarge(moteur::Contexte& ctx);
 

@@ -24,14 +24,8 @@ namespace P = CouleursPatron;
 namespace stock {
 namespace {
 
-PtrElement espace(double l, double h) {
-    return cree<BoiteTaillee>(l, h);
-}
-
-PtrElement pile(Enfants enfants, double ecart = 0) {
-    return colonne(std::move(enfants), ecart, AlignementTransversal::etirer, AlignementPrincipal::debut,
-                   TailleAxePrincipal::min);
-}
+using patron::espace;
+using patron::pile;
 
 std::int64_t entier(const Json& objet, std::string_view cle) {
     return lecture::entier(objet, cle).value_or(0);

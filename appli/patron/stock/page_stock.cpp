@@ -36,14 +36,8 @@ namespace {
 
 constexpr jetons::Taille kTexteBouton{15, 22.5};
 
-PtrElement espace(double l, double h) {
-    return cree<BoiteTaillee>(l, h);
-}
-
-PtrElement pile(Enfants enfants, double ecart = 0) {
-    return colonne(std::move(enfants), ecart, AlignementTransversal::etirer, AlignementPrincipal::debut,
-                   TailleAxePrincipal::min);
-}
+using patron::espace;
+using patron::pile;
 
 std::string garni(const std::string& s) {
     return QString::fromStdString(s).trimmed().toStdString();
