@@ -135,6 +135,12 @@ TEST_F(PageDesReglages, PasDEnregistrementPendantLEnvoiDuLogo) {
     const Json corps = b.serveur.requetes("PATCH", "/v1/patron/etab-essai/reglages").back().json();
     EXPECT_EQ(corps["palette"]["nom"], "maquis");
     EXPECT_EQ(corps["logo_url"], "");
+    // The save ends with its toast and the owner session's reload, which the fixture waits for.
+    EXPECT_TRUE(b.attendreQue([&] {
+        for (const std::string& v : vues)
+            if (v == "Réglages enregistrés.") return true;
+        return false;
+    }));
 }
 
 TEST_F(PageDesReglages, Galerie) {
