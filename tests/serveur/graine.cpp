@@ -101,7 +101,8 @@ Json Etablissement::graine() {
                   {"comptoir_payer_avant_envoi", false},
                   {"caisse_peut_commander_pour_table", true},
                   {"seuil_ecart_validation", 1000},
-                  {"fidelite", true}}},
+                  {"fidelite", true},
+                  {"facture_normalisee", true}}},
                 {"autorite", "serveur"},
                 {"adresse_relais", nullptr},
                 {"empreinte_certificat_relais", nullptr}}},
@@ -203,6 +204,9 @@ Json Etablissement::graine() {
                                         {"lignes", Json::array({aEmporter})}});
     lieu.etat()["codes_promo"] = Json::array(
         {{{"code", "BIENVENUE"}, {"type", "pourcentage"}, {"valeur", 10}, {"note", "Offert à la première visite"}}});
+    // The loyalty programme and its customers; past invoices of the tax service.
+    lieu::semerFidelite(lieu.etat());
+    lieu::semerFactures(lieu.etat(), maintenant);
     return std::move(lieu.etat());
 }
 
