@@ -481,11 +481,17 @@ std::string ServeurFactice::ouvrirSessionPatron() {
     return jeton;
 }
 
-// The owner signs in with a phone number and a password; the session comes back as a cookie.
+// The owner signs in with a phone number and a password; the session comes back as a cookie. The
+// number is compared by its digits: the sign-in form sends it as typed ("+229 97 00 00 00").
 ReponseHttp ServeurFactice::connecterPatron(const RequeteHttp& requete) {
     const Json corps = requete.json();
     const Json& compte = m_lieu->etat()["patron"];
-    if (!corps.is_object() || !compte.is_object() || texte(corps, "telephone") != texte(compte, "telephone") ||
+    const auto chiffres = [](std::string t) {
+        std::erase_if(t, [](char c) { return c < '0' || c > '9'; });
+        return t;
+    };
+    if (!corps.is_object() || !compte.is_object() ||
+        chiffres(texte(corps, "telephone")) != chiffres(texte(compte, "telephone")) ||
         texte(corps, "mot_de_passe") != texte(compte, "mot_de_passe") || texte(compte, "mot_de_passe").empty())
         return erreur(401, "identifiants_invalides", "Numéro ou mot de passe incorrect.");
     const std::string jeton = jetonAleatoire();
