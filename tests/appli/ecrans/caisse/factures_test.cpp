@@ -152,9 +152,10 @@ TEST(Factures, DemandeeAttenteConfirmeeImprimee) {
     f.taper("reessayer-facture");
     ASSERT_TRUE(f.toastDe(TypeAnnonce::succes, "Nouvel envoi à la DGI demandé"));
     ASSERT_TRUE(f.attendreTexte("Confirmée"));
-    EXPECT_TRUE(f.affiche(f.facture()["code_mecef"].get<std::string>()));
+    // The badge may show from the list before the panel's own read of the invoice arrives.
+    EXPECT_TRUE(f.attendreTexte(f.facture()["code_mecef"].get<std::string>()));
     EXPECT_TRUE(f.affiche("NIM"));
-    EXPECT_TRUE(f.affiche(f.facture()["compteurs"].get<std::string>()));
+    EXPECT_TRUE(f.attendreTexte(f.facture()["compteurs"].get<std::string>()));
     // A cashier does not cancel.
     EXPECT_EQ(f.t.parCle("avoir-facture"), nullptr);
 
