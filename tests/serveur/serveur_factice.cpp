@@ -37,6 +37,15 @@ std::string texte(const Json& objet, const char* cle) {
     return it != objet.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A phone number as the venue keeps it, without the blanks, dots or dashes typed between its digits
+// ("+229 97 00 00 00" is "+22997000000"); anything else stays and so does not match.
+std::string numeroCompact(const std::string& s) {
+    std::string n;
+    for (const char c : s)
+        if (c != ' ' && c != '.' && c != '-') n += c;
+    return n;
+}
+
 bool estChiffres(const std::string& s, size_t n) {
     return s.size() == n && s.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -457,7 +466,8 @@ std::string ServeurFactice::ouvrirSessionPatron() {
 ReponseHttp ServeurFactice::connecterPatron(const RequeteHttp& requete) {
     const Json corps = requete.json();
     const Json& compte = m_lieu->etat()["patron"];
-    if (!corps.is_object() || !compte.is_object() || texte(corps, "telephone") != texte(compte, "telephone") ||
+    if (!corps.is_object() || !compte.is_object() ||
+        numeroCompact(texte(corps, "telephone")) != numeroCompact(texte(compte, "telephone")) ||
         texte(corps, "mot_de_passe") != texte(compte, "mot_de_passe") || texte(compte, "mot_de_passe").empty())
         return erreur(401, "identifiants_invalides", "Numéro ou mot de passe incorrect.");
     const std::string jeton = jetonAleatoire();

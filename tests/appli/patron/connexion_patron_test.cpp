@@ -52,7 +52,8 @@ TEST(ConnexionPatron, UnSeulEnvoiEtLeRefusSousLesTextesGardes) {
 TEST(ConnexionPatron, UneConnexionReussieOuvreLEspace) {
     BancPatron b({390, 844});
     b.monter(moteur::cree<ConnexionPatron>([] {}));
-    b.t.entrerTexte(b.t.parCle("telephone"), "+22997000000");
+    // The number as the field invites it: the prefix it holds, then the digits, blanks between.
+    b.t.entrerTexte(b.t.parCle("telephone"), "+229 97 00 00 00");
     b.t.entrerTexte(b.t.parCle("mot-de-passe"), "chez-essai");
     b.t.taper(b.t.parCle("me-connecter"));
     ASSERT_TRUE(b.attendreQue([&] { return std::holds_alternative<PatronOuvert>(b.etat()); }));
