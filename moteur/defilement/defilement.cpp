@@ -33,6 +33,9 @@ public:
         const DefilementSimple& e = element();
         std::shared_ptr<ControleurDefilement> c = e.controleur ? e.controleur : propre();
         auto d = std::make_shared<DetecteurGestes>(cree<VueDefilement>(e.axe, e.auMoinsLaVue, c, e.enfant));
+        // The whole view takes the wheel and the drag, gaps between its children included; what lies
+        // under the view is still reached where no child is.
+        d->comportement = Comportement::translucide;
         // Dragging the content one way scrolls the other.
         if (e.axe == Axe::vertical)
             d->surGlisserVertical = [c](double delta) { c->defilerDe(-delta); };

@@ -106,3 +106,23 @@ TEST(Defilement, DefilerNeRepeintQueLaVue) {
     EXPECT_FALSE(repeint.isEmpty());
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(0x1F, 0x4F, 0xD1)) << "the header was left as it was";
 }
+
+TEST(Defilement, LaMoletteFaitDefilerAussiAuDessusDUnVide) {
+    // Boxes 50 high with 50 of nothing between them: the wheel and the drag work over the gaps too,
+    // and a wheel over a gap is not lost for the rest of the way down.
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    Enfants e;
+    for (int i = 0; i < 10; ++i) {
+        e.push_back(boite(300, 50));
+        e.push_back(cree<BoiteTaillee>(std::nullopt, 50.0));
+    }
+    Testeur t({300, 200}, 1);
+    t.monter(defilement(colonne(e), ctrl));
+    t.molette({150, 75}, {0, 30});
+    EXPECT_EQ(ctrl->position(), 30);
+    for (int i = 0; i < 10; ++i)
+        t.molette({150, 75}, {0, 40});
+    EXPECT_EQ(ctrl->position(), 430);
+    t.glisser({150, 130}, {0, -100}); // 130 + 430: in a gap
+    EXPECT_EQ(ctrl->position(), 530);
+}

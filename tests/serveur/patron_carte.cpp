@@ -473,7 +473,9 @@ Json produitsLus(const Json& etat) {
         Json dernier;
         for (const Json& inventaire : etat.value("inventaires_stock", Json::array()))
             if (texte(inventaire, "produit") == id)
-                dernier = {{"le", inventaire["le"]}, {"ecart", entier(inventaire, "compte") - entier(inventaire, "theorique")}};
+                dernier = {{"le", inventaire["le"]},
+                           {"compte", entier(inventaire, "compte")},
+                           {"ecart", entier(inventaire, "compte") - entier(inventaire, "theorique")}};
         Json plats = Json::array();
         for (const Json& categorie : etat["carte"].value("categories", Json::array()))
             for (const Json& plat : categorie.value("plats", Json::array()))

@@ -120,6 +120,31 @@ TEST_F(Espace, ChangerDEtablissementDepuisPlusResteSurPlusEtLaPageRepartAZero) {
     EXPECT_FALSE(b->t.parCle("laterale:/equipe"));
 }
 
+TEST_F(Espace, DansUneFenetreEtroiteLaMoletteAmeneAuBasDePlus) {
+    // The wheel stays over one spot while the tiles pass under it, gaps between them included.
+    ouvrir({400, 780});
+    b->t.taper(b->t.parCle("toutes-les-rubriques"));
+    const auto toutEnBas = [&] {
+        for (int i = 0; i < 40; ++i)
+            b->t.molette({200, 400}, {0, 120});
+    };
+    const auto revenirAuDessusDesOnglets = [&] {
+        const Rect revenir = b->t.rectDe(b->t.parCle("revenir"));
+        return revenir.y + revenir.hauteur <= b->t.rectDe(b->t.parCle("onglets-bas")).y;
+    };
+    toutEnBas();
+    EXPECT_TRUE(revenirAuDessusDesOnglets());
+    // The shop's page is shorter, the venue's longer again: the end of each is still reached.
+    for (const std::string id : {"etab-boutique", "etab-essai"}) {
+        SCOPED_TRACE(id);
+        b->t.taper(b->t.parCle("passer:" + id));
+        ASSERT_TRUE(b->attendreQue([&] { return b->ouvert().choisi == id; }));
+        b->t.pomper();
+        toutEnBas();
+        EXPECT_TRUE(revenirAuDessusDesOnglets());
+    }
+}
+
 TEST_F(Espace, UnePageRestaEnPlaceApresUnChangementVersUnRoleQuiNeLaVoitPas) {
     ouvrir({1280, 800});
     b->t.taper(b->t.parCle("laterale:/equipe"));

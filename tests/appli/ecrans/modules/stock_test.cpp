@@ -104,6 +104,16 @@ TEST(Stock, PerteLivraisonEtInventaire) {
     EXPECT_EQ(m.serveur.lieu().etat()["inventaires_stock"].back()["compte"], 0);
     // The level on the open dialog follows.
     ASSERT_TRUE(m.voir("0 bouteille"));
+
+    // The row then tells the last count the venue keeps.
+    m.t.avancer(std::chrono::seconds(1));
+    m.taperCle("inventaire:s-sodabi");
+    ASSERT_TRUE(m.voir("Nombre compté (litres)"));
+    m.saisir("quantite", "7");
+    m.taperCle("enregistrer");
+    ASSERT_TRUE(m.voirCle("1"));
+    m.code("1357");
+    ASSERT_TRUE(m.voir("Dernier inventaire : 7"));
 }
 
 // Offline, a movement is kept and its form closes; it leaves when the network returns. A count
