@@ -264,7 +264,7 @@ std::optional<Json> livrer(Operation& op) {
 Json bonsLus(const Json& etat) {
     Json bons = Json::array();
     for (const Json& b : etat.value("bons_commande", Json::array()))
-        if (texte(b, "statut") != "recu") bons.push_back(b);
+        if (texte(b, "statut") != "recu" && texte(b, "statut") != "annule") bons.push_back(b);
     return bons;
 }
 
@@ -303,7 +303,7 @@ std::optional<Json> recevoir(Operation& op) {
         bool complet = true;
         for (const Json& l : (*bon)["lignes"])
             complet = complet && entier(l, "quantite_recue") >= entier(l, "quantite");
-        if (complet) (*bon)["statut"] = "recu";
+        (*bon)["statut"] = complet ? "recu" : "recu_partiel";
     }
     liste(op.etat, "receptions").push_back({{"id", id}, {"bon", d.value("bon", Json())}, {"le", op.maintenant}});
     return acceptee();

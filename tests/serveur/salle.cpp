@@ -3,10 +3,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace essai::lieu {
 namespace {
+
+// The Benin day (UTC + 1 h) of an ISO 8601 instant.
+std::string jourBeninDe(const std::string& iso) {
+    const QDateTime t = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
+    return t.isValid() ? t.toUTC().addSecs(3600).date().toString(Qt::ISODate).toStdString() : std::string();
+}
 
 bool ouverte(const Json& session) {
     const std::string etat = texte(session, "etat");
@@ -183,8 +191,17 @@ std::optional<Json> lire(const Lecture& l) {
         return Json(); // an unknown session reads as nothing
     }
     if (l.segments.size() == 3 && l.segments[0] == "equipe" && l.segments[1] == "codes-promo") {
-        for (const Json& code : l.etat.value("codes_promo", Json::array()))
-            if (texte(code, "code") == l.segments[2] && code.value("actif", true)) return code;
+        // A code the owner stopped, outside its dates or used up is unknown at the register.
+        const std::string jour = l.maintenant.size() >= 10 ? jourBeninDe(l.maintenant) : std::string();
+        for (const Json& code : l.etat.value("codes_promo", Json::array())) {
+            if (texte(code, "code") != l.segments[2] || !code.value("actif", true)) continue;
+            if (!texte(code, "du").empty() && jour < texte(code, "du")) continue;
+            if (!texte(code, "au").empty() && jour > texte(code, "au")) continue;
+            if (const Json* max = code.contains("utilisations_max") ? &code["utilisations_max"] : nullptr;
+                max && max->is_number_integer() && entier(code, "utilise") >= max->get<long long>())
+                continue;
+            return code;
+        }
         return std::nullopt;
     }
     if (l.segments.size() == 4 && l.segments[0] == "equipe" && l.segments[1] == "articles" &&
