@@ -15,6 +15,7 @@
 #include "theme/jetons.h"
 #include "ui/annonces.h"
 #include "ui/bouton.h"
+#include "ui/largeur_intrinseque.h"
 #include "ui/occupation.h"
 #include "ui/rangees.h"
 #include "ui/texte.h"
@@ -221,7 +222,8 @@ public:
             droite.push_back(bouton("Réessayer", Variante::secondaire, [this, chemin, cle] { reessayer(chemin, cle); },
                                     "reessayer"));
         return cree<RangeeRepliee>(12,
-                                   Enfants{patron::pile(std::move(gauche), 4), cree<RangeeRepliee>(8, std::move(droite))},
+                                   Enfants{cree<kit::LargeurIntrinseque>(patron::pile(std::move(gauche), 4)),
+                                           cree<RangeeRepliee>(8, std::move(droite))},
                                    0.5, true, std::nullopt, std::nullopt, Cle("facture:" + id));
     }
 

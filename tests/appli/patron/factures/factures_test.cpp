@@ -173,6 +173,7 @@ TEST_F(PageDesFactures, ReglageEnregistreTesteEtJetons) {
     b.t.pomper();
     EXPECT_EQ(b.t.valeurDe(b.t.parCle("emecef:jeton-test")).texte.toStdString(), "  jeton-secret-9876  ");
 
+    vues.clear();
     presser("emecef:enregistrer");
     ASSERT_TRUE(toast("Réglage enregistré."));
     const Json corps = b.serveur.requetes("PATCH", "/v1/patron/etab-essai/facture-normalisee").back().json();
@@ -205,6 +206,7 @@ TEST_F(PageDesFactures, ReglageEnregistreTesteEtJetons) {
     ASSERT_TRUE(toast("La DGI refuse ce jeton : vérifiez-le sur la plateforme e-MECeF."));
     ASSERT_TRUE(voit("Enregistré (…1234)"));
     b.serveur.scripter("PATCH", "/v1/patron/etab-essai/facture-normalisee", Script::json(200, Json::array()));
+    vues.clear();
     b.t.taper(b.t.parTexte("Proposer la facture normalisée en caisse"));
     ASSERT_TRUE(toast("Réglage enregistré."));
     b.t.pomper();
