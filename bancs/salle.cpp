@@ -77,22 +77,25 @@ struct Lieu {
             *fait = true;
         }(coffre, jeton, cle.enHex(), &ecrit));
         attendre([&] { return ecrit; });
+        // A waiter signs in (Koffi, of the demo venue) before any screen reads the menu.
+        t.monter(cree<PorteeEtat>(conteneur, cree<BoiteTaillee>(1.0, 1.0)));
+        attendre([&] { return pretDe(conteneur.lire(appliProvider)) && !equipe().etat().membres.empty(); });
+        std::optional<Membre> koffi;
+        for (const Membre& m : equipe().etat().membres)
+            if (m.id() == "m-koffi") koffi = m;
+        if (koffi) {
+            bool fini = false;
+            lancer([](EquipeNotifier& e, Membre membre, bool* fait) -> QCoro::Task<> {
+                co_await e.connecter(std::move(membre), "2345");
+                *fait = true;
+            }(equipe(), *koffi, &fini));
+            attendre([&] { return fini; });
+        }
         t.monter(
             cree<PorteeEtat>(conteneur, cree<Navigateur>(cree<Consommateur>([](Contexte&, Surveillant& s) {
                                  s.surveiller(lectureProvider("/menus/chez-essai"));
                                  return cree<BoiteTaillee>(1.0, 1.0, nullptr, Cle("page"));
                              }))));
-        // The menu is read for a signed-in member: Koffi, a waiter of the demo venue.
-        attendre([&] { return pretDe(conteneur.lire(appliProvider)) && !equipe().etat().membres.empty(); });
-        for (const Membre& m : equipe().etat().membres)
-            if (m.id() == "m-koffi") {
-                bool fini = false;
-                lancer([](EquipeNotifier& e, Membre membre, bool* fait) -> QCoro::Task<> {
-                    co_await e.connecter(membre, "2345");
-                    *fait = true;
-                }(equipe(), m, &fini));
-                attendre([&] { return fini; });
-            }
         attendre([&] { return conteneur.lire(lectureProvider("/menus/chez-essai")).donnee() != nullptr; });
     }
     EquipeNotifier& equipe() { return conteneur.notifier(equipe::equipeProvider); }

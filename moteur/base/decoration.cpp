@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <mutex>
 
 namespace moteur {
 
@@ -100,6 +102,73 @@ void flouter(QImage& img, double rayonPixels) {
     }
 }
 
+QImage calculerOmbre(const QPainterPath& chemin, QSize taille, double flou, QRgb couleur) {
+    QImage masque(taille, QImage::Format_ARGB32_Premultiplied);
+    masque.fill(Qt::transparent);
+    {
+        QPainter mp(&masque);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.fillPath(chemin, Qt::black);
+    }
+    flouter(masque, flou);
+    QImage teinte(masque.size(), QImage::Format_ARGB32_Premultiplied);
+    teinte.fill(QColor::fromRgba(couleur));
+    {
+        QPainter tp(&teinte);
+        tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        tp.drawImage(0, 0, masque);
+    }
+    return teinte;
+}
+
+// Blurred shadows already made, newest first: a box painted again at the same size and sub-pixel
+// place (a dialog while its content changes, a card drawn again) reuses its shadow instead of
+// blurring it anew. Bounded by pixel count.
+class CacheOmbres {
+public:
+    QImage obtenir(const QPainterPath& chemin, QSize taille, double flou, QRgb couleur) {
+        {
+            std::lock_guard verrou(m_mutex);
+            for (auto it = m_entrees.begin(); it != m_entrees.end(); ++it)
+                if (it->taille == taille && it->flou == flou && it->couleur == couleur && it->chemin == chemin) {
+                    m_entrees.splice(m_entrees.begin(), m_entrees, it);
+                    return it->image;
+                }
+        }
+        QImage image = calculerOmbre(chemin, taille, flou, couleur);
+        const qint64 pixels = qint64(taille.width()) * taille.height();
+        if (pixels > kPixelsMax / 4) return image;
+        std::lock_guard verrou(m_mutex);
+        m_entrees.push_front({chemin, taille, flou, couleur, image});
+        m_pixels += pixels;
+        while (m_pixels > kPixelsMax || m_entrees.size() > kEntreesMax) {
+            const Entree& d = m_entrees.back();
+            m_pixels -= qint64(d.taille.width()) * d.taille.height();
+            m_entrees.pop_back();
+        }
+        return image;
+    }
+
+private:
+    static constexpr qint64 kPixelsMax = 8 * 1024 * 1024;
+    static constexpr size_t kEntreesMax = 64;
+    struct Entree {
+        QPainterPath chemin;
+        QSize taille;
+        double flou;
+        QRgb couleur;
+        QImage image;
+    };
+    std::mutex m_mutex;
+    std::list<Entree> m_entrees;
+    qint64 m_pixels = 0;
+};
+
+QImage ombreFloutee(const QPainterPath& chemin, QSize taille, double flou, QRgb couleur) {
+    static CacheOmbres* const cache = new CacheOmbres; // for the whole process, never destroyed
+    return cache->obtenir(chemin, taille, flou, couleur);
+}
+
 void peindreOmbre(QPainter& p, const QPainterPath& forme, const OmbreBoite& o) {
     QPainterPath chemin = forme;
     if (o.etalement != 0) {
@@ -124,22 +193,8 @@ void peindreOmbre(QPainter& p, const QPainterPath& forme, const OmbreBoite& o) {
     const int marge = int(std::ceil(o.flou * echelle * 1.5)) + 2;
     const QRect bornes = dev.boundingRect().toAlignedRect().adjusted(-marge, -marge, marge, marge);
     if (bornes.isEmpty() || bornes.width() > 8192 || bornes.height() > 8192) return;
-    QImage masque(bornes.size(), QImage::Format_ARGB32_Premultiplied);
-    masque.fill(Qt::transparent);
-    {
-        QPainter mp(&masque);
-        mp.setRenderHint(QPainter::Antialiasing);
-        mp.translate(-bornes.topLeft());
-        mp.fillPath(dev, Qt::black);
-    }
-    flouter(masque, o.flou * echelle);
-    QImage teinte(masque.size(), QImage::Format_ARGB32_Premultiplied);
-    teinte.fill(o.couleur.qt());
-    {
-        QPainter tp(&teinte);
-        tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        tp.drawImage(0, 0, masque);
-    }
+    const QPainterPath relatif = dev.translated(-bornes.topLeft());
+    const QImage teinte = ombreFloutee(relatif, bornes.size(), o.flou * echelle, o.couleur.qt().rgba());
     p.save();
     p.resetTransform();
     p.drawImage(bornes.topLeft(), teinte);

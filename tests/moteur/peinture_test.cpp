@@ -138,6 +138,32 @@ TEST(PeintureBoites, OmbresDuresEtFloues) {
     EXPECT_EQ(loin, blanc);
 }
 
+// A blurred shadow made once is drawn again when the same box is painted again; another colour,
+// size or sub-pixel place of the box never takes it.
+TEST(PeintureBoites, UneOmbreFloueRepeinteEstLaMemeEtSeulementElle) {
+    const auto image = [](Rect r, Couleur couleur) {
+        QImage surface(120, 120, QImage::Format_ARGB32_Premultiplied);
+        surface.fill(Qt::white);
+        QPainter p(&surface);
+        DecorationBoite d;
+        d.couleur = 0xFFFFFFFF;
+        d.ombres = {OmbreBoite{couleur, {2, 4}, 12, 0}};
+        d.peindre(p, r);
+        p.end();
+        return surface;
+    };
+    const QImage premiere = image({30, 30, 50, 40}, 0x80000000);
+    EXPECT_EQ(image({30, 30, 50, 40}, 0x80000000), premiere);
+    for (const auto& [r, couleur] : {std::pair{Rect{30, 30, 50, 40}, Couleur(0x80FF0000)},
+                                    std::pair{Rect{30, 30, 52, 40}, Couleur(0x80000000)},
+                                    std::pair{Rect{30.5, 30, 50, 40}, Couleur(0x80000000)}}) {
+        EXPECT_NE(image(r, couleur), premiere);
+    }
+    // A box moved by whole pixels draws the same shadow, moved.
+    const QImage deplacee = image({40, 35, 50, 40}, 0x80000000);
+    EXPECT_EQ(deplacee.copy(10, 5, 110, 115), premiere.copy(0, 0, 110, 115));
+}
+
 namespace {
 struct CasOpacite {
     double opacite;

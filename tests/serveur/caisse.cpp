@@ -459,7 +459,7 @@ Json reclamerPoints(Json& etat, const Json& corps, const std::string& maintenant
                                        {"session", corps.value("session", Json())},
                                        {"commande", corps.value("commande", Json())},
                                        {"recu_le", maintenant}});
-    return Json{{"statut", "credite"}};
+    return Json{{"statut", "credite"}, {"telephone", telephone}};
 }
 
 const Module caisse{lire, appliquer};

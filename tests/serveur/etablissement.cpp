@@ -14,9 +14,9 @@
 namespace essai {
 namespace {
 
-const std::array<const lieu::Module*, 7> kModules{&lieu::salle,  &lieu::cuisine, &lieu::caisse,
+const std::array<const lieu::Module*, 9> kModules{&lieu::salle,  &lieu::cuisine, &lieu::caisse,
                                                   &lieu::equipe, &lieu::modules, &lieu::patron,
-                                                  &lieu::patronCarte};
+                                                  &lieu::patronCarte, &lieu::fidelite, &lieu::factures};
 
 } // namespace
 

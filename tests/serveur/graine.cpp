@@ -25,19 +25,20 @@ Json salle() {
                      {{"id", "z-salle"},
                       {"nom", "Salle"},
                       {"couleur", "#1F4FD1"},
+                      // Tables are 160 wide (340 when long): 40 units between them.
                       {"tables", Json::array({table("t-1", "1", 2, "carree", 20, 20),
-                                              table("t-2", "2", 4, "carree", 160, 20),
-                                              table("t-3", "3", 4, "ronde", 300, 20),
-                                              table("t-4", "4", 6, "longue", 20, 180),
-                                              table("t-5", "5", 2, "carree", 300, 180),
-                                              table("t-6", "6", 8, "longue", 440, 180)})}},
+                                              table("t-2", "2", 4, "carree", 220, 20),
+                                              table("t-3", "3", 4, "ronde", 420, 20),
+                                              table("t-4", "4", 6, "longue", 20, 220),
+                                              table("t-5", "5", 2, "carree", 400, 220),
+                                              table("t-6", "6", 8, "longue", 600, 220)})}},
                      {{"id", "z-terrasse"},
                       {"nom", "Terrasse"},
                       {"couleur", "#16643A"},
                       {"tables", Json::array({table("t-7", "T1", 4, "ronde", 20, 20),
-                                              table("t-8", "T2", 4, "ronde", 180, 20),
-                                              table("t-9", "T3", 2, "carree", 340, 20),
-                                              table("t-10", "Paillote", 10, "longue", 20, 200)})}},
+                                              table("t-8", "T2", 4, "ronde", 220, 20),
+                                              table("t-9", "T3", 2, "carree", 420, 20),
+                                              table("t-10", "Paillote", 10, "longue", 20, 220)})}},
                  })}};
 }
 
@@ -142,7 +143,8 @@ Json Etablissement::graine() {
                   {"comptoir_payer_avant_envoi", false},
                   {"caisse_peut_commander_pour_table", true},
                   {"seuil_ecart_validation", 1000},
-                  {"fidelite", true}}},
+                  {"fidelite", true},
+                  {"facture_normalisee", true}}},
                 {"autorite", "serveur"},
                 {"adresse_relais", nullptr},
                 {"empreinte_certificat_relais", nullptr}}},
@@ -246,6 +248,9 @@ Json Etablissement::graine() {
                                         {"lignes", Json::array({aEmporter})}});
     lieu.etat()["codes_promo"] = Json::array(
         {{{"code", "BIENVENUE"}, {"type", "pourcentage"}, {"valeur", 10}, {"note", "Offert à la première visite"}}});
+    // The loyalty programme and its customers; past invoices of the tax service.
+    lieu::semerFidelite(lieu.etat());
+    lieu::semerFactures(lieu.etat(), maintenant);
     return std::move(lieu.etat());
 }
 

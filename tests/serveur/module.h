@@ -83,6 +83,16 @@ void leverPoint(Json& etat, const Json& enveloppe, const Json& resultat, const s
 // An owner API answer that is a file (CSV, PDF): its media type and bytes.
 ReponsePatron fichierPatron(const std::string& typeContenu, const std::string& octets);
 
+// A device's write other than an operation (POST "/fidelite/utilisations", an invoice's retry):
+// the path below "/v1" in segments, the JSON body, who writes.
+struct EcritureAppareil {
+    Json& etat;
+    std::vector<std::string> segments;
+    const Json& corps;
+    std::string membre;
+    std::string maintenant;
+};
+
 extern const Module salle;
 extern const Module cuisine;
 extern const Module caisse;
@@ -90,6 +100,8 @@ extern const Module equipe;
 extern const Module modules;
 extern const Module patron;
 extern const Module patronCarte;
+extern const Module fidelite;
+extern const Module factures;
 
 // Shared by the areas.
 Json acceptee();
@@ -143,5 +155,15 @@ void semerStock(Json& etat, const std::string& maintenant);
 Json stockLu(const Json& etat);
 // The staff modules' seed: a planned shift, a reservation tonight, a purchase order (modules.cpp).
 void semerModules(Json& etat, const std::string& maintenant);
+
+// Loyalty (fidelite.cpp): a reward's use and its cancellation; the programme's rewards and two
+// customers of the seed. Nothing for another path.
+std::optional<std::pair<int, Json>> ecrireFidelite(EcritureAppareil& ecriture);
+void semerFidelite(Json& etat);
+// Normalized invoices (factures.cpp): an invoice's retry; invoices waiting to be sent go to the tax
+// service once they have waited long enough (`tout`: at once), and `true` tells that one moved.
+std::optional<std::pair<int, Json>> ecrireFactures(EcritureAppareil& ecriture);
+bool envoyerFactures(Json& etat, const std::string& maintenant, bool tout = false);
+void semerFactures(Json& etat, const std::string& maintenant);
 
 } // namespace essai::lieu

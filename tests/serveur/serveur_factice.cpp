@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSslSocket>
+#include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -346,6 +347,18 @@ const ServeurFactice::Appareil* ServeurFactice::appareilDe(const RequeteHttp& re
     return it == m_appareils.end() ? nullptr : it->second.get();
 }
 
+// A device's write below "/v1" other than an operation: a reward's use and its cancellation, an
+// invoice's retry. Nothing for a path the venue does not serve.
+static std::optional<std::pair<int, Json>> ecrireAppareil(Json& etat, const std::string& chemin, const Json& corps,
+                                                   const std::string& membre, const std::string& maintenant) {
+    const QUrl url(QStringLiteral("https://lieu") + QString::fromStdString(chemin));
+    lieu::EcritureAppareil ecriture{etat, {}, corps, membre, maintenant};
+    for (const QString& segment : url.path(QUrl::FullyEncoded).split('/', Qt::SkipEmptyParts))
+        ecriture.segments.push_back(QUrl::fromPercentEncoding(segment.toUtf8()).toStdString());
+    if (auto r = lieu::ecrireFidelite(ecriture)) return r;
+    return lieu::ecrireFactures(ecriture);
+}
+
 // The venue's own answers, after the checks that every device call goes through.
 ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
     const std::string chemin = requete.cheminSeul();
@@ -420,6 +433,11 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
         changer();
         return sansContenu;
     }
+    // The tax service answers in the background: invoices that waited are sent before anything else.
+    if (lieu::envoyerFactures(m_lieu->etat(), iso8601(m_lieu->maintenant()))) {
+        changer();
+        pousser(Json{{"evenement", "facture"}});
+    }
     if (m == "POST" && chemin == "/v1/operations") return operations(requete, *appareil);
     if (m == "POST" && chemin == "/v1/fidelite/achats") {
         const Json reponse = m_lieu->reclamerPoints(requete.json());
@@ -428,6 +446,16 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
         changer();
         return ReponseHttp::json(200, reponse);
     }
+    if (m == "POST" && chemin.rfind("/v1/", 0) == 0)
+        if (auto reponse = ecrireAppareil(m_lieu->etat(), requete.chemin.substr(3), requete.json(),
+                                          membre == m_jetonsMembres.end() ? std::string() : membre->second,
+                                          iso8601(m_lieu->maintenant()))) {
+            if (reponse->first < 400) {
+                changer();
+                pousser(Json{{"evenement", "changement"}});
+            }
+            return ReponseHttp::json(reponse->first, reponse->second);
+        }
     if (m == "GET" && chemin.rfind("/v1/", 0) == 0) {
         const Etablissement::Demandeur demandeur{membre == m_jetonsMembres.end() ? std::string() : membre->second,
                                                  texte(appareil->objet, "type")};
@@ -453,11 +481,17 @@ std::string ServeurFactice::ouvrirSessionPatron() {
     return jeton;
 }
 
-// The owner signs in with a phone number and a password; the session comes back as a cookie.
+// The owner signs in with a phone number and a password; the session comes back as a cookie. The
+// number is compared by its digits: the sign-in form sends it as typed ("+229 97 00 00 00").
 ReponseHttp ServeurFactice::connecterPatron(const RequeteHttp& requete) {
     const Json corps = requete.json();
     const Json& compte = m_lieu->etat()["patron"];
-    if (!corps.is_object() || !compte.is_object() || texte(corps, "telephone") != texte(compte, "telephone") ||
+    const auto chiffres = [](std::string t) {
+        std::erase_if(t, [](char c) { return c < '0' || c > '9'; });
+        return t;
+    };
+    if (!corps.is_object() || !compte.is_object() ||
+        chiffres(texte(corps, "telephone")) != chiffres(texte(compte, "telephone")) ||
         texte(corps, "mot_de_passe") != texte(compte, "mot_de_passe") || texte(compte, "mot_de_passe").empty())
         return erreur(401, "identifiants_invalides", "Numéro ou mot de passe incorrect.");
     const std::string jeton = jetonAleatoire();

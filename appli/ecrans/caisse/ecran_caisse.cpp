@@ -6,6 +6,8 @@
 #include "ecrans/caisse/depense.h"
 #include "ecrans/caisse/elements_caisse.h"
 #include "ecrans/caisse/encaisser.h"
+#include "ecrans/caisse/factures.h"
+#include "ecrans/caisse/fidelite.h"
 #include "ecrans/caisse/panneau_caisse.h"
 #include "ecrans/caisse/vues_caisse.h"
 #include "ecrans/commun/agir.h"
@@ -425,6 +427,8 @@ public:
         const bool boutique = pret.configuration.boutique();
         const bool emporterActif = vrai(etablissement, "emporter_actif");
         const bool payerAvant = vrai(etablissement, "comptoir_payer_avant_envoi");
+        const bool factureNormalisee = vrai(etablissement, "facture_normalisee");
+        const bool regleesOffertes = factureNormalisee || vrai(etablissement, "fidelite");
         const std::string idCaisse = lecture::texte(caisse, "id");
 
         std::vector<Json> additions;
@@ -440,16 +444,33 @@ public:
         } catch (const std::exception&) {
         }
 
-        // The tabs: the paid bills come with their own screen; room and kitchen are not for a shop.
+        // The tabs: the paid bills for invoices and loyalty; room and kitchen are not for a shop.
         const bool sallesOffertes = !boutique;
         if (!sallesOffertes && (vue == VueCaisse::salle || vue == VueCaisse::cuisine)) vue = VueCaisse::additions;
-        if (vue == VueCaisse::reglees) vue = VueCaisse::additions;
+        if (!regleesOffertes && vue == VueCaisse::reglees) vue = VueCaisse::additions;
+        std::optional<std::vector<Json>> payees;
+        bool payeesEnChargement = false;
+        if (vue == VueCaisse::reglees) {
+            const auto& lu = s.surveiller(lectureProvider("/caisse/additions-reglees"));
+            payeesEnChargement = lu.enChargement();
+            try {
+                if (const auto objet = LectureJson::objet(lu)) {
+                    payees.emplace();
+                    for (const Json& a : lecture::objets(*objet, "additions")) payees->push_back(a);
+                }
+            } catch (const std::exception&) {
+                // an answer of another shape lists nothing
+            }
+        }
         PtrElement onglets;
-        if (sallesOffertes) {
+        if (sallesOffertes || regleesOffertes) {
             std::vector<std::pair<VueCaisse, std::string>> elements{
-                {VueCaisse::additions, EcranCaisse::libelleAdditions(additions.size())},
-                {VueCaisse::salle, "Salle"},
-                {VueCaisse::cuisine, "En cuisine"}};
+                {VueCaisse::additions, EcranCaisse::libelleAdditions(additions.size())}};
+            if (sallesOffertes) {
+                elements.emplace_back(VueCaisse::salle, "Salle");
+                elements.emplace_back(VueCaisse::cuisine, "En cuisine");
+            }
+            if (regleesOffertes) elements.emplace_back(VueCaisse::reglees, "Réglées");
             onglets = cree<Onglets<VueCaisse>>(std::move(elements), vue,
                                                [g = garde(), this](const VueCaisse& v) {
                                                    if (g) modifier([&] { vue = v; });
@@ -477,8 +498,14 @@ public:
         PtrElement contenu;
         bool defileSeul = false;
         switch (vue) {
-        case VueCaisse::additions:
-        case VueCaisse::reglees: {
+        case VueCaisse::reglees:
+            contenu = cree<ListeReglees>(payees, payeesEnChargement, regleeChoisie,
+                                         [g = garde(), this](const Json& a) {
+                                             if (g) modifier([&] { regleeChoisie = cleAddition(a); });
+                                         },
+                                         Cle("liste-reglees"));
+            break;
+        case VueCaisse::additions: {
             Enfants cartes;
             for (const Json& a : additions) {
                 if (filtre != Filtre::tout && lecture::texte(a, "type") != nomFiltre(filtre)) continue;
@@ -519,8 +546,31 @@ public:
                     choix = &a;
                     break;
                 }
+        const Json* regleeChoix = nullptr;
+        if (vue == VueCaisse::reglees && regleeChoisie && payees)
+            for (const Json& a : *payees)
+                if (cleAddition(a) == *regleeChoisie) {
+                    regleeChoix = &a;
+                    break;
+                }
         PtrElement panneau;
-        if (!choix) {
+        if (vue == VueCaisse::reglees) {
+            if (!regleeChoix) {
+                panneau = cree<Vide>("Choisissez une addition réglée",
+                                     "Pour sa facture normalisée ou les points Zimo Fidélité du client.");
+            } else {
+                const std::string cle = cleAddition(*regleeChoix);
+                Enfants pieces;
+                if (factureNormalisee) {
+                    pieces.push_back(cree<PanneauFacture>(*regleeChoix, Cle("facture:" + cle)));
+                    pieces.push_back(espace(12));
+                }
+                pieces.push_back(cree<PointsFidelite>(*regleeChoix, Cle("points:" + cle)));
+                panneau = cree<Rembourrage>(Marges{}, colonne(std::move(pieces), 0, AlignementTransversal::etirer,
+                                                              AlignementPrincipal::debut, TailleAxePrincipal::min),
+                                            Cle("reglee-choisie:" + cle));
+            }
+        } else if (!choix) {
             panneau = boutique ? cree<Vide>("Aucune vente choisie", "Touchez « Nouvelle vente », ou une vente qui reste à encaisser.")
                                : cree<Vide>("Choisissez une addition",
                                             "Touchez une table, une commande à emporter ou une vente au comptoir.");

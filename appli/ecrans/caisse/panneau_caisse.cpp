@@ -2,6 +2,7 @@
 
 #include "ecrans/caisse/code_promo.h"
 #include "ecrans/caisse/contact_client.h"
+#include "ecrans/caisse/fidelite.h"
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/menu_membre.h"
 #include "ecrans/commun/occupation.h"
@@ -207,7 +208,9 @@ PtrElement Panneau::construire(Contexte&) const {
                 }
             }
 
-            // The customer's promo code, while something is left to pay.
+            // The customer's loyalty rewards, then the promo code while something is left to pay.
+            e.push_back(cree<RecompenseFidelite>(session.empty() ? std::nullopt : std::optional<std::string>(session),
+                                                 commande, reste, Cle("bloc-fidelite")));
             if (reste > 0)
                 e.push_back(cree<CodePromoCaisse>(session.empty() ? std::nullopt : std::optional<std::string>(session),
                                                   commande, Cle("bloc-code-promo")));

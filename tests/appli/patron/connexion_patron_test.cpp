@@ -49,10 +49,11 @@ TEST(ConnexionPatron, UnSeulEnvoiEtLeRefusSousLesTextesGardes) {
     EXPECT_TRUE(b.plateforme.liens->ouverts[0].toString().endsWith("/mot-de-passe"));
 }
 
+// The number as typed after the prefilled "+229 ", spaces and all: the venue knows it by its digits.
 TEST(ConnexionPatron, UneConnexionReussieOuvreLEspace) {
     BancPatron b({390, 844});
     b.monter(moteur::cree<ConnexionPatron>([] {}));
-    b.t.entrerTexte(b.t.parCle("telephone"), "+22997000000");
+    b.t.entrerTexte(b.t.parCle("telephone"), "+229 97 00 00 00");
     b.t.entrerTexte(b.t.parCle("mot-de-passe"), "chez-essai");
     b.t.taper(b.t.parCle("me-connecter"));
     ASSERT_TRUE(b.attendreQue([&] { return std::holds_alternative<PatronOuvert>(b.etat()); }));

@@ -309,6 +309,7 @@ TEST(EcranCaisse, BoutiqueEtBoitierRelais) {
             ouverte(s);
             s.configuration()["etablissement"]["type_commerce"] = "boutique";
             s.configuration()["etablissement"]["fidelite"] = false;
+            s.configuration()["etablissement"]["facture_normalisee"] = false;
             s.lieu().etat()["sessions"] = Json::array();
             s.lieu().etat()["commandes"] = Json::array();
         });

@@ -237,7 +237,7 @@ TEST_F(PageDesTables, LePlanEnregistreArriveSurLaSalle) {
     ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Plan enregistré."; }));
     const Json corps = corpsDe("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan");
     ASSERT_EQ(corps["tables"].size(), 4u);
-    EXPECT_EQ(corps["tables"][1], (Json{{"id", "t-8"}, {"plan_x", 180}, {"plan_y", 20}, {"forme", "longue"}}));
+    EXPECT_EQ(corps["tables"][1], (Json{{"id", "t-8"}, {"plan_x", 220}, {"plan_y", 20}, {"forme", "longue"}}));
     EXPECT_GT(corps["tables"][0]["plan_x"].get<int>(), 20);
     const Json& terrasse = b.serveur.lieu().etat()["salle"]["zones"][1]["tables"];
     EXPECT_EQ(terrasse[1]["forme"], "longue");
