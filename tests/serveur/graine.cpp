@@ -87,22 +87,6 @@ Json carte() {
 
 } // namespace
 
-// Normalized invoices issued at the register: one confirmed, one waiting to be sent, one refused.
-static Json facturesGraine() {
-    const auto facture = [](const char* id, const char* numero, const char* statut, const char* reference, long long total,
-                            Json client) {
-        return Json{{"id", id},           {"numero", numero},   {"type", "FV"},       {"statut", statut},
-                    {"mode", "test"},     {"reference", reference}, {"cree_le", "2026-12-14T20:10:00Z"},
-                    {"operateur", "Awa"}, {"client", client},   {"total", total}};
-    };
-    Json confirmee = facture("fn-41", "FV-2026-0041", "confirmee", "Table 4", 18500,
-                             Json{{"nom", "SARL Bénin Transit"}, {"ifu", "3201900123456"}});
-    confirmee["code_mecef"] = "TEST-7QX2-K4ZP-LM8A";
-    Json refusee = facture("fn-43", "FV-2026-0043", "echec", "Comptoir", 7000, Json{{"ifu", "0000000000000"}});
-    refusee["erreur"] = "IFU du client inconnu de la DGI.";
-    return Json::array({confirmee, facture("fn-42", "FV-2026-0042", "a_envoyer", "Table 2", 4500, Json::object()), refusee});
-}
-
 // Purchases of the last weeks that carried a phone number: a regular on a tab, a loyalty member
 // without a name, a one-time takeaway customer.
 static Json achatsClients() {
@@ -186,7 +170,7 @@ Json Etablissement::graine() {
               {"fournisseurs", Json::array()},
               {"codes_promo", Json::array()},
               {"recompenses", Json::array()},
-              {"factures", facturesGraine()},
+              {"factures", Json::array()},
               // Past purchases of customers who left their number (the known customers' history).
               {"achats_clients", achatsClients()},
               {"compteurs", {{"commande", 0}, {"ticket", 0}, {"appel", 0}}}};

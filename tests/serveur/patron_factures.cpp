@@ -1,6 +1,7 @@
-// The owner's normalized invoices and e-MECeF settings on the venue's state: the invoices issued at
-// the register ("factures") with their states, a retry that sends a waiting or refused invoice
-// again (the demo's e-MECeF confirms it), a credit note that cancels a confirmed invoice, each PDF;
+// The owner's normalized invoices and e-MECeF settings on the venue's state: the invoices the
+// register asks for ("factures", factures.cpp) with their states, a retry that sends a waiting or
+// refused invoice again to the venue's tax service, a credit note that cancels a confirmed invoice
+// (sent the same way as the register's), each PDF; the switch is the venue's "facture_normalisee";
 // the settings with what is missing, the tokens kept on the server (only their end is ever given
 // back) and the connection test (a token that begins with "ko" is refused).
 #include "serveur/module.h"
@@ -23,27 +24,16 @@ std::string libelleStatut(const std::string& statut) {
     if (statut == "a_envoyer") return "En attente d’envoi";
     if (statut == "en_cours") return "Envoi en cours";
     if (statut == "confirmee") return "Confirmée";
-    if (statut == "echec") return "Refusée";
+    if (statut == "echec") return "Échec";
     return statut;
 }
 
 // ---- Invoices --------------------------------------------------------------------------------
 
-Json vueFacture(const Json& etat, const Json& f) {
+Json vueFacture(const Json& f) {
     Json v = f;
-    v["statut_libelle"] = libelleStatut(texte(f, "statut"));
-    v.erase("origine_id");
-    v.erase("avoir_id");
-    const Json& toutes = etat["factures"];
-    if (const Json* o = parId(toutes, texte(f, "origine_id"))) v["origine"] = {{"id", (*o)["id"]}, {"numero", texte(*o, "numero")}};
-    if (const Json* a = parId(toutes, texte(f, "avoir_id"))) v["avoir"] = {{"id", (*a)["id"]}, {"numero", texte(*a, "numero")}};
+    if (texte(v, "statut_libelle").empty()) v["statut_libelle"] = libelleStatut(texte(f, "statut"));
     return v;
-}
-
-void confirmer(Json& etat, Json& f) {
-    f["statut"] = "confirmee";
-    f.erase("erreur");
-    f["code_mecef"] = "TEST-" + std::to_string(1000 + liste(etat, "factures").size()) + "-" + texte(f, "id");
 }
 
 std::optional<ReponsePatron> factures(RequetePatron& r) {
@@ -54,7 +44,7 @@ std::optional<ReponsePatron> factures(RequetePatron& r) {
         const std::string statut = r.parametre("statut");
         Json v = Json::array();
         for (auto it = toutes.rbegin(); it != toutes.rend(); ++it)
-            if (statut.empty() || texte(*it, "statut") == statut) v.push_back(vueFacture(r.etat, *it));
+            if (statut.empty() || texte(*it, "statut") == statut) v.push_back(vueFacture(*it));
         return ReponsePatron{200, v};
     }
     if (s.size() != 3) return std::nullopt;
@@ -63,26 +53,35 @@ std::optional<ReponsePatron> factures(RequetePatron& r) {
     if (s[2] == "pdf" && r.methode == "GET")
         return fichierPatron("application/pdf", "%PDF-1.4\n% facture " + texte(*f, "numero") + "\n%%EOF\n");
     if (s[2] == "reessayer" && r.methode == "POST") {
-        const std::string statut = texte(*f, "statut");
-        if (statut == "confirmee") return erreurPatron(422, "deja_confirmee", "Cette facture est déjà confirmée.");
-        confirmer(r.etat, *f);
-        return ReponsePatron{200, vueFacture(r.etat, *f), true};
+        if (texte(*f, "statut") == "confirmee") return erreurPatron(422, "deja_confirmee", "Cette facture est déjà confirmée.");
+        (*f)["statut"] = "a_envoyer";
+        (*f)["statut_libelle"] = libelleStatut("a_envoyer");
+        envoyerFactures(r.etat, r.maintenant, true);
+        return ReponsePatron{200, Json{{"statut", (*f)["statut"]}}, true};
     }
     if (s[2] == "avoir" && r.methode == "POST") {
         if (r.role != "patron") return erreurPatron(403, "droits_insuffisants", "Seul le patron émet un avoir.");
-        if (texte(*f, "type") != "FV" || texte(*f, "statut") != "confirmee" || !texte(*f, "avoir_id").empty())
+        if (texte(*f, "type") != "FV" || texte(*f, "statut") != "confirmee" || f->contains("avoir"))
             return erreurPatron(422, "avoir_impossible", "Seule une facture confirmée et non annulée peut recevoir un avoir.");
         const std::string motif = QString::fromStdString(texte(r.corps, "motif")).trimmed().toStdString();
         if (motif.empty()) return erreurPatron(422, "motif_requis", "Donnez le motif de l’avoir.");
         Json& compteurs = r.etat["compteurs"];
         const long long n = entier(compteurs, "avoir") + 1;
         compteurs["avoir"] = n;
-        const std::string numero = "FA-2026-" + std::string(n < 10 ? "000" : "00") + std::to_string(n);
-        Json avoir{{"id", "fa-" + std::to_string(n)}, {"numero", numero},        {"type", "FA"},
-                   {"origine_id", (*f)["id"]},        {"statut", "a_envoyer"},   {"mode", texte(*f, "mode")},
-                   {"reference", texte(*f, "reference")}, {"cree_le", r.maintenant}, {"operateur", "Espace patron"},
-                   {"client", f->value("client", Json::object())}, {"total", -entier(*f, "total")}, {"motif", motif}};
-        (*f)["avoir_id"] = avoir["id"];
+        std::string chiffres = std::to_string(n);
+        const std::string numero = "FA-" + std::string(chiffres.size() < 5 ? 5 - chiffres.size() : 0, '0') + chiffres;
+        Json avoir{{"id", "fa-patron-" + std::to_string(n)}, {"type", "FA"}, {"numero", numero}, {"statut", "a_envoyer"},
+                   {"statut_libelle", libelleStatut("a_envoyer")}};
+        if (f->contains("mode")) avoir["mode"] = (*f)["mode"];
+        avoir["origine"] = {{"id", (*f)["id"]}, {"numero", (*f)["numero"]}};
+        avoir["motif"] = motif;
+        avoir["reference"] = texte(*f, "reference");
+        avoir["client"] = f->value("client", Json::object());
+        avoir["total"] = entier(*f, "total");
+        avoir["cree_le"] = r.maintenant;
+        avoir["essai_le"] = r.maintenant;
+        avoir["operateur"] = "Espace patron";
+        (*f)["avoir"] = {{"id", avoir["id"]}, {"numero", numero}, {"statut", "a_envoyer"}};
         toutes.push_back(avoir);
         return ReponsePatron{201, Json{{"id", avoir["id"]}, {"numero", numero}}, true};
     }
@@ -94,7 +93,7 @@ std::optional<ReponsePatron> factures(RequetePatron& r) {
 Json& reglages(Json& etat) {
     Json& e = etat["emecef"];
     if (!e.is_object())
-        e = Json{{"actif", false}, {"mode", "test"}, {"ifu", ""}, {"regime_fiscal", ""}, {"rccm", ""}, {"adresse", ""},
+        e = Json{{"mode", "test"}, {"ifu", ""}, {"regime_fiscal", ""}, {"rccm", ""}, {"adresse", ""},
                  {"telephone", ""}};
     return e;
 }
@@ -112,8 +111,8 @@ std::string fin(const std::string& jeton) {
 }
 
 // The settings as the owner sees them: never a token, only its last four characters.
-Json vueReglages(const Json& e) {
-    Json v{{"actif", e.value("actif", false)}, {"mode", texte(e, "mode")},       {"ifu", texte(e, "ifu")},
+Json vueReglages(const Json& e, bool actif) {
+    Json v{{"actif", actif}, {"mode", texte(e, "mode")},       {"ifu", texte(e, "ifu")},
            {"regime_fiscal", texte(e, "regime_fiscal")}, {"rccm", texte(e, "rccm")}, {"adresse", texte(e, "adresse")},
            {"telephone", texte(e, "telephone")},         {"manques", manques(e)},    {"production_autorisee", false},
            {"approbation", {{"logiciel", "Brasto"}, {"version", "1.0"}, {"editeur", "Brasto Bénin"}, {"reference", ""}}}};
@@ -131,11 +130,20 @@ Json vueReglages(const Json& e) {
     return v;
 }
 
+// Whether the register offers normalized invoices: the venue's own setting, which it reads.
+bool actif(Json& etat) {
+    return etat["configuration"]["etablissement"].value("facture_normalisee", false);
+}
+
+void poserActif(Json& etat, bool v) {
+    etat["configuration"]["etablissement"]["facture_normalisee"] = v;
+}
+
 std::optional<ReponsePatron> emecef(RequetePatron& r) {
     const Segments& s = r.segments;
     if (s.empty() || s[0] != "facture-normalisee") return std::nullopt;
     Json& e = reglages(r.etat);
-    if (s.size() == 1 && r.methode == "GET") return ReponsePatron{200, vueReglages(e)};
+    if (s.size() == 1 && r.methode == "GET") return ReponsePatron{200, vueReglages(e, actif(r.etat))};
     if (r.role != "patron") return erreurPatron(403, "droits_insuffisants", "Cette page est réservée au patron.");
     const Json& c = r.corps;
     if (s.size() == 1 && r.methode == "PATCH") {
@@ -155,14 +163,14 @@ std::optional<ReponsePatron> emecef(RequetePatron& r) {
         Json v;
         if (c.contains("actif") && c["actif"].is_boolean()) {
             if (c["actif"].get<bool>() && !manques(e).empty()) {
-                e["actif"] = false;
-                v = vueReglages(e);
+                poserActif(r.etat, false);
+                v = vueReglages(e, actif(r.etat));
                 v["avertissement"] = "Réglage enregistré, mais la facture normalisée reste inactive : il manque encore des informations.";
                 return ReponsePatron{200, v, true};
             }
-            e["actif"] = c["actif"];
+            poserActif(r.etat, c["actif"].get<bool>());
         }
-        return ReponsePatron{200, vueReglages(e), true};
+        return ReponsePatron{200, vueReglages(e, actif(r.etat)), true};
     }
     if (s.size() == 2 && s[1] == "tester" && r.methode == "POST") {
         const std::string jeton = texte(e, "jeton_test");
@@ -173,19 +181,22 @@ std::optional<ReponsePatron> emecef(RequetePatron& r) {
             return ReponsePatron{200,
                                  Json{{"reussi", false},
                                       {"message", "La DGI refuse ce jeton : vérifiez-le sur la plateforme e-MECeF."},
-                                      {"reglages", vueReglages(e)}},
+                                      {"reglages", vueReglages(e, actif(r.etat))}},
                                  true};
         }
         e["dernier_test_resultat"] = "connexion réussie";
         e["nim"] = "EM01000123";
         e["jeton_valide_jusqu"] = "2027-06-30T23:59:59Z";
-        return ReponsePatron{200, Json{{"reussi", true}, {"message", "Connexion à la DGI réussie."}, {"reglages", vueReglages(e)}},
+        return ReponsePatron{200, Json{{"reussi", true}, {"message", "Connexion à la DGI réussie."}, {"reglages", vueReglages(e, actif(r.etat))}},
                              true};
     }
     return std::nullopt;
 }
 
 std::optional<ReponsePatron> traiter(RequetePatron& r) {
+    // The settings exist before any reference into the state is taken (a new key may move others).
+    reglages(r.etat);
+    liste(r.etat, "factures");
     if (auto reponse = factures(r)) return reponse;
     return emecef(r);
 }

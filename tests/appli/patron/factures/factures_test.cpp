@@ -84,6 +84,20 @@ protected:
         b.t.pomper();
     }
     size_t lectures(const std::string& chemin) { return b.serveur.requetes("GET", chemin).size(); }
+    // Besides the seed's (a confirmed invoice with its credit note, a refused one): a confirmed
+    // invoice and one waiting to be sent that the venue's tax service would not send on its own.
+    void ajouterFactures() {
+        Json& f = b.serveur.lieu().etat()["factures"];
+        f.push_back({{"id", "fn-t1"}, {"type", "FV"}, {"numero", "FV-00041"}, {"statut", "confirmee"},
+                     {"statut_libelle", "Confirmée"}, {"mode", "test"}, {"reference", "Table 4"},
+                     {"cree_le", "2026-12-14T20:10:00Z"}, {"operateur", "Awa"},
+                     {"client", {{"nom", "SARL Bénin Transit"}, {"ifu", "3201900123456"}}},
+                     {"code_mecef", "TEST-7QX2-K4ZP-LM8A"}, {"total", 18500}});
+        f.push_back({{"id", "fn-t2"}, {"type", "FV"}, {"numero", "FV-00042"}, {"statut", "a_envoyer"},
+                     {"statut_libelle", "En attente d’envoi"}, {"reference", "Table 2"},
+                     {"cree_le", "2026-12-14T20:10:00Z"}, {"essai_le", "2099-01-01T00:00:00Z"}, {"operateur", "Awa"},
+                     {"client", {{"ifu", "3201900000001"}}}, {"total", 4500}});
+    }
 
     BancPatron b{{1280, 2200}};
     std::vector<std::string> vues;
@@ -91,17 +105,25 @@ protected:
 };
 
 TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
+    ajouterFactures();
     b.monter(cree<PageFactures>());
-    ASSERT_TRUE(voit("FV-2026-0041"));
+    ASSERT_TRUE(voit("FV-00041"));
     // Confirmed: "Ticket" and "Avoir"; waiting: "Réessayer"; refused: nothing, its error in red.
-    EXPECT_TRUE(b.t.parCle("ticket:fn-41"));
-    EXPECT_TRUE(b.t.parCle("avoir:fn-41"));
-    EXPECT_TRUE(b.t.parCle("reessayer:fn-42"));
-    EXPECT_FALSE(b.t.parCle("ticket:fn-43"));
-    EXPECT_FALSE(b.t.parCle("reessayer:fn-43"));
+    EXPECT_TRUE(b.t.parCle("ticket:fn-t1"));
+    EXPECT_TRUE(b.t.parCle("avoir:fn-t1"));
+    EXPECT_TRUE(b.t.parCle("reessayer:fn-t2"));
+    EXPECT_FALSE(b.t.parCle("ticket:fn-graine-3"));
+    EXPECT_FALSE(b.t.parCle("reessayer:fn-graine-3"));
     EXPECT_TRUE(b.t.parTexte("IFU du client inconnu de la DGI."));
     EXPECT_TRUE(b.t.parTexte("Code MECeF/DGI TEST-7QX2-K4ZP-LM8A"));
-    EXPECT_TRUE(b.t.parTexte("Comptoir · il y a " + format::depuis("2026-12-14T20:10:00Z") + " · Awa (IFU 0000000000000)"));
+    EXPECT_TRUE(b.t.parTexte("Table 2 · il y a " + format::depuis("2026-12-14T20:10:00Z") + " · Awa (IFU 3201900000001)"));
+    // The seed's cancelled invoice and its credit note: "Ticket" only.
+    EXPECT_TRUE(b.t.parTexte("Annulée par l’avoir FA-00001"));
+    EXPECT_TRUE(b.t.parCle("ticket:fn-graine-1"));
+    EXPECT_FALSE(b.t.parCle("avoir:fn-graine-1"));
+    EXPECT_TRUE(b.t.parCle("ticket:fn-graine-2"));
+    EXPECT_FALSE(b.t.parCle("avoir:fn-graine-2"));
+    EXPECT_TRUE(b.t.parTexte(" · avoir de FV-00001"));
 
     taper("filtre");
     taper("option:echec");
@@ -110,20 +132,20 @@ TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
               "/v1/patron/etab-essai/factures-normalisees?statut=echec");
     ASSERT_TRUE(b.attendreQue([&] {
         b.t.pomper();
-        return !b.t.parCle("facture:fn-41") && b.t.parCle("facture:fn-43");
+        return !b.t.parCle("facture:fn-t1") && b.t.parCle("facture:fn-graine-3");
     }));
     taper("filtre");
     taper("option:");
-    ASSERT_TRUE(voit("FV-2026-0041"));
+    ASSERT_TRUE(voit("FV-00041"));
 
     // The PDF lands in the temporary folder under its name.
-    presser("ticket:fn-41");
+    presser("ticket:fn-t1");
     ASSERT_TRUE(b.attendreQue([&] { return !b.plateforme.partage->partages.empty(); }));
-    EXPECT_TRUE(b.plateforme.partage->partages.back().chemin.endsWith("/facture-FV-2026-0041.pdf"));
+    EXPECT_TRUE(b.plateforme.partage->partages.back().chemin.endsWith("/facture-FV-00041.pdf"));
 
     // A retry is read again 1.5 s later, not at the next 20 s.
     const size_t avant = lectures("/v1/patron/etab-essai/factures-normalisees");
-    presser("reessayer:fn-42");
+    presser("reessayer:fn-t2");
     ASSERT_TRUE(toast("Nouvel envoi à la DGI demandé."));
     b.t.avancer(std::chrono::milliseconds(1400));
     b.t.pomper();
@@ -134,26 +156,26 @@ TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
                               std::chrono::milliseconds(1)));
     ASSERT_TRUE(b.attendreQue([&] {
         b.t.pomper();
-        return b.t.parCle("ticket:fn-42") != nullptr;
+        return b.t.parCle("ticket:fn-t2") != nullptr;
     }));
 
     // The credit note: a motif of spaces keeps the button off; the motif goes trimmed.
-    presser("avoir:fn-41");
-    ASSERT_TRUE(voit("Annuler FV-2026-0041"));
+    presser("avoir:fn-t1");
+    ASSERT_TRUE(voit("Annuler FV-00041"));
     EXPECT_FALSE(actif("avoir:emettre"));
     saisir("avoir:motif", "   ");
     EXPECT_FALSE(actif("avoir:emettre"));
     saisir("avoir:motif", "  Erreur de client  ");
     presser("avoir:emettre");
-    ASSERT_TRUE(toast("Avoir FA-2026-0001 demandé."));
-    EXPECT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/factures-normalisees/fn-41/avoir").back().json(),
+    ASSERT_TRUE(toast("Avoir FA-00002 demandé."));
+    EXPECT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/factures-normalisees/fn-t1/avoir").back().json(),
               (Json{{"motif", "Erreur de client"}}));
-    ASSERT_TRUE(voit("Annulée par l’avoir FA-2026-0001"));
-    EXPECT_FALSE(b.t.parCle("avoir:fn-41"));
-    EXPECT_TRUE(b.t.parTexte(" · avoir de FV-2026-0041"));
+    ASSERT_TRUE(voit("Annulée par l’avoir FA-00002"));
+    EXPECT_FALSE(b.t.parCle("avoir:fn-t1"));
 }
 
 TEST_F(PageDesFactures, ReglageEnregistreTesteEtJetons) {
+    b.serveur.lieu().etat()["configuration"]["etablissement"]["facture_normalisee"] = false;
     b.monter(cree<PageFactures>());
     ASSERT_TRUE(voit("Réglage e-MECeF"));
     EXPECT_TRUE(b.t.parTexte("Pour activer, il manque : l’IFU, le régime fiscal, le jeton e-MECeF."));
@@ -175,7 +197,7 @@ TEST_F(PageDesFactures, ReglageEnregistreTesteEtJetons) {
 
     vues.clear();
     presser("emecef:enregistrer");
-    ASSERT_TRUE(toast("Réglage enregistré."));
+    ASSERT_TRUE(toast("Réglage enregistré.")) << (vues.empty() ? "" : vues.back());
     const Json corps = b.serveur.requetes("PATCH", "/v1/patron/etab-essai/facture-normalisee").back().json();
     EXPECT_EQ(corps, (Json{{"rccm", ""}, {"adresse", ""}, {"telephone", ""}, {"mode", "test"}, {"ifu", "3201900123456"},
                            {"regime_fiscal", "tps"}, {"jeton_test", "jeton-secret-9876"}}));
@@ -199,6 +221,8 @@ TEST_F(PageDesFactures, ReglageEnregistreTesteEtJetons) {
     ASSERT_TRUE(toast("Facture normalisée active : le bouton apparaît en caisse."));
     EXPECT_EQ(b.serveur.requetes("PATCH", "/v1/patron/etab-essai/facture-normalisee").back().json()["actif"], true);
     ASSERT_TRUE(voit("Active · mode test (spécimens)"));
+    // The register reads the same switch.
+    EXPECT_EQ(b.serveur.lieu().etat()["configuration"]["etablissement"]["facture_normalisee"], true);
 
     // A refused token and an answer that is not settings.
     b.serveur.lieu().etat()["emecef"]["jeton_test"] = "ko-1234";
@@ -220,18 +244,20 @@ TEST_F(PageDesFactures, ReglageEnregistreTesteEtJetons) {
 }
 
 TEST_F(PageDesFactures, Galerie) {
-    b.serveur.lieu().etat()["emecef"] = Json{{"actif", true},      {"mode", "test"},  {"ifu", "3201900123456"},
+    ajouterFactures();
+    b.serveur.lieu().etat()["configuration"]["etablissement"]["facture_normalisee"] = true;
+    b.serveur.lieu().etat()["emecef"] = Json{{"mode", "test"},  {"ifu", "3201900123456"},
                                              {"regime_fiscal", "reel"}, {"rccm", ""}, {"adresse", "Cadjèhoun, Cotonou"},
                                              {"telephone", ""},    {"jeton_test", "abcd1234"}};
     for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 1700}}, std::pair{"etroite", Taille{390, 2600}}}) {
         b.t.definirGeometrie(taille, 1);
         b.monter(cree<PageFactures>());
-        ASSERT_TRUE(voit("FV-2026-0041"));
+        ASSERT_TRUE(voit("FV-00041"));
         ASSERT_TRUE(voit("Réglage e-MECeF"));
         taper("emecef:groupes");
         b.t.enregistrerPng(dossierGalerie() + "/patron-factures-" + nom + ".png");
-        presser("avoir:fn-41");
-        ASSERT_TRUE(voit("Annuler FV-2026-0041"));
+        presser("avoir:fn-t1");
+        ASSERT_TRUE(voit("Annuler FV-00041"));
         b.t.enregistrerPng(dossierGalerie() + "/patron-facture-avoir-" + nom + ".png");
         b.t.revenir();
         b.monter(cree<BoiteTaillee>(0.0, 0.0));
