@@ -292,6 +292,7 @@ Json rembourser(Operation& op) {
     mouvement["id"] = id;
     mouvement["type"] = "remboursement";
     mouvement["enregistre_le"] = op.maintenant;
+    mouvement["auteur"] = op.enveloppe.value("auteur", Json());
     mouvements(op.etat).push_back(std::move(mouvement));
     return acceptee();
 }

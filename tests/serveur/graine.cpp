@@ -87,6 +87,31 @@ Json carte() {
 
 } // namespace
 
+// Purchases of the last weeks that carried a phone number: a regular on a tab, a loyalty member
+// without a name, a one-time takeaway customer.
+static Json achatsClients() {
+    const auto achat = [](const char* telephone, const char* nom, const char* le, const char* libelle, int montant,
+                          Json plats, bool fidelite = false) {
+        return Json{{"telephone", telephone}, {"nom", nom},       {"le", le},         {"libelle", libelle},
+                    {"montant", montant},     {"plats", plats},   {"fidelite", fidelite}};
+    };
+    const auto plat = [](const char* nom, int quantite) { return Json{{"nom", nom}, {"quantite", quantite}}; };
+    return Json::array({
+        achat("+22997112233", "Tonton Béni", "2026-11-28T19:10:00Z", "Sur place", 5600,
+              Json::array({plat("Poulet braisé", 1), plat("Bière 65 cl", 4)})),
+        achat("+22997112233", "Tonton Béni", "2026-12-05T20:00:00Z", "Sur place", 4800,
+              Json::array({plat("Poisson braisé", 1), plat("Bière 65 cl", 1)})),
+        achat("+22997112233", "Tonton Béni", "2026-12-12T19:40:00Z", "Reçu", 7100,
+              Json::array({plat("Poulet braisé", 1), plat("Bière 65 cl", 3), plat("Pâte rouge", 1)})),
+        achat("+229 01 96 77 88 99", "", "2026-12-02T12:30:00Z", "Points Zimo Fidélité", 3100,
+              Json::array({plat("Amiwo au poulet", 1), plat("Jus de bissap", 1)}), true),
+        achat("+229 01 96 77 88 99", "", "2026-12-13T13:00:00Z", "Points Zimo Fidélité", 2500,
+              Json::array({plat("Amiwo au poulet", 1)}), true),
+        achat("97556677", "Adjoa", "2026-12-14T18:15:00Z", "À emporter E-40", 8000,
+              Json::array({plat("Poisson braisé", 2)})),
+    });
+}
+
 Json Etablissement::graine() {
     Json etat{{"version", 1},
               {"configuration",
@@ -146,6 +171,8 @@ Json Etablissement::graine() {
               {"codes_promo", Json::array()},
               {"recompenses", Json::array()},
               {"factures", Json::array()},
+              // Past purchases of customers who left their number (the known customers' history).
+              {"achats_clients", achatsClients()},
               {"compteurs", {{"commande", 0}, {"ticket", 0}, {"appel", 0}}}};
 
     // A few tables already open, so that the floor shows its colours: an order on the way, a call,

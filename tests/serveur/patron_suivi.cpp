@@ -370,6 +370,10 @@ std::vector<std::pair<std::string, Json>> evenements(const Json& etat) {
     for (const Json& m : etat.value("mouvements", Json::array()))
         ajouter("mouvement:" + texte(m, "id"), texte(m, "type") == "remboursement" ? "ardoise.rembourser" : "caisse.depense",
                 "", texte(m, "enregistre_le"), entier(m, "montant"), texte(m, "motif"));
+    // What the owner did on the customer tabs (patron_clients.cpp).
+    for (const Json& e : etat.value("ardoises_evenements", Json::array()))
+        ajouter("ardoise:" + texte(e, "id"), texte(e, "type").c_str(), "", texte(e, "horodatage"),
+                e.contains("montant") ? std::optional<long long>(entier(e, "montant")) : std::nullopt, texte(e, "motif"));
     std::stable_sort(liste.begin(), liste.end(), [](const auto& a, const auto& b) {
         return texte(a.second, "horodatage") < texte(b.second, "horodatage");
     });

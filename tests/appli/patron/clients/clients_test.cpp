@@ -1,0 +1,175 @@
+// The known customers against the demo venue: the figures and the list the server builds from the
+// sales that carry a number, the local search, a customer's sheet and its WhatsApp conversation.
+#include "../patron_essai.h"
+
+#include "noyau/format.h"
+#include "patron/clients/page_clients.h"
+#include "patron/kit/elements.h"
+#include "patron/lecture_patron.h"
+#include "patron/suivi/commun.h"
+#include "ui/bouton.h"
+
+#include "moteur/plateforme/liens.h"
+
+using namespace essai_patron;
+using namespace moteur;
+using essai::Script;
+
+namespace {
+
+const format::Instant kMaintenant = format::lireInstant("2026-12-15T12:00:00Z");
+
+TEST(Clients, TelephoneLisible) {
+    const std::pair<const char*, const char*> cas[] = {
+        {"+2290196778899", "+229 01 96 77 88 99"},   {" +229 01 96 77 88 99 ", "+229 01 96 77 88 99"},
+        {"+ 229 0196778899", "+229 01 96 77 88 99"}, {"97556677", "97556677"},
+        {"+229 97-55-66-77", "+229 97-55-66-77"},    {"+22997556677", "+22997556677"}, // 8 digits
+        {"+33 6 12 34 56 78", "+33 6 12 34 56 78"},  {"+229\u00a00196778899", "+229\u00a00196778899"},
+        {"", ""}};
+    for (const auto& [t, attendu] : cas) EXPECT_EQ(telephoneLisible(t), attendu) << t;
+}
+
+class PageDesClients : public ::testing::Test {
+protected:
+    PageDesClients() : horloge(format::horloge) {
+        format::horloge = [] { return kMaintenant; };
+        b.serveur.poserHorloge([] { return kMaintenant; });
+        EXPECT_TRUE(b.connecter());
+        abonnement = annonces.ecouter([this] {
+            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        });
+    }
+    ~PageDesClients() override { format::horloge = horloge; }
+    bool voit(const std::string& t) {
+        return b.attendreQue([&] {
+            b.t.pomper();
+            return b.t.parTexte(t) != nullptr;
+        });
+    }
+    void saisir(const std::string& cle, const std::string& texte) {
+        Noeud* n = b.t.parCle(cle);
+        ASSERT_TRUE(n) << cle;
+        // Typing nothing replaces nothing: an empty text is typed, then erased.
+        b.t.entrerTexte(n, texte.empty() ? std::string("x") : texte);
+        if (texte.empty()) b.t.toucher(Qt::Key_Backspace);
+        b.t.pomper();
+    }
+    std::vector<std::string> listes() { return b.cles("client:cl-"); }
+    std::vector<std::string> badges() {
+        std::vector<std::string> v;
+        for (Noeud* n : b.t.tousParType<patron::BadgePatron>())
+            v.push_back(dynamic_cast<const patron::BadgePatron&>(n->element()).texte);
+        return v;
+    }
+
+    std::function<format::Instant()> horloge;
+    BancPatron b{{1280, 1400}};
+    std::vector<std::string> vues;
+    moteur::Abonnement abonnement;
+};
+
+TEST_F(PageDesClients, ListeRechercheEtFiche) {
+    b.monter(cree<PageClients>());
+    ASSERT_TRUE(voit("Clients reconnus"));
+    // Tonton Béni, the loyalty member without a name, Adjoa, and the tabs' other numbers.
+    EXPECT_EQ(listes(), (std::vector<std::string>{"22997112233", "2290196778899", "22997556677", "22996445566",
+                                                  "22995001122"}));
+    EXPECT_TRUE(b.t.parTexte("+229 01 96 77 88 99")); // a number stands for a missing name
+    EXPECT_TRUE(b.t.parTexte("3 visites · dernière il y a 64 h 20"));
+    EXPECT_TRUE(b.t.parTexte("2 visites · dernière il y a 47 h 00"));
+    EXPECT_TRUE(b.t.parTexte("1 visite · dernière il y a 17 h 45"));
+    EXPECT_GE(b.t.trouverTous([](Noeud& n) {
+                  return n.element().texteAffiche() == std::optional<std::string>("Pas encore d’achat suivi");
+              }).size(), 1u);
+    const std::vector<std::string> tous = badges();
+    EXPECT_EQ(std::count(tous.begin(), tous.end(), "Habitué"), 1);
+    EXPECT_EQ(std::count(tous.begin(), tous.end(), "Zimo Fidélité"), 1);
+    EXPECT_EQ(std::count(tous.begin(), tous.end(), "Doit " + format::montant(4500)), 1);
+
+    // The search is local: digits whatever their spaces, a name whatever its case.
+    const size_t lectures = b.serveur.requetes("GET", "/v1/patron/etab-essai/clients").size();
+    const std::pair<const char*, std::vector<std::string>> recherches[] = {
+        {"77 88", {"2290196778899"}},
+        {"TONTON", {"22997112233"}},
+        {"adjoa 6677", {"22997556677"}}, // the whole text in the name, or its digits alone
+        {"zz", {}}};
+    for (const auto& [q, attendu] : recherches) {
+        saisir("clients:chercher", q);
+        EXPECT_EQ(listes(), attendu) << q;
+    }
+    EXPECT_TRUE(b.t.parTexte("Aucun client à ce nom ou à ce numéro"));
+    EXPECT_TRUE(b.t.parTexte("Clients reconnus")); // the figures stay those of the whole answer
+    EXPECT_EQ(b.serveur.requetes("GET", "/v1/patron/etab-essai/clients").size(), lectures);
+
+    saisir("clients:chercher", "");
+    b.t.taper(b.t.parCle("client:cl-22997112233"));
+    ASSERT_TRUE(voit("Ce qu’il prend le plus"));
+    EXPECT_TRUE(b.t.parTexte("+22997112233")); // the description: 8 digits after 229 stay as stored
+    EXPECT_TRUE(b.t.parTexte("Doit " + format::montant(4500) + " sur son ardoise."));
+    const auto barres = dynamic_cast<const BarresVentes&>(b.t.parType<BarresVentes>()->element()).barres;
+    ASSERT_EQ(barres.size(), 4u);
+    EXPECT_EQ(barres[0].libelle, "Bière 65 cl");
+    EXPECT_EQ(barres[0].valeur, 8);
+    EXPECT_TRUE(b.t.parTexte("Reçu · " + format::date("2026-12-12T19:40:00Z")));
+    EXPECT_TRUE(b.t.parTexte("1 × Poulet braisé, 3 × Bière 65 cl, 1 × Pâte rouge"));
+    b.t.taper(b.t.parCle("client:whatsapp"));
+    ASSERT_TRUE(b.attendreQue([&] { return !b.plateforme.liens->ouverts.empty(); }));
+    EXPECT_EQ(b.plateforme.liens->ouverts.back().toString().toStdString(), "https://wa.me/22997112233");
+}
+
+TEST_F(PageDesClients, SansVisiteNiNumero) {
+    b.serveur.scripter("GET", "/v1/patron/etab-essai/clients/cl-x",
+                       Script::json(200, Json{{"visites", 0}, {"depense", 0}, {"achats", Json::array()}}));
+    b.serveur.scripter(
+        "GET", "/v1/patron/etab-essai/clients",
+        Script::json(200, Json{{"resume", {{"clients", 1}}},
+                               {"clients", Json::array({Json{{"id", "cl-x"}, {"nom", "Inconnu"}, {"telephone", "96 00 11 22"}}})}}));
+    b.monter(cree<PageClients>());
+    ASSERT_TRUE(voit("Inconnu"));
+    EXPECT_TRUE(b.t.parTexte("Pas encore d’achat suivi"));
+    b.t.taper(b.t.parCle("client:cl-x"));
+    ASSERT_TRUE(voit("par visite"));
+    EXPECT_TRUE(b.t.parTexte("\u2013"));
+    EXPECT_TRUE(b.t.parTexte("visite"));
+    EXPECT_TRUE(b.t.parTexte("Aucun achat suivi pour l’instant. Ils apparaîtront dès son prochain passage avec son numéro."));
+    EXPECT_FALSE(b.t.parCle("client:whatsapp"));
+    EXPECT_FALSE(b.t.parTexte("Ce qu’il prend le plus"));
+}
+
+TEST_F(PageDesClients, ListeVideEtWhatsAppRefuse) {
+    b.serveur.scripter("GET", "/v1/patron/etab-essai/clients",
+                       Script::json(200, Json{{"resume", {{"clients", 4}}}, {"clients", Json::array()}}));
+    b.monter(cree<PageClients>());
+    ASSERT_TRUE(voit("Aucun client reconnu pour l’instant"));
+    EXPECT_FALSE(b.t.parTexte("Clients reconnus"));
+    EXPECT_FALSE(b.t.parCle("clients:chercher"));
+
+    b.serveur.effacerScripts();
+    b.conteneur->invalider(lecturePatronProvider({"/patron/etab-essai/clients", 0}));
+    ASSERT_TRUE(voit("Adjoa"));
+    b.plateforme.liens->reponse = false;
+    b.t.taper(b.t.parCle("client:cl-22997556677"));
+    ASSERT_TRUE(voit("Lui écrire sur WhatsApp"));
+    b.t.taper(b.t.parCle("client:whatsapp"));
+    ASSERT_TRUE(b.attendreQue([&] {
+        return std::find(vues.begin(), vues.end(), "WhatsApp ne s’ouvre pas sur cet appareil.") != vues.end();
+    }));
+    // A national number gets the country code.
+    EXPECT_EQ(b.plateforme.liens->ouverts.back().toString().toStdString(), "https://wa.me/22997556677");
+}
+
+TEST_F(PageDesClients, Galerie) {
+    for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 900}}, std::pair{"etroite", Taille{390, 1200}}}) {
+        b.t.definirGeometrie(taille, 1);
+        b.monter(cree<PageClients>());
+        ASSERT_TRUE(voit("Adjoa"));
+        b.t.enregistrerPng(dossierGalerie() + "/patron-clients-" + nom + ".png");
+        b.t.taper(b.t.parCle("client:cl-22997112233"));
+        ASSERT_TRUE(voit("Ce qu’il prend le plus"));
+        b.t.enregistrerPng(dossierGalerie() + "/patron-client-fiche-" + nom + ".png");
+        b.t.revenir();
+        b.t.pomper();
+    }
+}
+
+} // namespace
