@@ -15,6 +15,7 @@ namespace essai::lieu {
 
 extern const ModulePatron patronSuivi;  // patron_suivi.cpp
 extern const ModulePatron patronTables; // patron_tables.cpp
+extern const ModulePatron patronEquipe; // patron_equipe.cpp
 // "/patron/groupe": the day of every venue of the account (patron_suivi.cpp).
 std::optional<ReponsePatron> groupePatron(const Json& etat, const Json& etablissements, const std::string& maintenant);
 
@@ -48,7 +49,7 @@ const std::set<std::string> kReserveesAuPatron{"equipe",   "validations",       
 
 // The areas of owner pages, each in its own file.
 const std::vector<const ModulePatron*>& modulesPatron() {
-    static const std::vector<const ModulePatron*> modules{&patronSuivi, &patronTables};
+    static const std::vector<const ModulePatron*> modules{&patronSuivi, &patronTables, &patronEquipe};
     return modules;
 }
 
