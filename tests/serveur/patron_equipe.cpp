@@ -224,7 +224,9 @@ std::string jourDuPointage(const Json& etat, const Json& p) {
 }
 
 const Json* creneauDu(const Json& etat, const std::string& membre, const std::string& jour) {
-    for (const Json& c : etat.value("creneaux", Json::array()))
+    const auto it = etat.find("creneaux");
+    if (it == etat.end() || !it->is_array()) return nullptr;
+    for (const Json& c : *it)
         if (texte(c, "membre") == membre && texte(c, "date") == jour) return &c;
     return nullptr;
 }

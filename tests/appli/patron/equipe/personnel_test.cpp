@@ -99,6 +99,12 @@ protected:
             return b.t.parTexte(t) != nullptr;
         });
     }
+    bool voitCle(const std::string& cle) {
+        return b.attendreQue([&] {
+            b.t.pomper();
+            return b.t.parCle(cle) != nullptr;
+        });
+    }
     void taper(const std::string& cle) {
         Noeud* n = b.t.parCle(cle);
         ASSERT_TRUE(n) << cle;
@@ -191,7 +197,7 @@ TEST_F(PageDuPersonnel, PlanningDeLaSemaine) {
     EXPECT_EQ(requetes("POST", "/v1/patron/etab-essai/planning/copier").back().json(), (Json{{"de", "2026-12-07"}}));
     ASSERT_TRUE(voit("Semaine du 14 déc."));
     ASSERT_TRUE(voit("17:00 – 01:30"));
-    EXPECT_TRUE(b.t.parCle("jour:2026-12-14"));
+    EXPECT_TRUE(voitCle("jour:2026-12-14"));
 
     // While a removal runs, every write waits; the arrows do not.
     b.serveur.scripter("DELETE", "/v1/patron/etab-essai/planning/cr-2", Script{}.retarderTete(400ms));
@@ -218,13 +224,13 @@ TEST_F(PageDuPersonnel, PlanningDeLaSemaine) {
     EXPECT_EQ(requetes("POST", "/v1/patron/etab-essai/planning/copier").back().json(), (Json{{"de", "2026-12-07"}}));
     ASSERT_TRUE(toast("Planning recopié sur la semaine suivante."));
     ASSERT_TRUE(voit("Cette semaine")); // the week that received the copy is now the current one
-    EXPECT_TRUE(b.t.parCle("jour:2026-12-14"));
+    EXPECT_TRUE(voitCle("jour:2026-12-14"));
 
     // Leaving the tab and coming back shows the current week.
     onglet(1);
     onglet(0);
     ASSERT_TRUE(voit("Cette semaine"));
-    EXPECT_TRUE(b.t.parCle("jour:2026-12-14"));
+    EXPECT_TRUE(voitCle("jour:2026-12-14"));
 }
 
 TEST_F(PageDuPersonnel, DepartOublieCorrigeApresMinuit) {
@@ -383,9 +389,9 @@ TEST_F(PageDuPersonnel, CartesDuBilan) {
 
     fleche("Avant");
     ASSERT_TRUE(voit("Décembre 2026"));
+    ASSERT_TRUE(voit("Ama"));
     EXPECT_EQ(requetes("GET", "/v1/patron/etab-essai/personnel/bilan").back().chemin,
               "/v1/patron/etab-essai/personnel/bilan?mois=2026-12");
-    ASSERT_TRUE(voit("Ama"));
     EXPECT_TRUE(b.t.parTexte("Parti de l’équipe"));
     EXPECT_TRUE(b.t.parTexte("Caissier"));
     EXPECT_TRUE(b.t.parTexte("45 min"));
