@@ -6,6 +6,7 @@
 #include "ecrans/serveur/commander.h"
 #include "ecrans/serveur/plan_de_salle.h"
 #include "etat/appli_notifier.h"
+#include "etat/equipe.h"
 #include "etat/lectures.h"
 #include "etat/services.h"
 #include "noyau/api.h"
@@ -56,6 +57,7 @@ struct Lieu {
     Testeur t{{1280, 800}, 1.25};
 
     Lieu() {
+        serveur.semerEquipe();
         serveur.lieu().etat()["carte"] = carte120();
         const std::string jeton = serveur.ajouterAppareil("app-banc", "telephone", cle.publiqueSpki());
         const QString d = dossier.path();
@@ -80,15 +82,25 @@ struct Lieu {
                                  s.surveiller(lectureProvider("/menus/chez-essai"));
                                  return cree<BoiteTaillee>(1.0, 1.0, nullptr, Cle("page"));
                              }))));
-        attendre([&] {
-            return pretDe(conteneur.lire(appliProvider)) &&
-                   conteneur.lire(lectureProvider("/menus/chez-essai")).donnee() != nullptr;
-        });
+        // The menu is read for a signed-in member: Koffi, a waiter of the demo venue.
+        attendre([&] { return pretDe(conteneur.lire(appliProvider)) && !equipe().etat().membres.empty(); });
+        for (const Membre& m : equipe().etat().membres)
+            if (m.id() == "m-koffi") {
+                bool fini = false;
+                lancer([](EquipeNotifier& e, Membre membre, bool* fait) -> QCoro::Task<> {
+                    co_await e.connecter(membre, "2345");
+                    *fait = true;
+                }(equipe(), m, &fini));
+                attendre([&] { return fini; });
+            }
+        attendre([&] { return conteneur.lire(lectureProvider("/menus/chez-essai")).donnee() != nullptr; });
     }
+    EquipeNotifier& equipe() { return conteneur.notifier(equipe::equipeProvider); }
     ~Lieu() {
         t.monter(cree<BoiteTaillee>(0.0, 0.0));
         attendre([&] {
-            return !conteneur.existe(apiProvider) || conteneur.lire(apiProvider)->requetesEnCours() == 0;
+            return (!conteneur.existe(apiProvider) || conteneur.lire(apiProvider)->requetesEnCours() == 0) &&
+                   conteneur.constructionsEnCours() == 0;
         });
         conteneur.liberer();
         poserFabriquesServices({});

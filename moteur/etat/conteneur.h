@@ -122,11 +122,16 @@ public:
     void liberer();
     bool libere() const { return m_libere; }
 
+    // Asynchronous builds whose task has not ended yet, even when their provider is gone: a task
+    // left suspended when the program ends keeps what it holds.
+    int constructionsEnCours() const { return *m_constructions; }
+
     // Internal, for nodes and Ref.
     template <class N> std::shared_ptr<N> noeud(const FournisseurDe<N>& p);
     template <class A, class N> std::shared_ptr<N> noeud(const MembreFamille<A, N>& m);
     void retirer(detail::NoeudBase& noeud);
     std::uint64_t prochaineSequence() { return ++m_sequence; }
+    const std::shared_ptr<int>& compteurConstructions() const { return m_constructions; }
 
 private:
     std::shared_ptr<detail::NoeudBase> trouver(const void* cle) const;
@@ -149,6 +154,7 @@ private:
     std::unordered_map<const void*, std::shared_ptr<detail::NoeudBase>> m_simples;
     std::unordered_map<const void*, std::unique_ptr<detail::TableFamilleBase>> m_familles;
     std::uint64_t m_sequence = 0;
+    std::shared_ptr<int> m_constructions = std::make_shared<int>(0);
     bool m_libere = false;
 };
 

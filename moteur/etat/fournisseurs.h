@@ -144,16 +144,32 @@ protected:
         const std::uint64_t jeton = ++this->m_jeton;
         const std::uint64_t generation = this->generation();
         this->publier(std::move(chargement), true);
+        auto compteur = this->compteurConstructions();
+        ++*compteur;
+        EnCours enCours{std::move(compteur)};
         auto tache = lancerConstruction(std::move(ref));
         auto vie = garderEnVie(); // after the build: it may create what must be kept
         suivre(std::move(tache), std::static_pointer_cast<NoeudAsyncBase>(this->shared_from_this()), jeton,
-               generation, std::move(vie));
+               generation, std::move(vie), std::move(enCours));
     }
 
 private:
+    // Counts one build as running for as long as it is held.
+    struct EnCours {
+        std::shared_ptr<int> compteur;
+        EnCours(std::shared_ptr<int> c) : compteur(std::move(c)) {}
+        EnCours(EnCours&& autre) noexcept : compteur(std::move(autre.compteur)) {}
+        EnCours(const EnCours&) = delete;
+        EnCours& operator=(const EnCours&) = delete;
+        EnCours& operator=(EnCours&&) = delete;
+        ~EnCours() {
+            if (compteur) --*compteur;
+        }
+    };
+
     static QCoro::Task<> suivre(QCoro::Task<T> tache, std::weak_ptr<NoeudAsyncBase> faible,
                                 std::uint64_t jeton, std::uint64_t generation,
-                                std::shared_ptr<const void> vie) {
+                                std::shared_ptr<const void> vie, EnCours enCours) {
         ValeurAsync<T> resultat;
         try {
             resultat = ValeurAsync<T>::donnee(co_await std::move(tache));

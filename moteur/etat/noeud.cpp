@@ -53,6 +53,10 @@ void NoeudBase::garderAbonnement(Abonnement abonnement) {
     m_abonnements.push_back(std::move(abonnement));
 }
 
+std::shared_ptr<int> NoeudBase::compteurConstructions() const {
+    return m_conteneur ? m_conteneur->compteurConstructions() : std::make_shared<int>(0);
+}
+
 void NoeudBase::signalerErreur(std::exception_ptr erreur) const {
     if (m_conteneur) m_conteneur->signalerErreur(erreur);
 }

@@ -55,6 +55,8 @@ public:
     void ajouterSurDisposition(std::function<void()> rappel);
     void garderAbonnement(Abonnement abonnement);
     void signalerErreur(std::exception_ptr erreur) const;
+    // The container's count of asynchronous builds still running (see Conteneur).
+    std::shared_ptr<int> compteurConstructions() const;
     // Checks, after the current step, whether an auto-dispose provider has lost its last listener.
     void planifierVerification();
 

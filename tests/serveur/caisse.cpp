@@ -195,6 +195,49 @@ Json payer(Operation& op) {
     return accepteeAvec({{"reste_a_payer", reste - montant}});
 }
 
+// A correction: a payment of the opposite amount that names the one it cancels, on the same bill and
+// register. A payment is corrected once; a correction is not corrected; a closed bill is not reopened.
+Json inverser(Operation& op) {
+    const Json& d = op.donnees;
+    const std::string id = texte(d, "paiement");
+    const std::string cible = texte(d, "paiement_inverse");
+    if (id.empty() || cible.empty() || texte(d, "motif").empty())
+        return refusee("donnees_invalides", "Données invalides.");
+    if (parId(op.etat["paiements"], id)) return refusee("etat_invalide", kEtatInvalide);
+    const Json* origine = parId(op.etat["paiements"], cible);
+    if (!origine) return refusee("introuvable", "Introuvable : l’écran n’est peut-être plus à jour.");
+    if (origine->contains("inverse_de")) return refusee("etat_invalide", kEtatInvalide);
+    for (const Json& p : op.etat["paiements"])
+        if (texte(p, "inverse_de") == cible) return refusee("etat_invalide", kEtatInvalide);
+    const std::string session = texte(*origine, "session");
+    if (!session.empty()) {
+        const Json* s = parId(op.etat["sessions"], session);
+        if (!s || texte(*s, "etat") == "fermee") return refusee("etat_invalide", kEtatInvalide);
+    }
+    Json correction{{"id", id},
+                    {"inverse_de", cible},
+                    {"moyen", origine->value("moyen", Json())},
+                    {"montant", -entier(*origine, "montant")},
+                    {"pourboire", -entier(*origine, "pourboire")},
+                    {"motif", d["motif"]},
+                    {"enregistre_le", op.maintenant},
+                    {"auteur", op.enveloppe.value("auteur", Json())}};
+    for (const char* cle : {"session", "commande", "caisse"})
+        if (origine->contains(cle)) correction[cle] = (*origine)[cle];
+    if (texte(*origine, "moyen") == "ardoise") {
+        std::string ardoise = texte(*origine, "ardoise");
+        if (ardoise.empty() && origine->contains("nouvelle_ardoise"))
+            ardoise = texte((*origine)["nouvelle_ardoise"], "id");
+        if (Json* a = parId(op.etat["ardoises"], ardoise))
+            (*a)["solde"] = std::max(0LL, entier(*a, "solde") - entier(*origine, "montant"));
+    }
+    for (const Json& part : origine->value("lignes", Json::array()))
+        for (Json& c : op.etat["commandes"])
+            if (Json* ligne = parId(c["lignes"], texte(part, "ligne"))) (*ligne)["payee"] = false;
+    op.etat["paiements"].push_back(std::move(correction));
+    return acceptee();
+}
+
 // The blind count: compares it with the expected cash; a gap must be explained before closing.
 Json cloturer(Operation& op) {
     Json* caisse = parId(op.etat["caisses"], texte(op.donnees, "caisse"));
@@ -389,6 +432,7 @@ std::optional<Json> lire(const Lecture& l) {
 std::optional<Json> appliquer(Operation& op) {
     if (op.type == "caisse.ouvrir") return ouvrir(op);
     if (op.type == "paiement.enregistrer") return payer(op);
+    if (op.type == "paiement.inverser") return inverser(op);
     if (op.type == "caisse.cloturer") return cloturer(op);
     if (op.type == "caisse.expliquer_ecart") return expliquer(op);
     if (op.type == "ardoise.rembourser") return rembourser(op);

@@ -76,9 +76,12 @@ struct Banc {
         if (!conteneur) return;
         // No request may still be in flight when the services go.
         if (conteneur->existe(apiProvider)) {
-            for (int i = 0; i < 2000 && conteneur->lire(apiProvider)->requetesEnCours() > 0; ++i)
+            const auto occupe = [&] {
+                return conteneur->lire(apiProvider)->requetesEnCours() > 0 || conteneur->constructionsEnCours() > 0;
+            };
+            for (int i = 0; i < 2000 && occupe(); ++i)
                 patienter();
-            EXPECT_EQ(conteneur->lire(apiProvider)->requetesEnCours(), 0);
+            EXPECT_FALSE(occupe());
         }
         t.monter(moteur::cree<moteur::BoiteTaillee>(0.0, 0.0));
         conteneur.reset();

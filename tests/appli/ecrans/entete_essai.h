@@ -63,7 +63,9 @@ struct Ecran {
         auto garde = conteneur.ecouter(lectureProvider("/equipe/conversations"), [] {});
         attendreQue([&] { return !conteneur.lire(lectureProvider("/equipe/conversations")).enChargement(); });
         if (conteneur.existe(apiProvider)) {
-            EXPECT_TRUE(attendreQue([&] { return conteneur.lire(apiProvider)->requetesEnCours() == 0; }));
+            EXPECT_TRUE(attendreQue([&] {
+                return conteneur.lire(apiProvider)->requetesEnCours() == 0 && conteneur.constructionsEnCours() == 0;
+            }));
         }
         t.monter(cree<BoiteTaillee>(0.0, 0.0));
         while (!annonces.liste().empty())

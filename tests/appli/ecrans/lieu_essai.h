@@ -112,7 +112,9 @@ public:
         if (!conteneur) return;
         // No request may still be in flight when the services go.
         if (!conteneur->libere() && conteneur->existe(apiProvider)) {
-            EXPECT_TRUE(attendre([&] { return conteneur->lire(apiProvider)->requetesEnCours() == 0; }));
+            EXPECT_TRUE(attendre([&] {
+                return conteneur->lire(apiProvider)->requetesEnCours() == 0 && conteneur->constructionsEnCours() == 0;
+            }));
         }
         t.monter(cree<moteur::Vide>());
         conteneur->liberer();

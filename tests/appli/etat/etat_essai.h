@@ -64,7 +64,7 @@ protected:
     ~EtatEssai() override {
         // No request may still be in flight when the services go.
         if (!conteneur->libere() && conteneur->existe(apiProvider)) {
-            EXPECT_TRUE(attendreQue([&] { return api().requetesEnCours() == 0; }));
+            EXPECT_TRUE(attendreQue([&] { return api().requetesEnCours() == 0 && conteneur->constructionsEnCours() == 0; }));
         }
         conteneur->liberer();
         conteneur.reset();

@@ -65,13 +65,13 @@ struct BancPatron {
         conteneur = std::make_unique<moteur::Conteneur>(ordonnanceur);
     }
     ~BancPatron() {
-        for (int i = 0; i < 2000 && conteneur->existe(apiPatronProvider) &&
-                        conteneur->lire(apiPatronProvider)->requetesEnCours() > 0;
-             ++i)
+        const auto occupe = [&] {
+            return conteneur->constructionsEnCours() > 0 ||
+                   (conteneur->existe(apiPatronProvider) && conteneur->lire(apiPatronProvider)->requetesEnCours() > 0);
+        };
+        for (int i = 0; i < 2000 && occupe(); ++i)
             patienter();
-        if (conteneur->existe(apiPatronProvider)) {
-            EXPECT_EQ(conteneur->lire(apiPatronProvider)->requetesEnCours(), 0);
-        }
+        EXPECT_FALSE(occupe());
         t.monter(moteur::cree<moteur::BoiteTaillee>(0.0, 0.0));
         conteneur.reset();
         poserFabriquesServices({});

@@ -178,6 +178,28 @@ TEST_F(Async, UneConstructionEnCoursApresLaLiberationNeTouchePlusRien) {
     o.vider();
 }
 
+// A build stays counted until its task ends, even once its provider was invalidated or disposed:
+// what waits for the count before a shutdown leaves no task suspended.
+TEST_F(Async, LesConstructionsSontCompteesJusquALaFinDeLeurTache) {
+    OrdonnanceurManuel o;
+    Conteneur c(o);
+    EXPECT_EQ(c.constructionsEnCours(), 0);
+    c.lire(lentProvider);
+    {
+        auto garde = c.ecouter(lectureProvider("/salle"), [] {});
+        c.lire(lectureProvider("/salle"));
+        EXPECT_EQ(c.constructionsEnCours(), 2);
+    }
+    o.vider(); // the read lost its last listener: disposed, its task still waits
+    EXPECT_FALSE(c.existe(lectureProvider("/salle")));
+    c.invalider(lentProvider);
+    c.lire(lentProvider);
+    EXPECT_EQ(c.constructionsEnCours(), 3);
+    for (auto& porte : std::vector(portes))
+        porte->tenir(1);
+    EXPECT_EQ(c.constructionsEnCours(), 0);
+}
+
 TEST_F(Async, UneFamilleAsynchroneLitChaqueCheminAPart) {
     OrdonnanceurManuel o;
     Conteneur c(o);

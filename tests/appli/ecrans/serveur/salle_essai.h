@@ -95,7 +95,9 @@ public:
         page = nullptr;
         t.monter(cree<moteur::Vide>());
         if (!conteneur.libere() && conteneur.existe(apiProvider)) {
-            EXPECT_TRUE(attendre([&] { return conteneur.lire(apiProvider)->requetesEnCours() == 0; }));
+            EXPECT_TRUE(attendre([&] {
+                return conteneur.lire(apiProvider)->requetesEnCours() == 0 && conteneur.constructionsEnCours() == 0;
+            }));
         }
         conteneur.liberer();
         poserFabriquesServices({});

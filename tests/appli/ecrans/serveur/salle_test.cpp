@@ -245,6 +245,37 @@ TEST(EcranServeur, LibererAvecUnResteDemandeMotifCodeEtValidation) {
     EXPECT_EQ(s.session("t-2"), nullptr);
 }
 
+// A manager corrects a payment of the table: a reason and her code, the venue records a payment of
+// the opposite amount naming it, and the detail shows both with what is left to pay raised again.
+TEST(EcranServeur, CorrigerUnEncaissementEnregistreLePaiementInverse) {
+    Service s({800, 900}, "m-chantal", "3456");
+    s.etat()["paiements"].push_back({{"id", "pay-1"}, {"session", "s-graine-2"}, {"moyen", "especes"},
+                                     {"montant", 2000}, {"enregistre_le", "2026-12-14T12:00:00+01:00"},
+                                     {"auteur", "m-awa"}});
+    ASSERT_TRUE(s.attendre([&] { return s.t.parCle("table:t-2"); }));
+    s.t.taper(s.t.parCle("table:t-2"));
+    ASSERT_TRUE(s.attendre([&] { return s.t.parCle("corriger:pay-1"); }));
+    s.taper("corriger:pay-1");
+    ASSERT_TRUE(s.attendreTexte("Corriger un encaissement"));
+    s.taperTexte("Encaissé deux fois");
+    s.taper("valider-motif");
+    s.code("3456");
+    ASSERT_TRUE(s.attendre([&] { return s.toast("Encaissement corrigé"); }));
+    const auto corrections = s.operations("paiement.inverser");
+    ASSERT_EQ(corrections.size(), 1u);
+    EXPECT_EQ(corrections[0]["donnees"]["paiement_inverse"], "pay-1");
+    EXPECT_EQ(corrections[0]["donnees"]["motif"], "Encaissé deux fois");
+    ASSERT_TRUE(s.attendre([&] { return s.etat()["paiements"].size() == 2u; }));
+    EXPECT_EQ(s.etat()["paiements"][1]["montant"], -2000);
+    EXPECT_EQ(s.etat()["paiements"][1]["inverse_de"], "pay-1");
+    EXPECT_TRUE(s.attendre([&] {
+        return s.t.trouver([](Noeud& n) {
+            const auto t = n.element().texteAffiche();
+            return t && t->ends_with(" · correction");
+        });
+    }));
+}
+
 TEST(EcranServeur, AlertesVibrationEtBoutonsParType) {
     Service s;
     ASSERT_TRUE(s.attendreTexte("Alertes (5)"));
