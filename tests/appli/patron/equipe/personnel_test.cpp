@@ -404,4 +404,36 @@ TEST_F(PageDuPersonnel, CartesDuBilan) {
     EXPECT_TRUE(b.t.parCle("telecharger-bilan"));
 }
 
+TEST_F(PageDuPersonnel, Galerie) {
+    heure("2026-12-13T20:00:00Z"); // Sunday 21:00 in Benin
+    Json& etat = b.serveur.lieu().etat();
+    etat["equipe"]["membres"][1]["salaire_mensuel"] = 60000;
+    etat["creneaux"] = Json::array(
+        {Json{{"id", "cr-a"}, {"membre", "m-koffi"}, {"date", "2026-12-12"}, {"debut", "17:00"}, {"fin", "01:30"},
+              {"poste", "Salle"}, {"note", nullptr}},
+         Json{{"id", "cr-b"}, {"membre", "m-awa"}, {"date", "2026-12-13"}, {"debut", "11:00"}, {"fin", "19:00"},
+              {"poste", "Caisse"}, {"note", "Inventaire"}},
+         Json{{"id", "cr-c"}, {"membre", "m-koffi"}, {"date", "2026-12-13"}, {"debut", "17:00"}, {"fin", "23:30"},
+              {"poste", ""}, {"note", nullptr}}});
+    etat["pointages"] = Json::array(
+        {Json{{"id", "p-1"}, {"membre", "m-awa"}, {"type", "arrivee"}, {"le", "2026-12-13T10:02:00Z"}},
+         Json{{"id", "p-2"}, {"membre", "m-awa"}, {"type", "pause"}, {"le", "2026-12-13T13:00:00Z"}},
+         Json{{"id", "p-3"}, {"membre", "m-koffi"}, {"type", "arrivee"}, {"le", "2026-12-13T16:20:00Z"}},
+         Json{{"id", "p-4"}, {"membre", "m-koffi"}, {"type", "arrivee"}, {"le", "2026-12-11T16:00:00Z"}},
+         Json{{"id", "p-5"}, {"membre", "m-koffi"}, {"type", "depart"}, {"le", "2026-12-11T23:10:00Z"}, {"corrige", true},
+              {"motif", "Départ oublié"}}});
+    for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 2200}}, std::pair{"etroite", Taille{390, 2600}}}) {
+        b.t.definirGeometrie(taille, 1);
+        b.monter(cree<PagePersonnel>(Cle(nom))); // a fresh page on its first tab
+        ASSERT_TRUE(voit("17:00 – 01:30 · Salle"));
+        b.t.enregistrerPng(dossierGalerie() + "/patron-personnel-planning-" + nom + ".png");
+        onglet(1);
+        ASSERT_TRUE(voit("Retard 20 min"));
+        b.t.enregistrerPng(dossierGalerie() + "/patron-personnel-pointages-" + nom + ".png");
+        onglet(2);
+        ASSERT_TRUE(voit("Reste à payer"));
+        b.t.enregistrerPng(dossierGalerie() + "/patron-personnel-bilan-" + nom + ".png");
+    }
+}
+
 } // namespace
