@@ -10,7 +10,7 @@ std::optional<Json> lire(const Lecture& l) {
     if (l.segments != std::vector<std::string>{"equipe", "membres"}) return std::nullopt;
     Json liste = Json::array();
     for (const Json& membre : l.etat["equipe"]["membres"])
-        liste.push_back(membrePublic(membre));
+        if (membre.value("actif", Json(true)) != Json(false)) liste.push_back(membrePublic(membre));
     return liste;
 }
 
@@ -24,6 +24,7 @@ Json membrePublic(const Json& membre) {
     Json vu = membre;
     vu.erase("pin");
     vu.erase("droits");
+    vu.erase("salaire_mensuel");
     return vu;
 }
 

@@ -121,6 +121,10 @@ Json lignesDeSession(const Json& etat, const std::string& session);
 long long totalSession(const Json& etat, const std::string& session);
 long long resteSession(const Json& etat, const std::string& session);
 void fermerSession(Json& etat, const std::string& session, const std::string& maintenant);
+// Operations that a member who is not a manager may ask the owner to approve from afar, and the
+// request made for one: the refusal "validation_patron_demandee" (patron_equipe.cpp).
+bool aValiderParLePatron(const std::string& type);
+Json demanderAuPatron(Json& etat, const Json& enveloppe, const std::string& maintenant);
 // A member as others see it: without its code and rights (equipe.cpp).
 Json membrePublic(const Json& membre);
 // A loyalty claim for a paid sale (POST "/fidelite/achats", caisse.cpp): the answer, or a refusal

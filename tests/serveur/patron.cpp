@@ -19,6 +19,7 @@ extern const ModulePatron patronOffres;       // patron_offres.cpp
 extern const ModulePatron patronClients;      // patron_clients.cpp
 extern const ModulePatron patronLienFidelite; // patron_lien_fidelite.cpp
 extern const ModulePatron patronFactures;     // patron_factures.cpp
+extern const ModulePatron patronEquipe;       // patron_equipe.cpp
 // "/patron/groupe": the day of every venue of the account (patron_suivi.cpp).
 std::optional<ReponsePatron> groupePatron(const Json& etat, const Json& etablissements, const std::string& maintenant);
 
@@ -52,8 +53,9 @@ const std::set<std::string> kReserveesAuPatron{"equipe",   "validations",       
 
 // The areas of owner pages, each in its own file.
 const std::vector<const ModulePatron*>& modulesPatron() {
-    static const std::vector<const ModulePatron*> modules{&patronSuivi,   &patronTables,       &patronOffres,
-                                                          &patronClients, &patronLienFidelite, &patronFactures};
+    static const std::vector<const ModulePatron*> modules{&patronSuivi,        &patronTables,   &patronOffres,
+                                                          &patronClients,      &patronLienFidelite,
+                                                          &patronFactures,     &patronEquipe};
     return modules;
 }
 

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
 
     try {
         ServeurFactice serveur(options.value(port).toUShort(), options.value(portRelais).toUShort());
+        serveur.validerADistance(true);
         const QDir ici(options.value(dossier));
         const QString etat = ici.filePath("lieu.json");
         if (!QFile::exists(etat)) {

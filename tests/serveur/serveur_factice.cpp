@@ -45,8 +45,9 @@ bool estChiffres(const std::string& s, size_t n) {
 } // namespace
 
 struct ServeurFactice::Appareil {
-    Json objet; // "id", "type", "nom"
+    Json objet; // "id", "type", "nom"; "statut" "retire" once the owner removed it
     std::string clePublique;
+    mutable std::string derniereSynchro; // the last request it made (ISO 8601)
 };
 
 Script Script::json(int statut, const Json& valeur) {
@@ -344,7 +345,59 @@ const ServeurFactice::Appareil* ServeurFactice::appareilDe(const RequeteHttp& re
     const QByteArray autorisation = requete.entete("Authorization");
     if (!autorisation.startsWith("Bearer ")) return nullptr;
     const auto it = m_appareils.find(autorisation.mid(7).toStdString());
-    return it == m_appareils.end() ? nullptr : it->second.get();
+    if (it == m_appareils.end() || texte(it->second->objet, "statut") == "retire") return nullptr;
+    return it->second.get();
+}
+
+std::optional<ReponseHttp> ServeurFactice::appareilsPatron(const RequeteHttp& requete) {
+    const QUrl url(QStringLiteral("https://lieu") + QString::fromStdString(requete.chemin));
+    std::vector<std::string> s;
+    for (const QString& segment : url.path(QUrl::FullyEncoded).split('/', Qt::SkipEmptyParts))
+        s.push_back(QUrl::fromPercentEncoding(segment.toUtf8()).toStdString());
+    if (s.size() < 4 || s[0] != "v1" || s[1] != "patron" || s[3] != "appareils" ||
+        s[2] != texte(configuration()["etablissement"], "id"))
+        return std::nullopt;
+    const std::string& m = requete.methode;
+    if (m == "GET" && s.size() == 4) {
+        Json liste = Json::array();
+        for (const auto& [jeton, appareil] : m_appareils) {
+            Json a{{"id", appareil->objet.value("id", "")},
+                   {"nom", appareil->objet.value("nom", "")},
+                   {"type", appareil->objet.value("type", "")},
+                   {"statut", texte(appareil->objet, "statut") == "retire" ? "retire" : "lie"},
+                   {"derniere_synchro", appareil->derniereSynchro.empty() ? Json(nullptr) : Json(appareil->derniereSynchro)}};
+            if (texte(appareil->objet, "type") == "relais") {
+                a["adresse_locale"] = configuration().value("adresse_relais", Json(nullptr));
+                a["en_ligne"] = !appareil->derniereSynchro.empty();
+            }
+            liste.push_back(std::move(a));
+        }
+        return ReponseHttp::json(200, liste);
+    }
+    if (m == "POST" && s.size() == 5 && s[4] == "code") {
+        const Json corps = requete.json();
+        const std::string type = corps.is_object() ? texte(corps, "type") : std::string();
+        if (type != "relais" && type != "caisse" && type != "cuisine" && type != "bar" && type != "telephone")
+            return erreur(422, "type_invalide", "Choisissez le type d’appareil.");
+        std::string code;
+        do {
+            code = std::to_string(100000 + QRandomGenerator::global()->bounded(900000));
+        } while (m_codesLiaison.count(code));
+        m_codesLiaison[code] = type;
+        changer();
+        return ReponseHttp::json(
+            200, Json{{"code", code}, {"expire_le", iso8601(m_lieu->maintenant() + std::chrono::minutes(10))}});
+    }
+    if (m == "POST" && s.size() == 6 && s[5] == "retirer") {
+        for (auto& [jeton, appareil] : m_appareils)
+            if (texte(appareil->objet, "id") == s[4]) {
+                appareil->objet["statut"] = "retire";
+                changer();
+                return ReponseHttp::json(200, Json{{"ok", true}});
+            }
+        return erreur(404, "introuvable", "Cet appareil n’est plus lié.");
+    }
+    return std::nullopt;
 }
 
 // A device's write below "/v1" other than an operation: a reward's use and its cancellation, an
@@ -386,10 +439,14 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
             changer();
             return sansContenu;
         }
+        if (auto reponse = appareilsPatron(requete)) return *reponse;
         bool change = false;
         if (chemin.rfind("/v1/", 0) == 0)
             if (auto reponse = m_lieu->patron(m, requete.chemin.substr(3), requete.json(), change)) {
-                if (change) changer();
+                if (change) {
+                    changer();
+                    pousser(Json{{"evenement", "patron"}});
+                }
                 if (reponse->first == 204) return sansContenu;
                 if (reponse->second.is_object() && reponse->second.contains("$fichier")) { // fichierPatron
                     ReponseHttp fichier;
@@ -420,6 +477,7 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
 
     const Appareil* appareil = appareilDe(requete);
     if (!appareil) return erreur(401, "appareil_inconnu", "Cet appareil n’est plus reconnu.");
+    appareil->derniereSynchro = iso8601(m_lieu->maintenant());
     const std::string jetonMembre = requete.entete("X-Jeton-Membre").toStdString();
     const auto membre = m_jetonsMembres.find(jetonMembre);
     if (requete.aEntete("X-Jeton-Membre") && membre == m_jetonsMembres.end())
@@ -528,6 +586,8 @@ ReponseHttp ServeurFactice::connecter(const RequeteHttp& requete) {
     const std::string pin = corps.is_object() ? texte(corps, "pin") : std::string();
     const Json* membre = lieu::parId(m_lieu->etat()["equipe"]["membres"], id);
     if (!membre) return erreur(404, "membre_inconnu", "Membre inconnu.");
+    if (membre->value("actif", Json(true)) == Json(false))
+        return erreur(403, "membre_inactif", "Ce membre ne fait plus partie de l’équipe.");
     // Too many wrong codes lock the member out for the time the sign-in screen tells, then the
     // count starts again.
     Echecs& echecs = m_echecs[id];
@@ -618,6 +678,20 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
              !preuves.contains("pin_validateur"))) {
             resultats.push_back(refus(id, "validateur_requis", "Il faut le code d’un gérant ou du patron."));
             continue;
+        }
+        if (m_validationADistance && lieu::aValiderParLePatron(texte(enveloppe, "type")) &&
+            texte(enveloppe, "validateur").empty()) {
+            const Json* auteur = lieu::parId(m_lieu->etat()["equipe"]["membres"], texte(enveloppe, "auteur"));
+            const std::string role = auteur ? texte(*auteur, "role") : std::string();
+            if (role != "gerant" && role != "patron") {
+                Json resultat = lieu::demanderAuPatron(m_lieu->etat(), enveloppe, iso8601(m_lieu->maintenant()));
+                resultat["id"] = id;
+                m_resultats[id] = resultat;
+                resultats.push_back(resultat);
+                changer();
+                pousser(Json{{"evenement", "validation_demandee"}});
+                continue;
+            }
         }
         // A scripted result stands in for the venue's own; otherwise the venue applies it.
         Json resultat{{"id", id}, {"resultat", "acceptee"}};

@@ -126,6 +126,10 @@ public:
     void scripterOperation(std::string type, Json resultat);
     // Operations of that type are refused "validateur_requis" unless a manager's code comes with them.
     void exigerValidateur(std::string type) { m_validateurExige.insert(std::move(type)); }
+    // An operation that needs a manager's approval, sent by a member who is not one without an
+    // approver, becomes a request to the owner ("validation_patron_demandee"), decided in the owner
+    // space. Off unless asked (the demo asks).
+    void validerADistance(bool oui) { m_validationADistance = oui; }
     // The operations applied once each, in order (a replay applies nothing).
     const std::vector<Json>& operationsAppliquees() const { return m_appliquees; }
     // An owner session, as after a sign-in: gives its token (the owner `Api`'s bearer).
@@ -153,6 +157,9 @@ private:
     ReponseHttp operations(const RequeteHttp& requete, const Appareil& appareil);
     const Appareil* appareilDe(const RequeteHttp& requete) const;
     ReponseHttp connecterPatron(const RequeteHttp& requete);
+    // The owner's devices: the paired and removed ones, a pairing code, a removal (nothing for another
+    // path).
+    std::optional<ReponseHttp> appareilsPatron(const RequeteHttp& requete);
     std::optional<std::string> patronDe(const RequeteHttp& requete) const;
     void changer();
     EcouteHttps& ecoute(Cote cote) const { return cote == Cote::Serveur ? *m_serveur : *m_relais; }
@@ -184,6 +191,7 @@ private:
     QString m_fichier;                                  // where the venue is kept, if anywhere
     std::map<std::string, Json> m_resultatsScriptes;    // operation type -> result
     std::set<std::string> m_validateurExige;            // operation types
+    bool m_validationADistance = false;
     std::map<std::string, Json> m_resultats;            // operation id -> result given
     std::vector<Json> m_appliquees;
     int m_compteur = 0;

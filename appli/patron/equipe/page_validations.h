@@ -1,7 +1,10 @@
-// The owner page of the remote approvals (for now a page that names it).
+// The owner page of remote approvals: what the staff ask when no manager is on site, read again
+// every 10 s, each approved or refused with the owner's own 4-digit code in a decision sheet.
 #pragma once
 
 #include "moteur/elements/composants.h"
+
+#include <string>
 
 class PageValidations : public moteur::ElementSansEtat {
 public:
