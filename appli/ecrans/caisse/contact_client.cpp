@@ -23,9 +23,6 @@ using namespace moteur;
 
 namespace {
 
-// The click-to-chat service: a secure link whose path is the number.
-constexpr const char* serviceDiscussion = "https://wa.me/";
-
 constexpr const char* iconeTelephone =
     R"(<path d="M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2"/>)";
 constexpr const char* iconeBulle = R"(<path d="M4 5h16v11H9l-5 4z"/>)";
@@ -42,37 +39,6 @@ QCoro::Task<> ouvrir(std::shared_ptr<OuvreurLiens> liens, std::string lien, std:
 
 } // namespace
 
-std::string numeroPourWhatsApp(const std::string& telephone) {
-    std::string chiffres;
-    for (char c : telephone)
-        if (c >= '0' && c <= '9') chiffres += c;
-    if (QString::fromStdString(telephone).trimmed().startsWith('+')) return chiffres;
-    if (chiffres.starts_with("229")) return chiffres;
-    return "229" + chiffres;
-}
-
-std::string messageConfirmation(const std::string& etablissement, const std::string& prenom,
-                                const std::string& reference) {
-    std::string m = "Bonjour";
-    if (!prenom.empty()) m += " " + prenom;
-    return m + ", ici " + etablissement + ". Nous avons bien reçu votre commande " + reference +
-           ". Vous la confirmez ? Nous la préparons dès votre réponse.";
-}
-
-std::string lienAppel(const std::string& telephone) {
-    std::string numero;
-    for (char c : telephone)
-        if (c != ' ') numero += c;
-    // Built by QUrl: a "#" or "?" typed in the number stays part of the number.
-    QUrl url;
-    url.setScheme("tel");
-    url.setPath(QString::fromStdString(numero));
-    return url.toString(QUrl::FullyEncoded).toStdString();
-}
-
-std::string lienWhatsApp(const std::string& telephone, const std::string& message) {
-    return chemins::lien(serviceDiscussion + numeroPourWhatsApp(telephone), {{"text", message}});
-}
 
 PtrElement ContactClient::construire(Contexte& ctx) const {
     std::shared_ptr<OuvreurLiens> liens = PorteeEtat::de(ctx).lire(plateformeProvider)->liens;

@@ -1,6 +1,6 @@
 #include "patron/clients/page_clients.h"
 
-#include "ecrans/caisse/contact_client.h"
+#include "noyau/liens.h"
 #include "etat/patron.h"
 #include "etat/plateforme.h"
 #include "noyau/chemins.h"

@@ -1,7 +1,7 @@
 // The "Bilan du mois" tab of the staff page: one card per member for a month (days, hours,
 // lateness, forgotten departures, sales, cash, tips, advances, what is left to pay) and the same
 // month as a CSV file for the payroll.
-#include "ecrans/modules/pointage.h"
+#include "noyau/horaires.h"
 #include "noyau/chemins.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"

@@ -1,6 +1,6 @@
 #include "patron/equipe/page_personnel.h"
 
-#include "ecrans/modules/modules.h"
+#include "noyau/horaires.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"

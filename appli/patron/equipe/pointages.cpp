@@ -1,6 +1,6 @@
 // The "Pointages" tab of the staff page: one day's members, their presence and records, and the
 // correction form, which adds a record with a reason (nothing is ever erased).
-#include "ecrans/modules/pointage.h"
+#include "noyau/horaires.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"

@@ -1,6 +1,6 @@
 #include "patron/offres/page_offres.h"
 
-#include "ecrans/modules/modules.h"
+#include "noyau/horaires.h"
 #include "etat/patron.h"
 #include "noyau/chemins.h"
 #include "noyau/format.h"

@@ -196,6 +196,12 @@ TEST_F(PageDEquipe, ModifierDesactiverPuisReactiver) {
     ASSERT_TRUE(b.attendreQue([&] { return b.serveur.requetes("PATCH", "/v1/patron/etab-essai/membres/m-chantal").size() == 2u; }));
     EXPECT_EQ(dernierCorps("PATCH", "/v1/patron/etab-essai/membres/m-chantal")["droits"], Json::object());
     ASSERT_TRUE(toast("Membre modifié."));
+    // The sheet's opener is busy until the sheet has gone and the list is read again: tap after.
+    ASSERT_TRUE(b.attendreQue([&] {
+        b.t.pomper();
+        return b.t.routes().empty() && b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0;
+    }));
+    b.t.avancer(std::chrono::milliseconds(500));
 
     // Deactivation asks first; "Annuler" brings the form back with its edits.
     taper("modifier:m-koffi");

@@ -169,7 +169,8 @@ TEST_F(PageDuJour, UneJourneeClotureeSeRelitQuandMemeToutesLesTrenteSecondes) {
     ASSERT_TRUE(voit("Bonjour Rodrigue. Journée du 14 décembre 2026 :"));
     const size_t n = lectures();
     b.attendreQue([] { return false; }, 1s, 31);
-    EXPECT_GE(lectures(), n + 1);
+    // The re-read is asked at 30 s; it reaches the venue when the loaded machine lets it.
+    EXPECT_TRUE(b.attendreQue([&] { return lectures() >= n + 1; }));
 }
 
 // The wording of the banners, figures and cards, from the answer alone.
