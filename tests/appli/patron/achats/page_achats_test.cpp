@@ -79,8 +79,15 @@ struct Achats {
         }));
         b.t.pomper();
     }
+    // The requests answered, then the steps that waited for them (resumed from the event loop) run
+    // to their end: their toasts are shown.
     bool attendreFin() {
-        return b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; });
+        if (!b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; })) return false;
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            b.t.pomper();
+        }
+        return true;
     }
     const Bouton* bouton(const std::string& cle) {
         Noeud* n = b.t.parCle(cle);

@@ -87,8 +87,15 @@ struct Offres {
         b.t.entrerTexte(n, texte);
         b.t.pomper();
     }
+    // The requests answered, then the steps that waited for them (resumed from the event loop) run
+    // to their end: their toasts are shown.
     bool attendreFin() {
-        return b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; });
+        if (!b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; })) return false;
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            b.t.pomper();
+        }
+        return true;
     }
     std::vector<RequeteHttp> requetes(const std::string& methode, const std::string& chemin) {
         return b.serveur.requetes(methode, "/v1/patron/etab-essai" + chemin);
@@ -171,7 +178,8 @@ TEST(PageOffres, CartesEtArretRemise) {
 
     o.taper("basculer:of-3");
     ASSERT_TRUE(o.attendreFin());
-    EXPECT_EQ(derniereAnnonce(), "Offre remise.");
+    // The toast follows the answer a moment later on a loaded machine.
+    EXPECT_TRUE(o.b.attendreQue([&] { return derniereAnnonce() == "Offre remise."; })) << derniereAnnonce();
     const auto puts = o.requetes("PUT", "/offres/of-3");
     ASSERT_EQ(puts.size(), 1u);
     Json attendu = offre("of-3", "Arrêtée", true, Json::array({0, 1, 2, 3, 4, 5, 6}), {{"type", "prix"}, {"valeur", 500}});
@@ -183,7 +191,7 @@ TEST(PageOffres, CartesEtArretRemise) {
     o.b.serveur.scripter("PUT", "/v1/patron/etab-essai/offres/of-1", Script::erreur(409, "x", "Offre modifiée ailleurs."));
     o.taper("basculer:of-1");
     ASSERT_TRUE(o.attendreFin());
-    EXPECT_EQ(derniereAnnonce(), "Offre modifiée ailleurs.");
+    EXPECT_TRUE(o.b.attendreQue([&] { return derniereAnnonce() == "Offre modifiée ailleurs."; })) << derniereAnnonce();
     EXPECT_EQ(o.bouton("basculer:of-1")->libelle, "Arrêter l’offre");
 }
 
