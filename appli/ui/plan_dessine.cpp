@@ -211,28 +211,10 @@ PtrElement tablePlan(const Json& table, bool choisie, bool glissee) {
     return cree<::Opacite>(glissee ? 0.8 : 1.0, b);
 }
 
-// A table's element as last built, and what it was built from: while none of it changes (a drag
-// moves one table), the same element is given again and the engine skips it.
-struct TableRetenue {
-    Json table;
-    bool choisie = false;
-    bool glissant = false;
-    bool edition = false;
-    double s = 0;
-    Rect r;
-    PtrElement element;
-
-    bool pareil(const Json& t, bool c, bool g, bool e, double echelle, const Rect& rect) const {
-        return choisie == c && glissant == g && edition == e && s == echelle && r.x == rect.x && r.y == rect.y &&
-               r.largeur == rect.largeur && r.hauteur == rect.hauteur && table == t;
-    }
-};
-
 class EtatPlan : public StateDe<PlanDessine> {
 public:
     std::optional<std::string> glissee;
     Decalage depart, decalage;
-    std::map<std::string, TableRetenue> retenues; // by table id
 
     void lacher(const Json& table, const Rect& r, double s) {
         const Decalage d = decalage;
@@ -263,24 +245,14 @@ public:
         Enfants couches;
         couches.push_back(cree<BoiteTaillee>(
             largeur, hauteur, edition ? cree<Dessin>(std::make_shared<Quadrillage>(s)) : nullptr));
-        std::map<std::string, TableRetenue> gardees;
         for (const Json& table : e.tables) {
             const std::string id = idDe(table);
             const auto it = rectangles.find(id);
             if (it == rectangles.end()) continue;
             const Rect r = it->second;
             const bool glissant = glissee && *glissee == id;
-            const bool choisie = e.selection && *e.selection == id;
             const Decalage d = glissant && s > 0 ? decalage * (1 / s) : Decalage{};
-            const Bords place{.gauche = (r.x + d.dx) * s, .haut = (r.y + d.dy) * s, .largeur = r.largeur * s,
-                              .hauteur = r.hauteur * s};
-            if (const auto avant = retenues.find(id);
-                avant != retenues.end() && avant->second.pareil(table, choisie, glissant, edition, s, r)) {
-                couches.push_back(cree<Positionne>(place, avant->second.element, Cle(id)));
-                gardees.insert(*avant);
-                continue;
-            }
-            PtrElement vue = tablePlan(table, choisie, glissant);
+            PtrElement vue = tablePlan(table, e.selection && *e.selection == id, glissant);
             PtrElement interactif;
             auto taper = [this, table] {
                 if (element().onTap) element().onTap(table);
@@ -311,10 +283,12 @@ public:
             }
             // One button per table; pressed by an assistive tool, a table is tapped (never dragged).
             interactif = Semantique::bouton(libelleTablePlan(table, edition), interactif, taper);
-            couches.push_back(cree<Positionne>(place, interactif, Cle(id)));
-            gardees[id] = TableRetenue{table, choisie, glissant, edition, s, r, std::move(interactif)};
+            couches.push_back(cree<Positionne>(Bords{.gauche = (r.x + d.dx) * s,
+                                                     .haut = (r.y + d.dy) * s,
+                                                     .largeur = r.largeur * s,
+                                                     .hauteur = r.hauteur * s},
+                                               interactif, Cle(id)));
         }
-        retenues = std::move(gardees);
         return cree<Pile>(std::move(couches));
     }
 };
