@@ -8,8 +8,8 @@
 #include "patron/connexion_patron.h"
 #include "patron/espace_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
-#include "ui/couche_annonces.h"
+#include "annonces_affichees.h"
+#include "etat/annonces.h"
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/texte.h"
@@ -113,13 +113,10 @@ PtrElement page(Contexte&, const std::string& lieu) {
 }
 
 // What reaches a boundary (the engine's hook: taps, timers, frames; the container's handler:
-// listeners, microtasks, tasks nobody awaits) is an error toast, never a crash or silence. A hook
-// that was there before (a test harness's) is told too.
-CrochetErreur frontiereErreurs(CrochetErreur precedent) {
-    return [precedent = std::move(precedent)](std::exception_ptr e) {
-        annonces.erreur(texteErreur(e));
-        if (precedent) precedent(e);
-    };
+// listeners, microtasks, tasks nobody awaits) is an error toast of the container, never a crash or
+// silence. A hook that was there before (a test harness's) is told too.
+CrochetErreur frontiereErreurs(Conteneur& conteneur, CrochetErreur precedent) {
+    return erreursEnAnnonces(annoncesDe(conteneur), std::move(precedent));
 }
 
 class EtatBrasto : public StateDe<Brasto> {
@@ -134,8 +131,8 @@ public:
     void initialiser() override {
         conteneur = &PorteeEtat::de(contexte());
         crochetPrecedent = definirCrochetErreur({});
-        definirCrochetErreur(frontiereErreurs(crochetPrecedent));
-        conteneur->poserGestionnaireErreur(frontiereErreurs(crochetPrecedent));
+        definirCrochetErreur(frontiereErreurs(*conteneur, crochetPrecedent));
+        conteneur->poserGestionnaireErreur(frontiereErreurs(*conteneur, crochetPrecedent));
         apresImage([this] { modifier([this] { brancher(); }); });
     }
 
@@ -168,7 +165,7 @@ public:
         Routeur& routeur = *c.lire(routeurProvider);
         Conteneur* pc = &c;
         auto toucher = std::make_shared<DetecteurGestes>(
-            cree<StyleTexteDefaut>(jetons::texte(jetons::t16), cree<VueRouteur>(routeur, page, cree<CoucheAnnonces>())));
+            cree<StyleTexteDefaut>(jetons::texte(jetons::t16), cree<VueRouteur>(routeur, page, cree<AnnoncesAffichees>())));
         toucher->comportement = Comportement::translucide;
         toucher->surTapeBas = [pc](Decalage) { pc->notifier(equipe::equipeProvider).activite(); };
         return toucher;

@@ -50,12 +50,7 @@ set(EXCEPTIONS
     "appli/ui/plan_dessine.h|noyau/json.h"
     "appli/ui/onglets.h|noyau/json.h"
     "appli/ui/icone.cpp|noyau/format.h"
-    "appli/ui/plan_dessine.cpp|noyau/format.h"
-    # The toast queue is still the kit's, and the state's services fill it.
-    "appli/ui/annonces.cpp|noyau/erreur_api.h"
-    "appli/etat/equipe.cpp|ui/annonces.h"
-    "appli/etat/impression.cpp|ui/annonces.h"
-    "appli/etat/impression_automatique.cpp|ui/annonces.h")
+    "appli/ui/plan_dessine.cpp|noyau/format.h")
 
 # The layer of a file of the source tree (relative path), empty for one outside the layers.
 function(couche chemin sortie)

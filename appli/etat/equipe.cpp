@@ -11,7 +11,7 @@
 #include "noyau/erreur_api.h"
 #include "noyau/messages_refus.h"
 #include "noyau/operations.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include <QNetworkRequest>
 #include <QPointer>
@@ -111,18 +111,19 @@ EquipeNotifier::~EquipeNotifier() {
 
 EtatEquipe EquipeNotifier::construire() {
     const moteur::Ref r = ref();
+    const Annonces annonces = annoncesDe(r);
     d->api = r.lire(apiProvider);
     d->base = r.lire(baseProvider);
     d->derniereActivite = maintenantMs();
     r.surDisposition([this] { arreter(); });
-    r.ecouter(appliProvider, [this](const EtatAppli* ancien, const EtatAppli& nouveau) {
+    r.ecouter(appliProvider, [this, annonces](const EtatAppli* ancien, const EtatAppli& nouveau) {
         if (d->arrete) return;
         const Pret* p = pretDe(nouveau);
         if (p) {
             // A device that has just started or been paired: its members, its channel, and the
             // refusals of its queue.
             d->refus = p->operations->refus().ecouter(
-                [](const Resultat& r) { annonces.erreur(messages::messageRefus(r.code, r.message)); });
+                [annonces](const Resultat& r) { annonces.erreur(messages::messageRefus(r.code, r.message)); });
             ref().lancer(chargerMembres());
             relancerEcoute();
         } else if (ancien && pretDe(*ancien)) {
@@ -135,10 +136,10 @@ EtatEquipe EquipeNotifier::construire() {
             relancerEcoute();
         }
     });
-    r.planifier([this, r] {
+    r.planifier([this, r, annonces] {
         if (const Pret* p = pret()) {
             d->refus = p->operations->refus().ecouter(
-                [](const Resultat& res) { annonces.erreur(messages::messageRefus(res.code, res.message)); });
+                [annonces](const Resultat& res) { annonces.erreur(messages::messageRefus(res.code, res.message)); });
             r.lancer(chargerMembres());
         }
         ecouter();
@@ -371,6 +372,7 @@ void EquipeNotifier::tour() {
 
 QCoro::Task<> EquipeNotifier::renvoyerFile() {
     const auto garde = this->garde();
+    const Annonces annonces = annoncesDe(ref());
     const Pret* p = pret();
     if (!p) co_return;
     auto operations = p->operations;

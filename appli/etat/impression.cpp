@@ -2,7 +2,7 @@
 
 #include "etat/imprimantes.h"
 #include "moteur/etat/conteneur.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 using impression::Imprimante;
 using impression::Usage;
@@ -30,6 +30,7 @@ QCoro::Task<std::vector<Imprimante>> Impression::pour() const {
 }
 
 QCoro::Task<bool> Impression::imprimer(impression::Ticket ticket, std::string succes) const {
+    const Annonces annonces = annoncesDe(m_ref);
     const std::vector<Imprimante> imprimantes = co_await pour();
     if (imprimantes.empty()) {
         annonces.info("Aucune imprimante réglée pour cela sur cet appareil : menu, puis « Imprimantes ».");
@@ -62,6 +63,7 @@ QCoro::Task<std::optional<std::string>> Impression::surImprimante(Imprimante imp
 }
 
 QCoro::Task<> Impression::ouvrirTiroir() const {
+    const Annonces annonces = annoncesDe(m_ref);
     std::vector<Imprimante> imprimantes;
     std::shared_ptr<impression::TransportChercheur> transport;
     try {

@@ -10,7 +10,7 @@
 #include "noyau/base_locale.h"
 #include "noyau/format.h"
 #include "noyau/impression/ticket_cuisine.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include <algorithm>
 #include <chrono>
@@ -142,7 +142,9 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
                       std::vector<Json> tickets) {
     std::shared_ptr<BaseLocale> base;
     std::shared_ptr<const Impression> service;
+    std::optional<Annonces> annonces;
     try {
+        annonces = annoncesDe(*conteneur);
         base = conteneur->lire(baseProvider);
         service = conteneur->lire(impressionProvider);
     } catch (...) {
@@ -216,7 +218,7 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
             }
             manquant = true;
             if (suivi->signales.insert(imprimante.id + ":" + *id).second)
-                annonces.erreur(*message + " Le ticket sortira dès qu’elle répondra.");
+                annonces->erreur(*message + " Le ticket sortira dès qu’elle répondra.");
         }
         suivi->enCours.erase(*id);
         if (!manquant) {

@@ -2,12 +2,13 @@
 
 #include "etat/patron.h"
 #include "noyau/api.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/occupation.h"
 
 #include "moteur/etat/conteneur.h"
 
 QCoro::Task<std::optional<Json>> ecrirePatron(moteur::Conteneur& conteneur, EcriturePatron ecriture) {
+    const Annonces annonces = annoncesDe(conteneur);
     std::shared_ptr<Api> api = conteneur.lire(apiPatronProvider);
     std::optional<Json> reponse;
     try {

@@ -7,7 +7,7 @@
 #include "patron/kit/elements.h"
 #include "patron/pages.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/icone.h"
 #include "ui/texte.h"
@@ -31,7 +31,7 @@ namespace P = CouleursPatron;
 
 namespace {
 
-QCoro::Task<> ouvrirLien(std::shared_ptr<const ServicesPlateforme> services, QUrl lien, std::string titre) {
+QCoro::Task<> ouvrirLien(Annonces annonces, std::shared_ptr<const ServicesPlateforme> services, QUrl lien, std::string titre) {
     bool ouvert = false;
     try {
         ouvert = services->liens && co_await services->liens->ouvrir(lien);
@@ -263,7 +263,7 @@ std::unique_ptr<State> EspacePatron::creerEtat() const {
 void ouvrirSurLeWeb(Contexte& ctx, const std::string& etablissement, const Rubrique& rubrique) {
     auto services = PorteeEtat::de(ctx).lire(plateformeProvider);
     const QUrl lien(QString::fromStdString(urlPortailPatron() + "/" + chemins::segment(etablissement) + rubrique.chemin));
-    lancer(ouvrirLien(std::move(services), lien, rubrique.titre));
+    lancer(ouvrirLien(annoncesDe(ctx), std::move(services), lien, rubrique.titre));
 }
 
 void RenduHauteurEntiere::executerMiseEnPage() {

@@ -4,7 +4,7 @@
 #include "etat/plateforme.h"
 #include "noyau/api.h"
 #include "noyau/erreur_api.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include "moteur/etat/conteneur.h"
 
@@ -62,6 +62,7 @@ std::string nomFichierPropre(std::string_view nom) {
 
 QCoro::Task<bool> telechargerPatron(moteur::Conteneur& conteneur, std::string chemin, std::string nom,
                                     std::string typeMime) {
+    const Annonces annonces = annoncesDe(conteneur);
     const PartageFichier partage = conteneur.lire(partageFichierProvider);
     const std::shared_ptr<Api> api = conteneur.lire(apiPatronProvider);
     annonces.info("Préparation du fichier…");

@@ -23,41 +23,28 @@ constexpr const char* coche = R"(<path d="M20 6 9 17l-5-5"/>)";
 constexpr const char* cercle = R"(<circle cx="12" cy="12" r="10"/><line x1="12" y1="8" x2="12" y2="12"/>)"
                                R"(<line x1="12" y1="16" x2="12.01" y2="16"/>)";
 
-class EtatCouche : public moteur::StateDe<CoucheAnnonces> {
-public:
-    void initialiser() override {
-        m_ecoute = annonces.ecouter([this] { modifier(); });
-    }
-    void liberer() override { m_ecoute.annuler(); }
-
-    PtrElement construire(moteur::Contexte& ctx) override {
-        const moteur::Media media = moteur::DonneesMedia::de(ctx);
-        const CoucheAnnonces::Place p = CoucheAnnonces::placer(media.taille.largeur, media.remplissage.haut);
-        moteur::Enfants bulles;
-        for (const PtrAnnonce& a : annonces.liste())
-            bulles.push_back(cree<moteur::Rembourrage>(moteur::Marges{0, 0, 0, CoucheAnnonces::ecart},
-                                                       cree<kit::Bulle>(a), moteur::Cle(int64_t(a->numero))));
-        auto colonne = moteur::colonne(std::move(bulles), 0, moteur::AlignementTransversal::etirer,
-                                       moteur::AlignementPrincipal::debut, moteur::TailleAxePrincipal::min);
-        auto style = jetons::texte(jetons::t16);
-        style.decoration = moteur::Decoration::aucune;
-        moteur::Enfants enfants;
-        if (element().contenu) enfants.push_back(element().contenu);
-        enfants.push_back(
-            cree<moteur::Positionne>(moteur::Bords{.gauche = p.gauche, .haut = p.haut, .largeur = p.largeur},
-                                     cree<moteur::StyleTexteDefaut>(style, colonne)));
-        return cree<moteur::Pile>(std::move(enfants), moteur::Alignement::hautGauche(),
-                                  moteur::AjustementPile::etendre);
-    }
-
-private:
-    moteur::Abonnement m_ecoute;
-};
-
 } // namespace
 
-std::unique_ptr<moteur::State> CoucheAnnonces::creerEtat() const {
-    return std::make_unique<EtatCouche>();
+PtrElement CoucheAnnonces::construire(moteur::Contexte& ctx) const {
+    const moteur::Media media = moteur::DonneesMedia::de(ctx);
+    const Place p = placer(media.taille.largeur, media.remplissage.haut);
+    moteur::Enfants liste;
+    for (const kit::BulleAnnonce& a : bulles) {
+        std::function<void()> fermerBulle;
+        if (fermer) fermerBulle = [f = fermer, numero = a.numero] { f(numero); };
+        liste.push_back(cree<moteur::Rembourrage>(moteur::Marges{0, 0, 0, ecart},
+                                                  cree<kit::Bulle>(a, std::move(fermerBulle)),
+                                                  moteur::Cle(int64_t(a.numero))));
+    }
+    auto colonne = moteur::colonne(std::move(liste), 0, moteur::AlignementTransversal::etirer,
+                                   moteur::AlignementPrincipal::debut, moteur::TailleAxePrincipal::min);
+    auto style = jetons::texte(jetons::t16);
+    style.decoration = moteur::Decoration::aucune;
+    moteur::Enfants enfants;
+    if (contenu) enfants.push_back(contenu);
+    enfants.push_back(cree<moteur::Positionne>(moteur::Bords{.gauche = p.gauche, .haut = p.haut, .largeur = p.largeur},
+                                               cree<moteur::StyleTexteDefaut>(style, colonne)));
+    return cree<moteur::Pile>(std::move(enfants), moteur::Alignement::hautGauche(), moteur::AjustementPile::etendre);
 }
 
 CoucheAnnonces::Place CoucheAnnonces::placer(double w, double t) {
@@ -67,22 +54,22 @@ CoucheAnnonces::Place CoucheAnnonces::placer(double w, double t) {
 
 namespace kit {
 
-Bulle::Aspect Bulle::aspect(TypeAnnonce type) {
-    switch (type) {
-    case TypeAnnonce::succes:
+Bulle::Aspect Bulle::aspect(TonBulle ton) {
+    switch (ton) {
+    case TonBulle::succes:
         return {0xFFECFDF3, 0xFFBFFCD9, 0xFF008A2E, coche};
-    case TypeAnnonce::info:
+    case TonBulle::info:
         return {0xFFF0F8FF, 0xFFDDE7FD, 0xFF0973DC, cercle};
-    case TypeAnnonce::attention:
+    case TonBulle::attention:
         return {0xFFFFFCF0, 0xFFFBEEB1, 0xFFDC7609, cercle};
-    case TypeAnnonce::erreur:
+    case TonBulle::erreur:
         break;
     }
     return {0xFFFFF0F0, 0xFFFFE0E1, 0xFFE60000, cercle};
 }
 
 PtrElement Bulle::construire(moteur::Contexte&) const {
-    const Aspect a = aspect(annonce->type);
+    const Aspect a = aspect(annonce.ton);
     const QColor encre = a.texte.qt();
     moteur::DecorationBoite d;
     d.couleur = a.fond;
@@ -91,12 +78,14 @@ PtrElement Bulle::construire(moteur::Contexte&) const {
     d.ombres = {moteur::OmbreBoite{0x1A000000, {0, 4}, jetons::flouCss(12), 0}};
     auto ligne = moteur::rangee(
         {cree<Icone>(a.icone, 16, std::nullopt, encre), cree<moteur::BoiteTaillee>(6.0, std::nullopt),
-         cree<moteur::Etendu>(texte(annonce->texte, {.style = jetons::texte({15, 20}, {.couleur = encre})}))},
+         cree<moteur::Etendu>(texte(annonce.texte, {.style = jetons::texte({15, 20}, {.couleur = encre})}))},
         0, moteur::AlignementTransversal::centre);
     // Read out when it shows: a live region named by its text.
     return moteur::Semantique::regionVivante(
         {}, moteur::tape(boite({.remplissage = moteur::Marges::toutes(16), .decoration = d, .enfant = ligne}),
-                         [a = annonce] { annonces.fermer(a); }));
+                         [f = fermer] {
+                             if (f) f();
+                         }));
 }
 
 } // namespace kit

@@ -1,8 +1,10 @@
 #include "ui/occupation.h"
 
-#include "ui/annonces.h"
-
+#include "moteur/execution/erreurs.h"
 #include "moteur/execution/lancer.h"
+#include "moteur/navigation/portee_etat.h"
+
+#include <stdexcept>
 
 using namespace moteur;
 
@@ -16,10 +18,21 @@ bool Occupation::lancer(Action action) {
 
 QCoro::Task<> Occupation::executer(Action action) {
     const Garde garde = m_ecran.garde();
+    // The screen's state container hears a failure (the application shows it as an error toast);
+    // once the screen is gone, or with no container above it, the engine's hook does.
+    Conteneur* conteneur = nullptr;
+    try {
+        conteneur = &PorteeEtat::de(m_ecran.contexte());
+    } catch (const std::logic_error&) {
+    }
     try {
         co_await action();
     } catch (...) {
-        annonces.erreur(texteErreur(std::current_exception()));
+        if (conteneur && garde) {
+            conteneur->signalerErreur(std::current_exception());
+        } else {
+            moteur::signalerErreur(std::current_exception());
+        }
     }
     // The screen may be gone with this guard: nothing of it is touched then.
     if (!garde) co_return;

@@ -11,7 +11,7 @@
 #include "noyau/lecture.h"
 #include "noyau/libelles.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -330,6 +330,7 @@ private:
 
     // Runs one operation of the closing; its register state, when it answers one, is the new result.
     QCoro::Task<> executer(std::string type, Json donnees, OptionsAgir options) {
+        const Annonces annonces = annoncesDe(contexte());
         if (envoi) co_return;
         const Garde g = garde();
         Contexte& ctx = contexte();

@@ -14,7 +14,7 @@
 #include "noyau/operations.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -107,6 +107,7 @@ public:
     }
 
     QCoro::Task<> verifier() {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) co_return;
         const std::string code = texteSaisi();
         if (!code_promo::valide(code)) {
@@ -138,6 +139,7 @@ public:
     }
 
     QCoro::Task<> appliquer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe || !verifie) co_return;
         const Garde g = garde();
         const Json code = *verifie;

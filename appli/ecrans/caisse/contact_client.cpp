@@ -4,7 +4,7 @@
 #include "etat/plateforme.h"
 #include "noyau/chemins.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/icone.h"
@@ -27,7 +27,7 @@ constexpr const char* iconeTelephone =
     R"(<path d="M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2"/>)";
 constexpr const char* iconeBulle = R"(<path d="M4 5h16v11H9l-5 4z"/>)";
 
-QCoro::Task<> ouvrir(std::shared_ptr<OuvreurLiens> liens, std::string lien, std::string echec) {
+QCoro::Task<> ouvrir(Annonces annonces, std::shared_ptr<OuvreurLiens> liens, std::string lien, std::string echec) {
     bool ouvert = false;
     try {
         ouvert = liens && !lien.empty() && co_await liens->ouvrir(QUrl(QString::fromStdString(lien)));
@@ -42,6 +42,7 @@ QCoro::Task<> ouvrir(std::shared_ptr<OuvreurLiens> liens, std::string lien, std:
 
 PtrElement ContactClient::construire(Contexte& ctx) const {
     std::shared_ptr<OuvreurLiens> liens = PorteeEtat::de(ctx).lire(plateformeProvider)->liens;
+    const Annonces annonces = annoncesDe(ctx);
     const std::string numero = telephone;
     const std::string appel = lienAppel(telephone);
     const std::string discussion = lienWhatsApp(telephone, messageConfirmation(etablissement, prenom, reference));
@@ -57,8 +58,8 @@ PtrElement ContactClient::construire(Contexte& ctx) const {
                                                        .icone = cree<Icone>(iconeTelephone, 20, std::nullopt, Couleurs::encre),
                                                        .pleineLargeur = true,
                                                        .onTap =
-                                                           [liens, appel, numero] {
-                                                               lancer(ouvrir(liens, appel,
+                                                           [annonces, liens, appel, numero] {
+                                                               lancer(ouvrir(annonces, liens, appel,
                                                                              "Cet appareil ne peut pas appeler. Numéro : " +
                                                                                  numero));
                                                            }},
@@ -67,8 +68,8 @@ PtrElement ContactClient::construire(Contexte& ctx) const {
                                                        .variante = Variante::secondaire,
                                                        .pleineLargeur = true,
                                                        .onTap =
-                                                           [liens, discussion, numero] {
-                                                               lancer(ouvrir(liens, discussion,
+                                                           [annonces, liens, discussion, numero] {
+                                                               lancer(ouvrir(annonces, liens, discussion,
                                                                              "WhatsApp ne s’ouvre pas sur cet appareil. "
                                                                              "Numéro : " +
                                                                                  numero));

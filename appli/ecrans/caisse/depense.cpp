@@ -9,7 +9,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -233,6 +233,7 @@ private:
     }
 
     QCoro::Task<> enregistrer(int64_t m) {
+        const Annonces annonces = annoncesDe(contexte());
         if (envoi) co_return;
         const Garde g = garde();
         Contexte& ctx = contexte();

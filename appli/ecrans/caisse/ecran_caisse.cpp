@@ -25,7 +25,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -199,7 +199,7 @@ bool prise(const Resultat& r) {
 }
 
 // A step that nobody awaits: a failure is an error toast, never an escape.
-QCoro::Task<> sansEchec(QCoro::Task<> tache) {
+QCoro::Task<> sansEchec(Annonces annonces, QCoro::Task<> tache) {
     try {
         co_await std::move(tache);
     } catch (const std::exception&) {
@@ -262,6 +262,7 @@ public:
     QCoro::Task<bool> envoyerComptoir(Garde g, std::string caisse, std::string commande, std::string action,
                                       bool payerAvant, std::vector<LigneChoisie> lignes, std::string note) {
         if (!g) co_return false;
+        const Annonces annonces = annoncesDe(contexte());
         OptionsAgir options;
         options.action = action;
         const auto r = co_await agir::agir(contexte(), conteneur(), "commande.envoyer",
@@ -276,7 +277,7 @@ public:
         cible.libelle = numero.empty() ? "comptoir" : numero;
         cible.resteAPayer = panier::total(lignes);
         // The payment opens once the order dialog has gone.
-        apres(Duree(0), [this, cible, caisse] { lancer(sansEchec(encaisser(cible, caisse))); });
+        apres(Duree(0), [this, cible, caisse] { lancer(sansEchec(annoncesDe(contexte()), encaisser(cible, caisse))); });
         co_return true;
     }
 
@@ -293,6 +294,7 @@ public:
     QCoro::Task<bool> envoyerEmporter(Garde g, std::string commande, std::string action,
                                       std::vector<LigneChoisie> lignes, std::string note) {
         if (!g) co_return false;
+        const Annonces annonces = annoncesDe(contexte());
         OptionsAgir options;
         options.action = action;
         const auto r = co_await agir::agir(contexte(), conteneur(), "commande.envoyer",

@@ -16,7 +16,7 @@
 #include "noyau/messages_refus.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -121,6 +121,7 @@ struct Reclamation {
 };
 
 QCoro::Task<> reclamerPoints(Conteneur* conteneur, Reclamation r, bool enFile) {
+    const Annonces annonces = annoncesDe(*conteneur);
     if (!r.accord) {
         annonces.info("Points non ajoutés : l’accord du client n’est pas coché. Vous pouvez les ajouter dans "
                       "« Réglées ».");
@@ -488,6 +489,7 @@ private:
     }
 
     QCoro::Task<> enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (envoi || !valide()) co_return;
         const Garde g = garde();
         Contexte& ctx = contexte();

@@ -19,7 +19,7 @@
 #include "noyau/operations.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -235,6 +235,7 @@ public:
     }
 
     QCoro::Task<> emettre() {
+        const Annonces annonces = annoncesDe(contexte());
         if (envoi) co_return;
         if (!factures::ifuValide(ifu.texte())) {
             annonces.erreur("L’IFU du client compte 13 chiffres.");
@@ -281,6 +282,7 @@ public:
     }
 
     QCoro::Task<> reessayer(Json f) {
+        const Annonces annonces = annoncesDe(contexte());
         Conteneur& c = conteneur();
         const std::shared_ptr<Api> api = c.lire(apiProvider);
         try {
@@ -295,6 +297,7 @@ public:
     }
 
     QCoro::Task<> imprimer(Json f) {
+        const Annonces annonces = annoncesDe(contexte());
         Conteneur& c = conteneur();
         const std::shared_ptr<const Impression> impression = c.lire(impressionProvider);
         const std::shared_ptr<Api> api = c.lire(apiProvider);

@@ -15,7 +15,7 @@
 #include "noyau/operations.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -191,6 +191,7 @@ public:
     }
 
     QCoro::Task<> lire() {
+        const Annonces annonces = annoncesDe(contexte());
         const std::string saisi = telephone.texte();
         if (occupe || fidelite::chiffres(saisi) < 8) co_return;
         const Garde g = garde();
@@ -216,7 +217,7 @@ public:
     }
 
     // Cancels a recorded use whose discount did not go through; tells whether it worked.
-    static QCoro::Task<bool> annuler(std::shared_ptr<Api> api, std::string utilisation) {
+    static QCoro::Task<bool> annuler(Annonces annonces, std::shared_ptr<Api> api, std::string utilisation) {
         try {
             const std::string chemin = "/fidelite/utilisations/" + chemins::segment(utilisation) + "/annulation";
             co_await api->ecrire(chemin, Json::object());
@@ -229,6 +230,7 @@ public:
     }
 
     QCoro::Task<> utiliser(Json recompense) {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe || !reponse) co_return;
         const Garde g = garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());
@@ -285,7 +287,7 @@ public:
                 }
             }
             if (!appliquee) {
-                co_await annuler(api, utilisation);
+                co_await annuler(annonces, api, utilisation);
                 if (g) modifier([&] { occupe = false; });
                 co_return;
             }
@@ -386,6 +388,7 @@ public:
     }
 
     QCoro::Task<> ajouter() {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe || etat) co_return;
         const Garde g = garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());

@@ -10,7 +10,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/onglets.h"
@@ -94,6 +94,7 @@ public:
     Occupation occupation{*this};
 
     QCoro::Task<> ouvrirTable(Json table) {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         const std::string nom = lecture::texte(table, "nom_affiche");
         const Pret* pret = pretDe(PorteeEtat::de(contexte()).lire(appliProvider));

@@ -7,7 +7,7 @@
 #include "noyau/erreur_api.h"
 #include "noyau/messages_refus.h"
 #include "noyau/niveaux.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/dialogue.h"
 
 #include "moteur/elements/composants.h"
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<ReponseCode>> ouvrirDemandeCode(Contexte& ctx, std::op
         options.titre.value_or(titreParDefaut), {.description = options.description});
 }
 
-void annoncerResultat(const Resultat& r, const OptionsAgir& options) {
+void annoncerResultat(const Annonces& annonces, const Resultat& r, const OptionsAgir& options) {
     switch (r.resultat) {
     case IssueOperation::acceptee:
         if (options.succes) annonces.succes(*options.succes);
@@ -86,6 +86,7 @@ void annoncerResultat(const Resultat& r, const OptionsAgir& options) {
 
 QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, std::string type, Json donnees,
                                                   OptionsAgir options) {
+    const Annonces annonces = annoncesDe(*ref);
     const Pret* pret = pretDe(ref->lire(appliProvider));
     if (!pret) co_return std::nullopt;
     // Held for the whole call: a device forgotten meanwhile does not pull the service from under us.
@@ -164,7 +165,7 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
         break;
     }
 
-    annoncerResultat(*resultat, options);
+    annoncerResultat(annonces, *resultat, options);
     if (resultat->enregistre() && toucheLesEspeces(type, donnees)) lancer(impression->ouvrirTiroir());
     if (gardeEquipe) equipe.rafraichir();
     co_return resultat;

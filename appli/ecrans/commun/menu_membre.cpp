@@ -17,7 +17,7 @@
 #include "noyau/format.h"
 #include "noyau/libelles.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/dialogue.h"
 #include "ui/icone.h"

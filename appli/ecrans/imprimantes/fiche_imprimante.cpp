@@ -9,7 +9,7 @@
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -292,6 +292,7 @@ private:
     }
 
     QCoro::Task<> chercher() {
+        const Annonces annonces = annoncesDe(contexte());
         auto garde = this->garde();
         ChercheImprimantes recherche = PorteeEtat::de(contexte()).lire(chercheImprimantesProvider);
         const Liaison liaison = m_liaison;
@@ -337,6 +338,7 @@ private:
 
     // Saves or removes, then closes the form; a failure is an error toast and the form stays open.
     QCoro::Task<> changer(std::function<QCoro::Task<>(ImprimantesNotifier&)> changement) {
+        const Annonces annonces = annoncesDe(contexte());
         auto garde = this->garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());
         try {

@@ -9,7 +9,7 @@
 #include "moteur/navigation/portee_etat.h"
 #include "noyau/impression/tickets_caisse.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/dialogue.h"
 #include "ui/icone.h"
@@ -55,7 +55,7 @@ QCoro::Task<> fiche(Contexte& ctx, std::optional<Imprimante> imprimante) {
 }
 
 // Prints the test page on one printer; says how it went.
-QCoro::Task<> essayer(std::shared_ptr<const Impression> service, Imprimante imprimante, std::string lieu) {
+QCoro::Task<> essayer(Annonces annonces, std::shared_ptr<const Impression> service, Imprimante imprimante, std::string lieu) {
     const impression::Ticket ticket = impression::ticketEssai(imprimante.colonnes, imprimante.nom, lieu);
     const std::optional<std::string> message = co_await service->surImprimante(imprimante, ticket);
     if (message)
@@ -76,7 +76,7 @@ PtrElement carte(Contexte& ctx, Occupation& occupation, const Imprimante& i, con
         Enfants{cree<Bouton>(ChampsBouton{.libelle = "Imprimer un essai",
                                           .variante = Variante::secondaire,
                                           .onTap = occupation.sur([&conteneur, i, lieu] {
-                                              return essayer(conteneur.lire(impressionProvider), i, lieu);
+                                              return essayer(annoncesDe(conteneur), conteneur.lire(impressionProvider), i, lieu);
                                           })},
                              Cle("essai:" + i.id)),
                 cree<Bouton>(ChampsBouton{.libelle = "Modifier",

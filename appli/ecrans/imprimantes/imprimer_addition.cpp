@@ -7,13 +7,13 @@
 #include "noyau/api.h"
 #include "noyau/erreur_api.h"
 #include "noyau/impression/ticket_addition.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include <stdexcept>
 
 namespace {
 
-QCoro::Task<> imprimerDetail(std::shared_ptr<Api> api, std::shared_ptr<const Impression> service,
+QCoro::Task<> imprimerDetail(Annonces annonces, std::shared_ptr<Api> api, std::shared_ptr<const Impression> service,
                              Json etablissement, std::optional<Json> detail, std::string libelle,
                              std::optional<std::string> commande) {
     if (!detail && commande) {
@@ -39,7 +39,7 @@ QCoro::Task<> imprimerAddition(moteur::Conteneur& conteneur, std::optional<Json>
                                std::optional<std::string> commande) {
     const Pret* pret = pretDe(conteneur.lire(appliProvider));
     if (!pret) return []() -> QCoro::Task<> { co_return; }();
-    return imprimerDetail(conteneur.lire(apiProvider), conteneur.lire(impressionProvider),
+    return imprimerDetail(annoncesDe(conteneur), conteneur.lire(apiProvider), conteneur.lire(impressionProvider),
                           pret->configuration.etablissement(), std::move(detail), std::move(libelle),
                           std::move(commande));
 }

@@ -9,7 +9,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/dialogue.h"
@@ -39,6 +39,7 @@ PtrElement badgeStatut(const std::string& statut) {
 
 // Whatever the outcome, the list is read again.
 QCoro::Task<> changerStatut(Contexte& ctx, std::string id, std::string vers, std::string succes) {
+    const Annonces annonces = annoncesDe(ctx);
     Conteneur& conteneur = PorteeEtat::de(ctx);
     OptionsAgir options;
     options.succes = std::move(succes);
@@ -192,6 +193,7 @@ private:
     }
 
     QCoro::Task<> enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (m_envoi) co_return;
         const std::string adresse = sansEspacesAutour(m_adresse.texte());
         if (adresse.empty()) {

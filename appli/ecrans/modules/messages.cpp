@@ -12,7 +12,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -188,6 +188,7 @@ private:
     }
 
     QCoro::Task<> envoyer() {
+        const Annonces annonces = annoncesDe(contexte());
         const std::string texte = sansEspacesAutour(m_reponse->texte());
         if (texte.empty()) {
             annonces.erreur("Écrivez votre réponse.");
@@ -253,6 +254,7 @@ private:
     std::optional<ComptesALire> m_comptes;
 
     void comparer(const std::vector<Json>& liste) {
+        const Annonces annonces = annoncesDe(contexte());
         const std::vector<Json> nouveaux = filsAAnnoncer(m_comptes, liste);
         m_comptes = comptesALire(liste);
         for (const Json& c : nouveaux)

@@ -13,7 +13,7 @@
 #include "noyau/operations.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -156,6 +156,7 @@ private:
     const std::string m_action = Operations::nouvelleAction();
 
     QCoro::Task<> pointer(Action action) {
+        const Annonces annonces = annoncesDe(contexte());
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
         const Pret* pret = pretDe(conteneur.lire(appliProvider));

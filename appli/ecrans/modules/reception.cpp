@@ -7,7 +7,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/dialogue.h"
@@ -196,6 +196,7 @@ private:
     }
 
     QCoro::Task<> enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (m_envoi) co_return;
         Json lignes = Json::array();
         for (const auto& [produit, c] : m_quantites) {

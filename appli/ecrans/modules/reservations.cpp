@@ -10,7 +10,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/dialogue.h"
@@ -182,6 +182,7 @@ private:
     }
 
     QCoro::Task<> enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (m_envoi) co_return;
         const std::string nom = sansEspacesAutour(m_nom.texte());
         const auto heure = lireHeure(m_heure.texte());
@@ -334,6 +335,7 @@ private:
     }
 
     QCoro::Task<> changer(std::string id, std::string statut, std::string succes) {
+        const Annonces annonces = annoncesDe(contexte());
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
         const std::string chemin = cheminReservations(jourIso(format::horloge(), m_choisi));

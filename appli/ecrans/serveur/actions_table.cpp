@@ -14,7 +14,7 @@
 #include "noyau/lecture.h"
 #include "noyau/operations.h"
 #include "noyau/uuid.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/dialogue.h"
 #include "ui/onglets.h"
@@ -134,6 +134,7 @@ public:
 
     // Picks a table and runs `etape` with it while the detail is shown.
     QCoro::Task<> versTable(std::string titre, std::vector<Json> candidates, std::function<QCoro::Task<>(Json)> etape) {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         auto table = co_await choisirTable(contexte(), std::move(titre), std::move(candidates));
         if (!g || !table) co_return;

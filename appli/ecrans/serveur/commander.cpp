@@ -13,7 +13,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -260,6 +260,7 @@ public:
     }
 
     QCoro::Task<> scanner(bool rienAffiche) {
+        const Annonces annonces = annoncesDe(contexte());
         const std::string code = sansEspacesAutour(recherche.texte());
         if (!panier::codeBarres(code)) co_return;
         const Garde g = garde();
@@ -292,6 +293,7 @@ public:
     }
 
     QCoro::Task<> envoyer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (lignes.empty() || envoi) co_return;
         const Garde g = garde();
         modifier([&] { envoi = true; });

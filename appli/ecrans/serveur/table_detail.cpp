@@ -15,7 +15,7 @@
 #include "noyau/libelles.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/icone.h"
@@ -164,6 +164,7 @@ public:
 
     // Picks a table, then runs `etape` with it while the screen is shown.
     QCoro::Task<> versTable(std::string titre, std::vector<Json> tables, EtapeTable etape) {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         auto table = co_await choisirTable(contexte(), std::move(titre), std::move(tables));
         if (!g || !table) co_return;

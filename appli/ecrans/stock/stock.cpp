@@ -9,7 +9,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/dialogue.h"
@@ -132,6 +132,7 @@ private:
     }
 
     QCoro::Task<> valider() {
+        const Annonces annonces = annoncesDe(contexte());
         if (m_envoi) co_return;
         const std::string& geste = element().geste;
         const bool inventaire = geste == "inventaire";

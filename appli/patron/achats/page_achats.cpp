@@ -14,7 +14,7 @@
 #include "patron/lecture_patron.h"
 #include "patron/offres/page_offres.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -401,6 +401,7 @@ public:
 
 private:
     QCoro::Task<> enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         if (garni(nom.texte()).empty()) {
             annonces.erreur("Donnez le nom du fournisseur.");
@@ -523,6 +524,7 @@ private:
     }
 
     QCoro::Task<> envoyer(Json bon) {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         const Json& fournisseur = lecture::objet(bon, "fournisseur");
         const std::string telephone = lecture::texte(fournisseur, "telephone");
@@ -630,6 +632,7 @@ private:
     }
 
     QCoro::Task<> enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         Json lignes = Json::array();
         for (const std::string& produit : m_quantites.ordre()) {

@@ -8,7 +8,7 @@
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bordure_tirets.h"
 #include "ui/bouton.h"
@@ -172,6 +172,7 @@ private:
     }
 
     QCoro::Task<> choisirPuisLiberer() {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         try {
             co_await choisirEtEnvoyer();
@@ -182,6 +183,7 @@ private:
     }
 
     QCoro::Task<> choisirEtEnvoyer() {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());
         SourcePhoto source = SourcePhoto::galerie;

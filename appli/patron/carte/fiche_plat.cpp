@@ -9,7 +9,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -476,6 +476,7 @@ private:
 
     // The body that saves the dish; nothing when a check fails (its toast is shown).
     std::optional<Json> corps() const {
+        const Annonces annonces = annoncesDe(contexte());
         const std::optional<std::int64_t> valeur = entierSaisi(prix->texte());
         if (garni(nom->texte()).empty()) {
             annonces.erreur("Donnez un nom.");

@@ -3,7 +3,7 @@
 #include "noyau/api.h"
 #include "noyau/erreur_api.h"
 #include "noyau/lecture.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include "moteur/execution/lancer.h"
 
@@ -133,8 +133,9 @@ QCoro::Task<> EcrivainBrouillon::pomper() {
 
 // ---- The import ---------------------------------------------------------------------------------
 
-ImportCarte::ImportCarte(std::shared_ptr<Api> api, std::string base, bool boutique, std::function<void()> rafraichir)
-    : m_api(std::move(api)), m_base(std::move(base)), m_mot(boutique ? "article" : "plat"),
+ImportCarte::ImportCarte(std::shared_ptr<Api> api, Annonces annonces, std::string base, bool boutique,
+                         std::function<void()> rafraichir)
+    : m_api(std::move(api)), m_annonces(std::move(annonces)), m_base(std::move(base)), m_mot(boutique ? "article" : "plat"),
       m_rafraichir(std::move(rafraichir)),
       m_ecrivainChemin(m_base + "/carte/brouillon"),
       m_ecrivain(std::make_shared<EcrivainBrouillon>(m_api, m_ecrivainChemin)) {}
@@ -187,6 +188,7 @@ QCoro::Task<> ImportCarte::reprendre() {
 
 QCoro::Task<> ImportCarte::lire(std::string source, std::vector<RequeteLecture> requetes) {
     const moteur::Garde garde = m_vie.garde();
+    const Annonces annonces = m_annonces; // told even once the sheet is gone
     const std::string chemin = m_base + "/carte/lecture";
     const auto n = static_cast<int>(requetes.size());
     int ajoutees = 0;
@@ -212,7 +214,7 @@ QCoro::Task<> ImportCarte::lire(std::string source, std::vector<RequeteLecture> 
             echec = ErreurApi(0, std::string("erreur"), std::string(kErreur));
         }
         if (echec) {
-            Annonces::unique().erreur(prefixePage(i, n) + echec->message);
+            annonces.erreur(prefixePage(i, n) + echec->message);
             if (!garde) co_return;
             if (echec->statut == kCodeTropDeDemandes || echec->statut == kCodeIndisponible) break;
             continue;
@@ -225,12 +227,12 @@ QCoro::Task<> ImportCarte::lire(std::string source, std::vector<RequeteLecture> 
     lecture.reset();
     if (m_rafraichir) m_rafraichir();
     if (ajoutees == 0 && revue.dejaLa > 0 && !revue.groupes)
-        Annonces::unique().erreur(texteDejaLus(m_mot));
+        annonces.erreur(texteDejaLus(m_mot));
 }
 
 QCoro::Task<> ImportCarte::lirePages(std::vector<RequeteLecture> pages) {
     if (pages.size() > pagesMax) {
-        Annonces::unique().erreur(std::string(kTropDePages));
+        m_annonces.erreur(std::string(kTropDePages));
         pages.resize(pagesMax);
     }
     co_await lire(std::string("photo"), std::move(pages));
@@ -238,8 +240,9 @@ QCoro::Task<> ImportCarte::lirePages(std::vector<RequeteLecture> pages) {
 
 QCoro::Task<std::optional<bool>> ImportCarte::ajouter() {
     const moteur::Garde garde = m_vie.garde();
+    const Annonces annonces = m_annonces; // told even once the sheet is gone
     if (const auto refus = revue.refusImport(m_mot)) {
-        Annonces::unique().erreur(*refus);
+        annonces.erreur(*refus);
         co_return std::nullopt;
     }
     m_minuterie.annuler();
@@ -260,13 +263,13 @@ QCoro::Task<std::optional<bool>> ImportCarte::ajouter() {
         bool succes = false;
         std::string texte = texteImport(a, d, mot, succes);
         if (succes)
-            Annonces::unique().succes(std::move(texte));
+            annonces.succes(std::move(texte));
         else
-            Annonces::unique().erreur(std::move(texte));
+            annonces.erreur(std::move(texte));
         if (!garde) co_return std::nullopt;
         co_return a > 0;
     } catch (const ErreurApi& e) {
-        Annonces::unique().erreur(e.message);
+        annonces.erreur(e.message);
     }
     if (!garde) co_return std::nullopt;
     envoi = false;

@@ -3,6 +3,7 @@
 // forwards the owner's actions; `rafraichir` rebuilds the sheet after each change of state.
 #pragma once
 
+#include "etat/annonces.h"
 #include "patron/carte/revue_carte.h"
 
 #include "moteur/execution/garde.h"
@@ -66,8 +67,9 @@ public:
     };
     static constexpr moteur::Duree delaiBrouillon{1500};
 
-    // `base`: the venue's owner path, "/patron/<venue id>".
-    ImportCarte(std::shared_ptr<Api> api, std::string base, bool boutique, std::function<void()> rafraichir = {});
+    // `base`: the venue's owner path, "/patron/<venue id>"; `annonces`: where failures and the
+    // outcome of the import are told.
+    ImportCarte(std::shared_ptr<Api> api, Annonces annonces, std::string base, bool boutique, std::function<void()> rafraichir = {});
     // The sheet closes: a pending draft save goes out at once.
     ~ImportCarte();
     ImportCarte(const ImportCarte&) = delete;
@@ -103,6 +105,7 @@ private:
     void armer();
 
     std::shared_ptr<Api> m_api;
+    Annonces m_annonces;
     std::string m_base;
     std::string m_mot;
     std::function<void()> m_rafraichir;

@@ -12,7 +12,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -135,6 +135,7 @@ public:
 
 private:
     void creer() {
+        const Annonces annonces = annoncesDe(contexte());
         const std::string texte = garni(nom.texte());
         if (texte.empty()) {
             annonces.erreur("Donnez un nom à la catégorie.");

@@ -8,7 +8,7 @@
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -93,7 +93,7 @@ public:
     PtrElement construire(Contexte& ctx) override {
         if (!m_import) {
             // The first step of an opened sheet: the saved draft, unless a reading comes first.
-            m_import = std::make_unique<ImportCarte>(PorteeEtat::de(ctx).lire(apiPatronProvider), element().base,
+            m_import = std::make_unique<ImportCarte>(PorteeEtat::de(ctx).lire(apiPatronProvider), annoncesDe(ctx), element().base,
                                                      element().boutique, [g = garde(), this] {
                                                          if (g) modifier();
                                                      });
@@ -167,6 +167,7 @@ private:
     }
 
     QCoro::Task<> lirePhotos() {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());
         SourcePhoto source = SourcePhoto::galerie;
@@ -194,6 +195,7 @@ private:
     }
 
     QCoro::Task<> lireFichier() {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         const ChoixFichier choix = PorteeEtat::de(contexte()).lire(choixFichierCarteProvider);
         std::optional<FichierChoisi> fichier;

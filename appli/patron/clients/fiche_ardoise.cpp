@@ -11,7 +11,7 @@
 #include "patron/lecture_patron.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -204,6 +204,7 @@ public:
     }
 
     void enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (envoi) return;
         if (trim(nom.texte()).empty()) {
             annonces.erreur("Donnez le nom du client.");

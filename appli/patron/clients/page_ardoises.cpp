@@ -11,7 +11,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -78,6 +78,7 @@ std::optional<int64_t> nombreSaisi(const std::string& texte) {
 
 QCoro::Task<bool> ecrire(Conteneur& conteneur, std::string methode, std::string chemin, std::optional<Json> corps,
                          std::string succes) {
+    const Annonces annonces = annoncesDe(conteneur);
     const std::shared_ptr<Api> api = conteneur.lire(apiPatronProvider);
     try {
         co_await api->appeler(std::move(methode), std::move(chemin), std::move(corps));
@@ -185,6 +186,7 @@ public:
         Conteneur& conteneur = PorteeEtat::de(contexte());
         const std::string chemin = "/patron/" + chemins::segment(element().etablissement) + "/ardoises";
         conteneur.lancer([](EtatNouvelle* self, Garde g, Conteneur& c, std::string chemin, Json corps) -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(c);
             std::optional<Json> reponse;
             try {
                 reponse = co_await c.lire(apiPatronProvider)->ecrire(chemin, corps);

@@ -11,7 +11,7 @@
 #include "patron/lecture_patron.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -122,6 +122,7 @@ public:
 
     void ecrire(std::string telephone) {
         occupation.lancer([this, telephone]() -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(contexte());
             const auto services = PorteeEtat::de(contexte()).lire(plateformeProvider);
             const QUrl lien(QString::fromStdString(kServiceDiscussion + numeroPourWhatsApp(telephone)));
             bool ouvert = false;

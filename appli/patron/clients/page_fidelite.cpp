@@ -11,7 +11,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -112,6 +112,7 @@ public:
                             : Json{{"action", "demander_code"}, {"commerce", choisi}};
         if (relier && !site.empty()) corps["site"] = site;
         PorteeEtat::de(contexte()).lancer([](EtatLiaison* self, Garde g, Envoi envoyer, Json corps, bool relier) -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(self->contexte());
             try {
                 const Json reponse = co_await envoyer(corps);
                 if (!g) co_return;
@@ -225,6 +226,7 @@ public:
     }
 
     QCoro::Task<> activerTache(std::string etablissement, bool forcerNouveau) {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         modifier([&] { occupe = true; });
         std::optional<ErreurApi> existant;
@@ -275,6 +277,7 @@ public:
         if (occupe) return;
         modifier([&] { occupe = true; });
         PorteeEtat::de(contexte()).lancer([](EtatFidelite* self, Garde g, std::string etablissement) -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(self->contexte());
             try {
                 std::string titre = "Couper Zimo Fidélité ?";
                 std::string description = "La caisse ne proposera plus les points. Ceux que vos clients ont déjà "
@@ -299,13 +302,13 @@ public:
     void ouvrirEspace() {
         const auto services = PorteeEtat::de(contexte()).lire(plateformeProvider);
         if (!services || !services->liens) return;
-        PorteeEtat::de(contexte()).lancer([](std::shared_ptr<const ServicesPlateforme> s) -> QCoro::Task<> {
+        PorteeEtat::de(contexte()).lancer([](Annonces annonces, std::shared_ptr<const ServicesPlateforme> s) -> QCoro::Task<> {
             try {
                 co_await s->liens->ouvrir(QUrl(QString::fromUtf8(kEspace)));
             } catch (...) {
                 annonces.erreur("Une erreur est survenue.");
             }
-        }(services));
+        }(annoncesDe(contexte()), services));
     }
 
     PtrElement activite(const Json& trente, bool large, const std::string& telephone) {

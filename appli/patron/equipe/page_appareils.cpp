@@ -11,7 +11,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/occupation.h"
 #include "ui/rangees.h"
@@ -147,10 +147,11 @@ public:
     }
 
     void obtenir() {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         modifier([&] { occupe = true; });
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatLier* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
+        conteneur.lancer([](Annonces annonces, EtatLier* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
                             std::string type) -> QCoro::Task<> {
             Json reponse;
             try {
@@ -169,7 +170,7 @@ public:
             self->minuterie = Minuterie(std::chrono::seconds(1), [self, g] {
                 if (g) self->modifier([] {});
             }, true);
-        }(this, garde(), conteneur.lire(apiPatronProvider), cheminAppareils(element().etablissement) + "/code", type));
+        }(annonces, this, garde(), conteneur.lire(apiPatronProvider), cheminAppareils(element().etablissement) + "/code", type));
     }
 
     PtrElement construire(Contexte&) override {
@@ -260,6 +261,7 @@ public:
 
     void retirer(Json appareil) {
         occupation.lancer([this, appareil]() -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(contexte());
             const Garde g = garde();
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());

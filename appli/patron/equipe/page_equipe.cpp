@@ -10,7 +10,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -147,6 +147,7 @@ public:
     }
 
     void enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         const std::string pin = code.texte();
         if (sansEspaces(nom.texte()).empty()) {
@@ -178,9 +179,10 @@ public:
     }
 
     void envoyer(std::string methode, std::string chemin, Json corps, std::string succes) {
+        const Annonces annonces = annoncesDe(contexte());
         modifier([&] { occupe = true; });
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatFiche* self, Garde g, std::shared_ptr<Api> api, std::string methode,
+        conteneur.lancer([](Annonces annonces, EtatFiche* self, Garde g, std::shared_ptr<Api> api, std::string methode,
                             std::string chemin, Json corps, std::string succes) -> QCoro::Task<> {
             try {
                 co_await api->appeler(methode, chemin, corps);
@@ -191,7 +193,7 @@ public:
             }
             annonces.succes(succes);
             if (g) patron::fermerFeuille(self->contexte(), true);
-        }(this, garde(), conteneur.lire(apiPatronProvider), std::move(methode), std::move(chemin), std::move(corps),
+        }(annonces, this, garde(), conteneur.lire(apiPatronProvider), std::move(methode), std::move(chemin), std::move(corps),
                                                  std::move(succes)));
     }
 
@@ -348,6 +350,7 @@ public:
 
     void reactiver(Occupation& occ, Json membre) {
         occ.lancer([this, membre]() -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(contexte());
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());
             const std::shared_ptr<Api> api = conteneur->lire(apiPatronProvider);

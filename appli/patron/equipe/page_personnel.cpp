@@ -12,7 +12,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/kit/jours.h"
 #include "patron/lecture_patron.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/icone.h"
@@ -169,6 +169,7 @@ public:
     bool occupe = false;
 
     void enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         const auto d = heureNormale(debut.texte());
         const auto f = heureNormale(fin.texte());
@@ -188,7 +189,7 @@ public:
                          {"fin", *f},
                          {"poste", QString::fromStdString(poste.texte()).trimmed().toStdString()}};
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatFicheCreneau* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
+        conteneur.lancer([](Annonces annonces, EtatFicheCreneau* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
                             Json corps) -> QCoro::Task<> {
             try {
                 co_await api->ecrire(chemin, corps);
@@ -199,7 +200,7 @@ public:
             }
             annonces.succes("Créneau ajouté.");
             if (g) patron::fermerFeuille(self->contexte(), true);
-        }(this, garde(), conteneur.lire(apiPatronProvider), "/patron/" + chemins::segment(e.etablissement) + "/planning",
+        }(annonces, this, garde(), conteneur.lire(apiPatronProvider), "/patron/" + chemins::segment(e.etablissement) + "/planning",
                                                  corps));
     }
 
@@ -267,10 +268,11 @@ public:
 
     // One write: busy meanwhile, its toast, then the week on screen read again.
     void faire(std::function<QCoro::Task<>(std::shared_ptr<Api>)> action, std::string succes) {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         modifier([&] { occupe = true; });
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatPlanning* self, Garde g, Conteneur* conteneur,
+        conteneur.lancer([](Annonces annonces, EtatPlanning* self, Garde g, Conteneur* conteneur,
                             std::function<QCoro::Task<>(std::shared_ptr<Api>)> action, std::string succes) -> QCoro::Task<> {
             try {
                 co_await action(conteneur->lire(apiPatronProvider));
@@ -280,7 +282,7 @@ public:
                 annonces.erreur(texteErreur(std::current_exception()));
             }
             if (g) self->modifier([&] { self->occupe = false; });
-        }(this, garde(), &conteneur, std::move(action), std::move(succes)));
+        }(annonces, this, garde(), &conteneur, std::move(action), std::move(succes)));
     }
 
     void retirer(std::string id) {
@@ -306,11 +308,12 @@ public:
     }
 
     void ajouter(jours::Jour jour, std::vector<Json> membres) {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         Conteneur* conteneur = &PorteeEtat::de(contexte());
         const std::string etab = element().etablissement;
         const CleLecture lecture = cle();
-        conteneur->lancer([](EtatPlanning* self, Garde g, Conteneur* conteneur, CleLecture lecture, std::string etab,
+        conteneur->lancer([](Annonces annonces, EtatPlanning* self, Garde g, Conteneur* conteneur, CleLecture lecture, std::string etab,
                              jours::Jour jour, std::vector<Json> membres) -> QCoro::Task<> {
             try {
                 const std::string iso = jours::isoDuJour(jour);
@@ -329,7 +332,7 @@ public:
                 annonces.erreur(texteErreur(std::current_exception()));
             }
             if (g) self->modifier([&] { self->occupe = false; });
-        }(this, garde(), conteneur, lecture, etab, jour, std::move(membres)));
+        }(annonces, this, garde(), conteneur, lecture, etab, jour, std::move(membres)));
     }
 
     PtrElement semaine(const Json& reponse) {

@@ -11,7 +11,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -67,13 +67,14 @@ public:
     bool pret() const { return !occupe && QString::fromStdString(code.texte()).size() == 4; }
 
     void envoyer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (!pret()) return;
         modifier([&] { occupe = true; });
         const Decision& e = element();
         const std::string chemin =
             "/patron/" + chemins::segment(e.etablissement) + "/validations/" + chemins::segment(e.demande);
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatDecision* self, Garde g, std::shared_ptr<Api> api, std::string chemin, Json corps,
+        conteneur.lancer([](Annonces annonces, EtatDecision* self, Garde g, std::shared_ptr<Api> api, std::string chemin, Json corps,
                             bool valider) -> QCoro::Task<> {
             try {
                 co_await api->ecrire(chemin, corps);
@@ -87,7 +88,7 @@ public:
             }
             annonces.succes(valider ? "Validé : le restaurant est prévenu." : "Refusé : le restaurant est prévenu.");
             if (g) patron::fermerFeuille(self->contexte(), true);
-        }(this, garde(), conteneur.lire(apiPatronProvider), chemin,
+        }(annonces, this, garde(), conteneur.lire(apiPatronProvider), chemin,
                                                  Json{{"decision", e.valider ? "valider" : "refuser"}, {"pin", code.texte()}},
                                                  e.valider));
     }

@@ -13,7 +13,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/kit/jours.h"
 #include "patron/lecture_patron.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -71,6 +71,7 @@ public:
     }
 
     void enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         const auto h = heureNormale(heure.texte());
         const std::string raison = QString::fromStdString(motif.texte()).trimmed().toStdString();
@@ -89,7 +90,7 @@ public:
                          {"heure", heureDeCorrection(e.jour, type, *h, e.ligne)},
                          {"motif", raison}};
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatFicheCorrection* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
+        conteneur.lancer([](Annonces annonces, EtatFicheCorrection* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
                             Json corps) -> QCoro::Task<> {
             try {
                 co_await api->ecrire(chemin, corps);
@@ -100,7 +101,7 @@ public:
             }
             annonces.succes("Pointage ajouté. La correction est au journal.");
             if (g) patron::fermerFeuille(self->contexte(), true);
-        }(this, garde(), conteneur.lire(apiPatronProvider),
+        }(annonces, this, garde(), conteneur.lire(apiPatronProvider),
                                                  "/patron/" + chemins::segment(e.etablissement) + "/pointages/corriger", corps));
     }
 

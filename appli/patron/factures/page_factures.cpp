@@ -13,7 +13,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/largeur_intrinseque.h"
 #include "ui/occupation.h"
@@ -83,9 +83,10 @@ public:
     std::string texteMotif() const { return QString::fromStdString(motif.texte()).trimmed().toStdString(); }
 
     void emettre() {
+        const Annonces annonces = annoncesDe(contexte());
         if (envoi || texteMotif().empty()) return;
         modifier([&] { envoi = true; });
-        PorteeEtat::de(contexte()).lancer([](EtatAvoir* self, Garde g, Conteneur& c, std::string chemin,
+        PorteeEtat::de(contexte()).lancer([](Annonces annonces, EtatAvoir* self, Garde g, Conteneur& c, std::string chemin,
                                              std::string motif) -> QCoro::Task<> {
             try {
                 Json corps{{"motif", motif}};
@@ -100,7 +101,7 @@ public:
                 annonces.erreur("Une erreur est survenue.");
             }
             if (g) self->modifier([&] { self->envoi = false; });
-        }(this, garde(), PorteeEtat::de(contexte()), element().chemin, texteMotif()));
+        }(annonces, this, garde(), PorteeEtat::de(contexte()), element().chemin, texteMotif()));
     }
 
     PtrElement construire(Contexte&) override {
@@ -149,6 +150,7 @@ public:
 
     void reessayer(std::string chemin, CleLecture cle) {
         occupation.lancer([this, chemin, cle]() -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(contexte());
             try {
                 auto tache = PorteeEtat::de(contexte()).lire(apiPatronProvider)->ecrire(chemin + "/reessayer", Json::object());
                 co_await std::move(tache);

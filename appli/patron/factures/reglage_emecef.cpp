@@ -10,7 +10,7 @@
 #include "patron/kit/elements.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -118,9 +118,10 @@ public:
     }
 
     void enregistrer(std::optional<bool> actif) {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         modifier([&] { occupe = true; });
-        PorteeEtat::de(contexte()).lancer([](EtatReglageEmecef* self, Garde g, Conteneur& c, std::string chemin,
+        PorteeEtat::de(contexte()).lancer([](Annonces annonces, EtatReglageEmecef* self, Garde g, Conteneur& c, std::string chemin,
                                              Json corps) -> QCoro::Task<> {
             try {
                 auto tache = c.lire(apiPatronProvider)->appeler(std::string("PATCH"), chemin, corps);
@@ -144,13 +145,14 @@ public:
                 annonces.erreur("Une erreur est survenue.");
             }
             if (g) self->modifier([&] { self->occupe = false; });
-        }(this, garde(), PorteeEtat::de(contexte()), chemin(), corps(actif)));
+        }(annonces, this, garde(), PorteeEtat::de(contexte()), chemin(), corps(actif)));
     }
 
     void tester() {
         if (occupe) return;
         modifier([&] { occupe = true; });
         PorteeEtat::de(contexte()).lancer([](EtatReglageEmecef* self, Garde g, Conteneur& c, std::string chemin) -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(c);
             try {
                 auto tache = c.lire(apiPatronProvider)->ecrire(chemin + "/tester", Json::object());
                 const Json reponse = co_await std::move(tache);

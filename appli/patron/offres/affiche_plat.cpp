@@ -9,7 +9,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/reglages/page_reglages.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/petits_elements.h"
 #include "ui/occupation.h"
@@ -377,6 +377,7 @@ public:
 
 private:
     QCoro::Task<> partager() {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         PartageFichier partage = PorteeEtat::de(contexte()).lire(partageFichierProvider);
         const affiche::ChampsAffiche champs =

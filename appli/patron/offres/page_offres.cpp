@@ -14,7 +14,7 @@
 #include "patron/lecture_patron.h"
 #include "patron/offres/affiche_plat.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -435,6 +435,7 @@ private:
     }
 
     QCoro::Task<> enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         const bool pourcentage = type == "pourcentage";
         const std::string nomOffre = garni(nom.texte());
@@ -616,6 +617,7 @@ public:
 
 private:
     QCoro::Task<> enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
         const bool pourcentage = type == "pourcentage";
         const std::optional<std::string> c = codePromo(code.texte());

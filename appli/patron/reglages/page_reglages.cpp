@@ -11,7 +11,7 @@
 #include "patron/kit/elements.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -193,6 +193,7 @@ public:
     std::string choixTexte(const std::string& cle) { return lecture::texte(choixDe(cle)); }
 
     void enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (enregistrement || envoiLogo) return;
         const auto* ouvert = std::get_if<PatronOuvert>(&PorteeEtat::de(contexte()).lire(patronProvider));
         if (!ouvert) return;
@@ -225,6 +226,7 @@ public:
         corps["numeros_marchands"] = numeros;
         Conteneur& conteneur = PorteeEtat::de(contexte());
         conteneur.lancer([](EtatReglages* self, Garde g, Conteneur& c, std::string chemin, Json corps) -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(c);
             try {
                 co_await c.lire(apiPatronProvider)->appeler("PATCH", chemin, corps);
                 annonces.succes("Réglages enregistrés.");
@@ -244,6 +246,7 @@ public:
         modifier([&] { envoiLogo = true; });
         Conteneur& conteneur = PorteeEtat::de(contexte());
         conteneur.lancer([](EtatReglages* self, Garde g, Conteneur& c, std::string chemin) -> QCoro::Task<> {
+            const Annonces annonces = annoncesDe(c);
             std::optional<Json> reponse;
             try {
                 const auto fichier = co_await c.lire(choixPhotoProvider)(SourcePhoto::galerie);

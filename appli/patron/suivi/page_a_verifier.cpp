@@ -12,7 +12,7 @@
 #include "patron/lecture_patron.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/occupation.h"
 #include "ui/rangees.h"
@@ -50,13 +50,14 @@ public:
     bool enregistrement = false;
 
     void enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (enregistrement) return;
         modifier([&] { enregistrement = true; });
         Conteneur& conteneur = PorteeEtat::de(contexte());
         const std::string texteCommentaire = QString::fromStdString(commentaire.texte()).trimmed().toStdString();
         Json corps = Json::object();
         corps["commentaire"] = texteCommentaire;
-        conteneur.lancer([](EtatTraiter* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
+        conteneur.lancer([](Annonces annonces, EtatTraiter* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
                             Json corps) -> QCoro::Task<> {
             try {
                 co_await api->ecrire(chemin, corps);
@@ -69,7 +70,7 @@ public:
                 annonces.erreur("Une erreur est survenue.");
                 if (g) self->modifier([&] { self->enregistrement = false; });
             }
-        }(this, garde(), conteneur.lire(apiPatronProvider),
+        }(annonces, this, garde(), conteneur.lire(apiPatronProvider),
                                                  "/patron/" + chemins::segment(element().etablissement) + "/a-verifier/" +
                                                      chemins::segment(element().point),
                                                  corps));

@@ -10,7 +10,7 @@
 #include "patron/lecture_patron.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/rangees.h"
 #include "ui/texte.h"
@@ -169,10 +169,11 @@ public:
     bool chargement = false;
 
     void voirPlus(std::string etablissement, std::string curseur) {
+        const Annonces annonces = annoncesDe(contexte());
         if (chargement) return;
         modifier([&] { chargement = true; });
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatJournal* self, Garde g, std::shared_ptr<Api> api, int generation,
+        conteneur.lancer([](Annonces annonces, EtatJournal* self, Garde g, std::shared_ptr<Api> api, int generation,
                             std::string chemin) -> QCoro::Task<> {
             try {
                 const Json page = co_await api->lire(chemin);
@@ -193,7 +194,7 @@ public:
                 annonces.erreur("Une erreur est survenue.");
                 self->modifier([&] { self->chargement = false; });
             }
-        }(this, garde(), conteneur.lire(apiPatronProvider), generation,
+        }(annonces, this, garde(), conteneur.lire(apiPatronProvider), generation,
                                                  "/patron/" + chemins::segment(etablissement) + "/journal?curseur=" +
                                                      QUrl::toPercentEncoding(QString::fromStdString(curseur)).toStdString()));
     }

@@ -14,7 +14,7 @@
 #include "patron/suivi/commun.h"
 #include "patron/tables/editeur_plan.h"
 #include "theme/jetons.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/icone.h"
@@ -59,6 +59,7 @@ int colonnes(double largeurFenetre) {
 
 QCoro::Task<bool> ecrire(Conteneur& conteneur, std::string methode, std::string chemin, std::optional<Json> corps,
                          std::string succes) {
+    const Annonces annonces = annoncesDe(conteneur);
     const std::shared_ptr<Api> api = conteneur.lire(apiPatronProvider);
     try {
         co_await api->appeler(std::move(methode), std::move(chemin), std::move(corps));
@@ -126,6 +127,7 @@ public:
     }
 
     void enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         const std::string valeur = QString::fromStdString(nom.texte()).trimmed().toStdString();
         if (valeur.empty()) {
@@ -211,6 +213,7 @@ public:
     }
 
     void enregistrer() {
+        const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         const std::string valeur = QString::fromStdString(nom.texte()).trimmed().toStdString();
         if (valeur.empty()) {
@@ -366,13 +369,13 @@ public:
         Conteneur& conteneur = PorteeEtat::de(contexte());
         const auto services = conteneur.lire(plateformeProvider);
         if (!services || !services->liens) return;
-        conteneur.lancer([](std::shared_ptr<const ServicesPlateforme> s, std::string lien) -> QCoro::Task<> {
+        conteneur.lancer([](Annonces annonces, std::shared_ptr<const ServicesPlateforme> s, std::string lien) -> QCoro::Task<> {
             try {
                 co_await s->liens->ouvrir(QUrl(QString::fromStdString(lien)));
             } catch (...) {
                 annonces.erreur("Une erreur est survenue.");
             }
-        }(services, lien));
+        }(annoncesDe(conteneur), services, lien));
     }
 
     PtrElement carteTable(const CleLecture& cle, const std::string& etab, const std::vector<Json>& zones, const Json& t) {

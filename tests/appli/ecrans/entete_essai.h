@@ -17,8 +17,8 @@
 #include "noyau/operations.h"
 #include "noyau/coffre_systeme.h"
 #include "moteur/plateforme/stockage_memoire.h"
-#include "ui/annonces.h"
-#include "ui/couche_annonces.h"
+#include "etat/annonces.h"
+#include "annonces_affichees.h"
 
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
@@ -42,8 +42,6 @@ struct Ecran {
 
     explicit Ecran(Taille taille = {1280, 800}, double r = 1) : t(taille, r) {
         essai_kit::chargerPolices();
-        while (!annonces.liste().empty())
-            annonces.fermer(annonces.liste().front());
         FabriquesServices f;
         f.coffre = [] { return std::make_shared<CoffreSysteme>(std::make_unique<StockageMemoire>()); };
         f.api = [this] {
@@ -68,15 +66,13 @@ struct Ecran {
             }));
         }
         t.monter(cree<BoiteTaillee>(0.0, 0.0));
-        while (!annonces.liste().empty())
-            annonces.fermer(annonces.liste().front());
         poserFabriquesServices({});
     }
 
     // Mounts `page` under the root navigator, the toast layer above every route.
     void monter(std::function<PtrElement(Contexte&)> page) {
         t.monter(cree<PorteeEtat>(conteneur, cree<Navigateur>(cree<Constructeur>(std::move(page), "page"),
-                                                              cree<CoucheAnnonces>())));
+                                                              cree<AnnoncesAffichees>())));
     }
 
     bool attendreQue(const std::function<bool()>& condition) {

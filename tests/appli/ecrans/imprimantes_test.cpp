@@ -147,7 +147,7 @@ TEST(EcranImprimantes, EssaieModifieEtRetire) {
     caisse.port = portFerme();
     appareil.poserReglage("imprimantes", impression::texteImprimantes({cuisine, caisse}));
     Ecran e(appareil);
-    Toasts toasts;
+    Toasts toasts(e.conteneur);
     ASSERT_TRUE(e.quand([&] { return e.t.parCle(Cle(caisse.id)); }));
     e.t.taper(e.t.parCle(Cle("essai:" + cuisine.id)));
     ASSERT_TRUE(essai::attendreQue([&] {
@@ -196,7 +196,7 @@ TEST(EcranImprimantes, EssaieModifieEtRetire) {
 TEST(EcranImprimantes, ChoisitUneImprimanteDeWindows) {
     AppareilEssai appareil("caisse");
     Ecran e(appareil);
-    Toasts toasts;
+    Toasts toasts(e.conteneur);
     e.taper("Ajouter une imprimante");
     e.saisir("adresse", "10.0.0.7");
     e.taper("Imprimante de ce PC");
@@ -227,7 +227,7 @@ TEST(EcranImprimantes, UneListeIllisibleNEstPasEcrasee) {
     AppareilEssai appareil("caisse");
     appareil.poserReglage("imprimantes", "[1, 2]");
     Ecran e(appareil);
-    Toasts toasts;
+    Toasts toasts(e.conteneur);
     EXPECT_TRUE(e.t.parTexte("Aucune imprimante"));
     e.taper("Ajouter une imprimante");
     e.saisir("nom", "Caisse");

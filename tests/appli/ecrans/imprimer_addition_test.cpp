@@ -25,7 +25,7 @@ protected:
                             .enregistrer(caisse.imprimante("Caisse", {Usage::caisse})));
     }
     ImprimanteEcoute caisse;
-    Toasts toasts;
+    Toasts toasts{*conteneur};
 };
 
 } // namespace

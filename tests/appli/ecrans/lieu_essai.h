@@ -12,7 +12,7 @@
 #include "noyau/coffre_systeme.h"
 #include "noyau/operations.h"
 #include "serveur/serveur_factice.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include "moteur/elements/composants.h"
 #include "moteur/elements/vide.h"
@@ -91,14 +91,6 @@ public:
             attendreTache(coffre.ecrire("jeton_appareil", jeton));
             attendreTache(coffre.ecrire("cle_privee", cle.enHex()));
         }
-        abonnement = annonces.ecouter([this] {
-            const auto& liste = annonces.liste();
-            if (!liste.empty() && liste.front()->numero > dernier) {
-                dernier = liste.front()->numero;
-                toasts.emplace_back(liste.front()->type, liste.front()->texte);
-            }
-        });
-        if (!annonces.liste().empty()) dernier = annonces.liste().front()->numero;
         demarrer();
     }
     ~Lieu() {
@@ -122,6 +114,16 @@ public:
     }
     void demarrer() {
         conteneur = std::make_unique<Conteneur>(ordonnanceur);
+        // The toasts of this run of the application, added to those of the runs before.
+        const Annonces annonces = annoncesDe(*conteneur);
+        dernier = 0;
+        abonnement = annonces.ecouter([this, annonces] {
+            const auto& liste = annonces.liste();
+            if (!liste.empty() && liste.front()->numero > dernier) {
+                dernier = liste.front()->numero;
+                toasts.emplace_back(liste.front()->type, liste.front()->texte);
+            }
+        });
         t.monter(cree<PorteeEtat>(*conteneur, cree<Navigateur>(cree<EcranEssai>())));
         conteneur->lire(appliProvider);
         EXPECT_TRUE(attendre([&] { return pretDe(conteneur->lire(appliProvider)) != nullptr; }))

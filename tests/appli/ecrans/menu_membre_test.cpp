@@ -174,7 +174,7 @@ TEST(MenuMembre, AModuleChosenAfterTheScreenWentOpensNothing) {
         e.conteneur,
         cree<Navigateur>(cree<Constructeur>(
                              [&](Contexte&) -> PtrElement { return boite({.couleur = 0xFFFFFFFF}); }, "page"),
-                         cree<CoucheAnnonces>())));
+                         cree<AnnoncesAffichees>())));
     // Whatever the menu answers now, nothing is opened and nothing fails.
     menu->fermer(std::any(std::string("imprimantes")));
     e.t.avancer(300ms);

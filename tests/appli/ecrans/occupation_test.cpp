@@ -1,13 +1,16 @@
 // One action at a time on a control: a second tap (even before the screen is built again) starts
 // nothing while the first action runs; the control works again once it ends, also after a failure,
-// which is an error toast; a screen gone meanwhile is left alone.
+// which goes to the screen's container (an error toast where the application handles it as such);
+// a screen gone meanwhile is left alone.
 #include "ecrans/commun/occupation.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include "moteur/elements/disposition.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/etat/attente.h"
+#include "moteur/etat/conteneur.h"
 #include "moteur/gestes/detecteur.h"
+#include "moteur/navigation/portee_etat.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +20,17 @@ namespace {
 
 struct Banc {
     Testeur t{{400, 300}};
+    OrdonnanceurMicrotaches ordonnanceur;
+    Conteneur conteneur{ordonnanceur};
+    const Annonces annonces = annoncesDe(conteneur);
     Occupation* occupation = nullptr;
     int debuts = 0;
     std::unique_ptr<Attente<bool>> fin; // true: the action fails
     std::function<void()> surTape;      // the control's handler, as the last build gave it
 
-    Banc() {
-        while (!annonces.liste().empty())
-            annonces.fermer(annonces.liste().front());
-    }
-    ~Banc() {
-        while (!annonces.liste().empty())
-            annonces.fermer(annonces.liste().front());
-    }
+    // As the application does: what reaches the container is an error toast.
+    Banc() { conteneur.poserGestionnaireErreur(erreursEnAnnonces(annonces)); }
+    ~Banc() { t.monter(cree<BoiteTaillee>(0.0, 0.0)); }
 
     QCoro::Task<> action() {
         ++debuts;
@@ -39,12 +40,12 @@ struct Banc {
     }
 
     void monter() {
-        t.monter(cree<AvecOccupation>([this](Contexte&, Occupation& o) -> PtrElement {
+        t.monter(cree<PorteeEtat>(conteneur, cree<AvecOccupation>([this](Contexte&, Occupation& o) -> PtrElement {
             occupation = &o;
             surTape = o.sur([this] { return action(); });
             return cree<BoiteTaillee>(100.0, 50.0, tape(cree<BoiteTaillee>(100.0, 50.0), surTape),
                                       Cle(o.active() ? "occupe" : "libre"));
-        }));
+        })));
     }
 };
 
@@ -70,9 +71,9 @@ TEST(Occupation, UneSeuleActionALaFoisJusquASaFin) {
     // A failure: an error toast, and the control works again.
     b.fin->tenir(true);
     b.t.pomper();
-    ASSERT_EQ(annonces.liste().size(), 1u);
-    EXPECT_EQ(annonces.liste().front()->type, TypeAnnonce::erreur);
-    EXPECT_EQ(annonces.liste().front()->texte, "Une erreur est survenue.");
+    ASSERT_EQ(b.annonces.liste().size(), 1u);
+    EXPECT_EQ(b.annonces.liste().front()->type, TypeAnnonce::erreur);
+    EXPECT_EQ(b.annonces.liste().front()->texte, "Une erreur est survenue.");
     EXPECT_FALSE(b.occupation->active());
     premier();
     EXPECT_EQ(b.debuts, 3);
@@ -89,7 +90,7 @@ TEST(Occupation, UnEcranPartiPendantLActionNEstPlusTouche) {
     b.fin->tenir(false);
     b.t.pomper();
     EXPECT_TRUE(b.t.erreurs.empty());
-    EXPECT_TRUE(annonces.liste().empty());
+    EXPECT_TRUE(b.annonces.liste().empty());
 }
 
 } // namespace

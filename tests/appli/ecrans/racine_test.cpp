@@ -9,7 +9,7 @@
 #include "ecrans/ecran_leger.h"
 #include "ecrans/ecran_service.h"
 #include "ecrans/serveur/ecran_serveur.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include "commun/attendre.h"
 
@@ -203,6 +203,7 @@ TEST(Application, BoitierMuetCouteSesLimitesPuisLeServeurRepond) {
 TEST(Application, UneErreurAuxFrontieresDevientUneAnnonce) {
     Banc a;
     a.demarrer();
+    const Annonces annonces = annoncesDe(*a.conteneur);
     const size_t avant = annonces.liste().size();
     moteur::signalerErreur(std::make_exception_ptr(std::runtime_error("minuterie")));
     ASSERT_EQ(annonces.liste().size(), avant + 1);

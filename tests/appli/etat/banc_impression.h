@@ -10,7 +10,7 @@
 #include "noyau/base_locale.h"
 #include "noyau/impression/imprimante.h"
 #include "serveur/serveur_factice.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include <QByteArray>
 #include <QTcpServer>
@@ -75,23 +75,24 @@ inline quint16 portFerme() {
     return s.serverPort();
 }
 
-// Every toast raised while it lives, oldest first.
+// Every toast raised in the containers it follows while it lives, oldest first.
 class Toasts {
 public:
-    Toasts() {
+    Toasts() = default;
+    explicit Toasts(moteur::Conteneur& conteneur) { suivre(conteneur); }
+    // Records the toasts of `conteneur` too (a later run of the application).
+    void suivre(moteur::Conteneur& conteneur) {
+        const Annonces annonces = annoncesDe(conteneur);
+        auto vus = std::make_shared<std::vector<uint64_t>>();
         for (const auto& a : annonces.liste())
-            m_vus.push_back(a->numero);
-        m_abonnement = annonces.ecouter([this] {
+            vus->push_back(a->numero);
+        m_abonnements.push_back(annonces.ecouter([this, annonces, vus] {
             for (const auto& a : annonces.liste())
-                if (std::find(m_vus.begin(), m_vus.end(), a->numero) == m_vus.end()) {
-                    m_vus.push_back(a->numero);
+                if (std::find(vus->begin(), vus->end(), a->numero) == vus->end()) {
+                    vus->push_back(a->numero);
                     recus.push_back(*a);
                 }
-        });
-    }
-    ~Toasts() {
-        for (const auto& a : std::vector<PtrAnnonce>(annonces.liste()))
-            annonces.fermer(a);
+        }));
     }
     std::vector<std::string> textes(TypeAnnonce type) const {
         std::vector<std::string> t;
@@ -102,8 +103,7 @@ public:
     std::vector<Annonce> recus;
 
 private:
-    std::vector<uint64_t> m_vus;
-    moteur::Abonnement m_abonnement;
+    std::vector<moteur::Abonnement> m_abonnements;
 };
 
 // The device's services for a container made afterwards: its own database file, and an API on the

@@ -13,7 +13,7 @@
 #include "noyau/cle_appareil.h"
 #include "noyau/coffre.h"
 #include "serveur/serveur_factice.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -122,9 +122,10 @@ protected:
     // Every toast added from now on, oldest first.
     std::shared_ptr<std::vector<Annonce>> suivreAnnonces() {
         auto vues = std::make_shared<std::vector<Annonce>>();
+        const Annonces annonces = annoncesDe(*conteneur);
         auto dernier =
             std::make_shared<uint64_t>(annonces.liste().empty() ? 0 : annonces.liste().front()->numero);
-        abonnementAnnonces = annonces.ecouter([vues, dernier] {
+        abonnementAnnonces = annonces.ecouter([annonces, vues, dernier] {
             if (annonces.liste().empty() || annonces.liste().front()->numero <= *dernier) return;
             *dernier = annonces.liste().front()->numero;
             vues->push_back(*annonces.liste().front());

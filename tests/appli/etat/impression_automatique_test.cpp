@@ -169,8 +169,8 @@ TEST_F(ImpressionAutomatiqueTest, UneImprimanteMuetteEstSignaleeUneFoisEtLeTicke
     imprimantes({cuisine.imprimante("Cuisine", {Usage::cuisine})});
     appareil.poserReglage(ImpressionAutomatique::cleReglage, "[]");
     cuisine.arreter();
-    Toasts toasts;
     Session s(appareil);
+    Toasts toasts(*s.conteneur);
     s.tickets(Json::array({ticket("a")}));
     ASSERT_TRUE(s.attendreQue([&] { return !toasts.recus.empty(); }));
     for (int i = 0; i < 3; ++i) {
@@ -203,6 +203,7 @@ TEST_F(ImpressionAutomatiqueTest, LImprimanteQuiNARepondPasRecoitLeTicketQuandEl
     Toasts toasts;
     {
         Session s(appareil);
+        toasts.suivre(*s.conteneur);
         s.tickets(Json::array({ticket("a")}));
         ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 1 && partiels().size() == 1; }));
         ASSERT_TRUE(s.attendreQue([&] { return !toasts.textes(TypeAnnonce::erreur).empty(); }));
@@ -214,6 +215,7 @@ TEST_F(ImpressionAutomatiqueTest, LImprimanteQuiNARepondPasRecoitLeTicketQuandEl
     // A restart, then the silent printer answers: it gets the ticket, the other does not again.
     bar.demarrer();
     Session s(appareil);
+    toasts.suivre(*s.conteneur);
     s.tickets(Json::array({ticket("a")}));
     ASSERT_TRUE(s.attendreQue([&] { return bar.travaux.size() == 1; }));
     EXPECT_TRUE(bar.travaux[0].contains("T-a"));

@@ -43,7 +43,7 @@ TEST(ServiceImpression, ImprimeSurChaqueImprimanteDeCaisseEtDitCeQuiARate) {
     enregistrer(c, {fermee("Comptoir", {Usage::caisse}),
                     caisse.imprimante("Caisse", {Usage::bar, Usage::caisse}),
                     cuisine.imprimante("Cuisine", {Usage::cuisine})});
-    Toasts toasts;
+    Toasts toasts(c);
     const bool imprime =
         essai::attendre(c.lire(impressionProvider)->imprimer(ticketSimple(), "Addition envoyée."));
     EXPECT_TRUE(imprime);
@@ -62,7 +62,7 @@ TEST(ServiceImpression, SansImprimanteDeCaisseRienNestEnvoye) {
     moteur::Conteneur c;
     ImprimanteEcoute cuisine;
     enregistrer(c, {cuisine.imprimante("Cuisine", {Usage::cuisine}, true)});
-    Toasts toasts;
+    Toasts toasts(c);
     EXPECT_FALSE(essai::attendre(c.lire(impressionProvider)->imprimer(ticketSimple(), "ok")));
     essai::attendre(c.lire(impressionProvider)->ouvrirTiroir());
     EXPECT_TRUE(cuisine.travaux.empty()); // a drawer on a kitchen printer is never kicked
@@ -79,7 +79,7 @@ TEST(ServiceImpression, SurUneImprimanteDonneLeMessageSansToast) {
     windows.nom = "Bureau";
     windows.liaison = impression::Liaison::windows;
     windows.adresse = "EPSON";
-    Toasts toasts;
+    Toasts toasts(c);
     auto service = c.lire(impressionProvider);
     EXPECT_EQ(essai::attendre(service->surImprimante(fermee("Bar", {Usage::bar}), ticketSimple())),
               "« Bar » ne répond pas. Est-elle allumée et sur le même réseau ?");
@@ -98,7 +98,7 @@ TEST(TiroirCaisse, SOuvreSurLesImprimantesDeCaisseAvecTiroirEtNeFaillitJamais) {
                     avecTiroir.imprimante("Caisse", {Usage::caisse}, true),
                     sansTiroir.imprimante("Reçus", {Usage::caisse}, false),
                     cuisineAvecTiroir.imprimante("Cuisine", {Usage::cuisine}, true)});
-    Toasts toasts;
+    Toasts toasts(c);
     essai::attendre(c.lire(impressionProvider)->ouvrirTiroir());
     ASSERT_EQ(avecTiroir.travaux.size(), 1u);
     // The kick alone: no header, no trailer.
@@ -114,7 +114,7 @@ TEST(TiroirCaisse, UneListeIllisibleEstDiteUneFoisSansFaireEchouerLAppelant) {
     AppareilEssai appareil;
     appareil.poserReglage("imprimantes", "{pas une liste");
     moteur::Conteneur c;
-    Toasts toasts;
+    Toasts toasts(c);
     EXPECT_NO_THROW(essai::attendre(c.lire(impressionProvider)->ouvrirTiroir()));
     ASSERT_EQ(toasts.recus.size(), 1u);
     EXPECT_EQ(toasts.recus[0].type, TypeAnnonce::erreur);

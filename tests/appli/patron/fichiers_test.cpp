@@ -16,8 +16,8 @@ protected:
     Fichiers() {
         b.monter(moteur::cree<moteur::BoiteTaillee>(0.0, 0.0));
         EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(*annonces.liste().front());
+        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
+            if (!a.liste().empty()) vues.push_back(*a.liste().front());
         });
     }
     bool telecharger(const std::string& chemin, const std::string& nom, std::optional<std::string> type = {}) {

@@ -10,7 +10,7 @@
 #include "noyau/base_locale.h"
 #include "noyau/coffre_systeme.h"
 #include "serveur/serveur_factice.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/media.h"
@@ -63,6 +63,14 @@ struct BancPatron {
                      return std::make_shared<Api>(serveur.url(), client, serveur.racines());
                  }});
         conteneur = std::make_unique<moteur::Conteneur>(ordonnanceur);
+        courant() = this;
+        abonnementAnnonces = annonces().ecouter([this, a = annonces()] {
+            for (auto it = a.liste().rbegin(); it != a.liste().rend(); ++it)
+                if ((*it)->numero > dernierNumero) {
+                    dernierNumero = (*it)->numero;
+                    journal.textes.push_back((*it)->texte);
+                }
+        });
     }
     ~BancPatron() {
         const auto occupe = [&] {
@@ -73,9 +81,25 @@ struct BancPatron {
             patienter();
         EXPECT_FALSE(occupe());
         t.monter(moteur::cree<moteur::BoiteTaillee>(0.0, 0.0));
+        abonnementAnnonces.annuler();
         conteneur.reset();
         poserFabriquesServices({});
+        if (courant() == this) courant() = nullptr;
     }
+
+    // The toasts of this bench's container.
+    Annonces annonces() { return annoncesDe(*conteneur); }
+    // Every toast raised in this bench's container, oldest first, even once off screen.
+    struct Journal {
+        std::vector<std::string> textes;
+    } journal;
+    // The bench of the running test.
+    static BancPatron*& courant() {
+        static BancPatron* banc = nullptr;
+        return banc;
+    }
+    moteur::Abonnement abonnementAnnonces;
+    uint64_t dernierNumero = 0;
 
     PatronNotifier& patron() { return conteneur->notifier(patronProvider); }
     const EtatPatron& etat() { return conteneur->lire(patronProvider); }

@@ -1,8 +1,8 @@
 // What assistive tools learn of the kit, walked through Qt's accessibility interfaces: the PIN pad's
 // dots and keys, toasts, the dialog's close button, choice grids and tabs.
 #include "kit_essai.h"
-#include "ui/annonces.h"
-#include "ui/couche_annonces.h"
+#include "annonces_affichees.h"
+#include "etat/annonces.h"
 #include "ui/dialogue.h"
 #include "ui/grille_choix.h"
 #include "ui/onglets.h"
@@ -10,6 +10,8 @@
 
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
+#include "moteur/etat/conteneur.h"
+#include "moteur/navigation/portee_etat.h"
 #include "moteur/elements/flex.h"
 #include "moteur/essai/evenements_accessibles.h"
 #include "moteur/navigation/navigateur.h"
@@ -108,10 +110,11 @@ TEST(KitAcces, PavePinDitCombienDeChiffresSansLesDire) {
 // A toast is read out when it shows, by its text; a tap still closes it.
 TEST(KitAcces, UneAnnonceEstLueQuandElleParait) {
     chargerPolices();
-    while (!annonces.liste().empty())
-        annonces.fermer(annonces.liste().front());
     Testeur t({800, 600});
-    t.monter(cree<CoucheAnnonces>(boite({.couleur = 0xFFFFFFFF})));
+    OrdonnanceurMicrotaches ordonnanceur;
+    Conteneur conteneur{ordonnanceur};
+    const Annonces annonces = annoncesDe(conteneur);
+    t.monter(cree<PorteeEtat>(conteneur, cree<AnnoncesAffichees>(boite({.couleur = 0xFFFFFFFF}))));
     t.accessibilite();
     EvenementsAccessibles ev;
     annonces.erreur("Pas de réseau : le code ne peut pas être vérifié pour l’instant.");
@@ -127,6 +130,7 @@ TEST(KitAcces, UneAnnonceEstLueQuandElleParait) {
     t.avancer(4100ms);
     EXPECT_EQ(nommee(t, "Commande 12 enregistrée"), nullptr);
     EXPECT_TRUE(t.erreurs.empty());
+    t.monter(cree<BoiteTaillee>(0.0, 0.0));
 }
 
 // The cross is the button "Fermer"; pressed by an assistive tool it closes the dialog with no value.

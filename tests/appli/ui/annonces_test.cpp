@@ -1,7 +1,9 @@
-// Toasts: the process queue (newest first, at most three, four seconds each, closing by identity)
-// and the layer that draws it at the top of the screen, above dialogs, over nothing below it.
+// Toasts: the queue of a state container (newest first, at most three, four seconds each, closing
+// by identity, one queue per container) and the layer that draws it at the top of the screen, above
+// dialogs, over nothing below it.
 #include "kit_essai.h"
-#include "ui/annonces.h"
+#include "annonces_affichees.h"
+#include "etat/annonces.h"
 #include "ui/couche_annonces.h"
 #include "ui/dialogue.h"
 #include "ui/texte.h"
@@ -12,7 +14,9 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/integration/vue.h"
+#include "moteur/etat/conteneur.h"
 #include "moteur/navigation/navigateur.h"
+#include "moteur/navigation/portee_etat.h"
 
 #include <QImage>
 
@@ -26,35 +30,34 @@ QColor qc(uint32_t argb) {
     return QColor::fromRgba(argb);
 }
 
-void viderAnnonces() {
-    while (!annonces.liste().empty())
-        annonces.fermer(annonces.liste().front());
-}
-
-std::vector<std::string> textes() {
+std::vector<std::string> textesDe(const Annonces& annonces) {
     std::vector<std::string> v;
     for (const auto& a : annonces.liste())
         v.push_back(a->texte);
     return v;
 }
 
-// A white page (that counts its taps) under the root navigator, with the toast layer above the routes.
+// A white page (that counts its taps) under the root navigator of a state container, with the
+// container's toasts above the routes.
 struct Ecran {
     Testeur t;
+    OrdonnanceurMicrotaches ordonnanceur;
+    Conteneur conteneur{ordonnanceur};
+    const Annonces annonces = annoncesDe(conteneur);
     int tapesPage = 0;
     Ecran(Taille taille = {1280, 800}, double r = 1, double encartHaut = 0) : t(taille, r) {
         chargerPolices();
-        viderAnnonces();
         t.vue().definirMarges(Marges{0, encartHaut, 0, 0}, {});
-        t.monter(cree<Navigateur>(cree<Constructeur>(
-                                      [this](Contexte&) -> PtrElement {
-                                          return tape(boite({.couleur = 0xFFFFFFFF}),
-                                                      [this] { ++tapesPage; });
-                                      },
-                                      "page"),
-                                  cree<CoucheAnnonces>()));
+        t.monter(cree<PorteeEtat>(conteneur, cree<Navigateur>(cree<Constructeur>(
+                                                                  [this](Contexte&) -> PtrElement {
+                                                                      return tape(boite({.couleur = 0xFFFFFFFF}),
+                                                                                  [this] { ++tapesPage; });
+                                                                  },
+                                                                  "page"),
+                                                              cree<AnnoncesAffichees>())));
     }
-    ~Ecran() { viderAnnonces(); }
+    ~Ecran() { t.monter(cree<BoiteTaillee>(0.0, 0.0)); }
+    std::vector<std::string> textes() const { return textesDe(annonces); }
     Contexte& ctx() { return *t.parCle("page"); }
     std::vector<Rect> bulles() {
         t.pomper();
@@ -70,64 +73,88 @@ struct Ecran {
 TEST(KitAnnonces, NewestFirstAtMostThreeEachForFourSeconds) {
     Ecran e;
     int notifications = 0;
-    auto ecoute = annonces.ecouter([&] { ++notifications; });
+    auto ecoute = e.annonces.ecouter([&] { ++notifications; });
 
-    annonces.succes("un");
+    e.annonces.succes("un");
     e.t.avancer(1000ms);
-    annonces.info("deux");
-    annonces.attention("trois");
-    annonces.erreur("quatre"); // pushes "un" out at once
-    EXPECT_EQ(textes(), (std::vector<std::string>{"quatre", "trois", "deux"}));
+    e.annonces.info("deux");
+    e.annonces.attention("trois");
+    e.annonces.erreur("quatre"); // pushes "un" out at once
+    EXPECT_EQ(e.textes(), (std::vector<std::string>{"quatre", "trois", "deux"}));
     EXPECT_EQ(notifications, 4);
 
     e.t.avancer(3000ms); // the timer of "un" fires: nothing to close, nobody told
     EXPECT_EQ(notifications, 4);
-    EXPECT_EQ(annonces.liste().size(), 3u);
+    EXPECT_EQ(e.annonces.liste().size(), 3u);
 
-    annonces.succes("cinq"); // at 4 s, pushes "deux" out
+    e.annonces.succes("cinq"); // at 4 s, pushes "deux" out
     e.t.avancer(999ms);
-    EXPECT_EQ(textes(), (std::vector<std::string>{"cinq", "quatre", "trois"}));
+    EXPECT_EQ(e.textes(), (std::vector<std::string>{"cinq", "quatre", "trois"}));
     e.t.avancer(1ms); // 4 s after "trois" and "quatre"
-    EXPECT_EQ(textes(), (std::vector<std::string>{"cinq"}));
+    EXPECT_EQ(e.textes(), (std::vector<std::string>{"cinq"}));
     e.t.avancer(3000ms);
-    EXPECT_TRUE(annonces.liste().empty());
+    EXPECT_TRUE(e.annonces.liste().empty());
+    EXPECT_TRUE(e.t.erreurs.empty());
+}
+
+// Each state container has its own queue: two devices in one process never see each other's toasts.
+// A queue kept by a task past the end of its container still takes toasts, harmlessly.
+TEST(KitAnnonces, EachContainerHasItsOwnQueue) {
+    Ecran e;
+    OrdonnanceurMicrotaches ordonnanceur;
+    Conteneur autre{ordonnanceur};
+    annoncesDe(autre).erreur("Sur l’autre appareil");
+    e.annonces.succes("Ici");
+    EXPECT_EQ(e.bulles().size(), 1u);
+    EXPECT_EQ(e.t.parTexte("Sur l’autre appareil"), nullptr);
+    EXPECT_EQ(e.textes(), std::vector<std::string>{"Ici"});
+    EXPECT_EQ(textesDe(annoncesDe(autre)), std::vector<std::string>{"Sur l’autre appareil"});
+    EXPECT_TRUE(annoncesDe(e.conteneur) == e.annonces);
+
+    const Annonces gardee = annoncesDe(autre);
+    autre.liberer();
+    gardee.info("Trop tard");
+    EXPECT_EQ(e.textes(), std::vector<std::string>{"Ici"});
+    e.t.avancer(4000ms);
+    EXPECT_TRUE(gardee.liste().empty());
+    EXPECT_TRUE(e.textes().empty());
     EXPECT_TRUE(e.t.erreurs.empty());
 }
 
 TEST(KitAnnonces, TheSameTextTwiceIsTwoToastsClosedOneByOne) {
     Ecran e;
-    annonces.info("Pareil");
-    annonces.info("Pareil");
-    ASSERT_EQ(annonces.liste().size(), 2u);
-    const PtrAnnonce ancienne = annonces.liste()[1];
-    annonces.fermer(ancienne);
-    ASSERT_EQ(annonces.liste().size(), 1u);
-    EXPECT_NE(annonces.liste()[0], ancienne);
+    e.annonces.info("Pareil");
+    e.annonces.info("Pareil");
+    ASSERT_EQ(e.annonces.liste().size(), 2u);
+    const PtrAnnonce ancienne = e.annonces.liste()[1];
+    e.annonces.fermer(ancienne);
+    ASSERT_EQ(e.annonces.liste().size(), 1u);
+    EXPECT_NE(e.annonces.liste()[0], ancienne);
 
     int notifications = 0;
-    auto ecoute = annonces.ecouter([&] { ++notifications; });
-    annonces.fermer(ancienne); // already closed: nothing happens
+    auto ecoute = e.annonces.ecouter([&] { ++notifications; });
+    e.annonces.fermer(ancienne); // already closed: nothing happens
     EXPECT_EQ(notifications, 0);
 }
 
 TEST(KitAnnonces, TappingTheMiddleToastClosesOnlyItAndTheOthersKeepTheirTimers) {
     Ecran e;
-    annonces.succes("A");
+    e.annonces.succes("A");
     e.t.avancer(1000ms);
-    annonces.info("B");
+    e.annonces.info("B");
     e.t.avancer(1000ms);
-    annonces.erreur("C");
+    e.annonces.erreur("C");
     ASSERT_EQ(e.bulles().size(), 3u);
 
     e.t.taper(e.t.parTexte("B"));
-    EXPECT_EQ(textes(), (std::vector<std::string>{"C", "A"}));
+    EXPECT_EQ(e.textes(), (std::vector<std::string>{"C", "A"}));
     EXPECT_EQ(e.t.parTexte("B"), nullptr);
     EXPECT_EQ(e.tapesPage, 0);
 
     e.t.avancer(2000ms); // A is 4 s old
-    EXPECT_EQ(textes(), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(e.textes(), (std::vector<std::string>{"C"}));
     e.t.avancer(2000ms);
-    EXPECT_TRUE(annonces.liste().empty());
+    EXPECT_TRUE(e.annonces.liste().empty());
     EXPECT_TRUE(e.bulles().empty());
 }
 
@@ -145,8 +172,8 @@ TEST(KitAnnonces, ColumnPlacementAtEveryRatio) {
         for (const Cas& c : cas) {
             SCOPED_TRACE("r = " + std::to_string(r) + ", W = " + std::to_string(c.w));
             Ecran e({c.w, 700}, r, c.encart);
-            annonces.succes("Un");
-            annonces.erreur("Deux");
+            e.annonces.succes("Un");
+            e.annonces.erreur("Deux");
             const auto b = e.bulles();
             ASSERT_EQ(b.size(), 2u);
             EXPECT_DOUBLE_EQ(b[0].gauche(), c.gauche);
@@ -175,16 +202,16 @@ TEST(KitAnnonces, EachKindHasItsColours) {
             Ecran e({1280, 800}, r);
             switch (c.type) {
             case TypeAnnonce::succes:
-                annonces.succes("Texte");
+                e.annonces.succes("Texte");
                 break;
             case TypeAnnonce::info:
-                annonces.info("Texte");
+                e.annonces.info("Texte");
                 break;
             case TypeAnnonce::attention:
-                annonces.attention("Texte");
+                e.annonces.attention("Texte");
                 break;
             case TypeAnnonce::erreur:
-                annonces.erreur("Texte");
+                e.annonces.erreur("Texte");
                 break;
             }
             const Rect b = e.bulles().at(0);
@@ -209,8 +236,8 @@ TEST(KitAnnonces, ALongMessageGrowsTheToastDownwards) {
     std::string longue;
     for (int i = 0; i < 30; ++i)
         longue += "Le boîtier ne répond pas. ";
-    annonces.info("Court");
-    annonces.erreur(longue);
+    e.annonces.info("Court");
+    e.annonces.erreur(longue);
     const auto b = e.bulles();
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[0].haut(), 16);
@@ -229,40 +256,43 @@ TEST(KitAnnonces, DrawnAboveADialogAndItsScrimButCoveringNothingBelow) {
     auto r = e.t.suivre(ouvrirDialogue<int>(
         e.ctx(), [](Contexte&) -> PtrElement { return cree<BoiteTaillee>(100.0, 40.0); }, "Titre"));
     e.t.avancer(300ms);
-    annonces.succes("Par-dessus");
+    e.annonces.succes("Par-dessus");
     const Rect b = e.bulles().at(0);
     EXPECT_TRUE(proche(e.t.pixelLogique(b.gauche() + 8, b.haut() + 26), qc(0xFFECFDF3), 1));
     // Beside the toast, the scrim.
     EXPECT_FALSE(blanc(e.t.pixelLogique(b.gauche() - 20, b.haut() + 26)));
     e.t.taper(e.t.parTexte("Par-dessus"));
-    EXPECT_TRUE(annonces.liste().empty());
+    EXPECT_TRUE(e.annonces.liste().empty());
     EXPECT_EQ(e.t.routes().size(), 1u);
     e.t.revenir();
     e.t.avancer(300ms);
 
     // Without a dialog, a tap just under the column reaches the page.
-    annonces.info("Une");
+    e.annonces.info("Une");
     const Rect c = e.bulles().at(0);
     e.t.taper(Decalage{c.gauche() + 100, c.bas() + 20});
     EXPECT_EQ(e.tapesPage, 1);
-    EXPECT_EQ(annonces.liste().size(), 1u);
+    EXPECT_EQ(e.annonces.liste().size(), 1u);
     EXPECT_TRUE(e.t.erreurs.empty());
 }
 
+// The kit's layer alone: it draws the toasts it is given over what it wraps, and a tap on one hands
+// its number back.
 TEST(KitAnnonces, TheLayerCanAlsoWrapWhatItCovers) {
     Testeur t({500, 400}, 1);
     chargerPolices();
-    viderAnnonces();
     int tapes = 0;
-    t.monter(cree<CoucheAnnonces>(tape(boite({.couleur = 0xFFFFFFFF}), [&] { ++tapes; })));
-    annonces.attention("Attention");
-    t.pomper();
+    std::vector<uint64_t> fermees;
+    t.monter(cree<CoucheAnnonces>(std::vector<kit::BulleAnnonce>{{kit::TonBulle::attention, "Attention", 7}},
+                                  [&](uint64_t numero) { fermees.push_back(numero); },
+                                  tape(boite({.couleur = 0xFFFFFFFF}), [&] { ++tapes; })));
     const Rect b = t.rectDe(t.parType<kit::Bulle>());
     EXPECT_EQ(b.gauche(), 16);
     EXPECT_EQ(b.largeur, 468);
     t.taper(Decalage{250, 300});
     EXPECT_EQ(tapes, 1);
-    viderAnnonces();
+    t.taper(t.parTexte("Attention"));
+    EXPECT_EQ(fermees, std::vector<uint64_t>{7});
 }
 
 TEST(KitAnnonces, ErrorTextOfAFailure) {

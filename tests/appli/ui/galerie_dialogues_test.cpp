@@ -1,8 +1,8 @@
 // A gallery of the toasts of every kind, two stacked dialogs over their scrim, the tab strips and
 // the bottom bar, written as PNG under the build tree (galerie/kit-dialogues-*.png) for a look by eye.
 #include "kit_essai.h"
-#include "ui/annonces.h"
-#include "ui/couche_annonces.h"
+#include "annonces_affichees.h"
+#include "etat/annonces.h"
 #include "ui/dialogue.h"
 #include "ui/onglets.h"
 #include "ui/texte.h"
@@ -10,7 +10,9 @@
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/etat/conteneur.h"
 #include "moteur/navigation/navigateur.h"
+#include "moteur/navigation/portee_etat.h"
 
 using namespace essai_kit;
 using namespace moteur;
@@ -39,7 +41,10 @@ TEST(KitDialoguesGalerie, Png) {
                                              nullptr))},
                     16, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min));
         };
-        t.monter(cree<Navigateur>(cree<Constructeur>(page, "page"), cree<CoucheAnnonces>()));
+        OrdonnanceurMicrotaches ordonnanceur;
+        Conteneur conteneur{ordonnanceur};
+        const Annonces annonces = annoncesDe(conteneur);
+        t.monter(cree<PorteeEtat>(conteneur, cree<Navigateur>(cree<Constructeur>(page, "page"), cree<AnnoncesAffichees>())));
         auto texteCourt = [](Contexte&) -> PtrElement {
             return texte("Le contenu du dialogue : champs, boutons, listes.");
         };
@@ -57,7 +62,6 @@ TEST(KitDialoguesGalerie, Png) {
             dossierGalerie() + QStringLiteral("/kit-dialogues-r%1.png").arg(r == 1 ? "1" : "1.5");
         EXPECT_TRUE(t.enregistrerPng(chemin)) << chemin.toStdString();
         EXPECT_TRUE(t.erreurs.empty());
-        while (!annonces.liste().empty())
-            annonces.fermer(annonces.liste().front());
+        t.monter(cree<BoiteTaillee>(0.0, 0.0));
     }
 }

@@ -14,7 +14,7 @@
 #include "noyau/coffre_systeme.h"
 #include "serveur/etablissement.h"
 #include "serveur/serveur_factice.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 
 #include "appli/ui/kit_essai.h"
@@ -74,9 +74,8 @@ public:
             attendreTache(coffre.ecrire("jeton_appareil", jeton));
             attendreTache(coffre.ecrire("cle_privee", cle.enHex()));
         }
-        while (!annonces.liste().empty())
-            annonces.fermer(annonces.liste().front());
-        abonnement = annonces.ecouter([this] {
+        const Annonces annonces = annoncesDe(conteneur);
+        abonnement = annonces.ecouter([this, annonces] {
             const auto& liste = annonces.liste();
             if (!liste.empty() && liste.front()->numero > dernier) {
                 dernier = liste.front()->numero;
@@ -102,8 +101,6 @@ public:
         conteneur.liberer();
         poserFabriquesServices({});
         poserServicesPlateforme({});
-        while (!annonces.liste().empty())
-            annonces.fermer(annonces.liste().front());
     }
 
     EquipeNotifier& equipe() { return conteneur.notifier(equipe::equipeProvider); }

@@ -27,21 +27,11 @@ namespace {
 
 // Every toast shown since the test began, oldest first (a toast may leave the screen before the
 // test looks: virtual time runs while the network answers).
-struct Journal {
-    std::vector<std::string> textes;
-    std::set<const void*> vus;
-    moteur::Abonnement abonnement = annonces.ecouter([this] {
-        for (const auto& a : annonces.liste())
-            if (vus.insert(a.get()).second) textes.push_back(a->texte);
-    });
-};
-Journal& journal() {
-    static Journal j;
-    return j;
+BancPatron::Journal& journal() {
+    return BancPatron::courant()->journal;
 }
 void viderAnnonces() {
     journal().textes.clear();
-    for (const auto& a : annonces.liste()) journal().vus.insert(a.get()); // still on screen from before
 }
 std::string derniereAnnonce() {
     return journal().textes.empty() ? std::string() : journal().textes.back();

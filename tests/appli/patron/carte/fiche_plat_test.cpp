@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 std::string derniereAnnonce() {
-    const auto& liste = Annonces::unique().liste();
+    const auto& liste = BancPatron::courant()->annonces().liste();
     return liste.empty() ? std::string() : liste.front()->texte;
 }
 
@@ -299,10 +299,10 @@ TEST(ChampPhoto, NeDitPlusRienUneFoisSonFormulaireParti) {
     EXPECT_FALSE(t.parCle("photo-retirer"));
 
     // A cancelled pick changes nothing and says nothing; a file that is no picture is refused.
-    const size_t annonces = Annonces::unique().liste().size();
+    const size_t annonces = f.b.annonces().liste().size();
     t.taper(t.parCle("photo-choisir"));
     f.b.attendreQue([] { return false; }, 20ms, 10);
-    EXPECT_EQ(Annonces::unique().liste().size(), annonces);
+    EXPECT_EQ(f.b.annonces().liste().size(), annonces);
     const QString heic = f.b.plateforme.dossier.filePath("IMG_0001.heic");
     QFile fichier(heic);
     ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));

@@ -5,7 +5,7 @@
 #include "noyau/api.h"
 #include "patron/carte/import_carte.h"
 #include "serveur/serveur_factice.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 
 #include "moteur/execution/horloge.h"
 
@@ -45,11 +45,6 @@ contenu(const RevueCarte& revue) {
             c.back().second.emplace_back(l->nom->texte(), l->prix->texte(), l->aVerifier);
     }
     return c;
-}
-
-std::string derniereAnnonce() {
-    const auto& liste = Annonces::unique().liste();
-    return liste.empty() ? std::string() : liste.front()->texte;
 }
 
 TEST(PrixLu, LesPrixIllisiblesComptentZeroEtMarquentLaLigne) {
@@ -189,9 +184,13 @@ protected:
     }
 
     std::unique_ptr<ImportCarte> ouvrir(std::function<void()> rafraichir = {}) {
-        auto import = std::make_unique<ImportCarte>(api, "/patron/etab-essai", false, std::move(rafraichir));
+        auto import = std::make_unique<ImportCarte>(api, annonces, "/patron/etab-essai", false, std::move(rafraichir));
         attendre(import->reprendre());
         return import;
+    }
+    std::string derniereAnnonce() const {
+        const auto& liste = annonces.liste();
+        return liste.empty() ? std::string() : liste.front()->texte;
     }
     void lireTexte(ImportCarte& import, std::string texte) {
         attendre(import.lire("texte", {RequeteLecture{std::move(texte), {}, {}}}));
@@ -218,6 +217,7 @@ protected:
     moteur::Horloge* precedente = nullptr;
     essai::ServeurFactice serveur;
     std::shared_ptr<Api> api = std::make_shared<Api>(serveur.url(), nullptr, serveur.racines());
+    Annonces annonces; // the toasts of the sheet under test
 };
 
 TEST_F(ImportContreLeLieu, UneListeLueEstGardeeALaFermetureEtRepriseALOuverture) {

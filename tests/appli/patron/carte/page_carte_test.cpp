@@ -43,7 +43,7 @@ struct Carte {
 };
 
 std::string derniereAnnonce() {
-    const auto& liste = Annonces::unique().liste();
+    const auto& liste = BancPatron::courant()->annonces().liste();
     return liste.empty() ? std::string() : liste.front()->texte;
 }
 

@@ -12,7 +12,7 @@ using namespace moteur;
 namespace {
 
 std::string derniereAnnonce() {
-    const auto& liste = Annonces::unique().liste();
+    const auto& liste = BancPatron::courant()->annonces().liste();
     return liste.empty() ? std::string() : liste.front()->texte;
 }
 

@@ -51,8 +51,8 @@ protected:
         format::horloge = [] { return kMaintenant; };
         b.serveur.poserHorloge([] { return kMaintenant; });
         EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
+            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
     ~PageDesArdoises() override { format::horloge = horloge; }

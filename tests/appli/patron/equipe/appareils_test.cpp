@@ -44,8 +44,8 @@ class PageDesAppareils : public ::testing::Test {
 protected:
     PageDesAppareils() {
         EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
+            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
     ~PageDesAppareils() override { format::horloge = [] { return std::chrono::system_clock::now(); }; }

@@ -4,7 +4,7 @@
 
 #include "noyau/erreur_api.h"
 #include "patron/equipe/page_equipe.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 
 #include <QCoro/QCoroTask>
@@ -48,8 +48,8 @@ protected:
     PageDEquipe() {
         b.serveur.semerEquipe();
         EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
+            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
     bool voit(const std::string& t) {

@@ -78,8 +78,8 @@ protected:
         tzset();
         b.serveur.semerEquipe();
         EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
+            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
     ~PageDuPersonnel() override {

@@ -4,7 +4,7 @@
 
 #include "patron/equipe/page_validations.h"
 #include "serveur/module.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 
 using namespace essai_patron;
@@ -19,8 +19,8 @@ protected:
     PageDesValidations() {
         b.serveur.semerEquipe();
         EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
+            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
     bool voit(const std::string& t) {

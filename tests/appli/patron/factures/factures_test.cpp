@@ -42,8 +42,8 @@ class PageDesFactures : public ::testing::Test {
 protected:
     PageDesFactures() {
         EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
+            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
     bool voit(const std::string& t) {

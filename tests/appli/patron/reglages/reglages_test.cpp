@@ -4,7 +4,7 @@
 
 #include "noyau/lecture.h"
 #include "patron/reglages/page_reglages.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/rangees.h"
 
@@ -42,8 +42,8 @@ protected:
         etab["seuil_ecart_validation"] = -500.0;
         etab["numeros_marchands"] = Json::array({Json{{"operateur", "moov_money"}, {"numero", "96000001"}}});
         EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
+            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
         b.monter(cree<PageReglages>());
         b.t.pomper();

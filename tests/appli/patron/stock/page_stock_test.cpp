@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 namespace {
 
 std::string derniereAnnonce() {
-    const auto& liste = Annonces::unique().liste();
+    const auto& liste = BancPatron::courant()->annonces().liste();
     return liste.empty() ? std::string() : liste.front()->texte;
 }
 

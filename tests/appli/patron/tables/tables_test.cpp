@@ -6,7 +6,7 @@
 #include "patron/lecture_patron.h"
 #include "patron/tables/editeur_plan.h"
 #include "patron/tables/page_tables.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/rangees.h"
 
@@ -65,8 +65,8 @@ class PageDesTables : public ::testing::Test {
 protected:
     PageDesTables() {
         EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
+        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
+            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
     bool voit(const std::string& t) {
