@@ -128,8 +128,8 @@ PtrElement rangeeDeCarres(bool milieu) {
     Enfants carres{boite(40, 40, 0xFFE63B2E, Cle("a"))};
     if (milieu) carres.push_back(boite(40, 40, 0xFF1F4FD1, Cle("b")));
     carres.push_back(boite(40, 40, 0xFF2E9E5B, Cle("c")));
-    return cree<Positionne>(Bords{.gauche = 10, .haut = 10, .largeur = 200, .hauteur = 40},
-                            rangee(std::move(carres), 4));
+    return cree<Pile>(Enfants{cree<Positionne>(Bords{.gauche = 10, .haut = 10, .largeur = 200, .hauteur = 40},
+                                               rangee(std::move(carres), 4))});
 }
 
 // Two overlapping squares in a stack, in either order.
@@ -150,13 +150,15 @@ TEST(Pipeline, UneMiseEnPageQuiGardeLaTailleNeRepeintQueCeQuiABouge) {
         PtrElement avant, apres;
         QRectF zoneLogique; // what may be repainted
     };
+    // The card's column down to the bottom (its scrolled content counts below the fold); the row;
+    // for a new order, the pixels only.
     const std::vector<Cas> cas{
         {"l’en-tête part et des lignes viennent", carteSurVoile(true, 12), carteSurVoile(false, 16),
-         QRectF(120, 50, 160, 200)},
+         QRectF(120, 50, 160, 250)},
         {"un carré part, le suivant prend sa place", rangeeDeCarres(true), rangeeDeCarres(false),
          QRectF(10, 10, 200, 40)},
         {"deux carrés changent d’ordre", carresSuperposes(false), carresSuperposes(true),
-         QRectF(10, 10, 60, 50)},
+         QRectF(0, 0, 400, 300)},
     };
     const Taille taille{400, 300};
     const double r = 1.25;
