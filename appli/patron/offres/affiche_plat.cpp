@@ -20,6 +20,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/images.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/pile.h"
 #include "moteur/elements/texte.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/integration/vue.h"
@@ -353,10 +354,18 @@ public:
         demanderPhoto(ctx);
         const affiche::ChampsAffiche champs =
             affiche::afficheDe(element().etablissement, element().plat, m_photoRecue.value_or(QByteArray()));
+        // The poster is laid out at its own 360 × 640 (a positioned child takes exactly that size
+        // whatever the room), then drawn scaled down into the 400 px high preview.
         constexpr double hauteur = 400, echelle = hauteur / affiche::AffichePlat::kHauteur;
         PtrElement apercu = cree<Centrer>(cree<BoiteTaillee>(
             affiche::AffichePlat::kLargeur * echelle, hauteur,
-            cree<Decoupe>(Transformation::echelle(echelle, echelle, Decalage{0, 0}, cree<affiche::AffichePlat>(champs)),
+            cree<Decoupe>(cree<Pile>(Enfants{cree<Positionne>(
+                              Bords{.gauche = 0,
+                                    .haut = 0,
+                                    .largeur = affiche::AffichePlat::kLargeur,
+                                    .hauteur = affiche::AffichePlat::kHauteur},
+                              Transformation::echelle(echelle, echelle, Decalage{0, 0},
+                                                      cree<affiche::AffichePlat>(champs)))}),
                           FormeDecoupe::arrondi, Rayons::tous(18)),
             Cle("apercu")));
         return patron::pile(
