@@ -125,6 +125,9 @@ void fermerSession(Json& etat, const std::string& session, const std::string& ma
 // request made for one: the refusal "validation_patron_demandee" (patron_equipe.cpp).
 bool aValiderParLePatron(const std::string& type);
 Json demanderAuPatron(Json& etat, const Json& enveloppe, const std::string& maintenant);
+// A discount that the cashier applies alone, backed by a checked promo code or a loyalty reward:
+// never a request to the owner.
+bool remiseDeLaCaisse(const Json& enveloppe);
 // A member as others see it: without its code and rights (equipe.cpp).
 Json membrePublic(const Json& membre);
 // A loyalty claim for a paid sale (POST "/fidelite/achats", caisse.cpp): the answer, or a refusal
