@@ -515,8 +515,9 @@ std::pair<std::string, Json> resumeEtMontant(const Json& etat, const Json& envel
     const std::string idLigne = texte(donnees, "ligne");
     if ((type != "ligne.remise" && type != "ligne.annuler") || idLigne.empty()) return {resume, montant};
     const Json* ligne = nullptr;
-    for (const Json& c : etat.value("commandes", Json::array()))
-        if (!ligne && c.contains("lignes")) ligne = parId(c["lignes"], idLigne);
+    if (etat.contains("commandes") && etat["commandes"].is_array())
+        for (const Json& c : etat["commandes"])
+            if (!ligne && c.contains("lignes")) ligne = parId(c["lignes"], idLigne);
     if (!ligne) return {resume, montant};
     const long long prix = entier(*ligne, "montant") - entier(*ligne, "remise");
     const long long valeur = entier(donnees, "valeur", 100);
