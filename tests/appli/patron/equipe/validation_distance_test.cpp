@@ -72,7 +72,7 @@ TEST(ValidationADistance, RemisesDeLaCaisseSansLePatron) {
     lieu.code("2468");
     ASSERT_TRUE(lieu.finir(*promo));
     ASSERT_TRUE(promo->resultat.has_value()) << promo->echec;
-    EXPECT_EQ(promo->resultat->resultat, IssueOperation::acceptee) << promo->resultat->code;
+    EXPECT_EQ(promo->resultat->resultat, IssueOperation::acceptee) << promo->resultat->code.value_or("");
 
     auto offert = lieu.agir("ligne.remise", Json{{"remise", "r-offert"}, {"ligne", "l-graine-2"}, {"type", "offert"},
                                                  {"valeur", 100}, {"motif", "Client fidèle"}});
