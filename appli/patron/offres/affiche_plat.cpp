@@ -254,12 +254,15 @@ QImage rendre(const ChampsAffiche& champs) {
 }
 
 QByteArray png(const ChampsAffiche& champs) {
+    constexpr int kQualitePng = 80;
     QByteArray octets;
     {
         QImage image = rendre(champs);
         if (image.isNull()) return {};
         QBuffer tampon(&octets);
-        if (!tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG")) return {};
+        // A light compression: at the default level most of the render went into compressing the
+        // picture harder than a shared status picture needs (the file is about a quarter larger).
+        if (!tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG", kQualitePng)) return {};
     } // the picture is let go before the bytes are handed on
     return octets;
 }
