@@ -53,10 +53,6 @@ using offres::titreChamp;
 using patron::espace;
 using patron::pile;
 
-std::string garni(const std::string& s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
 bool faux(const Json& objet, std::string_view cle) {
     const Json* v = lecture::membre(objet, cle);
     return v && *v == Json(false);
@@ -402,12 +398,12 @@ public:
 private:
     QCoro::Task<> enregistrer() {
         const Garde g = garde();
-        if (garni(nom.texte()).empty()) {
+        if (format::rogne(nom.texte()).empty()) {
             annonces.erreur("Donnez le nom du fournisseur.");
             co_return;
         }
         EcriturePatron ecriture{.chemin = element().base + "/fournisseurs",
-                           .corps = Json{{"nom", garni(nom.texte())}, {"telephone", garni(telephone.texte())}, {"note", garni(note.texte())}},
+                           .corps = Json{{"nom", format::rogne(nom.texte())}, {"telephone", format::rogne(telephone.texte())}, {"note", format::rogne(note.texte())}},
                            .succes = std::string("Fournisseur ajouté.")};
         const std::optional<Json> r =co_await ecrirePatron(PorteeEtat::de(contexte()), std::move(ecriture));
         if (g && r) patron::fermerFeuille<bool>(contexte(), true);
@@ -655,7 +651,7 @@ private:
             co_return;
         }
         EcriturePatron ecriture{.chemin = element().base + "/bons-commande",
-                           .corps = Json{{"fournisseur", *fournisseur}, {"note", garni(note.texte())}, {"lignes", std::move(lignes)}},
+                           .corps = Json{{"fournisseur", *fournisseur}, {"note", format::rogne(note.texte())}, {"lignes", std::move(lignes)}},
                            .succes = std::string("Bon de commande préparé.")};
         const std::optional<Json> r =co_await ecrirePatron(PorteeEtat::de(contexte()), std::move(ecriture));
         if (g && r) patron::fermerFeuille<bool>(contexte(), true);
