@@ -20,11 +20,12 @@ const char* const kEtatInvalide = "Ce n’est plus possible dans l’état actue
 struct PlatTrouve {
     Json* plat = nullptr;
     std::string poste;
+    std::string categorie;
 };
 
 PlatTrouve platParId(Json& etat, const std::string& id) {
     for (Json& categorie : etat["carte"]["categories"])
-        if (Json* plat = parId(categorie["plats"], id)) return {plat, texte(categorie, "poste")};
+        if (Json* plat = parId(categorie["plats"], id)) return {plat, texte(categorie, "poste"), texte(categorie, "id")};
     return {};
 }
 
@@ -44,7 +45,7 @@ long long suivant(Json& etat, const char* compteur) {
 }
 
 // One line of "commande.envoyer" priced from the menu, or the refusal that stops the order.
-std::variant<Json, Json> ligneDe(Json& etat, const Json& demande) {
+std::variant<Json, Json> ligneDe(Json& etat, const Json& demande, const std::string& maintenant) {
     const auto refus = [](const char* code, const char* message) { return std::variant<Json, Json>(std::in_place_index<1>, refusee(code, message)); };
     const std::string id = texte(demande, "id");
     const long long quantite = entier(demande, "quantite");
@@ -54,7 +55,8 @@ std::variant<Json, Json> ligneDe(Json& etat, const Json& demande) {
     const Json& plat = *trouve.plat;
     if (plat.value("epuise", false)) return refus("plat_epuise", "Ce plat est épuisé.");
 
-    long long unitaire = entier(plat, "prix_du_moment", entier(plat, "prix"));
+    // The price of the moment: the timed offers running now lower it.
+    long long unitaire = prixDuMoment(etat, plat, trouve.categorie, maintenant);
     if (plat.value("prix_a_saisir", false)) {
         unitaire = entier(demande, "prix");
         if (unitaire < 1) return refus("prix_a_saisir", "Indiquez le prix de ce plat (prix selon la taille).");
@@ -118,7 +120,7 @@ Json envoyer(Operation& op) {
     }
     Json lignes = Json::array();
     for (const Json& demande : demandes) {
-        auto ligne = ligneDe(op.etat, demande);
+        auto ligne = ligneDe(op.etat, demande, op.maintenant);
         if (ligne.index() == 1) return std::get<1>(ligne);
         if (ligneParId(op.etat, texte(std::get<0>(ligne), "id")) || parId(lignes, texte(std::get<0>(ligne), "id")))
             return refusee("donnees_invalides", "Données invalides.");
@@ -274,7 +276,7 @@ Json tickets(const Lecture& l) {
 std::optional<Json> lire(const Lecture& l) {
     const auto& s = l.segments;
     if (s.size() == 2 && s[0] == "menus" && s[1] == texte(l.etat["configuration"]["etablissement"], "nom_court"))
-        return l.etat["carte"];
+        return carteDuMoment(l.etat, l.maintenant);
     if (s == std::vector<std::string>{"cuisine", "tickets"}) return tickets(l);
     return std::nullopt;
 }

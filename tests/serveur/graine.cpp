@@ -167,7 +167,10 @@ Json Etablissement::graine() {
                              {"solde", 2000}, {"plafond", 5000}, {"actif", false},
                              {"plus_ancienne_dette", "2026-10-02T12:00:00Z"}}})},
               {"stock", Json::array()},
-              {"fournisseurs", Json::array()},
+              // The brewery of the seeded purchase order (modules.cpp), with its chat number.
+              {"fournisseurs", Json::array({{{"id", "f-brasserie"}, {"nom", "Brasserie du Bénin"},
+                                             {"telephone", "+229 97 00 11 22"}, {"note", "Livre le mardi"},
+                                             {"actif", true}}})},
               {"codes_promo", Json::array()},
               {"recompenses", Json::array()},
               {"factures", Json::array()},

@@ -125,6 +125,14 @@ void fermerSession(Json& etat, const std::string& session, const std::string& ma
 // request made for one: the refusal "validation_patron_demandee" (patron_equipe.cpp).
 bool aValiderParLePatron(const std::string& type);
 Json demanderAuPatron(Json& etat, const Json& enveloppe, const std::string& maintenant);
+// The timed offers of the owner (patron_offres.cpp): the price of a dish at this moment (its own
+// current price, or the best price an offer running now on it or its category gives), and the
+// menu with those prices as "prix_du_moment".
+long long prixDuMoment(const Json& etat, const Json& plat, const std::string& categorie, const std::string& maintenant);
+Json carteDuMoment(const Json& etat, const std::string& maintenant);
+// A discount that the cashier applies alone, backed by a checked promo code or a loyalty reward:
+// never a request to the owner.
+bool remiseDeLaCaisse(const Json& enveloppe);
 // A member as others see it: without its code and rights (equipe.cpp).
 Json membrePublic(const Json& membre);
 // A loyalty claim for a paid sale (POST "/fidelite/achats", caisse.cpp): the answer, or a refusal

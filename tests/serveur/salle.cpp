@@ -177,10 +177,17 @@ std::optional<Json> lireDetail(const Json& etat, const std::string& id) {
 }
 
 // GET /equipe/articles/code-barres/<code>: the dish of that barcode; none answers 404.
-std::optional<Json> articleParCode(const Json& etat, const std::string& code) {
+std::optional<Json> articleParCode(const Json& etat, const std::string& code, const std::string& maintenant) {
     for (const Json& categorie : etat["carte"]["categories"])
         for (const Json& plat : categorie["plats"])
-            if (texte(plat, "code_barres") == code) return plat;
+            if (texte(plat, "code_barres") == code) {
+                Json article = plat; // at the price of the moment, as the menu shows it
+                const long long prix = prixDuMoment(etat, plat, texte(categorie, "id"), maintenant);
+                if (!plat.value("prix_a_saisir", false) && !plat.value("vendu_au_poids", false) &&
+                    prix != entier(plat, "prix"))
+                    article["prix_du_moment"] = prix;
+                return article;
+            }
     return std::nullopt;
 }
 
@@ -206,7 +213,7 @@ std::optional<Json> lire(const Lecture& l) {
     }
     if (l.segments.size() == 4 && l.segments[0] == "equipe" && l.segments[1] == "articles" &&
         l.segments[2] == "code-barres")
-        return articleParCode(l.etat, l.segments[3]);
+        return articleParCode(l.etat, l.segments[3], l.maintenant);
     return std::nullopt;
 }
 

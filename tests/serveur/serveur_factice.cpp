@@ -680,7 +680,7 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
             continue;
         }
         if (m_validationADistance && lieu::aValiderParLePatron(texte(enveloppe, "type")) &&
-            texte(enveloppe, "validateur").empty()) {
+            texte(enveloppe, "validateur").empty() && !lieu::remiseDeLaCaisse(enveloppe)) {
             const Json* auteur = lieu::parId(m_lieu->etat()["equipe"]["membres"], texte(enveloppe, "auteur"));
             const std::string role = auteur ? texte(*auteur, "role") : std::string();
             if (role != "gerant" && role != "patron") {

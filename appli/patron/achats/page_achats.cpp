@@ -490,15 +490,20 @@ private:
                                                      .variante = Variante::bleu,
                                                      .hauteur = 44,
                                                      .tailleTexte = kTexteBouton,
-                                                     .onTap = [this, copie] { lancer(envoyer(copie)); }},
+                                                     .onTap = m_action.active() ? nullptr
+                                                                                : m_action.sur([this, copie]() -> QCoro::Task<> {
+                                                                                      return envoyer(copie);
+                                                                                  })},
                                         Cle("envoyer:" + id)),
                            cree<Bouton>(ChampsBouton{.libelle = "Annuler le bon",
                                                      .variante = Variante::danger,
                                                      .hauteur = 44,
                                                      .tailleTexte = kTexteBouton,
-                                                     .onTap = [this, copie, numero] {
-                                                         lancer(changerStatut(copie, "annule", "Bon " + numero + " annulé."));
-                                                     }},
+                                                     .onTap = m_action.active()
+                                                                  ? nullptr
+                                                                  : m_action.sur([this, copie, numero]() -> QCoro::Task<> {
+                                                                        return changerStatut(copie, "annule", "Bon " + numero + " annulé.");
+                                                                    })},
                                         Cle("annuler:" + id))}));
         }
         return cree<patron::CartePatron>(patron::ChampsCartePatron{.contenu = pile(std::move(contenu), 4)}, Cle("bon:" + id));
@@ -556,6 +561,9 @@ private:
     }
 
     Occupation m_occupation{*this};
+    // The order buttons: one send or cancel at a time (a second tap while the link opens or the
+    // status is written does nothing).
+    Occupation m_action{*this};
     Conteneur* m_conteneur = nullptr;
     std::shared_ptr<OuvreurLiens> m_liens;
 };

@@ -182,6 +182,50 @@ TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
     EXPECT_EQ(serveur->lieu().etat()["paiements"].size(), 2u);
 }
 
+// The owner's timed offers change the price of the moment: on the staff menu, on a scanned article
+// and on the order lines, the best price for the customer; a stopped offer, another day or another
+// hour changes nothing.
+TEST_F(LieuDemo, LesOffresEnCoursDonnentLePrixDuMoment) {
+    // 2026-12-11 is a Friday (4), 15:40 in Benin.
+    const auto offre = [](const char* id, const char* type, int valeur, Json jours, const char* debut, const char* fin,
+                          Json categories, Json plats) {
+        return Json{{"id", id},       {"nom", id},         {"type", type},     {"valeur", valeur},
+                    {"jours", jours}, {"debut", debut},    {"fin", fin},       {"categories", categories},
+                    {"plats", plats}, {"du", nullptr},     {"au", nullptr},    {"actif", true}};
+    };
+    Json& offres = serveur->lieu().etat()["offres"];
+    offres = Json::array({offre("boissons", "pourcentage", 20, {4}, "15:00", "19:00", {"c-boissons"}, Json::array()),
+                          offre("biere-500", "prix", 500, {0, 1, 2, 3, 4, 5, 6}, "15:00", "16:00", Json::array(), {"p-biere"}),
+                          offre("arretee", "prix", 100, {4}, "00:00", "23:59", Json::array(), {"p-poulet"}),
+                          offre("lundi", "pourcentage", 50, {0}, "00:00", "23:59", {"c-plats"}, Json::array()),
+                          offre("soir", "pourcentage", 50, {4}, "18:00", "23:00", {"c-plats"}, Json::array())});
+    offres[2]["actif"] = false;
+
+    const auto prixDuMenu = [&](const char* id) {
+        for (const Json& c : lire("/menus/chez-essai")["categories"])
+            for (const Json& p : c["plats"])
+                if (p["id"] == id) return p.value("prix_du_moment", p["prix"].get<long long>());
+        return -1LL;
+    };
+    EXPECT_EQ(prixDuMenu("p-biere"), 500);   // 800 F: −20 % gives 640, the fixed price 500 is better
+    EXPECT_EQ(prixDuMenu("p-bissap"), 480);  // 600 F − 20 %
+    EXPECT_EQ(prixDuMenu("p-poulet"), 3500); // stopped, Monday only, this evening only
+    EXPECT_EQ(lire("/equipe/articles/code-barres/6161100012345")["prix_du_moment"], 500);
+
+    ASSERT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, IssueOperation::acceptee);
+    const Resultat envoi = agir("commande.envoyer", {{"commande", "c-1"},
+                                                     {"type", "sur_place"},
+                                                     {"session", "s-1"},
+                                                     {"note_cuisine", ""},
+                                                     {"lignes", Json::array({ligne("l-1", "p-biere", 2), ligne("l-2", "p-poulet", 1)})}});
+    ASSERT_EQ(envoi.resultat, IssueOperation::acceptee) << envoi.message.value_or("");
+    EXPECT_EQ(lire("/sessions/s-1/detail")["total"], 2 * 500 + 3500);
+
+    // An hour later the fixed price is over; the category's −20 % still runs.
+    instant += std::chrono::hours(1);
+    EXPECT_EQ(prixDuMenu("p-biere"), 640);
+}
+
 TEST_F(LieuDemo, LesRefusQueLEquipeRencontre) {
     ASSERT_EQ(agir("caisse.ouvrir", {{"caisse", "k-1"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 0}},
                    {.pin = "1234"})
