@@ -262,15 +262,19 @@ TEST_F(LieuDemo, LaPremiereCommandeDuClientValideeVaEnCuisine) {
               IssueOperation::acceptee);
     EXPECT_EQ(lire("/sessions/s-graine-3/detail")["lignes"][0]["statut"], "annulee");
     for (const Json& t : lire("/cuisine/tickets"))
-        for (const Json& l : t["lignes"])
-            if (l["nom_plat"] != "Amiwo au poulet") EXPECT_NE(l["statut"], "annulee") << t.dump();
+        for (const Json& l : t["lignes"]) {
+            if (l["nom_plat"] != "Amiwo au poulet") {
+                EXPECT_NE(l["statut"], "annulee") << t.dump();
+            }
+        }
 
     // A dish the kitchen reports sold out: the waiter's alert is as old as the report, not the order.
     instant += std::chrono::minutes(5);
     ASSERT_EQ(agir("ligne.signaler_epuisee", {{"lignes", Json::array({"l-graine-2"})}}).resultat,
               IssueOperation::acceptee);
     bool vue = false;
-    for (const Json& alerte : lire("/salle")["alertes"])
+    const Json salle = lire("/salle");
+    for (const Json& alerte : salle["alertes"])
         if (alerte["type"] == "plat_epuise" && alerte["ligne"] == "l-graine-2") {
             vue = true;
             EXPECT_EQ(alerte["cree_le"], essai::iso8601(instant));
