@@ -140,37 +140,8 @@ Json envoyer(Operation& op) {
     for (const char* cle : {"prenom_client", "whatsapp_client", "payer_avant_envoi"})
         if (op.donnees.contains(cle)) commande[cle] = op.donnees[cle];
     op.etat["commandes"].push_back(commande);
-
-    // One ticket per station, in the order of the lines.
-    std::vector<std::string> postes;
-    for (const Json& ligne : lignes)
-        if (std::find(postes.begin(), postes.end(), texte(ligne, "poste")) == postes.end())
-            postes.push_back(texte(ligne, "poste"));
-    for (const std::string& poste : postes) {
-        Json ids = Json::array();
-        for (const Json& ligne : lignes)
-            if (texte(ligne, "poste") == poste) ids.push_back(ligne["id"]);
-        op.etat["tickets"].push_back({{"id", "k-" + std::to_string(suivant(op.etat, "ticket"))},
-                                      {"commande", id},
-                                      {"poste", poste},
-                                      {"statut", "nouveau"},
-                                      {"cree_le", op.maintenant},
-                                      {"lignes", std::move(ids)}});
-    }
+    envoyerEnCuisine(op.etat, commande, op.maintenant);
     return accepteeAvec({{"commande", {{"id", id}, {"numero", commande["numero"]}}}});
-}
-
-// A ticket whose lines are all served, cancelled or sold out is handed over.
-void rangerTickets(Json& etat) {
-    for (Json& ticket : etat["tickets"]) {
-        bool fini = true;
-        for (const Json& id : ticket["lignes"]) {
-            const Json* ligne = ligneParId(etat, id.is_string() ? id.get<std::string>() : std::string());
-            const std::string statut = ligne ? texte(*ligne, "statut") : std::string();
-            fini = fini && (statut == "servie" || statut == "annulee" || statut == "epuisee");
-        }
-        if (fini) ticket["statut"] = "remis";
-    }
 }
 
 Json servir(Operation& op) {
@@ -292,6 +263,38 @@ std::optional<Json> appliquer(Operation& op) {
 }
 
 } // namespace
+
+void rangerTickets(Json& etat) {
+    for (Json& ticket : etat["tickets"]) {
+        bool fini = true;
+        for (const Json& id : ticket["lignes"]) {
+            const Json* ligne = ligneParId(etat, id.is_string() ? id.get<std::string>() : std::string());
+            const std::string statut = ligne ? texte(*ligne, "statut") : std::string();
+            fini = fini && (statut == "servie" || statut == "annulee" || statut == "epuisee");
+        }
+        if (fini) ticket["statut"] = "remis";
+    }
+}
+
+void envoyerEnCuisine(Json& etat, const Json& commande, const std::string& maintenant) {
+    // One ticket per station, in the order of the lines.
+    const Json& lignes = commande["lignes"];
+    std::vector<std::string> postes;
+    for (const Json& ligne : lignes)
+        if (std::find(postes.begin(), postes.end(), texte(ligne, "poste")) == postes.end())
+            postes.push_back(texte(ligne, "poste"));
+    for (const std::string& poste : postes) {
+        Json ids = Json::array();
+        for (const Json& ligne : lignes)
+            if (texte(ligne, "poste") == poste) ids.push_back(ligne["id"]);
+        etat["tickets"].push_back({{"id", "k-" + std::to_string(suivant(etat, "ticket"))},
+                                   {"commande", commande["id"]},
+                                   {"poste", poste},
+                                   {"statut", "nouveau"},
+                                   {"cree_le", maintenant},
+                                   {"lignes", std::move(ids)}});
+    }
+}
 
 const Module cuisine{lire, appliquer};
 

@@ -226,7 +226,7 @@ Json Etablissement::graine() {
     };
     lieu.etat()["commandes"].push_back({{"id", "c-graine-3"}, {"type", "sur_place"}, {"numero", "C-90"},
                                         {"statut", "a_valider"}, {"session", "s-graine-3"}, {"cree_le", maintenant},
-                                        {"lignes", Json::array({ligneClient("l-graine-4", "p-amiwo", "Amiwo au poulet", 2000)})}});
+                                        {"lignes", Json::array({ligneClient("l-graine-6", "p-amiwo", "Amiwo au poulet", 2000)})}});
     lieu.etat()["commandes"][0]["lignes"][0]["signalee_epuisee"] = true;
     Json aEmporter = ligneClient("l-graine-5", "p-amiwo", "Amiwo au poulet", 2000);
     aEmporter["statut"] = "prete";

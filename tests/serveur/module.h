@@ -119,6 +119,10 @@ long long entier(const Json& objet, const char* cle, long long defaut = 0);
 // lines left out, discounts taken off), what is left once its payments are counted, and its closing.
 Json lignesDeSession(const Json& etat, const std::string& session);
 long long totalSession(const Json& etat, const std::string& session);
+// The kitchen and bar tickets of an order sent to be made, one per station (cuisine.cpp).
+void envoyerEnCuisine(Json& etat, const Json& commande, const std::string& maintenant);
+// A ticket whose lines are all served, cancelled or sold out is handed over (cuisine.cpp).
+void rangerTickets(Json& etat);
 long long resteSession(const Json& etat, const std::string& session);
 void fermerSession(Json& etat, const std::string& session, const std::string& maintenant);
 // Operations that a member who is not a manager may ask the owner to approve from afar, and the

@@ -91,7 +91,9 @@ Json alertes(const Json& etat) {
                                  {"table", nomDeSession(etat, session)},
                                  {"session", session},
                                  {"plat", texte(ligne, "nom_plat")},
-                                 {"cree_le", texte(commande, "cree_le")},
+                                 // raised when the kitchen reported it, not when the dish was ordered
+                                 {"cree_le", ligne.contains("signalee_le") ? texte(ligne, "signalee_le")
+                                                                           : texte(commande, "cree_le")},
                                  {"ligne", texte(ligne, "id")}});
     }
     return liste;
@@ -272,6 +274,7 @@ Json confirmerEpuisee(Operation& op) {
         (*ligne)["statut"] = "epuisee";
         (*ligne)["epuisee_confirmee"] = true;
     }
+    rangerTickets(op.etat);
     return acceptee();
 }
 
@@ -325,6 +328,7 @@ Json annuler(Operation& op) {
     if (ligne->value("payee", false) || texte(*ligne, "statut") == "annulee") return refusee("etat_invalide", kEtatInvalide);
     (*ligne)["statut"] = "annulee";
     (*ligne)["motif_annulation"] = texte(op.donnees, "motif");
+    rangerTickets(op.etat);
     return acceptee();
 }
 
@@ -353,9 +357,35 @@ Json deplacerLignes(Operation& op) {
     }
     Json& compteur = op.etat["compteurs"]["commande"];
     compteur = (compteur.is_number_integer() ? compteur.get<long long>() : 0) + 1;
-    op.etat["commandes"].push_back({{"id", "c-deplacee-" + std::to_string(compteur.get<long long>())},
+    const std::string numero = std::to_string(compteur.get<long long>());
+    const std::string nouvelle = "c-deplacee-" + numero;
+    // The kitchen follows the lines: they leave their tickets for tickets of the new order, at the
+    // same step, so that they are brought to the table they now belong to.
+    Json tickets = Json::array();
+    for (Json& ticket : op.etat["tickets"]) {
+        Json restent = Json::array(), partent = Json::array();
+        for (const Json& id : ticket["lignes"])
+            (std::find(ids.begin(), ids.end(), id) != ids.end() ? partent : restent).push_back(id);
+        if (partent.empty()) {
+            tickets.push_back(std::move(ticket));
+            continue;
+        }
+        Json suite = ticket;
+        suite["commande"] = nouvelle;
+        suite["lignes"] = std::move(partent);
+        Json& n = op.etat["compteurs"]["ticket"];
+        n = (n.is_number_integer() ? n.get<long long>() : 0) + 1;
+        suite["id"] = "k-" + std::to_string(n.get<long long>());
+        if (!restent.empty()) {
+            ticket["lignes"] = std::move(restent);
+            tickets.push_back(std::move(ticket));
+        }
+        tickets.push_back(std::move(suite));
+    }
+    op.etat["tickets"] = std::move(tickets);
+    op.etat["commandes"].push_back({{"id", nouvelle},
                                     {"type", "sur_place"},
-                                    {"numero", "C-" + std::to_string(compteur.get<long long>())},
+                                    {"numero", "C-" + numero},
                                     {"statut", "envoyee"},
                                     {"session", destination},
                                     {"cree_le", op.maintenant},
@@ -410,6 +440,8 @@ Json validerCommande(Operation& op, bool valider) {
     (*commande)["statut"] = statut;
     for (Json& ligne : (*commande)["lignes"])
         ligne["statut"] = statut;
+    // A customer's order accepted by the waiter goes to the kitchen and bar like any other.
+    if (valider) envoyerEnCuisine(op.etat, Json(*commande), op.maintenant);
     return acceptee();
 }
 

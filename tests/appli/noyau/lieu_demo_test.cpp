@@ -8,6 +8,7 @@
 #include "noyau/operations.h"
 
 #include "commun/attendre.h"
+#include "serveur/etablissement.h"
 #include "serveur/serveur_factice.h"
 
 #include <QFile>
@@ -16,7 +17,9 @@
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 using essai::attendre;
 using essai::ServeurFactice;
@@ -279,6 +282,84 @@ TEST_F(LieuDemo, LesRefusQueLEquipeRencontre) {
     memeReference["paiement"] = "p-3";
     EXPECT_EQ(agir("paiement.enregistrer", memeReference).code.value_or(""), "reference_sms_deja_utilisee");
     EXPECT_EQ(serveur->lieu().etat()["paiements"].size(), 1u);
+}
+
+// The customer's first order of table 3, seeded waiting for a waiter: once accepted it is made
+// like any other, and what staff do to its line touches that line alone.
+TEST_F(LieuDemo, LaPremiereCommandeDuClientValideeVaEnCuisine) {
+    const auto ticketDe = [this](const std::string& table) -> Json {
+        for (const Json& t : lire("/cuisine/tickets?poste=cuisine"))
+            if (t["table"] == table) return t;
+        return Json();
+    };
+    ASSERT_TRUE(ticketDe("3").is_null());
+    instant += std::chrono::minutes(10);
+    ASSERT_EQ(agir("commande.valider", {{"commande", "c-graine-3"}}).resultat, IssueOperation::acceptee);
+    const Json ticket = ticketDe("3");
+    ASSERT_FALSE(ticket.is_null());
+    EXPECT_EQ(ticket["statut"], "nouveau");
+    EXPECT_EQ(ticket["cree_le"], essai::iso8601(instant));
+    ASSERT_EQ(ticket["lignes"].size(), 1u);
+    EXPECT_EQ(ticket["lignes"][0]["nom_plat"], "Amiwo au poulet");
+
+    // Cancelling the line shown on table 3 cancels that line, not a line of another order.
+    const Json ligneTable = lire("/sessions/s-graine-3/detail")["lignes"][0];
+    ASSERT_EQ(agir("ligne.annuler", {{"ligne", ligneTable["id"]}, {"motif", "Erreur de saisie"}}).resultat,
+              IssueOperation::acceptee);
+    EXPECT_EQ(lire("/sessions/s-graine-3/detail")["lignes"][0]["statut"], "annulee");
+    for (const Json& t : lire("/cuisine/tickets"))
+        for (const Json& l : t["lignes"]) {
+            if (l["nom_plat"] != "Amiwo au poulet") {
+                EXPECT_NE(l["statut"], "annulee") << t.dump();
+            }
+        }
+
+    // A dish the kitchen reports sold out: the waiter's alert is as old as the report, not the order.
+    instant += std::chrono::minutes(5);
+    ASSERT_EQ(agir("ligne.signaler_epuisee", {{"lignes", Json::array({"l-graine-2"})}}).resultat,
+              IssueOperation::acceptee);
+    bool vue = false;
+    const Json salle = lire("/salle");
+    for (const Json& alerte : salle["alertes"])
+        if (alerte["type"] == "plat_epuise" && alerte["ligne"] == "l-graine-2") {
+            vue = true;
+            EXPECT_EQ(alerte["cree_le"], essai::iso8601(instant));
+        }
+    EXPECT_TRUE(vue);
+}
+
+// The kitchen board follows what the waiter does to the lines: moved lines go with their new table,
+// a ticket left with nothing to make leaves the board.
+TEST_F(LieuDemo, LesTicketsSuiventLesPlatsDeplacesAnnulesOuEpuises) {
+    ASSERT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, IssueOperation::acceptee);
+    ASSERT_EQ(agir("commande.envoyer", {{"commande", "c-1"},
+                                        {"type", "sur_place"},
+                                        {"session", "s-1"},
+                                        {"lignes", Json::array({ligne("l-1", "p-poulet", 1), ligne("l-2", "p-amiwo", 1)})}})
+                  .resultat,
+              IssueOperation::acceptee);
+    // The lines of each table's tickets on the kitchen board.
+    const auto tableau = [this] {
+        std::map<std::string, std::vector<std::string>> parTable;
+        for (const Json& t : lire("/cuisine/tickets?poste=cuisine"))
+            for (const Json& l : t["lignes"])
+                parTable[t["table"].is_string() ? t["table"].get<std::string>() : "-"].push_back(l["id"].get<std::string>());
+        return parTable;
+    };
+    ASSERT_EQ(tableau()["1"], (std::vector<std::string>{"l-1", "l-2"}));
+
+    ASSERT_EQ(agir("lignes.deplacer", {{"lignes", Json::array({"l-1"})}, {"session_destination", "s-graine-5"}}).resultat,
+              IssueOperation::acceptee);
+    EXPECT_EQ(tableau()["1"], std::vector<std::string>{"l-2"});
+    EXPECT_EQ(tableau()["5"], std::vector<std::string>{"l-1"});
+
+    ASSERT_EQ(agir("ligne.annuler", {{"ligne", "l-2"}, {"motif", "Client a changé d’avis"}}).resultat,
+              IssueOperation::acceptee);
+    EXPECT_EQ(tableau().count("1"), 0u);
+    ASSERT_EQ(agir("ligne.signaler_epuisee", {{"lignes", Json::array({"l-1"})}}).resultat, IssueOperation::acceptee);
+    EXPECT_EQ(tableau()["5"], std::vector<std::string>{"l-1"}); // reported, still to confirm
+    ASSERT_EQ(agir("ligne.confirmer_epuisee", {{"lignes", Json::array({"l-1"})}}).resultat, IssueOperation::acceptee);
+    EXPECT_EQ(tableau().count("5"), 0u);
 }
 
 TEST_F(LieuDemo, LeVerrouillageDureCinqMinutesPuisSeLeve) {
