@@ -124,6 +124,11 @@ void fermerSession(Json& etat, const std::string& session, const std::string& ma
 // Operations that a member who is not a manager may ask the owner to approve from afar, and the
 // request made for one: the refusal "validation_patron_demandee" (patron_equipe.cpp).
 bool aValiderParLePatron(const std::string& type);
+// A whole-bill discount ("ligne.remise" without "ligne") that a promo code or a loyalty reward
+// justifies: its "code_promo" names a code in force with the same type and value, or its
+// "recompense_fidelite" names a use recorded for the same bill and not cancelled. The member's own
+// code is enough for it; it never waits for the owner (salle.cpp).
+bool remiseJustifiee(const Json& etat, const Json& donnees, const std::string& maintenant);
 Json demanderAuPatron(Json& etat, const Json& enveloppe, const std::string& maintenant);
 // A member as others see it: without its code and rights (equipe.cpp).
 Json membrePublic(const Json& membre);
