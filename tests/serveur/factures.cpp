@@ -3,7 +3,8 @@
 // ("echec"); a confirmed invoice can be printed and cancelled by a credit note, sent the same way.
 // The venue plays the tax service: an invoice is sent once it has waited `emecef.delai_envoi_s`
 // seconds, or at once when the register asks to retry; a customer IFU starting with "0" is unknown
-// to it.
+// to it, and while the venue's token is one it refuses (beginning with "ko") every sending fails and
+// the invoice keeps waiting.
 #include "serveur/module.h"
 
 #include <nlohmann/json.hpp>
@@ -277,8 +278,15 @@ std::optional<Json> appliquer(Operation& op) {
 // The tax service's answer for one invoice.
 void envoyer(Json& etat, Json& f, const std::string& maintenant) {
     const std::string ifu = texte(f.value("client", Json::object()), "ifu");
+    const Json reglage = etat.value("emecef", Json::object());
+    const std::string jeton = texte(reglage, texte(reglage, "mode") == "production" ? "jeton_production" : "jeton_test");
     f["essai_le"] = maintenant;
-    if (!ifu.empty() && ifu[0] == '0') {
+    if (jeton.rfind("ko", 0) == 0) {
+        // The DGI refuses the venue's token (the demo's refused tokens begin with "ko"): nothing is
+        // sent, the invoice keeps waiting with the error until a retry after the token is fixed.
+        poserStatut(f, "a_envoyer");
+        f["erreur"] = "La DGI refuse le jeton e-MECeF : vérifiez le réglage dans l’espace patron.";
+    } else if (!ifu.empty() && ifu[0] == '0') {
         poserStatut(f, "echec");
         f["erreur"] = "IFU du client inconnu de la DGI.";
     } else {

@@ -82,6 +82,8 @@ ReponsePatron erreurPatron(int statut, const std::string& code, const std::strin
 void leverPoint(Json& etat, const Json& enveloppe, const Json& resultat, const std::string& maintenant);
 // An owner API answer that is a file (CSV, PDF): its media type and bytes.
 ReponsePatron fichierPatron(const std::string& typeContenu, const std::string& octets);
+// A one-page A4 PDF holding these lines of text, one under the other (patron_tables.cpp).
+std::string pdfDeLignes(const std::vector<std::string>& lignes);
 
 // A device's write other than an operation (POST "/fidelite/utilisations", an invoice's retry):
 // the path below "/v1" in segments, the JSON body, who writes.
