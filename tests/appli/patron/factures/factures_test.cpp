@@ -150,7 +150,7 @@ TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
         const QByteArray octets = pdf.readAll();
         EXPECT_TRUE(octets.startsWith("%PDF-1.4"));
         EXPECT_TRUE(octets.contains("xref") && octets.trimmed().endsWith("%%EOF"));
-        for (const char* t : {"FACTURE NORMALIS\xC9E FV-00041", "Client : SARL B\xE9nin Transit",
+        for (const char* t : {"FACTURE NORMALIS\xC9" "E FV-00041", "Client : SARL B\xE9nin Transit",
                               "Code MECeF/DGI : TEST-7QX2-K4ZP-LM8A"})
             EXPECT_TRUE(octets.contains(t)) << t;
     }
