@@ -57,7 +57,8 @@ void suivreAvoir(Json& etat, const Json& avoir) {
         (*origine)["avoir"] = {{"id", avoir["id"]}, {"numero", avoir["numero"]}, {"statut", avoir["statut"]}};
 }
 
-// What a paid bill is: its table name or its order's number, its lines and its payments.
+// What a paid bill is: "Table " and its table's name, or its order's number (as the register calls
+// its open bills), its lines and its payments.
 struct Reglee {
     std::string session, commande, type, reference, depuis;
     long long total = 0;
@@ -94,7 +95,7 @@ std::vector<Reglee> reglees(const Json& etat) {
         const std::string id = texte(s, "id");
         const std::string depuis = dernierPaiement("session", id);
         if (depuis.empty()) continue;
-        liste.push_back({id, "", "table", nomTable(etat, texte(s, "table")), depuis, totalSession(etat, id)});
+        liste.push_back({id, "", "table", "Table " + nomTable(etat, texte(s, "table")), depuis, totalSession(etat, id)});
     }
     for (const Json& c : etat["commandes"]) {
         if (!texte(c, "session").empty() || !c.value("reglee", false)) continue;
@@ -227,7 +228,7 @@ Json demander(Operation& op) {
     Json f{{"id", id}, {"type", "FV"}, {"numero", numero("FV", compteur(op.etat, "facture"))}};
     poserStatut(f, "a_envoyer");
     if (const std::string mode = op.etat.value("emecef", Json::object()).value("mode", ""); !mode.empty()) f["mode"] = mode;
-    f["reference"] = r->type == "table" ? "Table " + r->reference : r->reference;
+    f["reference"] = r->reference;
     if (!session.empty()) f["session"] = session;
     else f["commande"] = commande;
     f["client"] = client.is_object() ? client : Json::object();
