@@ -166,7 +166,7 @@ TEST(CodePromo, UnCodeEnVigueurNAttendPasLePatron) {
         options.sansValidateur = true;
         auto suivi = c.agir("ligne.remise", std::move(d), std::move(options));
         c.code("5173");
-        ASSERT_TRUE(c.finir(*suivi));
+        ASSERT_TRUE(c.attendre([&] { return suivi->fini; }));
         ASSERT_TRUE(suivi->resultat.has_value()) << suivi->echec;
         EXPECT_EQ(suivi->resultat->code, "validation_patron_demandee");
         EXPECT_EQ(validations(), n);

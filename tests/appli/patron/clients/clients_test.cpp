@@ -142,9 +142,9 @@ TEST_F(PageDesClients, AchatsVenusDeLaCaisse) {
         const char* plat;
     } achats[] = {{"client:cl-22997000011", "Afi", "Points Zimo Fidélité", 4000, "Poisson braisé"},
                   {"client:cl-2290166554433", "Mama Test", "Vente à crédit", 2000, "Amiwo au poulet"}};
+    b.monter(cree<PageClients>());
     for (const auto& a : achats) {
         SCOPED_TRACE(a.nom);
-        b.monter(cree<PageClients>());
         ASSERT_TRUE(voit(a.nom));
         b.t.taper(b.t.parCle(a.cle));
         ASSERT_TRUE(voit("Ce qu’il prend le plus"));
@@ -156,6 +156,11 @@ TEST_F(PageDesClients, AchatsVenusDeLaCaisse) {
         EXPECT_GE(b.t.trouverTous([&](Noeud& n) {
                       return n.element().texteAffiche() == std::optional<std::string>(format::montant(a.montant));
                   }).size(), 2u); // spent in all, and the purchase
+        b.t.taper(b.t.parCle("fermer-feuille"));
+        ASSERT_TRUE(b.attendreQue([&] {
+            b.t.pomper();
+            return b.t.parTexte("Ce qu’il prend le plus") == nullptr;
+        }));
     }
 }
 

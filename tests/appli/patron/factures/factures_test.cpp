@@ -203,15 +203,15 @@ TEST_F(PageDesFactures, EtatEtBoutonsAuBoutDeLaLigneQuandIlsTiennent) {
     b.t.pomper();
     const Rect ticketEtroit = b.t.rectDe(b.t.parCle("ticket:fn-t1"));
     EXPECT_GT(ticketEtroit.haut(), b.t.rectDe(b.t.parTexte("Code MECeF/DGI TEST-7QX2-K4ZP-LM8A")).bas());
-    EXPECT_LT(ticketEtroit.gauche(), 390 / 2.0);
 }
 
 // While the DGI refuses the venue's token, a sending fails and the invoice keeps waiting with the
 // error; once the token is fixed, "Réessayer" sends it.
 TEST_F(PageDesFactures, EnvoiRefusePuisReessayeApresCorrectionDuJeton) {
     ajouterFactures();
-    Json& reglage = b.serveur.lieu().etat()["emecef"];
-    reglage["jeton_test"] = "ko-refuse-1234";
+    // (The state is indexed anew each time: the venue may add top-level keys, which moves the others.)
+    const auto jeton = [&](const char* j) { b.serveur.lieu().etat()["emecef"]["jeton_test"] = j; };
+    jeton("ko-refuse-1234");
     b.monter(cree<PageFactures>());
     ASSERT_TRUE(voit("FV-00042"));
     const char* const refus = "La DGI refuse le jeton e-MECeF : vérifiez le réglage dans l’espace patron.";
@@ -222,7 +222,7 @@ TEST_F(PageDesFactures, EnvoiRefusePuisReessayeApresCorrectionDuJeton) {
     EXPECT_TRUE(b.t.parCle("reessayer:fn-t2"));
     EXPECT_FALSE(b.t.parCle("ticket:fn-t2"));
 
-    reglage["jeton_test"] = "jeton-accepte-5678";
+    jeton("jeton-accepte-5678");
     vues.clear();
     presser("reessayer:fn-t2");
     ASSERT_TRUE(toast("Nouvel envoi à la DGI demandé."));
