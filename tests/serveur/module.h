@@ -82,6 +82,8 @@ ReponsePatron erreurPatron(int statut, const std::string& code, const std::strin
 void leverPoint(Json& etat, const Json& enveloppe, const Json& resultat, const std::string& maintenant);
 // An owner API answer that is a file (CSV, PDF): its media type and bytes.
 ReponsePatron fichierPatron(const std::string& typeContenu, const std::string& octets);
+// A one-page A4 PDF holding these lines of text, one under the other (patron_tables.cpp).
+std::string pdfDeLignes(const std::vector<std::string>& lignes);
 
 // A device's write other than an operation (POST "/fidelite/utilisations", an invoice's retry):
 // the path below "/v1" in segments, the JSON body, who writes.
@@ -128,15 +130,17 @@ void fermerSession(Json& etat, const std::string& session, const std::string& ma
 // Operations that a member who is not a manager may ask the owner to approve from afar, and the
 // request made for one: the refusal "validation_patron_demandee" (patron_equipe.cpp).
 bool aValiderParLePatron(const std::string& type);
+// A whole-bill discount ("ligne.remise" without "ligne") that a promo code or a loyalty reward
+// justifies: its "code_promo" names a code in force with the same type and value, or its
+// "recompense_fidelite" names a use recorded for the same bill and not cancelled. The member's own
+// code is enough for it; it never waits for the owner (salle.cpp).
+bool remiseJustifiee(const Json& etat, const Json& donnees, const std::string& maintenant);
 Json demanderAuPatron(Json& etat, const Json& enveloppe, const std::string& maintenant);
 // The timed offers of the owner (patron_offres.cpp): the price of a dish at this moment (its own
 // current price, or the best price an offer running now on it or its category gives), and the
 // menu with those prices as "prix_du_moment".
 long long prixDuMoment(const Json& etat, const Json& plat, const std::string& categorie, const std::string& maintenant);
 Json carteDuMoment(const Json& etat, const std::string& maintenant);
-// A discount that the cashier applies alone, backed by a checked promo code or a loyalty reward:
-// never a request to the owner.
-bool remiseDeLaCaisse(const Json& enveloppe);
 // A member as others see it: without its code and rights (equipe.cpp).
 Json membrePublic(const Json& membre);
 // A loyalty claim for a paid sale (POST "/fidelite/achats", caisse.cpp): the answer, or a refusal

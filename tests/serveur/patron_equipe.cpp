@@ -494,12 +494,6 @@ bool aValiderParLePatron(const std::string& type) {
     return kResumes.count(type) > 0;
 }
 
-bool remiseDeLaCaisse(const Json& enveloppe) {
-    if (texte(enveloppe, "type") != "ligne.remise") return false;
-    const Json donnees = enveloppe.value("donnees", Json::object());
-    return !texte(donnees, "code_promo").empty() || !texte(donnees, "recompense_fidelite").empty();
-}
-
 namespace {
 
 // What the owner reads of a request: the kind of action and, for one line of a bill, the dish

@@ -16,6 +16,23 @@ std::string jourBeninDe(const std::string& iso) {
     return t.isValid() ? t.toUTC().addSecs(3600).date().toString(Qt::ISODate).toStdString() : std::string();
 }
 
+// A promo code as the register may use it now: a code the owner stopped, outside its dates or used
+// up is unknown there.
+const Json* codeEnVigueur(const Json& etat, const std::string& texteCode, const std::string& maintenant) {
+    const std::string jour = maintenant.size() >= 10 ? jourBeninDe(maintenant) : std::string();
+    if (!etat.contains("codes_promo") || !etat["codes_promo"].is_array()) return nullptr;
+    for (const Json& code : etat["codes_promo"]) {
+        if (texte(code, "code") != texteCode || !code.value("actif", true)) continue;
+        if (!texte(code, "du").empty() && jour < texte(code, "du")) continue;
+        if (!texte(code, "au").empty() && jour > texte(code, "au")) continue;
+        if (const Json* max = code.contains("utilisations_max") ? &code["utilisations_max"] : nullptr;
+            max && max->is_number_integer() && entier(code, "utilise") >= max->get<long long>())
+            continue;
+        return &code;
+    }
+    return nullptr;
+}
+
 bool ouverte(const Json& session) {
     const std::string etat = texte(session, "etat");
     return etat == "ouverte" || etat == "addition_demandee";
@@ -200,17 +217,7 @@ std::optional<Json> lire(const Lecture& l) {
         return Json(); // an unknown session reads as nothing
     }
     if (l.segments.size() == 3 && l.segments[0] == "equipe" && l.segments[1] == "codes-promo") {
-        // A code the owner stopped, outside its dates or used up is unknown at the register.
-        const std::string jour = l.maintenant.size() >= 10 ? jourBeninDe(l.maintenant) : std::string();
-        for (const Json& code : l.etat.value("codes_promo", Json::array())) {
-            if (texte(code, "code") != l.segments[2] || !code.value("actif", true)) continue;
-            if (!texte(code, "du").empty() && jour < texte(code, "du")) continue;
-            if (!texte(code, "au").empty() && jour > texte(code, "au")) continue;
-            if (const Json* max = code.contains("utilisations_max") ? &code["utilisations_max"] : nullptr;
-                max && max->is_number_integer() && entier(code, "utilise") >= max->get<long long>())
-                continue;
-            return code;
-        }
+        if (const Json* code = codeEnVigueur(l.etat, l.segments[2], l.maintenant)) return *code;
         return std::nullopt;
     }
     if (l.segments.size() == 4 && l.segments[0] == "equipe" && l.segments[1] == "articles" &&
@@ -502,6 +509,24 @@ void fermerSession(Json& etat, const std::string& session, const std::string& ma
     (*s)["fermee_le"] = maintenant;
     for (Json& appel : etat["appels"])
         if (texte(appel, "session") == session) appel["traite"] = true;
+}
+
+bool remiseJustifiee(const Json& etat, const Json& donnees, const std::string& maintenant) {
+    if (!donnees.is_object() || donnees.contains("ligne")) return false;
+    const std::string session = texte(donnees, "session");
+    const std::string commande = texte(donnees, "commande");
+    if (session.empty() == commande.empty()) return false;
+    if (const std::string code = texte(donnees, "code_promo"); !code.empty()) {
+        const Json* c = codeEnVigueur(etat, code, maintenant);
+        return c && texte(*c, "type") == texte(donnees, "type") && entier(*c, "valeur", -1) == entier(donnees, "valeur", -2);
+    }
+    if (const std::string id = texte(donnees, "recompense_fidelite"); !id.empty()) {
+        if (!etat.contains("fidelite_utilisations") || !etat["fidelite_utilisations"].is_array()) return false;
+        const Json* u = parId(etat["fidelite_utilisations"], id);
+        return u && texte(*u, "statut") == "utilisee" &&
+               (session.empty() ? texte(*u, "commande") == commande : texte(*u, "session") == session);
+    }
+    return false;
 }
 
 const Module salle{lire, appliquer};

@@ -156,8 +156,12 @@ TEST_F(PageFideliteEssai, ActiverEnReliantUnCommerceAvecSonCode) {
     ASSERT_TRUE(toast("Zimo Fidélité est coupé."));
     ASSERT_TRUE(voit("Réactiver Zimo Fidélité"));
     EXPECT_TRUE(b.t.parTexte("Zimo Fidélité est coupé. Réactivez-le : vos clients retrouvent leurs points tels qu’ils étaient."));
+    // The venue's devices no longer offer points, until the link is on again.
+    const auto enCaisse = [&] { return b.serveur.lieu().etat()["configuration"]["etablissement"].value("fidelite", false); };
+    EXPECT_FALSE(enCaisse());
     presser("fidelite:activer");
     ASSERT_TRUE(voit("Couper Zimo Fidélité"));
+    EXPECT_TRUE(enCaisse());
     EXPECT_TRUE(toast("Zimo Fidélité est actif. Vous recevez par SMS votre code pour choisir vos récompenses sur espace.zimo.bj."));
     // The page showed the answers; the reading was made once.
     EXPECT_EQ(b.serveur.requetes("GET", "/v1/patron/etab-essai/fidelite").size(), 1u);

@@ -12,6 +12,7 @@
 #include "moteur/saisie/controleur.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace essai_patron;
 using namespace moteur;
@@ -142,6 +143,17 @@ TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
     presser("ticket:fn-t1");
     ASSERT_TRUE(b.attendreQue([&] { return !b.plateforme.partage->partages.empty(); }));
     EXPECT_TRUE(b.plateforme.partage->partages.back().chemin.endsWith("/facture-FV-00041.pdf"));
+    {
+        // A page a PDF reader opens: the invoice, its customer and its certification.
+        QFile pdf(b.plateforme.partage->partages.back().chemin);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray octets = pdf.readAll();
+        EXPECT_TRUE(octets.startsWith("%PDF-1.4"));
+        EXPECT_TRUE(octets.contains("xref") && octets.trimmed().endsWith("%%EOF"));
+        for (const char* t : {"FACTURE NORMALIS\xC9" "E FV-00041", "Client : SARL B\xE9nin Transit",
+                              "Code MECeF/DGI : TEST-7QX2-K4ZP-LM8A"})
+            EXPECT_TRUE(octets.contains(t)) << t;
+    }
 
     // A retry is read again 1.5 s later, not at the next 20 s.
     const size_t avant = lectures("/v1/patron/etab-essai/factures-normalisees");
@@ -172,6 +184,54 @@ TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
               (Json{{"motif", "Erreur de client"}}));
     ASSERT_TRUE(voit("Annulée par l’avoir FA-00002"));
     EXPECT_FALSE(b.t.parCle("avoir:fn-t1"));
+}
+
+// On a wide page an invoice's state, amount and buttons stand at the far end of its first line; on
+// a narrow one they go under its number and detail.
+TEST_F(PageDesFactures, EtatEtBoutonsAuBoutDeLaLigneQuandIlsTiennent) {
+    ajouterFactures();
+    b.monter(cree<PageFactures>());
+    ASSERT_TRUE(voit("FV-00041"));
+    const Rect code = b.t.rectDe(b.t.parTexte("Code MECeF/DGI TEST-7QX2-K4ZP-LM8A"));
+    const Rect ticket = b.t.rectDe(b.t.parCle("ticket:fn-t1"));
+    const Rect avoir = b.t.rectDe(b.t.parCle("avoir:fn-t1"));
+    EXPECT_LT(ticket.haut(), code.bas());
+    EXPECT_GT(ticket.gauche(), code.droite());
+    EXPECT_NEAR(avoir.droite(), 1280, 80); // at the far end, inside the card's padding
+
+    b.t.definirGeometrie({390, 2600}, 1);
+    b.t.pomper();
+    const Rect ticketEtroit = b.t.rectDe(b.t.parCle("ticket:fn-t1"));
+    EXPECT_GT(ticketEtroit.haut(), b.t.rectDe(b.t.parTexte("Code MECeF/DGI TEST-7QX2-K4ZP-LM8A")).bas());
+}
+
+// While the DGI refuses the venue's token, a sending fails and the invoice keeps waiting with the
+// error; once the token is fixed, "Réessayer" sends it.
+TEST_F(PageDesFactures, EnvoiRefusePuisReessayeApresCorrectionDuJeton) {
+    ajouterFactures();
+    // (The state is indexed anew each time: the venue may add top-level keys, which moves the others.)
+    const auto jeton = [&](const char* j) { b.serveur.lieu().etat()["emecef"]["jeton_test"] = j; };
+    jeton("ko-refuse-1234");
+    b.monter(cree<PageFactures>());
+    ASSERT_TRUE(voit("FV-00042"));
+    const char* const refus = "La DGI refuse le jeton e-MECeF : vérifiez le réglage dans l’espace patron.";
+    presser("reessayer:fn-t2");
+    ASSERT_TRUE(toast("Nouvel envoi à la DGI demandé."));
+    b.t.avancer(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(voit(refus));
+    EXPECT_TRUE(b.t.parCle("reessayer:fn-t2"));
+    EXPECT_FALSE(b.t.parCle("ticket:fn-t2"));
+
+    jeton("jeton-accepte-5678");
+    vues.clear();
+    presser("reessayer:fn-t2");
+    ASSERT_TRUE(toast("Nouvel envoi à la DGI demandé."));
+    b.t.avancer(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(b.attendreQue([&] {
+        b.t.pomper();
+        return b.t.parCle("ticket:fn-t2") != nullptr;
+    }));
+    EXPECT_FALSE(b.t.parTexte(refus));
 }
 
 TEST_F(PageDesFactures, ReglageEnregistreTesteEtJetons) {
