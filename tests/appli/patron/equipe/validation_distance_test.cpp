@@ -88,7 +88,8 @@ TEST(ValidationADistance, RemisesDeLaCaisseSansLePatron) {
     const Json liste = lieu.attendreTache(patron.lire("/patron/etab-essai/validations"));
     ASSERT_EQ(liste.size(), 1u) << liste.dump();
     EXPECT_EQ(liste[0]["resume"], "Offrir un plat : 2 × Bière 65 cl");
-    EXPECT_EQ(liste[0]["montant"], 1600);
+    // What offering the line costs the venue: its price after the 10 % promo applied above.
+    EXPECT_EQ(liste[0]["montant"], 1440);
 }
 
 } // namespace
