@@ -185,11 +185,10 @@ TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
     EXPECT_EQ(serveur->lieu().etat()["paiements"].size(), 2u);
 }
 
-// Disabled: its offers do not apply in this fixture (cause not found yet; the demo run shows them).
 // The owner's timed offers change the price of the moment: on the staff menu, on a scanned article
 // and on the order lines, the best price for the customer; a stopped offer, another day or another
 // hour changes nothing.
-TEST_F(LieuDemo, DISABLED_LesOffresEnCoursDonnentLePrixDuMoment) {
+TEST_F(LieuDemo, LesOffresEnCoursDonnentLePrixDuMoment) {
     // 2026-12-11 is a Friday (4), 15:40 in Benin.
     const auto offre = [](const char* id, const char* type, int valeur, Json jours, const char* debut, const char* fin,
                           Json categories, Json plats) {
