@@ -1,7 +1,7 @@
 // Normalized invoices and the e-MECeF settings against the demo venue: the filter, the PDF under a
 // clean name, a retry read again 1.5 s later, a credit note, and the settings' save and test with
 // the tokens kept out of everything but their hidden fields.
-#include "../patron_essai.h"
+#include "../page_essai.h"
 
 #include "noyau/format.h"
 #include "patron/factures/page_factures.h"
@@ -39,51 +39,9 @@ TEST(Factures, CheminsNomsEtTriangle) {
     EXPECT_DOUBLE_EQ(ouvert.y[2], 15);
 }
 
-class PageDesFactures : public ::testing::Test {
+class PageDesFactures : public PageEssai {
 protected:
-    PageDesFactures() {
-        EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
-        });
-    }
-    bool voit(const std::string& t) {
-        return b.attendreQue([&] {
-            b.t.pomper();
-            return b.t.parTexte(t) != nullptr;
-        });
-    }
-    bool toast(const std::string& t) {
-        return b.attendreQue([&] { return std::find(vues.begin(), vues.end(), t) != vues.end(); });
-    }
-    const Bouton* bouton(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        return n ? dynamic_cast<const Bouton*>(&n->element()) : nullptr;
-    }
-    bool actif(const std::string& cle) {
-        const Bouton* x = bouton(cle);
-        return x && x->onTap;
-    }
-    void presser(const std::string& cle) {
-        const Bouton* x = bouton(cle);
-        ASSERT_TRUE(x && x->onTap) << cle;
-        x->onTap();
-        b.t.pomper();
-    }
-    void taper(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        b.t.taper(n);
-        b.t.pomper();
-    }
-    void saisir(const std::string& cle, const std::string& texte) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        // Typing nothing replaces nothing: an empty text is typed, then erased.
-        b.t.entrerTexte(n, texte.empty() ? std::string("x") : texte);
-        if (texte.empty()) b.t.toucher(Qt::Key_Backspace);
-        b.t.pomper();
-    }
+    PageDesFactures() : PageEssai({1280, 2200}) {}
     size_t lectures(const std::string& chemin) { return b.serveur.requetes("GET", chemin).size(); }
     // Besides the seed's (a confirmed invoice with its credit note, a refused one): a confirmed
     // invoice and one waiting to be sent that the venue's tax service would not send on its own.
@@ -100,9 +58,6 @@ protected:
                      {"client", {{"ifu", "3201900000001"}}}, {"total", 4500}});
     }
 
-    BancPatron b{{1280, 2200}};
-    std::vector<std::string> vues;
-    moteur::Abonnement abonnement;
 };
 
 TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
