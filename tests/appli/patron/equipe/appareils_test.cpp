@@ -7,7 +7,7 @@
 #include "noyau/format.h"
 #include "noyau/erreur_api.h"
 #include "patron/equipe/page_appareils.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/bouton.h"
 
 #include <QCoro/QCoroTask>

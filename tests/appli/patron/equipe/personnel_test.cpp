@@ -5,7 +5,7 @@
 
 #include "noyau/format.h"
 #include "patron/equipe/page_personnel.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "patron/kit/elements.h"
 #include "ui/bouton.h"
 

@@ -9,7 +9,7 @@
 #include "patron/suivi/page_clotures.h"
 #include "patron/suivi/page_journal.h"
 #include "serveur/module.h"
-#include "ui/annonces.h"
+#include "etat/annonces.h"
 #include "ui/texte.h"
 
 using namespace essai_patron;
