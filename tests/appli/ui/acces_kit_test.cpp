@@ -1,8 +1,6 @@
 // What assistive tools learn of the kit, walked through Qt's accessibility interfaces: the PIN pad's
 // dots and keys, toasts, the dialog's close button, choice grids and tabs.
 #include "kit_essai.h"
-#include "annonces_affichees.h"
-#include "etat/annonces.h"
 #include "ui/dialogue.h"
 #include "ui/grille_choix.h"
 #include "ui/onglets.h"
@@ -10,8 +8,6 @@
 
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
-#include "moteur/etat/conteneur.h"
-#include "moteur/navigation/portee_etat.h"
 #include "moteur/elements/flex.h"
 #include "moteur/essai/evenements_accessibles.h"
 #include "moteur/navigation/navigateur.h"
@@ -105,32 +101,6 @@ TEST(KitAcces, PavePinDitCombienDeChiffresSansLesDire) {
     EXPECT_EQ(nommee(t, "Code à 4 chiffres")->text(QAccessible::Value), "4 sur 4");
     EXPECT_FALSE(ev.contient("7246")) << "the code itself never leaves the pad";
     EXPECT_TRUE(t.erreurs.empty());
-}
-
-// A toast is read out when it shows, by its text; a tap still closes it.
-TEST(KitAcces, UneAnnonceEstLueQuandElleParait) {
-    chargerPolices();
-    Testeur t({800, 600});
-    OrdonnanceurMicrotaches ordonnanceur;
-    Conteneur conteneur{ordonnanceur};
-    const Annonces annonces = annoncesDe(conteneur);
-    t.monter(cree<PorteeEtat>(conteneur, cree<AnnoncesAffichees>(boite({.couleur = 0xFFFFFFFF}))));
-    t.accessibilite();
-    EvenementsAccessibles ev;
-    annonces.erreur("Pas de réseau : le code ne peut pas être vérifié pour l’instant.");
-    annonces.succes("Commande 12 enregistrée");
-    t.pomper();
-    EXPECT_EQ(
-        ev.compter(QAccessible::Alert, "Pas de réseau : le code ne peut pas être vérifié pour l’instant."),
-        1);
-    EXPECT_EQ(ev.compter(QAccessible::Alert, "Commande 12 enregistrée"), 1);
-    QAccessibleInterface* bulle = nommee(t, "Commande 12 enregistrée");
-    ASSERT_NE(bulle, nullptr);
-    EXPECT_EQ(bulle->role(), QAccessible::Notification);
-    t.avancer(4100ms);
-    EXPECT_EQ(nommee(t, "Commande 12 enregistrée"), nullptr);
-    EXPECT_TRUE(t.erreurs.empty());
-    t.monter(cree<BoiteTaillee>(0.0, 0.0));
 }
 
 // The cross is the button "Fermer"; pressed by an assistive tool it closes the dialog with no value.

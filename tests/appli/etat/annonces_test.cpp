@@ -1,7 +1,7 @@
 // Toasts: the queue of a state container (newest first, at most three, four seconds each, closing
 // by identity, one queue per container) and the layer that draws it at the top of the screen, above
 // dialogs, over nothing below it.
-#include "kit_essai.h"
+#include "appli/ui/kit_essai.h"
 #include "annonces_affichees.h"
 #include "etat/annonces.h"
 #include "ui/couche_annonces.h"
@@ -18,6 +18,9 @@
 #include "moteur/navigation/navigateur.h"
 #include "moteur/navigation/portee_etat.h"
 
+#include "moteur/essai/evenements_accessibles.h"
+
+#include <QAccessible>
 #include <QImage>
 
 using namespace essai_kit;
@@ -35,6 +38,12 @@ std::vector<std::string> textesDe(const Annonces& annonces) {
     for (const auto& a : annonces.liste())
         v.push_back(a->texte);
     return v;
+}
+
+QAccessibleInterface* nommee(Testeur& t, const QString& nom) {
+    return interfaceNommee(QAccessible::queryAccessibleInterface(
+                               static_cast<QObject*>(t.accessibilite().interfaceFenetre()->object())),
+                           nom);
 }
 
 // A white page (that counts its taps) under the root navigator of a state container, with the
@@ -70,7 +79,7 @@ struct Ecran {
 
 } // namespace
 
-TEST(KitAnnonces, NewestFirstAtMostThreeEachForFourSeconds) {
+TEST(Annonces, NewestFirstAtMostThreeEachForFourSeconds) {
     Ecran e;
     int notifications = 0;
     auto ecoute = e.annonces.ecouter([&] { ++notifications; });
@@ -99,7 +108,7 @@ TEST(KitAnnonces, NewestFirstAtMostThreeEachForFourSeconds) {
 
 // Each state container has its own queue: two devices in one process never see each other's toasts.
 // A queue kept by a task past the end of its container still takes toasts, harmlessly.
-TEST(KitAnnonces, EachContainerHasItsOwnQueue) {
+TEST(Annonces, EachContainerHasItsOwnQueue) {
     Ecran e;
     OrdonnanceurMicrotaches ordonnanceur;
     Conteneur autre{ordonnanceur};
@@ -121,7 +130,7 @@ TEST(KitAnnonces, EachContainerHasItsOwnQueue) {
     EXPECT_TRUE(e.t.erreurs.empty());
 }
 
-TEST(KitAnnonces, TheSameTextTwiceIsTwoToastsClosedOneByOne) {
+TEST(Annonces, TheSameTextTwiceIsTwoToastsClosedOneByOne) {
     Ecran e;
     e.annonces.info("Pareil");
     e.annonces.info("Pareil");
@@ -137,7 +146,7 @@ TEST(KitAnnonces, TheSameTextTwiceIsTwoToastsClosedOneByOne) {
     EXPECT_EQ(notifications, 0);
 }
 
-TEST(KitAnnonces, TappingTheMiddleToastClosesOnlyItAndTheOthersKeepTheirTimers) {
+TEST(Annonces, TappingTheMiddleToastClosesOnlyItAndTheOthersKeepTheirTimers) {
     Ecran e;
     e.annonces.succes("A");
     e.t.avancer(1000ms);
@@ -160,7 +169,7 @@ TEST(KitAnnonces, TappingTheMiddleToastClosesOnlyItAndTheOthersKeepTheirTimers) 
 
 // Narrow screens (W ≤ 600) put the column 16 from the left and T + 16 from the top, W − 32 wide;
 // wider ones centre a 356-wide column at T + 24. Each toast is followed by 14 px.
-TEST(KitAnnonces, ColumnPlacementAtEveryRatio) {
+TEST(Annonces, ColumnPlacementAtEveryRatio) {
     struct Cas {
         double w, encart, gauche, haut, largeur;
     };
@@ -188,7 +197,7 @@ TEST(KitAnnonces, ColumnPlacementAtEveryRatio) {
         }
 }
 
-TEST(KitAnnonces, EachKindHasItsColours) {
+TEST(Annonces, EachKindHasItsColours) {
     struct Cas {
         TypeAnnonce type;
         uint32_t fond, bordure, texte;
@@ -231,7 +240,7 @@ TEST(KitAnnonces, EachKindHasItsColours) {
         }
 }
 
-TEST(KitAnnonces, ALongMessageGrowsTheToastDownwards) {
+TEST(Annonces, ALongMessageGrowsTheToastDownwards) {
     Ecran e({400, 800}, 1.5);
     std::string longue;
     for (int i = 0; i < 30; ++i)
@@ -251,7 +260,7 @@ TEST(KitAnnonces, ALongMessageGrowsTheToastDownwards) {
     EXPECT_DOUBLE_EQ(b[1].haut(), b[0].bas() + 14);
 }
 
-TEST(KitAnnonces, DrawnAboveADialogAndItsScrimButCoveringNothingBelow) {
+TEST(Annonces, DrawnAboveADialogAndItsScrimButCoveringNothingBelow) {
     Ecran e({1280, 800}, 1.25);
     auto r = e.t.suivre(ouvrirDialogue<int>(
         e.ctx(), [](Contexte&) -> PtrElement { return cree<BoiteTaillee>(100.0, 40.0); }, "Titre"));
@@ -278,7 +287,7 @@ TEST(KitAnnonces, DrawnAboveADialogAndItsScrimButCoveringNothingBelow) {
 
 // The kit's layer alone: it draws the toasts it is given over what it wraps, and a tap on one hands
 // its number back.
-TEST(KitAnnonces, TheLayerCanAlsoWrapWhatItCovers) {
+TEST(Annonces, TheLayerCanAlsoWrapWhatItCovers) {
     Testeur t({500, 400}, 1);
     chargerPolices();
     int tapes = 0;
@@ -295,11 +304,37 @@ TEST(KitAnnonces, TheLayerCanAlsoWrapWhatItCovers) {
     EXPECT_EQ(fermees, std::vector<uint64_t>{7});
 }
 
-TEST(KitAnnonces, ErrorTextOfAFailure) {
+TEST(Annonces, ErrorTextOfAFailure) {
     auto echec = [](auto e) { return std::make_exception_ptr(e); };
     EXPECT_EQ(texteErreur(echec(ErreurApi(409, "conflit", "Cette table est déjà ouverte."))),
               "Cette table est déjà ouverte.");
     EXPECT_EQ(texteErreur(echec(ErreurApi(500, "x", ""))), "Une erreur est survenue.");
     EXPECT_EQ(texteErreur(echec(std::runtime_error("interne"))), "Une erreur est survenue.");
     EXPECT_EQ(texteErreur(nullptr), "Une erreur est survenue.");
+}
+
+// A toast is read out when it shows, by its text; a tap still closes it.
+TEST(Annonces, UneAnnonceEstLueQuandElleParait) {
+    chargerPolices();
+    Testeur t({800, 600});
+    OrdonnanceurMicrotaches ordonnanceur;
+    Conteneur conteneur{ordonnanceur};
+    const Annonces annonces = annoncesDe(conteneur);
+    t.monter(cree<PorteeEtat>(conteneur, cree<AnnoncesAffichees>(boite({.couleur = 0xFFFFFFFF}))));
+    t.accessibilite();
+    EvenementsAccessibles ev;
+    annonces.erreur("Pas de réseau : le code ne peut pas être vérifié pour l’instant.");
+    annonces.succes("Commande 12 enregistrée");
+    t.pomper();
+    EXPECT_EQ(
+        ev.compter(QAccessible::Alert, "Pas de réseau : le code ne peut pas être vérifié pour l’instant."),
+        1);
+    EXPECT_EQ(ev.compter(QAccessible::Alert, "Commande 12 enregistrée"), 1);
+    QAccessibleInterface* bulle = nommee(t, "Commande 12 enregistrée");
+    ASSERT_NE(bulle, nullptr);
+    EXPECT_EQ(bulle->role(), QAccessible::Notification);
+    t.avancer(4100ms);
+    EXPECT_EQ(nommee(t, "Commande 12 enregistrée"), nullptr);
+    EXPECT_TRUE(t.erreurs.empty());
+    t.monter(cree<BoiteTaillee>(0.0, 0.0));
 }

@@ -1,6 +1,6 @@
 // A gallery of the toasts of every kind, two stacked dialogs over their scrim, the tab strips and
 // the bottom bar, written as PNG under the build tree (galerie/kit-dialogues-*.png) for a look by eye.
-#include "kit_essai.h"
+#include "appli/ui/kit_essai.h"
 #include "annonces_affichees.h"
 #include "etat/annonces.h"
 #include "ui/dialogue.h"
