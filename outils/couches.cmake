@@ -43,14 +43,6 @@ set(PERMIS_appli/racine appli/ecrans appli/patron appli/etat appli/ui appli/them
 
 # Arrows that point up today and are to go; none may be added. One "file|included header" each.
 set(EXCEPTIONS
-    # The dish-of-the-day poster is drawn offscreen by the engine's view, which no service of a lower
-    # layer offers yet.
-    "appli/patron/offres/affiche_plat.cpp|moteur/integration/vue.h"
-    # The kit still reads server JSON in the tables plan and the table picker, and formats money.
-    "appli/ui/plan_dessine.h|noyau/json.h"
-    "appli/ui/onglets.h|noyau/json.h"
-    "appli/ui/icone.cpp|noyau/format.h"
-    "appli/ui/plan_dessine.cpp|noyau/format.h"
     # The toast queue is still the kit's, and the state's services fill it.
     "appli/ui/annonces.cpp|noyau/erreur_api.h"
     "appli/etat/equipe.cpp|ui/annonces.h"

@@ -9,7 +9,6 @@
 #include "moteur/elements/texte.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
-#include "noyau/format.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/opacite.h"
@@ -22,39 +21,8 @@ using namespace moteur;
 
 namespace {
 
-std::string texteDe(const Json& t, const char* cle) {
-    const auto it = t.find(cle);
-    return it != t.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-std::optional<double> nombreDe(const Json& t, const char* cle) {
-    const auto it = t.find(cle);
-    if (it == t.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
-}
-// A number as an integer (a real is cut to its whole part); nothing past the 64-bit range or not
-// finite, which no conversion can hold.
-std::optional<int64_t> entierDe(const Json& t, const char* cle) {
-    const auto it = t.find(cle);
-    if (it == t.end()) return std::nullopt;
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<uint64_t>();
-        if (v > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-        return static_cast<int64_t>(v);
-    }
-    if (it->is_number_integer()) return it->get<int64_t>();
-    if (!it->is_number_float()) return std::nullopt;
-    const double v = it->get<double>();
-    if (!std::isfinite(v) || v < -9223372036854775808.0 || v >= 9223372036854775808.0) return std::nullopt;
-    return static_cast<int64_t>(v);
-}
-std::string idDe(const Json& t) {
-    const auto it = t.find("id");
-    if (it == t.end()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-std::string etatDe(const Json& t) {
-    const std::string c = texteDe(t, "couleur");
-    return c.empty() ? "libre" : c;
+std::string etatDe(const TablePlan& t) {
+    return t.etat && !t.etat->empty() ? *t.etat : "libre";
 }
 
 } // namespace
@@ -63,28 +31,27 @@ Taille tailleTable(const std::string& forme) {
     return forme == "longue" ? Taille{340, 160} : Taille{160, 160};
 }
 
-std::map<std::string, Rect> disposerPlan(const std::vector<Json>& tables) {
+std::map<std::string, Rect> disposerPlan(const std::vector<TablePlan>& tables) {
     std::map<std::string, Rect> res;
     double bas = 0;
     bool place = false;
-    for (const Json& t : tables) {
-        const auto x = nombreDe(t, "plan_x"), y = nombreDe(t, "plan_y");
-        if (!x || !y) continue;
-        const Taille z = tailleTable(texteDe(t, "forme"));
-        const Rect r{std::clamp(*x, 0.0, largeurPlan - z.largeur), *y, z.largeur, z.hauteur};
-        res[idDe(t)] = r;
+    for (const TablePlan& t : tables) {
+        if (!t.x || !t.y) continue;
+        const Taille z = tailleTable(t.forme);
+        const Rect r{std::clamp(*t.x, 0.0, largeurPlan - z.largeur), *t.y, z.largeur, z.hauteur};
+        res[t.id] = r;
         bas = place ? std::max(bas, r.bas()) : r.bas();
         place = true;
     }
     double gauche = 20, haut = place ? bas + 40 : 20;
-    for (const Json& t : tables) {
-        if (nombreDe(t, "plan_x") && nombreDe(t, "plan_y")) continue;
-        const Taille z = tailleTable(texteDe(t, "forme"));
+    for (const TablePlan& t : tables) {
+        if (t.x && t.y) continue;
+        const Taille z = tailleTable(t.forme);
         if (gauche + z.largeur > 980.5) {
             haut += 200;
             gauche = 20;
         }
-        res[idDe(t)] = Rect{gauche, haut, z.largeur, z.hauteur};
+        res[t.id] = Rect{gauche, haut, z.largeur, z.hauteur};
         gauche += z.largeur + 40;
     }
     return res;
@@ -109,33 +76,19 @@ double hauteurPlan(const std::map<std::string, Rect>& rectangles, bool edition) 
     return std::min(bas + (edition ? 260 : 20), hauteurMaxPlan);
 }
 
-std::string libelleTablePlan(const Json& table, bool edition) {
-    std::string l = "Table " + texteDe(table, "nom_affiche");
+std::string libelleTablePlan(const TablePlan& table, bool edition) {
+    std::string l = "Table " + table.nom;
     if (edition) return l + ", à déplacer";
-    if (table.contains("couleur")) {
+    if (table.etat) {
         static const std::map<std::string, std::string> noms{{"libre", "Libre"},
                                                              {"occupee", "Occupée"},
                                                              {"nouvelle_commande", "Nouvelle commande"},
                                                              {"appel", "Appel"},
                                                              {"addition", "Addition"}};
-        const auto it = noms.find(texteDe(table, "couleur"));
+        const auto it = noms.find(*table.etat);
         l += ", " + (it != noms.end() ? it->second : std::string());
     }
     return l;
-}
-
-std::string legendeTablePlan(const Json& table) {
-    if (!table.contains("session")) {
-        const auto p = entierDe(table, "places");
-        return p ? std::to_string(*p) + " pl." : std::string();
-    }
-    // Integers as the server sends them (1500.0 too); a real out of range is no amount.
-    const auto reste = entierDe(table, "reste_a_payer");
-    if (reste && *reste >= 1) return format::montant(*reste);
-    const auto it = table.find("depuis");
-    return format::depuis(it != table.end() && it->is_string()
-                              ? std::optional<std::string_view>(it->get_ref<const std::string&>())
-                              : std::nullopt);
 }
 
 namespace {
@@ -176,7 +129,7 @@ LookTable lookDe(const std::string& etat) {
     return {Couleurs::blanc.rgba(), 0xFFC9D3EE, 0xFF5D6789, 2, false};
 }
 
-PtrElement tablePlan(const Json& table, bool choisie, bool glissee) {
+PtrElement tablePlan(const TablePlan& table, bool choisie, bool glissee) {
     LookTable l = lookDe(etatDe(table));
     if (choisie) {
         l.bordure = Couleurs::encre.rgba();
@@ -185,18 +138,17 @@ PtrElement tablePlan(const Json& table, bool choisie, bool glissee) {
     DecorationBoite d;
     d.couleur = l.fond;
     d.bordure = Bordure::toutes(l.bordure, l.epaisseur);
-    d.rayons = Rayons::tous(texteDe(table, "forme") == "ronde" ? 999 : 14);
+    d.rayons = Rayons::tous(table.forme == "ronde" ? 999 : 14);
     if (l.ombre || glissee) d.ombres.push_back(OmbreBoite{Couleurs::encre.rgba(), {3, 3}, 0, 0});
 
-    Enfants contenu{texte(texteDe(table, "nom_affiche"),
+    Enfants contenu{texte(table.nom,
                           {.style = jetons::texte({18, 20}, {.couleur = l.texte.qt(), .titre = true}),
                            .alignement = AlignementTexte::centre,
                            .lignesMax = 1,
                            .debordement = Debordement::ellipse})};
-    const std::string legende = legendeTablePlan(table);
-    if (!legende.empty()) {
+    if (!table.legende.empty()) {
         contenu.push_back(texte(
-            legende,
+            table.legende,
             {.style = jetons::texte({11, 14}, {.couleur = l.texte.avecOpacite(0.85).qt(), .graisse = 600}),
              .alignement = AlignementTexte::centre,
              .lignesMax = 1,
@@ -216,18 +168,31 @@ public:
     std::optional<std::string> glissee;
     Decalage depart, decalage;
 
-    void lacher(const Json& table, const Rect& r, double s) {
+    // The table `id` where the plan shows it now (the list may have changed since the gesture began).
+    std::optional<std::size_t> indexDe(const std::string& id) const {
+        const auto& tables = element().tables;
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            if (tables[i].id == id) return i;
+        return std::nullopt;
+    }
+
+    void taper(const std::string& id) {
+        const auto i = indexDe(id);
+        if (i && element().onTap) element().onTap(*i);
+    }
+
+    void lacher(const std::string& id, const std::string& forme, const Rect& r, double s) {
         const Decalage d = decalage;
         modifier([&] {
             glissee.reset();
             decalage = {};
         });
         if (std::hypot(d.dx, d.dy) < 6) {
-            if (element().onTap) element().onTap(table);
+            taper(id);
             return;
         }
-        const auto [X, Y] = accrocherAuPlan(texteDe(table, "forme"), r.x + d.dx / s, r.y + d.dy / s);
-        if (element().onDeplacer) element().onDeplacer(idDe(table), X, Y);
+        const auto [X, Y] = accrocherAuPlan(forme, r.x + d.dx / s, r.y + d.dy / s);
+        if (element().onDeplacer) element().onDeplacer(id, X, Y);
     }
 
     PtrElement construire(Contexte&) override {
@@ -245,8 +210,8 @@ public:
         Enfants couches;
         couches.push_back(cree<BoiteTaillee>(
             largeur, hauteur, edition ? cree<Dessin>(std::make_shared<Quadrillage>(s)) : nullptr));
-        for (const Json& table : e.tables) {
-            const std::string id = idDe(table);
+        for (const TablePlan& table : e.tables) {
+            const std::string& id = table.id;
             const auto it = rectangles.find(id);
             if (it == rectangles.end()) continue;
             const Rect r = it->second;
@@ -254,9 +219,7 @@ public:
             const Decalage d = glissant && s > 0 ? decalage * (1 / s) : Decalage{};
             PtrElement vue = tablePlan(table, e.selection && *e.selection == id, glissant);
             PtrElement interactif;
-            auto taper = [this, table] {
-                if (element().onTap) element().onTap(table);
-            };
+            auto taper = [this, id] { this->taper(id); };
             if (!edition) {
                 interactif = tape(vue, taper);
             } else {
@@ -272,7 +235,7 @@ public:
                 g->surGlisser = [this](Decalage, Decalage global) {
                     modifier([&] { decalage = global - depart; });
                 };
-                g->surGlisserFin = [this, table, r, s] { lacher(table, r, s); };
+                g->surGlisserFin = [this, id, forme = table.forme, r, s] { lacher(id, forme, r, s); };
                 g->surGlisserAnnule = [this] {
                     modifier([&] {
                         glissee.reset();

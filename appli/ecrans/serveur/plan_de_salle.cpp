@@ -9,6 +9,7 @@
 #include "etat/equipe.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/tables.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
@@ -252,7 +253,18 @@ public:
                 occupation.lancer([this, table] { return ouvrir(table); });
             };
             if (plan) {
-                corps.push_back(cree<PlanDessine>(tables, surTape));
+                std::vector<TablePlan> dessin;
+                for (const Json& t : tables)
+                    dessin.push_back({.id = idTable(t),
+                                      .nom = lecture::texte(t, "nom_affiche"),
+                                      .forme = lecture::texte(t, "forme"),
+                                      .x = coordonneeTable(t, "plan_x"),
+                                      .y = coordonneeTable(t, "plan_y"),
+                                      .etat = etatTable(t),
+                                      .legende = legendeTable(t)});
+                corps.push_back(cree<PlanDessine>(std::move(dessin), [tables, surTape](std::size_t i) {
+                    if (i < tables.size()) surTape(tables[i]);
+                }));
                 corps.push_back(cree<BoiteTaillee>(std::nullopt, 16.0));
                 corps.push_back(cree<LegendeSalle>());
             } else {

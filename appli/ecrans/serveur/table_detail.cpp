@@ -165,10 +165,12 @@ public:
     // Picks a table, then runs `etape` with it while the screen is shown.
     QCoro::Task<> versTable(std::string titre, std::vector<Json> tables, EtapeTable etape) {
         const Garde g = garde();
-        auto table = co_await choisirTable(contexte(), std::move(titre), std::move(tables));
-        if (!g || !table) co_return;
+        std::vector<std::string> noms;
+        for (const Json& t : tables) noms.push_back(lecture::texte(t, "nom_affiche"));
+        const auto choix = co_await choisirTable(contexte(), std::move(titre), std::move(noms));
+        if (!g || !choix || *choix >= tables.size()) co_return;
         try {
-            co_await etape(*table);
+            co_await etape(tables[*choix]);
         } catch (const std::exception&) {
             annonces.erreur("Action impossible.");
         }

@@ -20,9 +20,9 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/images.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/rendu_hors_ecran.h"
 #include "moteur/elements/texte.h"
 #include "moteur/execution/lancer.h"
-#include "moteur/integration/vue.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/texte/polices.h"
 
@@ -245,11 +245,7 @@ ChampsAffiche afficheDe(const Json& etablissement, const Json& plat, const QByte
 }
 
 QImage rendre(const ChampsAffiche& champs) {
-    Vue vue({AffichePlat::kLargeur, AffichePlat::kHauteur}, 3, false);
-    vue.monter(cree<AffichePlat>(champs));
-    QImage image;
-    vue.produireImage(image);
-    return image;
+    return rendreHorsEcran(cree<AffichePlat>(champs), {AffichePlat::kLargeur, AffichePlat::kHauteur}, 3);
 }
 
 QByteArray png(const ChampsAffiche& champs) {
