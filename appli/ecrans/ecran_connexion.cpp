@@ -4,6 +4,7 @@
 #include "noyau/format.h"
 #include "noyau/libelles.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/icone.h"
 #include "ui/opacite.h"
@@ -25,7 +26,7 @@ using namespace moteur;
 
 namespace {
 
-constexpr Couleur blanc10 = 0x1AFFFFFF;
+const Couleur blanc10 = Couleurs::voileClair.rgba();
 
 PtrElement espace(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);

@@ -5,6 +5,7 @@
 #include "ui/texte.h"
 
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
@@ -63,7 +64,7 @@ PtrElement bandeOnglets(std::vector<std::string> libelles, std::optional<size_t>
         onglets.push_back(cree<Etendu>(onglet_(libelles[i], oui, choisir, tape(onglet, choisir))));
     }
     DecorationBoite fond;
-    fond.couleur = sombre ? Couleur(0x1AFFFFFF) : Couleur(Couleurs::bordure.rgba());
+    fond.couleur = sombre ? Couleur(Couleurs::voileClair.rgba()) : Couleur(Couleurs::bordure.rgba());
     fond.rayons = Rayons::tous(12);
     return boite(
         {.remplissage = Marges::toutes(4), .decoration = fond, .enfant = rangee(std::move(onglets))});
@@ -78,7 +79,7 @@ PtrElement barreDuBas(std::vector<std::pair<std::string, int>> elements, std::op
         for (size_t i = 0; i < elements.size(); ++i) {
             const bool oui = choisi && *choisi == i;
             DecorationBoite indicateur;
-            indicateur.couleur = oui ? Couleur(Couleurs::rouge.rgba()) : Couleur(0x00000000);
+            indicateur.couleur = oui ? Couleur(Couleurs::rouge.rgba()) : Couleur(Couleurs::transparent.rgba());
             indicateur.rayons = Rayons::tous(4);
             PtrElement libelle = texte(
                 libelleAvecCompte(elements[i].first, elements[i].second),

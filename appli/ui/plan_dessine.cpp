@@ -10,6 +10,7 @@
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/opacite.h"
 #include "ui/texte.h"
@@ -103,7 +104,7 @@ public:
         p.save();
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(0xFFC9D3EE));
+        p.setBrush(Couleurs::contourLibre);
         for (double y = 50 * s; y <= taille.hauteur; y += 100 * s)
             for (double x = 50 * s; x <= taille.largeur; x += 100 * s)
                 p.drawEllipse(QPointF(x, y), 1.2, 1.2);
@@ -126,7 +127,7 @@ LookTable lookDe(const std::string& etat) {
     if (etat == "appel" || etat == "addition") return {Couleurs::rouge.rgba(), Couleurs::encre.rgba(), Couleurs::blanc.rgba(), 2.5, true};
     if (etat == "nouvelle_commande") return {Couleurs::jaune.rgba(), Couleurs::encre.rgba(), Couleurs::encre.rgba(), 2.5, true};
     if (etat == "occupee") return {Couleurs::primaire.rgba(), Couleurs::primaire.rgba(), Couleurs::blanc.rgba(), 2, false};
-    return {Couleurs::blanc.rgba(), 0xFFC9D3EE, 0xFF5D6789, 2, false};
+    return {Couleurs::blanc.rgba(), Couleurs::contourLibre.rgba(), Couleurs::texteLibre.rgba(), 2, false};
 }
 
 PtrElement tablePlan(const TablePlan& table, bool choisie, bool glissee) {

@@ -10,6 +10,7 @@
 #include "noyau/lecture.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -329,7 +330,7 @@ private:
                     Cle(std::string(geste.statut) + ":" + id)));
             lignes.push_back(modules::rangeeBoutons(std::move(boutons)));
         }
-        return modules::carte(colonne(std::move(lignes), 6, AlignementTransversal::etirer), 0x00FFFFFF,
+        return modules::carte(colonne(std::move(lignes), 6, AlignementTransversal::etirer), Couleurs::transparent.rgba(),
                               Cle("reservation:" + id));
     }
 

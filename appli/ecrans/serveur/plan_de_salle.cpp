@@ -12,6 +12,7 @@
 #include "noyau/tables.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bordure_tirets.h"
 #include "ui/bouton.h"
@@ -44,8 +45,8 @@ std::vector<Json> tablesDe(const std::optional<Json>& salle) {
 namespace {
 
 const QColor encre = Couleurs::encre;
-const Couleur bordureLibre = 0xFFC9D3EE;
-const QColor texteLibre = QColor::fromRgba(0xFF5D6789);
+const Couleur bordureLibre = Couleurs::contourLibre.rgba();
+const QColor texteLibre = Couleurs::texteLibre;
 
 bool occupee(const Json& table) {
     return !lecture::texte(table, "session").empty();

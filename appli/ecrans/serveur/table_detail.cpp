@@ -15,6 +15,7 @@
 #include "noyau/libelles.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -280,7 +281,7 @@ public:
         blanc80.setAlphaF(0.8);
         auto retour = std::make_shared<DetecteurGestes>(
             boite({.alignement = Alignement::centre(),
-                   .decoration = DecorationBoite{.couleur = Couleur(0x1AFFFFFF), .forme = Forme::cercle},
+                   .decoration = DecorationBoite{.couleur = Couleur(Couleurs::voileClair.rgba()), .forme = Forme::cercle},
                    .largeur = 44,
                    .hauteur = 44,
                    .enfant = cree<Icone>(traceRetour, 20, std::nullopt, Couleurs::blanc)}),
@@ -353,7 +354,7 @@ public:
                            texte(format::montant(lecture::entier(l, "montant")),
                                  {.style = jetons::texte(jetons::t16, {.graisse = 800})})},
                    12),
-            choisie ? Couleur(Couleurs::primaire.rgba()) : Couleur(0x00000000));
+            choisie ? Couleur(Couleurs::primaire.rgba()) : Couleur(Couleurs::transparent.rgba()));
         if (!TableDetail::selectionnable(statut)) return cree<Opacite>(0.6, std::move(carte), Cle("ligne:" + id));
         auto d = std::make_shared<DetecteurGestes>(std::move(carte), Cle("ligne:" + id));
         d->comportement = Comportement::opaque;
