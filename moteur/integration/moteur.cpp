@@ -4,9 +4,11 @@
 #include "moteur/integration/vue.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace moteur {
 
@@ -51,6 +53,10 @@ Moteur::Moteur(const moteur_projet& projet) {
         throw std::runtime_error("La bibliothèque de l’application est introuvable : " +
                                  chemin.toStdString());
     m_bibliotheque.setFileName(QFileInfo(chemin).absoluteFilePath());
+    // The font database reads the system's font configuration the first time it is used, which
+    // costs about as much as loading the application library: both run side by side, so the first
+    // frame comes sooner. The database's functions are thread-safe; the thread ends here.
+    std::jthread polices([] { (void)QFontDatabase::families(); });
     if (!m_bibliotheque.load())
         throw std::runtime_error("La bibliothèque de l’application n’a pas pu être chargée : " +
                                  m_bibliotheque.errorString().toStdString());
