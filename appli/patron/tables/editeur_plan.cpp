@@ -142,7 +142,7 @@ public:
 
     PtrElement construire(Contexte&) override {
         PtrElement vue = cree<PlanDessine>(
-            dessin(tablesTravail),
+            plan::dessin(tablesTravail),
             [this](std::size_t i) {
                 if (i < tablesTravail.size())
                     modifier([&] { selection = lecture::texte(tablesTravail[i], "id"); });
