@@ -25,6 +25,9 @@
 
 namespace {
 
+// How often the members are read again while nobody is signed in on the device.
+constexpr std::chrono::seconds kRelectureMembres{30};
+
 constexpr const char* kMembres = "/equipe/membres";
 
 // The members of a "/equipe/membres" answer; entries that are not members are left out.
@@ -66,6 +69,7 @@ struct EquipeNotifier::Prive {
     moteur::Minuterie minuteurVerrou;
     moteur::Minuterie minuteurReconnexion;
     moteur::Minuterie minuteurTour;
+    moteur::Minuterie minuteurMembres;
     int64_t derniereActivite = 0;
     // The current channel and its number: events of any other number belong to a channel that is
     // no longer current and are ignored.
@@ -77,6 +81,12 @@ struct EquipeNotifier::Prive {
     int echecs = 0;
     bool arrete = false;
     moteur::Abonnement refus;
+
+    // Reads the members again when nobody is signed in on a ready device.
+    void relireMembres(EquipeNotifier& n) {
+        if (arrete || n.etat().membre || !pretDe(n.ref().lire(appliProvider))) return;
+        n.ref().lancer(n.chargerMembres());
+    }
 
     // A channel closed while the notifier works may be closed from inside one of its own signals,
     // so it goes at the next turn of the event loop; a notifier that stops for good (the container
@@ -136,6 +146,9 @@ EtatEquipe EquipeNotifier::construire() {
         }
     });
     r.planifier([this, r] {
+        // While nobody is signed in, the sign-in list follows the venue's team (a member added
+        // or removed by the owner shows without restarting the device).
+        d->minuteurMembres = moteur::Minuterie(kRelectureMembres, [this] { d->relireMembres(*this); }, true);
         if (const Pret* p = pret()) {
             d->refus = p->operations->refus().ecouter(
                 [](const Resultat& res) { annonces.erreur(messages::messageRefus(res.code, res.message)); });
@@ -235,6 +248,7 @@ QCoro::Task<> EquipeNotifier::deconnecter() {
                             .droits = std::map<std::string, bool>{},
                             .verrouille = false}));
     relancerEcoute();
+    d->relireMembres(*this); // back on the sign-in list: as the venue has it now
 }
 
 void EquipeNotifier::verrouiller() {
@@ -397,6 +411,7 @@ void EquipeNotifier::arreter() {
     d->minuteurVerrou.annuler();
     d->minuteurReconnexion.annuler();
     d->minuteurTour.annuler();
+    d->minuteurMembres.annuler();
     d->refus.annuler();
     d->fermerCanal(true);
 }

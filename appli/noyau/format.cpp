@@ -224,4 +224,8 @@ std::string initiales(std::string_view nom) {
     return sortie.toStdString();
 }
 
+std::string rogne(std::string_view texte) {
+    return QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())).trimmed().toStdString();
+}
+
 } // namespace format

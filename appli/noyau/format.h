@@ -42,5 +42,7 @@ std::string date(std::optional<std::string_view> iso);
 std::string depuis(std::optional<std::string_view> iso, std::optional<Instant> maintenant = std::nullopt);
 // Upper-case first characters of the first two words (split on white space): "Awa Béa Kora" gives "AB".
 std::string initiales(std::string_view nom);
+// A typed text without the white space around it (Unicode spaces included): "  Awa\u00a0" gives "Awa".
+std::string rogne(std::string_view texte);
 
 } // namespace format

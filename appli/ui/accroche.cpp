@@ -4,6 +4,7 @@
 #include "moteur/elements/media.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/pile.h"
+#include "moteur/rendu/peinture_selon_taille.h"
 
 #include <cmath>
 
@@ -63,5 +64,10 @@ moteur::PtrElement Milieu::construire(moteur::Contexte& ctx) const {
             moteur::Bords{.gauche = p.centre.dx, .haut = p.centre.dy}, contenu)},
         moteur::Alignement::hautGauche(), moteur::AjustementPile::etendre);
 }
+
+namespace {
+// Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
+[[maybe_unused]] const bool racineSelonTaille = moteur::declarerPeintSelonTaille(typeid(RenduRacineAccroche), true);
+} // namespace
 
 } // namespace kit

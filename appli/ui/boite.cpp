@@ -5,6 +5,7 @@
 #include "moteur/elements/media.h"
 #include "moteur/rendu/cache_decorations.h"
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/peinture_selon_taille.h"
 
 #include <QPainterPath>
 #include <QPen>
@@ -97,6 +98,11 @@ void Decor::mettreAJourRendu(moteur::RenduBoite& r) const {
     d.definirContour(contour);
     d.definirGrille(grille);
 }
+
+namespace {
+// Painting by its size alone (see peinture_selon_taille.h).
+[[maybe_unused]] const bool decorSelonTaille = moteur::declarerPeintSelonTaille(typeid(RenduDecor));
+} // namespace
 
 } // namespace kit
 

@@ -1,5 +1,12 @@
 #include "ui/opacite.h"
 
+#include "moteur/rendu/peinture_selon_taille.h"
+
+namespace {
+// Painting by its size alone (see peinture_selon_taille.h).
+[[maybe_unused]] const bool opaciteSelonTaille = moteur::declarerPeintSelonTaille(typeid(kit::RenduOpacite));
+} // namespace
+
 std::unique_ptr<moteur::RenduBoite> Opacite::creerRendu() const {
     return std::make_unique<kit::RenduOpacite>(opacite);
 }

@@ -164,11 +164,63 @@ PtrElement tablePlan(const TablePlan& table, bool choisie, bool glissee) {
     return cree<::Opacite>(glissee ? 0.8 : 1.0, b);
 }
 
-class EtatPlan : public StateDe<PlanDessine> {
+// A table of the plan in edit mode. It follows the pointer on its own while it is dragged (a
+// translation of its painting), so that a pointer move neither rebuilds nor lays out the plan and
+// repaints only where the table was and where it goes; the plan hears of the move when it is dropped.
+class TableMobile : public ElementAvecEtat {
 public:
-    std::optional<std::string> glissee;
+    TableMobile(TablePlan table, bool choisie, Rect r, std::function<void(const TablePlan&, Rect, Decalage)> onLacher)
+        : table(std::move(table)), choisie(choisie), r(r), onLacher(std::move(onLacher)) {}
+    std::unique_ptr<State> creerEtat() const override;
+
+    TablePlan table;
+    bool choisie;
+    Rect r; // plane units
+    std::function<void(const TablePlan&, Rect, Decalage)> onLacher; // the pointer's travel in pixels
+};
+
+class EtatTableMobile : public StateDe<TableMobile> {
+public:
+    bool glissee = false;
     Decalage depart, decalage;
 
+    PtrElement construire(Contexte&) override {
+        const TableMobile& e = element();
+        auto g = std::make_shared<DetecteurGestes>(
+            cree<Transformation>(QTransform::fromTranslate(decalage.dx, decalage.dy), tablePlan(e.table, e.choisie, glissee)));
+        g->comportement = Comportement::opaque;
+        g->surGlisserDebut = [this](Decalage global) {
+            modifier([&] {
+                glissee = true;
+                depart = global;
+                decalage = {};
+            });
+        };
+        g->surGlisser = [this](Decalage, Decalage global) { modifier([&] { decalage = global - depart; }); };
+        g->surGlisserFin = [this] {
+            const Decalage d = decalage;
+            modifier([&] {
+                glissee = false;
+                decalage = {};
+            });
+            if (element().onLacher) element().onLacher(element().table, element().r, d);
+        };
+        g->surGlisserAnnule = [this] {
+            modifier([&] {
+                glissee = false;
+                decalage = {};
+            });
+        };
+        return g;
+    }
+};
+
+std::unique_ptr<State> TableMobile::creerEtat() const {
+    return std::make_unique<EtatTableMobile>();
+}
+
+class EtatPlan : public StateDe<PlanDessine> {
+public:
     // The table `id` where the plan shows it now (the list may have changed since the gesture began).
     std::optional<std::size_t> indexDe(const std::string& id) const {
         const auto& tables = element().tables;
@@ -182,18 +234,15 @@ public:
         if (i && element().onTap) element().onTap(*i);
     }
 
-    void lacher(const std::string& id, const std::string& forme, const Rect& r, double s) {
-        const Decalage d = decalage;
-        modifier([&] {
-            glissee.reset();
-            decalage = {};
-        });
+    // A table dropped after the pointer travelled `d` pixels: a tap when it barely moved, else its
+    // new place on the grid.
+    void lacher(const TablePlan& table, const Rect& r, double s, Decalage d) {
         if (std::hypot(d.dx, d.dy) < 6) {
-            taper(id);
+            taper(table.id);
             return;
         }
-        const auto [X, Y] = accrocherAuPlan(forme, r.x + d.dx / s, r.y + d.dy / s);
-        if (element().onDeplacer) element().onDeplacer(id, X, Y);
+        const auto [X, Y] = accrocherAuPlan(table.forme, r.x + d.dx / s, r.y + d.dy / s);
+        if (element().onDeplacer) element().onDeplacer(table.id, X, Y);
     }
 
     PtrElement construire(Contexte&) override {
@@ -216,42 +265,20 @@ public:
             const auto it = rectangles.find(id);
             if (it == rectangles.end()) continue;
             const Rect r = it->second;
-            const bool glissant = glissee && *glissee == id;
-            const Decalage d = glissant && s > 0 ? decalage * (1 / s) : Decalage{};
-            PtrElement vue = tablePlan(table, e.selection && *e.selection == id, glissant);
-            PtrElement interactif;
+            const bool choisie = e.selection && *e.selection == id;
             auto taper = [this, id] { this->taper(id); };
+            PtrElement interactif;
             if (!edition) {
-                interactif = tape(vue, taper);
+                interactif = tape(tablePlan(table, choisie, false), taper);
             } else {
-                auto g = std::make_shared<DetecteurGestes>(vue);
-                g->comportement = Comportement::opaque;
-                g->surGlisserDebut = [this, id](Decalage global) {
-                    modifier([&] {
-                        glissee = id;
-                        depart = global;
-                        decalage = {};
-                    });
-                };
-                g->surGlisser = [this](Decalage, Decalage global) {
-                    modifier([&] { decalage = global - depart; });
-                };
-                g->surGlisserFin = [this, id, forme = table.forme, r, s] { lacher(id, forme, r, s); };
-                g->surGlisserAnnule = [this] {
-                    modifier([&] {
-                        glissee.reset();
-                        decalage = {};
-                    });
-                };
-                interactif = g;
+                interactif = cree<TableMobile>(table, choisie, r,
+                                               [this, s](const TablePlan& t, Rect rt, Decalage d) { lacher(t, rt, s, d); });
             }
             // One button per table; pressed by an assistive tool, a table is tapped (never dragged).
             interactif = Semantique::bouton(libelleTablePlan(table, edition), interactif, taper);
-            couches.push_back(cree<Positionne>(Bords{.gauche = (r.x + d.dx) * s,
-                                                     .haut = (r.y + d.dy) * s,
-                                                     .largeur = r.largeur * s,
-                                                     .hauteur = r.hauteur * s},
-                                               interactif, Cle(id)));
+            couches.push_back(cree<Positionne>(
+                Bords{.gauche = r.x * s, .haut = r.y * s, .largeur = r.largeur * s, .hauteur = r.hauteur * s},
+                interactif, Cle(id)));
         }
         return cree<Pile>(std::move(couches));
     }

@@ -3,6 +3,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/vide.h"
+#include "moteur/rendu/peinture_selon_taille.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,12 @@ double RenduDeuxBouts::calculerLargeurMax(double h) {
 double RenduDeuxBouts::calculerHauteurMin(double l) {
     return calculerTailleSeche(Contraintes{0, l, 0, moteur::infini}).hauteur;
 }
+
+namespace {
+// Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
+[[maybe_unused]] const bool repliSelonTaille = moteur::declarerPeintSelonTaille(typeid(RenduRepli), true);
+[[maybe_unused]] const bool deuxBoutsSelonTaille = moteur::declarerPeintSelonTaille(typeid(RenduDeuxBouts), true);
+} // namespace
 
 } // namespace kit
 

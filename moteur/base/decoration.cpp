@@ -197,6 +197,7 @@ void peindreOmbre(QPainter& p, const QPainterPath& forme, const OmbreBoite& o) {
     const QImage teinte = ombreFloutee(relatif, bornes.size(), o.flou * echelle, o.couleur.qt().rgba());
     p.save();
     p.resetTransform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(bornes.topLeft(), teinte);
     p.restore();
 }

@@ -4,6 +4,8 @@
 #include "moteur/rendu/contexte_peinture.h"
 
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 namespace moteur {
 
@@ -13,14 +15,39 @@ RenduVueDefilement::RenduVueDefilement(Axe axe, std::shared_ptr<ControleurDefile
 
 RenduVueDefilement::~RenduVueDefilement() {
     if (m_controleur) m_controleur->surChangement = nullptr;
+    for (ContenuParesseux* c : m_paresseux)
+        c->oublierVue();
+}
+
+void RenduVueDefilement::inscrire(ContenuParesseux* c) {
+    if (std::find(m_paresseux.begin(), m_paresseux.end(), c) == m_paresseux.end()) m_paresseux.push_back(c);
+}
+
+void RenduVueDefilement::desinscrire(ContenuParesseux* c) {
+    std::erase(m_paresseux, c);
+}
+
+QRectF RenduVueDefilement::zoneVue() const {
+    const Contraintes& c = contraintes();
+    constexpr double loin = 1e7;
+    const auto cote = [&](double max, double actuelle) {
+        if (std::isfinite(max)) return max;
+        return aUneTaille() ? actuelle : loin;
+    };
+    return {0, 0, cote(c.maxLargeur, taille().largeur), cote(c.maxHauteur, taille().hauteur)};
 }
 
 void RenduVueDefilement::definirControleur(std::shared_ptr<ControleurDefilement> c) {
     if (c == m_controleur) return;
     if (m_controleur) m_controleur->surChangement = nullptr;
     m_controleur = std::move(c);
-    // Scrolling moves the painting only: no layout.
-    if (m_controleur) m_controleur->surChangement = [this] { marquerPeinture(); };
+    // Scrolling moves the painting only: no layout, unless lazy content must build what comes into view.
+    if (m_controleur)
+        m_controleur->surChangement = [this] {
+            marquerPeinture();
+            for (ContenuParesseux* c : std::vector<ContenuParesseux*>(m_paresseux))
+                if (!c->couvreLaVue()) dynamic_cast<RenduBoite&>(*c).marquerMiseEnPage();
+        };
     marquerMiseEnPage();
 }
 
@@ -37,6 +64,18 @@ void RenduVueDefilement::executerMiseEnPage() {
         return;
     }
     m_enfant->mettreEnPage(pourEnfant(c), true);
+    // Lazy content placed itself from where it lay at the last layout: once every offset is known, what
+    // it built must still cover what shows (a few passes at most, each building what was missing).
+    for (int passe = 0; passe < 3; ++passe) {
+        bool encore = false;
+        for (ContenuParesseux* p : std::vector<ContenuParesseux*>(m_paresseux))
+            if (!p->couvreLaVue()) {
+                dynamic_cast<RenduBoite&>(*p).marquerMiseEnPage();
+                encore = true;
+            }
+        if (!encore) break;
+        m_enfant->mettreEnPage(pourEnfant(c), true);
+    }
     definirTaille(c.contraindre(m_enfant->taille()));
     const double depassement = m_axe == Axe::vertical ? m_enfant->taille().hauteur - taille().hauteur
                                                       : m_enfant->taille().largeur - taille().largeur;

@@ -12,6 +12,16 @@ namespace moteur {
 
 class ControleurDefilement;
 
+// What builds its content from what the viewport shows of it (a lazy list): asked after each layout
+// and each move whether what it built still covers that, and laid out again when it does not.
+class ContenuParesseux {
+public:
+    virtual ~ContenuParesseux() = default;
+    virtual bool couvreLaVue() = 0;
+    // The viewport goes first.
+    virtual void oublierVue() = 0;
+};
+
 class RenduVueDefilement : public RenduBoiteEnfant {
 public:
     RenduVueDefilement(Axe axe, std::shared_ptr<ControleurDefilement> controleur);
@@ -24,6 +34,11 @@ public:
     }
     void definirControleur(std::shared_ptr<ControleurDefilement> c);
     void transformationEnfant(const RenduBoite& enfant, QTransform& t) const override;
+    // What it shows, in its own coordinates: its size, or during its layout the most the constraints
+    // allow (unbounded sides reach far).
+    QRectF zoneVue() const;
+    void inscrire(ContenuParesseux* c);
+    void desinscrire(ContenuParesseux* c);
 
 protected:
     void executerMiseEnPage() override;
@@ -41,6 +56,7 @@ private:
     Axe m_axe;
     bool m_auMoinsLaVue = false;
     std::shared_ptr<ControleurDefilement> m_controleur;
+    std::vector<ContenuParesseux*> m_paresseux;
 };
 
 } // namespace moteur

@@ -2,6 +2,7 @@
 #include "moteur/gestes/ecouteur.h"
 #include "moteur/gestes/gestionnaire.h"
 #include "moteur/gestes/reconnaisseurs.h"
+#include "moteur/rendu/peinture_selon_taille.h"
 #include "moteur/rendu/resultat_impact.h"
 
 #include <algorithm>
@@ -215,5 +216,10 @@ void ReconnaisseurGlissement::finir() {
     m_suivi = false;
     appeler(surFin);
 }
+
+namespace {
+// Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
+[[maybe_unused]] const bool ecouteurSelonTaille = declarerPeintSelonTaille(typeid(RenduEcouteur), true);
+} // namespace
 
 } // namespace moteur

@@ -44,6 +44,7 @@ void RenduCouche::peindreContenu(ContextePeinture& ctx, Decalage d) {
     }
     p.save();
     p.setWorldTransform(QTransform());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QPointF(0, 0), m_image);
     p.restore();
 }

@@ -3,6 +3,7 @@
 #include "moteur/base/accrochage.h"
 #include "moteur/rendu/cache_decorations.h"
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/peinture_selon_taille.h"
 #include "moteur/rendu/resultat_impact.h"
 
 #include <QPainterPath>
@@ -382,5 +383,19 @@ void RenduVue::executerMiseEnPage() {
         m_enfant->donneesParent().decalage = {};
     }
 }
+
+namespace {
+// Painting by its size alone; the boxes that only place their child paint nothing of their own
+// (see peinture_selon_taille.h).
+[[maybe_unused]] const bool rembourrageSelonTaille = declarerPeintSelonTaille(typeid(RenduRembourrage), true);
+[[maybe_unused]] const bool alignementSelonTaille = declarerPeintSelonTaille(typeid(RenduAlignement), true);
+[[maybe_unused]] const bool contrainteSelonTaille = declarerPeintSelonTaille(typeid(RenduBoiteContrainte), true);
+[[maybe_unused]] const bool limiteeSelonTaille = declarerPeintSelonTaille(typeid(RenduBoiteLimitee), true);
+[[maybe_unused]] const bool decoreSelonTaille = declarerPeintSelonTaille(typeid(RenduDecore));
+[[maybe_unused]] const bool opaciteSelonTaille = declarerPeintSelonTaille(typeid(RenduOpacite));
+[[maybe_unused]] const bool decoupeSelonTaille = declarerPeintSelonTaille(typeid(RenduDecoupe));
+[[maybe_unused]] const bool translationSelonTaille =
+    declarerPeintSelonTaille(typeid(RenduTranslationFractionnelle), true);
+} // namespace
 
 } // namespace moteur

@@ -70,6 +70,7 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
     }
     p.save();
     p.setWorldTransform(QTransform());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QPoint(g - mg, h - mh), it->second);
     p.restore();
     return true;

@@ -1,5 +1,6 @@
 #include "moteur/rendu/constructeur.h"
 
+#include "moteur/rendu/peinture_selon_taille.h"
 namespace moteur {
 
 void RenduConstructeur::marquerAReconstruire() {
@@ -15,5 +16,10 @@ void RenduConstructeur::executerMiseEnPage() {
     }
     RenduBoiteEnfant::executerMiseEnPage();
 }
+
+namespace {
+// Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
+[[maybe_unused]] const bool constructeurSelonTaille = declarerPeintSelonTaille(typeid(RenduConstructeur), true);
+} // namespace
 
 } // namespace moteur

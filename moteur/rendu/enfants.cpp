@@ -93,6 +93,13 @@ void RenduBoiteEnfants::definirEnfants(const std::vector<RenduBoite*>& enfants) 
     for (RenduBoite* e : m_enfants)
         if (!nouveaux.count(e)) abandonner(e);
     std::unordered_set<RenduBoite*> anciens(m_enfants.begin(), m_enfants.end());
+    // Children kept in another order paint in another order, wherever they are placed.
+    std::vector<RenduBoite*> gardesAvant, gardesApres;
+    for (RenduBoite* e : m_enfants)
+        if (nouveaux.count(e)) gardesAvant.push_back(e);
+    for (RenduBoite* e : enfants)
+        if (anciens.count(e)) gardesApres.push_back(e);
+    if (gardesAvant != gardesApres) marquerPeinture();
     m_enfants = enfants;
     for (RenduBoite* e : m_enfants)
         if (!anciens.count(e)) adopter(e);

@@ -1,5 +1,7 @@
 #include "moteur/rendu/flex.h"
 
+#include "moteur/rendu/peinture_selon_taille.h"
+
 #include <cmath>
 
 namespace moteur {
@@ -211,5 +213,10 @@ double RenduFlex::calculerHauteurMin(double l) {
 double RenduFlex::calculerHauteurMax(double l) {
     return intrinseque(m_axe == Axe::vertical, l, true);
 }
+
+namespace {
+// Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
+[[maybe_unused]] const bool flexSelonTaille = declarerPeintSelonTaille(typeid(RenduFlex), true);
+} // namespace
 
 } // namespace moteur

@@ -1,5 +1,6 @@
 #include "moteur/rendu/pile.h"
 
+#include "moteur/rendu/peinture_selon_taille.h"
 namespace moteur {
 
 Contraintes RenduPile::pourNonPositionnes(const Contraintes& c) const {
@@ -78,5 +79,10 @@ MOTEUR_PILE_INTRINSEQUE(calculerLargeurMax, largeurMaxIntrinseque)
 MOTEUR_PILE_INTRINSEQUE(calculerHauteurMin, hauteurMinIntrinseque)
 MOTEUR_PILE_INTRINSEQUE(calculerHauteurMax, hauteurMaxIntrinseque)
 #undef MOTEUR_PILE_INTRINSEQUE
+
+namespace {
+// Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
+[[maybe_unused]] const bool pileSelonTaille = declarerPeintSelonTaille(typeid(RenduPile), true);
+} // namespace
 
 } // namespace moteur

@@ -7,8 +7,24 @@
 #include <QPainter>
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace moteur {
+
+namespace {
+// The area a pass repaints. One rectangle keeps the raster engine's fast paths (image blits, opaque
+// fills on the painting thread); a clip of several rectangles sends every fill and blit through
+// spans, which Qt splits across its thread pool and waits for. The bounding rectangle is taken
+// while it is at most twice the area of the rectangles.
+QRegion zoneDePasse(const QRegion& zone) {
+    if (zone.rectCount() <= 1) return zone;
+    qint64 aire = 0;
+    for (const QRect& r : zone)
+        aire += qint64(r.width()) * r.height();
+    const QRect b = zone.boundingRect();
+    return qint64(b.width()) * b.height() <= 2 * aire ? QRegion(b) : zone;
+}
+} // namespace
 
 void ProprietairePipeline::signaler() {
     if (demanderImage) demanderImage();
@@ -23,6 +39,12 @@ void ProprietairePipeline::ajouterMiseEnPage(RenduBoite* r) {
 void ProprietairePipeline::ajouterPeinture(RenduBoite* r) {
     const bool rien = !aFaire();
     m_peinture.push_back(r);
+    if (rien) signaler();
+}
+
+void ProprietairePipeline::ajouterDommage(const QRectF& zone) {
+    const bool rien = !aFaire();
+    m_dommage |= zone.toAlignedRect().adjusted(-1, -1, 1, 1);
     if (rien) signaler();
 }
 
@@ -55,14 +77,19 @@ QRegion ProprietairePipeline::peindre(RenduBoite& racine, QImage& surface, doubl
     std::vector<RenduBoite*> sales = std::move(m_peinture);
     m_peinture.clear();
     const QRect entiere = surface.rect();
-    QRegion dommage;
+    QRegion dommage = std::exchange(m_dommage, QRect());
     if (tout) {
         dommage = entiere;
     } else {
-        for (RenduBoite* s : sales)
+        // Where each marked object was painted, and where its box lies now (a new one, one that
+        // moved or grew): what reaches beyond its box is painted in a second pass below.
+        for (RenduBoite* s : sales) {
             if (!s->bornesPeintes().isEmpty())
                 dommage += s->bornesPeintes().toAlignedRect().adjusted(-1, -1, 1, 1);
-        dommage &= entiere;
+            if (const QRectF ici = ouIlPeindra(*s, r); !ici.isEmpty())
+                dommage += ici.toAlignedRect().adjusted(-1, -1, 1, 1);
+        }
+        dommage = zoneDePasse(dommage & entiere);
     }
     QRegion repeint;
     QPainter p(&surface);
@@ -89,7 +116,7 @@ QRegion ProprietairePipeline::peindre(RenduBoite& racine, QImage& surface, doubl
         for (RenduBoite* s : sales)
             if (s->proprietaire() == this && !s->bornesPeintes().isEmpty())
                 encore += s->bornesPeintes().toAlignedRect().adjusted(-1, -1, 1, 1);
-        encore = (encore & entiere) - dommage;
+        encore = zoneDePasse((encore & entiere) - dommage);
         passe(encore, false);
     }
     for (RenduBoite* s : sales)

@@ -20,9 +20,11 @@ public:
 
     void ajouterMiseEnPage(RenduBoite* r);
     void ajouterPeinture(RenduBoite* r);
+    // An area (device pixels of the surface) to repaint at the next frame: where a removed object was.
+    void ajouterDommage(const QRectF& zone);
     void oublier(RenduBoite* r);
-    bool aFaire() const { return !m_miseEnPage.empty() || !m_peinture.empty(); }
-    bool peintureDemandee() const { return !m_peinture.empty(); }
+    bool aFaire() const { return !m_miseEnPage.empty() || !m_peinture.empty() || !m_dommage.isEmpty(); }
+    bool peintureDemandee() const { return !m_peinture.empty() || !m_dommage.isEmpty(); }
 
     void viderMiseEnPage();
     // Paints what changed into `surface` (device pixels, ratio r): only the damaged area unless
@@ -31,8 +33,12 @@ public:
 
 private:
     void signaler();
+    // Where a marked object will paint its own box at the next paint, in device pixels of the
+    // surface (empty for a box that paints nothing of its own); defined with the render objects.
+    static QRectF ouIlPeindra(RenduBoite& r, double ratio);
     std::vector<RenduBoite*> m_miseEnPage;
     std::vector<RenduBoite*> m_peinture;
+    QRect m_dommage; // where removed objects were, since the last frame
     bool m_enMiseEnPage = false;
 };
 

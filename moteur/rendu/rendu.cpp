@@ -2,12 +2,16 @@
 
 #include "moteur/execution/erreurs.h"
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/peinture_selon_taille.h"
 #include "moteur/rendu/pipeline.h"
 #include "moteur/rendu/resultat_impact.h"
 
 #include <cassert>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 #include <utility>
 
 namespace moteur {
@@ -17,8 +21,58 @@ struct RenduBoite::Caches {
     std::vector<std::pair<Contraintes, Taille>> seches;
     std::vector<std::pair<Contraintes, std::optional<double>>> basesSeches;
     std::optional<std::optional<double>> base;
+    // Kept when the answers above are dropped: the offset its parent gave it at the parent's last
+    // layout, and how its type paints (-1: not looked up yet; else bits of `GenrePeinture`).
+    Decalage decalageMarque;
+    int genre = -1;
     bool vides() const { return intrinseques.empty() && seches.empty() && basesSeches.empty() && !base; }
 };
+
+namespace {
+enum GenrePeinture { selonTaille = 1, rienEnPropre = 2 };
+struct TypesSelonTaille {
+    std::mutex verrou;
+    std::unordered_map<std::type_index, int> types;
+};
+TypesSelonTaille& typesSelonTaille() {
+    static TypesSelonTaille* const t =
+        new TypesSelonTaille; // declared from static initialisers, never destroyed
+    return *t;
+}
+} // namespace
+
+bool declarerPeintSelonTaille(const std::type_info& type, bool rien) {
+    TypesSelonTaille& t = typesSelonTaille();
+    std::lock_guard v(t.verrou);
+    t.types[std::type_index(type)] = selonTaille | (rien ? rienEnPropre : 0);
+    return true;
+}
+
+namespace {
+int genreDe(const RenduBoite& r) {
+    TypesSelonTaille& t = typesSelonTaille();
+    std::lock_guard v(t.verrou);
+    const auto it = t.types.find(std::type_index(typeid(r)));
+    return it == t.types.end() ? 0 : it->second;
+}
+} // namespace
+
+namespace {
+// After a layout: the box is repainted when its size changed or its painting follows its layout,
+// and each child placed elsewhere is repainted where it was and where it is now.
+template <class CachesDe>
+void marquerApresMiseEnPage(RenduBoite& r, Taille avant, bool avaitTaille, CachesDe cachesDe) {
+    auto& c = cachesDe(r);
+    if (c.genre < 0) c.genre = genreDe(r);
+    if (!avaitTaille || avant != r.taille() || !(c.genre & selonTaille)) r.marquerPeinture();
+    r.visiterEnfants([&](RenduBoite& e) {
+        auto& ce = cachesDe(e);
+        if (e.decalage() == ce.decalageMarque) return;
+        ce.decalageMarque = e.decalage();
+        e.marquerPeinture();
+    });
+}
+} // namespace
 
 RenduBoite::RenduBoite() : m_caches(std::make_unique<Caches>()) {}
 
@@ -53,6 +107,13 @@ void RenduBoite::adopter(RenduBoite* enfant) {
 
 void RenduBoite::abandonner(RenduBoite* enfant) {
     assert(enfant && enfant->m_parent == this);
+    // Where it was painted shows what lies under it from the next frame, and an image kept above
+    // it (a repaint boundary, a cached layer) no longer holds.
+    if (m_proprietaire && !enfant->m_bornes.isEmpty()) {
+        m_proprietaire->ajouterDommage(enfant->m_bornes);
+        for (RenduBoite* a = this; a && !a->m_descendantSale; a = a->m_parent)
+            a->m_descendantSale = true;
+    }
     if (enfant->m_proprietaire) enfant->detacher();
     enfant->m_parent = nullptr;
     enfant->m_donneesParent.decalage = {};
@@ -70,7 +131,10 @@ bool RenduBoite::cachesVides() const {
     return m_caches->vides();
 }
 void RenduBoite::viderCaches() {
-    *m_caches = Caches{};
+    Caches vides;
+    vides.decalageMarque = m_caches->decalageMarque;
+    vides.genre = m_caches->genre;
+    *m_caches = std::move(vides);
 }
 
 void RenduBoite::marquerMiseEnPage() {
@@ -119,6 +183,8 @@ void RenduBoite::mettreEnPage(const Contraintes& c, bool parentUtiliseTaille) {
         visiterEnfants([f](RenduBoite& e) { e.propagerFrontiere(f); });
     }
     if (m_caches->base) m_caches->base.reset();
+    const Taille avant = m_taille;
+    const bool avaitTaille = m_aTaille;
     m_enMiseEnPage = true;
     try {
         executerMiseEnPage();
@@ -136,14 +202,15 @@ void RenduBoite::mettreEnPage(const Contraintes& c, bool parentUtiliseTaille) {
     assert(std::isfinite(m_taille.largeur) && std::isfinite(m_taille.hauteur) && "taille infinie");
     ++m_nbMisesEnPage;
     m_besoinMiseEnPage = false;
-    marquerPeinture();
+    marquerApresMiseEnPage(*this, avant, avaitTaille, [](RenduBoite& x) -> Caches& { return *x.m_caches; });
 }
 
 void RenduBoite::mettreEnPageFrontiere() {
     assert(m_frontiere == this && "seule une frontière est mise en page depuis la liste");
     if (!m_besoinMiseEnPage) return;
     if (m_caches->base) m_caches->base.reset();
-    [[maybe_unused]] const Taille avant = m_taille;
+    const Taille avant = m_taille;
+    const bool avaitTaille = m_aTaille;
     m_enMiseEnPage = true;
     try {
         executerMiseEnPage();
@@ -162,7 +229,7 @@ void RenduBoite::mettreEnPageFrontiere() {
     // A boundary's size cannot change from within: its parent did not ask for it.
     assert((!m_parent || !m_contraintes.serree() || avant == m_taille) &&
            "une frontière serrée a changé de taille");
-    marquerPeinture();
+    marquerApresMiseEnPage(*this, avant, avaitTaille, [](RenduBoite& x) -> Caches& { return *x.m_caches; });
 }
 
 void RenduBoite::executerMiseEnPage() {
@@ -229,6 +296,19 @@ void RenduBoite::marquerPeinture() {
     if (m_proprietaire) m_proprietaire->ajouterPeinture(this);
 }
 
+QRectF ProprietairePipeline::ouIlPeindra(RenduBoite& r, double ratio) {
+    if (!r.m_aTaille || r.m_proprietaire == nullptr) return {};
+    if (r.m_caches->genre < 0) r.m_caches->genre = genreDe(r);
+    if (r.m_caches->genre & rienEnPropre) return {};
+    // Below a marked parent that paints its box, the parent's area and the second pass cover it.
+    if (RenduBoite* p = r.m_parent; p && p->m_peintureSale) {
+        if (p->m_caches->genre < 0) p->m_caches->genre = genreDe(*p);
+        if (!(p->m_caches->genre & rienEnPropre)) return {};
+    }
+    const QTransform t = r.transformationVers(nullptr) * QTransform::fromScale(ratio, ratio);
+    return t.mapRect(r.debordPeinture().agrandir(Rect::de({}, r.m_taille)).qt());
+}
+
 void RenduBoite::peindre(ContextePeinture& ctx, Decalage d) {
     const bool sale = m_peintureSale || ctx.m_sousSale > 0;
     if (!ctx.m_tout && !sale && !m_descendantSale && !m_bornes.intersects(ctx.m_dommage)) {
@@ -236,9 +316,14 @@ void RenduBoite::peindre(ContextePeinture& ctx, Decalage d) {
         if (!ctx.m_bornes.empty()) ctx.m_bornes.back() |= m_bornes;
         return;
     }
-    const Marges debord = debordPeinture();
-    QRectF bornes =
-        ctx.peintre().deviceTransform().mapRect(debord.agrandir(Rect::de(d, m_taille)).qt()).translated(ctx.m_origine);
+    if (m_caches->genre < 0) m_caches->genre = genreDe(*this);
+    // Its own box counts in what it painted, unless it paints nothing of its own.
+    QRectF bornes;
+    if (!(m_caches->genre & rienEnPropre))
+        bornes = ctx.peintre()
+                     .deviceTransform()
+                     .mapRect(debordPeinture().agrandir(Rect::de(d, m_taille)).qt())
+                     .translated(ctx.m_origine);
     if (m_peintureSale) ++ctx.m_sousSale;
     ctx.m_bornes.push_back({});
     ++m_nbPeintures;

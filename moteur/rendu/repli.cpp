@@ -1,5 +1,7 @@
 #include "moteur/rendu/repli.h"
 
+#include "moteur/rendu/peinture_selon_taille.h"
+
 #include <cmath>
 
 namespace moteur {
@@ -102,5 +104,10 @@ double RenduRepli::hauteurPour(double W) {
     }
     return premier ? 0 : y + h;
 }
+
+namespace {
+// Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
+[[maybe_unused]] const bool repliSelonTaille = declarerPeintSelonTaille(typeid(RenduRepli), true);
+} // namespace
 
 } // namespace moteur

@@ -1,6 +1,7 @@
 // The frame pipeline and the node tree: unchanged rebuilds cost nothing, a change relays out only
 // its boundary, states live and die with their nodes, keys, inherited data, timers, guards,
 // microtasks, post-frame callbacks and the error hook.
+#include "moteur/defilement/defilement.h"
 #include "moteur/elements/composants.h"
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/flex.h"
@@ -95,6 +96,91 @@ TEST(Pipeline, LaPeintureRepeinteSeulementLaZoneAbimee) {
     EXPECT_EQ(t.pixelLogique(15, 15), QColor(255, 255, 255)) << "the old place is cleared";
     EXPECT_EQ(t.pixelLogique(55, 15), QColor(255, 0, 0));
     EXPECT_EQ(t.pixelLogique(105, 15), QColor(0, 0, 255));
+}
+
+namespace {
+
+// A card of 160 × 200 at the centre, its height held by its content up to 200 (a scroll view
+// inside), over a full-screen scrim, beside a panel: the layout of a dialog over a page.
+PtrElement carteSurVoile(bool enTete, int lignes) {
+    Enfants contenu;
+    if (enTete) contenu.push_back(boite(140, 30, 0xFF10204F, Cle("entete")));
+    for (int i = 0; i < lignes; ++i)
+        contenu.push_back(boite(140, 20, i % 2 ? 0xFFFFD23F : 0xFFE63B2E, Cle("l" + std::to_string(i))));
+    DecorationBoite fond;
+    fond.couleur = 0xFFFFFFFF;
+    fond.rayons = Rayons::tous(12);
+    DecorationBoite voile;
+    voile.couleur = 0x8010204F;
+    Contraintes c;
+    c.minLargeur = c.maxLargeur = 160;
+    c.maxHauteur = 200;
+    return cree<Pile>(
+        Enfants{boite(60, 60, 0xFF1F4FD1), cree<BoiteDecoree>(voile, cree<Remplisseur>()),
+                cree<Centrer>(cree<BoiteContrainte>(
+                    c, cree<BoiteDecoree>(fond, cree<DefilementSimple>(colonne(
+                                                    std::move(contenu), 4, AlignementTransversal::debut))))),
+                cree<Positionne>(Bords{.gauche = 330, .haut = 10}, boite(60, 60, 0xFF4A5578))});
+}
+
+// A row of three tight squares, of which the middle one may go.
+PtrElement rangeeDeCarres(bool milieu) {
+    Enfants carres{boite(40, 40, 0xFFE63B2E, Cle("a"))};
+    if (milieu) carres.push_back(boite(40, 40, 0xFF1F4FD1, Cle("b")));
+    carres.push_back(boite(40, 40, 0xFF2E9E5B, Cle("c")));
+    return cree<Pile>(Enfants{cree<Positionne>(Bords{.gauche = 10, .haut = 10, .largeur = 200, .hauteur = 40},
+                                               rangee(std::move(carres), 4))});
+}
+
+// Two overlapping squares in a stack, in either order.
+PtrElement carresSuperposes(bool rougeDessus) {
+    auto rouge = cree<Positionne>(Bords{.gauche = 10, .haut = 10}, boite(40, 40, 0xFFE63B2E), Cle("rouge"));
+    auto bleu = cree<Positionne>(Bords{.gauche = 30, .haut = 20}, boite(40, 40, 0xFF1F4FD1), Cle("bleu"));
+    return cree<Pile>(rougeDessus ? Enfants{bleu, rouge} : Enfants{rouge, bleu});
+}
+
+} // namespace
+
+// A change that a box absorbs without changing size (its content scrolls, a row keeps its width, a
+// stack reorders) repaints only what moved, came, went or changed order inside it: the screen
+// around it is left as it is, and the frame is the same, pixel for pixel, as a fresh one.
+TEST(Pipeline, UneMiseEnPageQuiGardeLaTailleNeRepeintQueCeQuiABouge) {
+    struct Cas {
+        const char* nom;
+        PtrElement avant, apres;
+        QRectF zoneLogique; // what may be repainted
+    };
+    // The card's column down to the bottom (its scrolled content counts below the fold); the row;
+    // for a new order, the pixels only.
+    const std::vector<Cas> cas{
+        {"l’en-tête part et des lignes viennent", carteSurVoile(true, 12), carteSurVoile(false, 16),
+         QRectF(120, 50, 160, 250)},
+        {"un carré part, le suivant prend sa place", rangeeDeCarres(true), rangeeDeCarres(false),
+         QRectF(10, 10, 200, 40)},
+        {"deux carrés changent d’ordre", carresSuperposes(false), carresSuperposes(true),
+         QRectF(0, 0, 400, 300)},
+    };
+    const Taille taille{400, 300};
+    const double r = 1.25;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Testeur t(taille, r);
+        t.monter(c.avant);
+        QImage surface = t.image();
+        t.vue().monter(c.apres);
+        const QRegion repeint = t.vue().produireImage(surface);
+        EXPECT_FALSE(repeint.isEmpty());
+        const QRect permise = QRectF(c.zoneLogique.topLeft() * r, c.zoneLogique.size() * r)
+                                  .toAlignedRect()
+                                  .adjusted(-2, -2, 2, 2);
+        EXPECT_TRUE((repeint - permise).isEmpty())
+            << "repainted beyond the change: " << repeint.boundingRect().x() << ","
+            << repeint.boundingRect().y() << " " << repeint.boundingRect().width() << "×"
+            << repeint.boundingRect().height();
+        Testeur frais(taille, r);
+        frais.monter(c.apres);
+        EXPECT_EQ(surface, frais.image());
+    }
 }
 
 namespace {
@@ -385,8 +471,9 @@ public:
 };
 
 PtrElement avecPiege(bool miseEnPage, bool peinture, Couleur suite) {
-    return cree<Pile>(Enfants{cree<Positionne>(Bords{.gauche = 10, .haut = 10}, cree<Piege>(miseEnPage, peinture)),
-                              cree<Positionne>(Bords{.gauche = 50, .haut = 10}, boite(20, 20, suite, "suite"))});
+    return cree<Pile>(
+        Enfants{cree<Positionne>(Bords{.gauche = 10, .haut = 10}, cree<Piege>(miseEnPage, peinture)),
+                cree<Positionne>(Bords{.gauche = 50, .haut = 10}, boite(20, 20, suite, "suite"))});
 }
 
 } // namespace

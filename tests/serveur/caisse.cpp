@@ -456,10 +456,12 @@ Json reclamerPoints(Json& etat, const Json& corps, const std::string& maintenant
         return refusee("donnees_invalides", "Données invalides.");
     if (!etat.contains("fidelite_achats")) etat["fidelite_achats"] = Json::array();
     etat["fidelite_achats"].push_back({{"telephone", telephone},
+                                       {"prenom", texte(corps, "prenom")},
                                        {"session", corps.value("session", Json())},
                                        {"commande", corps.value("commande", Json())},
                                        {"recu_le", maintenant}});
-    return Json{{"statut", "credite"}, {"telephone", telephone}};
+    // Sent to the loyalty service at once: the same state as the paid bills' reading gives this claim.
+    return Json{{"statut", "envoye"}, {"telephone", telephone}};
 }
 
 const Module caisse{lire, appliquer};

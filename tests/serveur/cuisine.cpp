@@ -20,11 +20,12 @@ const char* const kEtatInvalide = "Ce n’est plus possible dans l’état actue
 struct PlatTrouve {
     Json* plat = nullptr;
     std::string poste;
+    std::string categorie;
 };
 
 PlatTrouve platParId(Json& etat, const std::string& id) {
     for (Json& categorie : etat["carte"]["categories"])
-        if (Json* plat = parId(categorie["plats"], id)) return {plat, texte(categorie, "poste")};
+        if (Json* plat = parId(categorie["plats"], id)) return {plat, texte(categorie, "poste"), texte(categorie, "id")};
     return {};
 }
 
@@ -44,7 +45,7 @@ long long suivant(Json& etat, const char* compteur) {
 }
 
 // One line of "commande.envoyer" priced from the menu, or the refusal that stops the order.
-std::variant<Json, Json> ligneDe(Json& etat, const Json& demande) {
+std::variant<Json, Json> ligneDe(Json& etat, const Json& demande, const std::string& maintenant) {
     const auto refus = [](const char* code, const char* message) { return std::variant<Json, Json>(std::in_place_index<1>, refusee(code, message)); };
     const std::string id = texte(demande, "id");
     const long long quantite = entier(demande, "quantite");
@@ -54,7 +55,8 @@ std::variant<Json, Json> ligneDe(Json& etat, const Json& demande) {
     const Json& plat = *trouve.plat;
     if (plat.value("epuise", false)) return refus("plat_epuise", "Ce plat est épuisé.");
 
-    long long unitaire = entier(plat, "prix_du_moment", entier(plat, "prix"));
+    // The price of the moment: the timed offers running now lower it.
+    long long unitaire = prixDuMoment(etat, plat, trouve.categorie, maintenant);
     if (plat.value("prix_a_saisir", false)) {
         unitaire = entier(demande, "prix");
         if (unitaire < 1) return refus("prix_a_saisir", "Indiquez le prix de ce plat (prix selon la taille).");
@@ -118,7 +120,7 @@ Json envoyer(Operation& op) {
     }
     Json lignes = Json::array();
     for (const Json& demande : demandes) {
-        auto ligne = ligneDe(op.etat, demande);
+        auto ligne = ligneDe(op.etat, demande, op.maintenant);
         if (ligne.index() == 1) return std::get<1>(ligne);
         if (ligneParId(op.etat, texte(std::get<0>(ligne), "id")) || parId(lignes, texte(std::get<0>(ligne), "id")))
             return refusee("donnees_invalides", "Données invalides.");
@@ -138,37 +140,8 @@ Json envoyer(Operation& op) {
     for (const char* cle : {"prenom_client", "whatsapp_client", "payer_avant_envoi"})
         if (op.donnees.contains(cle)) commande[cle] = op.donnees[cle];
     op.etat["commandes"].push_back(commande);
-
-    // One ticket per station, in the order of the lines.
-    std::vector<std::string> postes;
-    for (const Json& ligne : lignes)
-        if (std::find(postes.begin(), postes.end(), texte(ligne, "poste")) == postes.end())
-            postes.push_back(texte(ligne, "poste"));
-    for (const std::string& poste : postes) {
-        Json ids = Json::array();
-        for (const Json& ligne : lignes)
-            if (texte(ligne, "poste") == poste) ids.push_back(ligne["id"]);
-        op.etat["tickets"].push_back({{"id", "k-" + std::to_string(suivant(op.etat, "ticket"))},
-                                      {"commande", id},
-                                      {"poste", poste},
-                                      {"statut", "nouveau"},
-                                      {"cree_le", op.maintenant},
-                                      {"lignes", std::move(ids)}});
-    }
+    envoyerEnCuisine(op.etat, commande, op.maintenant);
     return accepteeAvec({{"commande", {{"id", id}, {"numero", commande["numero"]}}}});
-}
-
-// A ticket whose lines are all served, cancelled or sold out is handed over.
-void rangerTickets(Json& etat) {
-    for (Json& ticket : etat["tickets"]) {
-        bool fini = true;
-        for (const Json& id : ticket["lignes"]) {
-            const Json* ligne = ligneParId(etat, id.is_string() ? id.get<std::string>() : std::string());
-            const std::string statut = ligne ? texte(*ligne, "statut") : std::string();
-            fini = fini && (statut == "servie" || statut == "annulee" || statut == "epuisee");
-        }
-        if (fini) ticket["statut"] = "remis";
-    }
 }
 
 Json servir(Operation& op) {
@@ -274,7 +247,7 @@ Json tickets(const Lecture& l) {
 std::optional<Json> lire(const Lecture& l) {
     const auto& s = l.segments;
     if (s.size() == 2 && s[0] == "menus" && s[1] == texte(l.etat["configuration"]["etablissement"], "nom_court"))
-        return l.etat["carte"];
+        return carteDuMoment(l.etat, l.maintenant);
     if (s == std::vector<std::string>{"cuisine", "tickets"}) return tickets(l);
     return std::nullopt;
 }
@@ -290,6 +263,38 @@ std::optional<Json> appliquer(Operation& op) {
 }
 
 } // namespace
+
+void rangerTickets(Json& etat) {
+    for (Json& ticket : etat["tickets"]) {
+        bool fini = true;
+        for (const Json& id : ticket["lignes"]) {
+            const Json* ligne = ligneParId(etat, id.is_string() ? id.get<std::string>() : std::string());
+            const std::string statut = ligne ? texte(*ligne, "statut") : std::string();
+            fini = fini && (statut == "servie" || statut == "annulee" || statut == "epuisee");
+        }
+        if (fini) ticket["statut"] = "remis";
+    }
+}
+
+void envoyerEnCuisine(Json& etat, const Json& commande, const std::string& maintenant) {
+    // One ticket per station, in the order of the lines.
+    const Json& lignes = commande["lignes"];
+    std::vector<std::string> postes;
+    for (const Json& ligne : lignes)
+        if (std::find(postes.begin(), postes.end(), texte(ligne, "poste")) == postes.end())
+            postes.push_back(texte(ligne, "poste"));
+    for (const std::string& poste : postes) {
+        Json ids = Json::array();
+        for (const Json& ligne : lignes)
+            if (texte(ligne, "poste") == poste) ids.push_back(ligne["id"]);
+        etat["tickets"].push_back({{"id", "k-" + std::to_string(suivant(etat, "ticket"))},
+                                   {"commande", commande["id"]},
+                                   {"poste", poste},
+                                   {"statut", "nouveau"},
+                                   {"cree_le", maintenant},
+                                   {"lignes", std::move(ids)}});
+    }
+}
 
 const Module cuisine{lire, appliquer};
 

@@ -3,7 +3,8 @@
 // ("echec"); a confirmed invoice can be printed and cancelled by a credit note, sent the same way.
 // The venue plays the tax service: an invoice is sent once it has waited `emecef.delai_envoi_s`
 // seconds, or at once when the register asks to retry; a customer IFU starting with "0" is unknown
-// to it.
+// to it, and while the venue's token is one it refuses (beginning with "ko") every sending fails and
+// the invoice keeps waiting.
 #include "serveur/module.h"
 
 #include <nlohmann/json.hpp>
@@ -56,7 +57,8 @@ void suivreAvoir(Json& etat, const Json& avoir) {
         (*origine)["avoir"] = {{"id", avoir["id"]}, {"numero", avoir["numero"]}, {"statut", avoir["statut"]}};
 }
 
-// What a paid bill is: its table name or its order's number, its lines and its payments.
+// What a paid bill is: "Table " and its table's name, or its order's number (as the register calls
+// its open bills), its lines and its payments.
 struct Reglee {
     std::string session, commande, type, reference, depuis;
     long long total = 0;
@@ -93,7 +95,7 @@ std::vector<Reglee> reglees(const Json& etat) {
         const std::string id = texte(s, "id");
         const std::string depuis = dernierPaiement("session", id);
         if (depuis.empty()) continue;
-        liste.push_back({id, "", "table", nomTable(etat, texte(s, "table")), depuis, totalSession(etat, id)});
+        liste.push_back({id, "", "table", "Table " + nomTable(etat, texte(s, "table")), depuis, totalSession(etat, id)});
     }
     for (const Json& c : etat["commandes"]) {
         if (!texte(c, "session").empty() || !c.value("reglee", false)) continue;
@@ -226,7 +228,7 @@ Json demander(Operation& op) {
     Json f{{"id", id}, {"type", "FV"}, {"numero", numero("FV", compteur(op.etat, "facture"))}};
     poserStatut(f, "a_envoyer");
     if (const std::string mode = op.etat.value("emecef", Json::object()).value("mode", ""); !mode.empty()) f["mode"] = mode;
-    f["reference"] = r->type == "table" ? "Table " + r->reference : r->reference;
+    f["reference"] = r->reference;
     if (!session.empty()) f["session"] = session;
     else f["commande"] = commande;
     f["client"] = client.is_object() ? client : Json::object();
@@ -277,8 +279,15 @@ std::optional<Json> appliquer(Operation& op) {
 // The tax service's answer for one invoice.
 void envoyer(Json& etat, Json& f, const std::string& maintenant) {
     const std::string ifu = texte(f.value("client", Json::object()), "ifu");
+    const Json reglage = etat.value("emecef", Json::object());
+    const std::string jeton = texte(reglage, texte(reglage, "mode") == "production" ? "jeton_production" : "jeton_test");
     f["essai_le"] = maintenant;
-    if (!ifu.empty() && ifu[0] == '0') {
+    if (jeton.rfind("ko", 0) == 0) {
+        // The DGI refuses the venue's token (the demo's refused tokens begin with "ko"): nothing is
+        // sent, the invoice keeps waiting with the error until a retry after the token is fixed.
+        poserStatut(f, "a_envoyer");
+        f["erreur"] = "La DGI refuse le jeton e-MECeF : vérifiez le réglage dans l’espace patron.";
+    } else if (!ifu.empty() && ifu[0] == '0') {
         poserStatut(f, "echec");
         f["erreur"] = "IFU du client inconnu de la DGI.";
     } else {

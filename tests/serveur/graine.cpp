@@ -167,7 +167,10 @@ Json Etablissement::graine() {
                              {"solde", 2000}, {"plafond", 5000}, {"actif", false},
                              {"plus_ancienne_dette", "2026-10-02T12:00:00Z"}}})},
               {"stock", Json::array()},
-              {"fournisseurs", Json::array()},
+              // The brewery of the seeded purchase order (modules.cpp), with its chat number.
+              {"fournisseurs", Json::array({{{"id", "f-brasserie"}, {"nom", "Brasserie du Bénin"},
+                                             {"telephone", "+229 97 00 11 22"}, {"note", "Livre le mardi"},
+                                             {"actif", true}}})},
               {"codes_promo", Json::array()},
               {"recompenses", Json::array()},
               {"factures", Json::array()},
@@ -223,7 +226,7 @@ Json Etablissement::graine() {
     };
     lieu.etat()["commandes"].push_back({{"id", "c-graine-3"}, {"type", "sur_place"}, {"numero", "C-90"},
                                         {"statut", "a_valider"}, {"session", "s-graine-3"}, {"cree_le", maintenant},
-                                        {"lignes", Json::array({ligneClient("l-graine-4", "p-amiwo", "Amiwo au poulet", 2000)})}});
+                                        {"lignes", Json::array({ligneClient("l-graine-6", "p-amiwo", "Amiwo au poulet", 2000)})}});
     lieu.etat()["commandes"][0]["lignes"][0]["signalee_epuisee"] = true;
     Json aEmporter = ligneClient("l-graine-5", "p-amiwo", "Amiwo au poulet", 2000);
     aEmporter["statut"] = "prete";

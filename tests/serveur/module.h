@@ -82,6 +82,8 @@ ReponsePatron erreurPatron(int statut, const std::string& code, const std::strin
 void leverPoint(Json& etat, const Json& enveloppe, const Json& resultat, const std::string& maintenant);
 // An owner API answer that is a file (CSV, PDF): its media type and bytes.
 ReponsePatron fichierPatron(const std::string& typeContenu, const std::string& octets);
+// A one-page A4 PDF holding these lines of text, one under the other (patron_tables.cpp).
+std::string pdfDeLignes(const std::vector<std::string>& lignes);
 
 // A device's write other than an operation (POST "/fidelite/utilisations", an invoice's retry):
 // the path below "/v1" in segments, the JSON body, who writes.
@@ -119,12 +121,26 @@ long long entier(const Json& objet, const char* cle, long long defaut = 0);
 // lines left out, discounts taken off), what is left once its payments are counted, and its closing.
 Json lignesDeSession(const Json& etat, const std::string& session);
 long long totalSession(const Json& etat, const std::string& session);
+// The kitchen and bar tickets of an order sent to be made, one per station (cuisine.cpp).
+void envoyerEnCuisine(Json& etat, const Json& commande, const std::string& maintenant);
+// A ticket whose lines are all served, cancelled or sold out is handed over (cuisine.cpp).
+void rangerTickets(Json& etat);
 long long resteSession(const Json& etat, const std::string& session);
 void fermerSession(Json& etat, const std::string& session, const std::string& maintenant);
 // Operations that a member who is not a manager may ask the owner to approve from afar, and the
 // request made for one: the refusal "validation_patron_demandee" (patron_equipe.cpp).
 bool aValiderParLePatron(const std::string& type);
+// A whole-bill discount ("ligne.remise" without "ligne") that a promo code or a loyalty reward
+// justifies: its "code_promo" names a code in force with the same type and value, or its
+// "recompense_fidelite" names a use recorded for the same bill and not cancelled. The member's own
+// code is enough for it; it never waits for the owner (salle.cpp).
+bool remiseJustifiee(const Json& etat, const Json& donnees, const std::string& maintenant);
 Json demanderAuPatron(Json& etat, const Json& enveloppe, const std::string& maintenant);
+// The timed offers of the owner (patron_offres.cpp): the price of a dish at this moment (its own
+// current price, or the best price an offer running now on it or its category gives), and the
+// menu with those prices as "prix_du_moment".
+long long prixDuMoment(const Json& etat, const Json& plat, const std::string& categorie, const std::string& maintenant);
+Json carteDuMoment(const Json& etat, const std::string& maintenant);
 // A member as others see it: without its code and rights (equipe.cpp).
 Json membrePublic(const Json& membre);
 // A loyalty claim for a paid sale (POST "/fidelite/achats", caisse.cpp): the answer, or a refusal

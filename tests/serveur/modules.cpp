@@ -91,9 +91,17 @@ Journee journee(const Json& etat, const std::string& membre, const std::string& 
     return j;
 }
 
+// The planned start "HH:MM" of a member's day: the owner's slot of that day when there is one,
+// else the venue's everyday start.
+std::string debutPrevu(const Json& etat, const std::string& membre, const std::string& jour) {
+    for (const Json& c : etat.value("creneaux", Json::array()))
+        if (texte(c, "membre") == membre && texte(c, "date") == jour) return texte(c, "debut");
+    return texte(etat.value("planning", Json::object()), membre.c_str());
+}
+
 // Lateness of an arrival at `le` against the planned start "HH:MM" (none when on time or unplanned).
 std::optional<long long> retard(const Json& etat, const std::string& membre, const std::string& le) {
-    const std::string debut = texte(etat.value("planning", Json::object()), membre.c_str());
+    const std::string debut = debutPrevu(etat, membre, jourDe(le));
     const QTime prevu = QTime::fromString(QString::fromStdString(debut), "HH:mm");
     if (!prevu.isValid()) return std::nullopt;
     const long long ecart = minuteDuJour(le) - (prevu.hour() * 60 + prevu.minute());
@@ -111,7 +119,7 @@ Json pointagesLus(const Lecture& l) {
         if (!texte(membre, "poste").empty()) ligne["membre"]["poste"] = membre["poste"];
         if (!j.arrivee.empty()) ligne["arrivee"] = j.arrivee;
         if (j.etat == "parti") ligne["minutes"] = j.minutes;
-        const std::string debut = texte(l.etat.value("planning", Json::object()), id.c_str());
+        const std::string debut = debutPrevu(l.etat, id, jour);
         if (!debut.empty()) ligne["prevu"] = {{"debut", debut}};
         const auto r = j.arrivee.empty() ? std::nullopt : retard(l.etat, id, j.arrivee);
         ligne["en_retard"] = r.has_value();

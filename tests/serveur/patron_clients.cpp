@@ -248,8 +248,26 @@ std::string cleTelephone(const std::string& telephone) {
 Json platsDe(const Json& lignes) {
     Json plats = Json::array();
     for (const Json& l : lignes)
-        if (texte(l, "statut") != "annulee") plats.push_back({{"nom", texte(l, "nom")}, {"quantite", entier(l, "quantite", 1)}});
+        if (texte(l, "statut") != "annulee")
+            plats.push_back({{"nom", texte(l, "nom").empty() ? texte(l, "nom_plat") : texte(l, "nom")},
+                             {"quantite", entier(l, "quantite", 1)}});
     return plats;
+}
+
+// What a paid bill (a table session, or one counter or takeaway order) came to, and its dishes.
+std::pair<long long, Json> addition(const Json& etat, const std::string& session, const std::string& commande) {
+    if (!session.empty()) return {totalSession(etat, session), platsDe(lignesDeSession(etat, session))};
+    for (const Json& cmd : etat.value("commandes", Json::array())) {
+        if (commande.empty() || texte(cmd, "id") != commande) continue;
+        long long total = 0;
+        for (const Json& l : cmd.value("lignes", Json::array())) {
+            const std::string statut = texte(l, "statut");
+            if (statut != "annulee" && statut != "epuisee" && statut != "refusee")
+                total += entier(l, "montant") - entier(l, "remise");
+        }
+        return {total, platsDe(cmd.value("lignes", Json::array()))};
+    }
+    return {0, Json::array()};
 }
 
 // Every customer known by a number, in the order first seen, with their purchases.
@@ -284,18 +302,35 @@ std::vector<Json> clientsConnus(const Json& etat) {
             {{"libelle", "À emporter " + texte(cmd, "numero")}, {"le", texte(cmd, "cree_le")}, {"montant", montant},
              {"plats", platsDe(cmd.value("lignes", Json::array()))}});
     }
+    // A bill is one purchase of a customer, whether it earned points, went on the tab, or both.
+    const auto acheter = [&](Json& c, const std::string& libelle, const std::string& le, const std::string& session,
+                             const std::string& commande) {
+        const std::string cle = session.empty() ? "commande:" + commande : "session:" + session;
+        for (const Json& a : c["achats"])
+            if (texte(a, "addition") == cle) return;
+        const auto [montant, plats] = addition(etat, session, commande);
+        c["achats"].push_back({{"libelle", libelle}, {"le", le}, {"montant", montant}, {"plats", plats}, {"addition", cle}});
+    };
     for (const Json& f : etat.value("fidelite_achats", Json::array())) {
-        Json& c = client(texte(f, "telephone"), "");
+        Json& c = client(texte(f, "telephone"), texte(f, "prenom"));
         c["fidelite"] = true;
-        const std::string session = texte(f, "session");
-        c["achats"].push_back({{"libelle", "Points Zimo Fidélité"}, {"le", texte(f, "recu_le")},
-                               {"montant", session.empty() ? 0 : totalSession(etat, session)},
-                               {"plats", session.empty() ? Json::array() : platsDe(lignesDeSession(etat, session))}});
+        acheter(c, "Points Zimo Fidélité", texte(f, "recu_le"), texte(f, "session"), texte(f, "commande"));
     }
-    for (const Json& a : etat.value("ardoises", Json::array()))
-        if (!texte(a, "telephone").empty()) client(texte(a, "telephone"), texte(a, "nom"))["doit"] = entier(a, "solde");
+    for (const Json& a : etat.value("ardoises", Json::array())) {
+        if (texte(a, "telephone").empty()) continue;
+        Json& c = client(texte(a, "telephone"), texte(a, "nom"));
+        c["doit"] = entier(a, "solde");
+        for (const Json& p : etat.value("paiements", Json::array())) {
+            const Json nouvelle = p.value("nouvelle_ardoise", Json());
+            if (texte(p, "moyen") != "ardoise" ||
+                (texte(p, "ardoise") != texte(a, "id") && !(nouvelle.is_object() && texte(nouvelle, "id") == texte(a, "id"))))
+                continue;
+            acheter(c, "Vente à crédit", texte(p, "enregistre_le"), texte(p, "session"), texte(p, "commande"));
+        }
+    }
     for (Json& c : clients) {
         Json& achats = c["achats"];
+        for (Json& a : achats) a.erase("addition");
         std::stable_sort(achats.begin(), achats.end(), [](const Json& x, const Json& y) { return texte(x, "le") > texte(y, "le"); });
         long long depense = 0;
         for (const Json& a : achats) depense += entier(a, "montant");

@@ -494,22 +494,51 @@ bool aValiderParLePatron(const std::string& type) {
     return kResumes.count(type) > 0;
 }
 
+namespace {
+
+// What the owner reads of a request: the kind of action and, for one line of a bill, the dish
+// ("2 × Bière 65 cl") with the amount at stake (the line's price for a cancelled or offered dish,
+// its share for a percentage).
+std::pair<std::string, Json> resumeEtMontant(const Json& etat, const Json& enveloppe) {
+    const std::string type = texte(enveloppe, "type");
+    const Json donnees = enveloppe.value("donnees", Json::object());
+    std::string resume = kResumes.count(type) ? kResumes.at(type) : type;
+    Json montant = donnees.is_object() && donnees.contains("montant") && donnees["montant"].is_number_integer()
+                       ? donnees["montant"]
+                       : Json(nullptr);
+    const std::string idLigne = texte(donnees, "ligne");
+    if ((type != "ligne.remise" && type != "ligne.annuler") || idLigne.empty()) return {resume, montant};
+    const Json* ligne = nullptr;
+    if (etat.contains("commandes") && etat["commandes"].is_array())
+        for (const Json& c : etat["commandes"])
+            if (!ligne && c.contains("lignes")) ligne = parId(c["lignes"], idLigne);
+    if (!ligne) return {resume, montant};
+    const long long prix = entier(*ligne, "montant") - entier(*ligne, "remise");
+    const long long valeur = entier(donnees, "valeur", 100);
+    const bool offert = type == "ligne.remise" && texte(donnees, "type") == "offert";
+    if (offert) resume = "Offrir un plat";
+    resume += " : " + std::to_string(entier(*ligne, "quantite", 1)) + " × " + texte(*ligne, "nom_plat");
+    if (type == "ligne.remise" && !offert) resume += " (−" + std::to_string(valeur) + " %)";
+    if (montant.is_null())
+        montant = type == "ligne.annuler" || offert ? prix : entier(*ligne, "montant") * valeur / 100;
+    return {resume, montant};
+}
+
+} // namespace
+
 Json demanderAuPatron(Json& etat, const Json& enveloppe, const std::string& maintenant) {
     Json& c = etat["compteurs"];
     const long long n = entier(c, "validations") + 1;
     c["validations"] = n;
     const Json* auteur = parId(membres(etat), texte(enveloppe, "auteur"));
-    const Json donnees = enveloppe.value("donnees", Json::object());
+    auto [resume, montant] = resumeEtMontant(etat, enveloppe);
     Json demande{{"id", "v-" + std::to_string(n)},
                  {"demandeur", auteur ? Json{{"nom_affiche", auteur->value("nom_affiche", "")},
                                              {"role", auteur->value("role", "")}}
                                       : Json(nullptr)},
                  {"cree_le", maintenant},
-                 {"resume", kResumes.count(texte(enveloppe, "type")) ? kResumes.at(texte(enveloppe, "type"))
-                                                                     : texte(enveloppe, "type")},
-                 {"montant", donnees.is_object() && donnees.contains("montant") && donnees["montant"].is_number_integer()
-                                 ? donnees["montant"]
-                                 : Json(nullptr)},
+                 {"resume", resume},
+                 {"montant", montant},
                  {"statut", "en_attente"}};
     // The operation waits apart: the owner reads the request, never the envelope.
     etat["enveloppes_a_valider"][texte(demande, "id")] = enveloppe;

@@ -36,6 +36,31 @@ Json vueFacture(const Json& f) {
     return v;
 }
 
+// The invoice as a printable page: the venue, the invoice, its customer, its total and, once the DGI
+// confirmed it, its certification.
+std::string pdfFacture(const Json& etat, const Json& f) {
+    const Json e = etat.value("configuration", Json::object()).value("etablissement", Json::object());
+    std::vector<std::string> lignes{texte(e, "nom"), texte(e, "quartier"), ""};
+    lignes.push_back((texte(f, "type") == "FA" ? "FACTURE D’AVOIR " : "FACTURE NORMALISÉE ") + texte(f, "numero"));
+    if (const Json* origine = f.contains("origine") && f["origine"].is_object() ? &f["origine"] : nullptr)
+        lignes.push_back("Annule la facture " + texte(*origine, "numero"));
+    if (texte(f, "mode") == "test") lignes.push_back("SPÉCIMEN — MODE TEST, SANS VALEUR FISCALE");
+    lignes.push_back(texte(f, "reference") + " · " + texte(f, "cree_le").substr(0, 10));
+    const Json client = f.value("client", Json::object());
+    if (!texte(client, "nom").empty()) lignes.push_back("Client : " + texte(client, "nom"));
+    if (!texte(client, "ifu").empty()) lignes.push_back("IFU : " + texte(client, "ifu"));
+    lignes.push_back("");
+    lignes.push_back("TOTAL : " + std::to_string(entier(f, "total")) + " F");
+    if (texte(f, "statut") == "confirmee") {
+        lignes.push_back("Code MECeF/DGI : " + texte(f, "code_mecef"));
+        lignes.push_back("NIM : " + texte(f, "nim"));
+        lignes.push_back("Compteurs : " + texte(f, "compteurs"));
+    } else {
+        lignes.push_back("État : " + libelleStatut(texte(f, "statut")));
+    }
+    return pdfDeLignes(lignes);
+}
+
 std::optional<ReponsePatron> factures(RequetePatron& r) {
     const Segments& s = r.segments;
     if (s.empty() || s[0] != "factures-normalisees") return std::nullopt;
@@ -50,8 +75,7 @@ std::optional<ReponsePatron> factures(RequetePatron& r) {
     if (s.size() != 3) return std::nullopt;
     Json* f = parId(toutes, s[1]);
     if (!f) return erreurPatron(404, "introuvable", "Facture introuvable.");
-    if (s[2] == "pdf" && r.methode == "GET")
-        return fichierPatron("application/pdf", "%PDF-1.4\n% facture " + texte(*f, "numero") + "\n%%EOF\n");
+    if (s[2] == "pdf" && r.methode == "GET") return fichierPatron("application/pdf", pdfFacture(r.etat, *f));
     if (s[2] == "reessayer" && r.methode == "POST") {
         if (texte(*f, "statut") == "confirmee") return erreurPatron(422, "deja_confirmee", "Cette facture est déjà confirmée.");
         (*f)["statut"] = "a_envoyer";

@@ -1,6 +1,7 @@
 // The owner's link with the loyalty service, on the venue's state: never linked, on, cut, paused by
 // the service. The owner's account already has commerces there, so a first activation asks to link
-// one of them with a code sent by e-mail (valid code "123456", three tries per code).
+// one of them with a code sent by e-mail (valid code "123456", three tries per code). Switching the
+// link on or off turns the register's loyalty blocks on or off.
 #include "serveur/module.h"
 
 #include <nlohmann/json.hpp>
@@ -41,10 +42,17 @@ Json statut(const Json& f) {
     return s;
 }
 
-void allumer(Json& f) {
+// The register offers loyalty points while the link is on and offered ("fidelite" of the venue's
+// configuration, which the devices read).
+void proposerEnCaisse(Json& etat, const Json& f) {
+    etat["configuration"]["etablissement"]["fidelite"] = f.value("propose", false);
+}
+
+void allumer(Json& etat, Json& f) {
     f["active"] = true;
     f["propose"] = true;
     f["relie"] = true;
+    proposerEnCaisse(etat, f);
 }
 
 ReponsePatron refus(int statut, const char* code, const char* message, Json details) {
@@ -63,12 +71,13 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
         if (!f.value("relie", false) && !r.corps.value("forcer_nouveau", false))
             return refus(409, "commerce_existant", "Votre compte a déjà des commerces sur Zimo Fidélité.",
                          {{"commerces", commercesConnus()}});
-        allumer(f);
+        allumer(r.etat, f);
         return ReponsePatron{200, statut(f), true};
     }
     if (action == "couper") {
         f["active"] = false;
         f["propose"] = false;
+        proposerEnCaisse(r.etat, f);
         return ReponsePatron{200, statut(f), true};
     }
     if (action == "demander_code" || action == "relier") {
@@ -92,7 +101,7 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
         }
         if ((*commerce)["sites"].size() > 1 && !parId((*commerce)["sites"], texte(r.corps, "site")))
             return erreurPatron(422, "site_requis", "Choisissez le point de vente.");
-        allumer(f);
+        allumer(r.etat, f);
         f["commerce"] = texte(r.corps, "commerce");
         f.erase("code_pour");
         return ReponsePatron{200, statut(f), true};

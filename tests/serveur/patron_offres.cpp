@@ -402,4 +402,34 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
 extern const ModulePatron patronOffres;
 const ModulePatron patronOffres{traiter};
 
+long long prixDuMoment(const Json& etat, const Json& plat, const std::string& categorie, const std::string& maintenant) {
+    long long prix = entier(plat, "prix_du_moment", entier(plat, "prix"));
+    const auto contient = [](const Json& liste, const std::string& id) {
+        return liste.is_array() && std::find(liste.begin(), liste.end(), Json(id)) != liste.end();
+    };
+    for (const Json& o : lue(etat, "offres")) {
+        if (!activeMaintenant(o, maintenant)) continue;
+        if (!contient(o.value("plats", Json()), texte(plat, "id")) && !contient(o.value("categories", Json()), categorie))
+            continue;
+        const long long v = entier(o, "valeur");
+        const long long offert = texte(o, "type") == "prix" ? v : entier(plat, "prix") * (100 - v) / 100;
+        if (offert >= 0 && offert < prix) prix = offert;
+    }
+    return prix;
+}
+
+Json carteDuMoment(const Json& etat, const std::string& maintenant) {
+    Json carte = etat.value("carte", Json::object());
+    if (!carte.contains("categories") || !carte["categories"].is_array()) return carte;
+    for (Json& categorie : carte["categories"]) {
+        if (!categorie.contains("plats") || !categorie["plats"].is_array()) continue;
+        for (Json& plat : categorie["plats"]) {
+            if (plat.value("prix_a_saisir", false) || plat.value("vendu_au_poids", false)) continue;
+            const long long prix = prixDuMoment(etat, plat, texte(categorie, "id"), maintenant);
+            if (prix != entier(plat, "prix")) plat["prix_du_moment"] = prix;
+        }
+    }
+    return carte;
+}
+
 } // namespace essai::lieu

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QString>
 #include <QUrl>
 
 #include <cstdio>
@@ -80,29 +81,7 @@ const ReponsePatron kIntrouvable = erreurPatron(404, "introuvable", "Introuvable
 
 // A one-page PDF that names the sheet asked for.
 std::string pdf(const std::string& support, const std::string& style) {
-    const std::string texte = "BT /F1 18 Tf 50 780 Td (QR " + support + " " + style + ") Tj ET";
-    std::string corps = "%PDF-1.4\n";
-    std::vector<size_t> positions;
-    const std::vector<std::string> objets{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + std::to_string(texte.size()) + " >>\nstream\n" + texte + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    for (size_t i = 0; i < objets.size(); ++i) {
-        positions.push_back(corps.size());
-        corps += std::to_string(i + 1) + " 0 obj\n" + objets[i] + "\nendobj\n";
-    }
-    const size_t xref = corps.size();
-    corps += "xref\n0 " + std::to_string(objets.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t p : positions) {
-        char ligne[32];
-        std::snprintf(ligne, sizeof ligne, "%010zu 00000 n \n", p);
-        corps += ligne;
-    }
-    corps += "trailer\n<< /Size " + std::to_string(objets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-             std::to_string(xref) + "\n%%EOF\n";
-    return corps;
+    return pdfDeLignes({"QR " + support + " " + style});
 }
 
 std::optional<ReponsePatron> traiter(RequetePatron& r) {
@@ -210,5 +189,44 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
 
 extern const ModulePatron patronTables;
 const ModulePatron patronTables{traiter};
+
+std::string pdfDeLignes(const std::vector<std::string>& lignes) {
+    // Helvetica in WinAnsi: Latin-1 bytes; the typographic apostrophe and minus become plain ones.
+    std::string texte = "BT /F1 12 Tf 50 790 Td 18 TL";
+    for (const std::string& ligne : lignes) {
+        QString q = QString::fromStdString(ligne);
+        q.replace(QChar(0x2019), QChar('\'')).replace(QChar(0x2212), QChar('-')).replace(QChar(0x2014), QChar('-'));
+        q.replace(QChar(0x202F), QChar(' '));
+        std::string octets;
+        for (const char c : q.toLatin1().toStdString()) {
+            if (c == '(' || c == ')' || c == '\\') octets += '\\';
+            octets += c;
+        }
+        texte += " (" + octets + ") Tj T*";
+    }
+    texte += " ET";
+    std::string corps = "%PDF-1.4\n";
+    std::vector<size_t> positions;
+    const std::vector<std::string> objets{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(texte.size()) + " >>\nstream\n" + texte + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+    for (size_t i = 0; i < objets.size(); ++i) {
+        positions.push_back(corps.size());
+        corps += std::to_string(i + 1) + " 0 obj\n" + objets[i] + "\nendobj\n";
+    }
+    const size_t xref = corps.size();
+    corps += "xref\n0 " + std::to_string(objets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t p : positions) {
+        char ligne[32];
+        std::snprintf(ligne, sizeof ligne, "%010zu 00000 n \n", p);
+        corps += ligne;
+    }
+    corps += "trailer\n<< /Size " + std::to_string(objets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+             std::to_string(xref) + "\n%%EOF\n";
+    return corps;
+}
 
 } // namespace essai::lieu

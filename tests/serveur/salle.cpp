@@ -16,6 +16,23 @@ std::string jourBeninDe(const std::string& iso) {
     return t.isValid() ? t.toUTC().addSecs(3600).date().toString(Qt::ISODate).toStdString() : std::string();
 }
 
+// A promo code as the register may use it now: a code the owner stopped, outside its dates or used
+// up is unknown there.
+const Json* codeEnVigueur(const Json& etat, const std::string& texteCode, const std::string& maintenant) {
+    const std::string jour = maintenant.size() >= 10 ? jourBeninDe(maintenant) : std::string();
+    if (!etat.contains("codes_promo") || !etat["codes_promo"].is_array()) return nullptr;
+    for (const Json& code : etat["codes_promo"]) {
+        if (texte(code, "code") != texteCode || !code.value("actif", true)) continue;
+        if (!texte(code, "du").empty() && jour < texte(code, "du")) continue;
+        if (!texte(code, "au").empty() && jour > texte(code, "au")) continue;
+        if (const Json* max = code.contains("utilisations_max") ? &code["utilisations_max"] : nullptr;
+            max && max->is_number_integer() && entier(code, "utilise") >= max->get<long long>())
+            continue;
+        return &code;
+    }
+    return nullptr;
+}
+
 bool ouverte(const Json& session) {
     const std::string etat = texte(session, "etat");
     return etat == "ouverte" || etat == "addition_demandee";
@@ -91,7 +108,9 @@ Json alertes(const Json& etat) {
                                  {"table", nomDeSession(etat, session)},
                                  {"session", session},
                                  {"plat", texte(ligne, "nom_plat")},
-                                 {"cree_le", texte(commande, "cree_le")},
+                                 // raised when the kitchen reported it, not when the dish was ordered
+                                 {"cree_le", ligne.contains("signalee_le") ? texte(ligne, "signalee_le")
+                                                                           : texte(commande, "cree_le")},
                                  {"ligne", texte(ligne, "id")}});
     }
     return liste;
@@ -177,10 +196,17 @@ std::optional<Json> lireDetail(const Json& etat, const std::string& id) {
 }
 
 // GET /equipe/articles/code-barres/<code>: the dish of that barcode; none answers 404.
-std::optional<Json> articleParCode(const Json& etat, const std::string& code) {
+std::optional<Json> articleParCode(const Json& etat, const std::string& code, const std::string& maintenant) {
     for (const Json& categorie : etat["carte"]["categories"])
         for (const Json& plat : categorie["plats"])
-            if (texte(plat, "code_barres") == code) return plat;
+            if (texte(plat, "code_barres") == code) {
+                Json article = plat; // at the price of the moment, as the menu shows it
+                const long long prix = prixDuMoment(etat, plat, texte(categorie, "id"), maintenant);
+                if (!plat.value("prix_a_saisir", false) && !plat.value("vendu_au_poids", false) &&
+                    prix != entier(plat, "prix"))
+                    article["prix_du_moment"] = prix;
+                return article;
+            }
     return std::nullopt;
 }
 
@@ -191,22 +217,12 @@ std::optional<Json> lire(const Lecture& l) {
         return Json(); // an unknown session reads as nothing
     }
     if (l.segments.size() == 3 && l.segments[0] == "equipe" && l.segments[1] == "codes-promo") {
-        // A code the owner stopped, outside its dates or used up is unknown at the register.
-        const std::string jour = l.maintenant.size() >= 10 ? jourBeninDe(l.maintenant) : std::string();
-        for (const Json& code : l.etat.value("codes_promo", Json::array())) {
-            if (texte(code, "code") != l.segments[2] || !code.value("actif", true)) continue;
-            if (!texte(code, "du").empty() && jour < texte(code, "du")) continue;
-            if (!texte(code, "au").empty() && jour > texte(code, "au")) continue;
-            if (const Json* max = code.contains("utilisations_max") ? &code["utilisations_max"] : nullptr;
-                max && max->is_number_integer() && entier(code, "utilise") >= max->get<long long>())
-                continue;
-            return code;
-        }
+        if (const Json* code = codeEnVigueur(l.etat, l.segments[2], l.maintenant)) return *code;
         return std::nullopt;
     }
     if (l.segments.size() == 4 && l.segments[0] == "equipe" && l.segments[1] == "articles" &&
         l.segments[2] == "code-barres")
-        return articleParCode(l.etat, l.segments[3]);
+        return articleParCode(l.etat, l.segments[3], l.maintenant);
     return std::nullopt;
 }
 
@@ -265,6 +281,7 @@ Json confirmerEpuisee(Operation& op) {
         (*ligne)["statut"] = "epuisee";
         (*ligne)["epuisee_confirmee"] = true;
     }
+    rangerTickets(op.etat);
     return acceptee();
 }
 
@@ -318,6 +335,7 @@ Json annuler(Operation& op) {
     if (ligne->value("payee", false) || texte(*ligne, "statut") == "annulee") return refusee("etat_invalide", kEtatInvalide);
     (*ligne)["statut"] = "annulee";
     (*ligne)["motif_annulation"] = texte(op.donnees, "motif");
+    rangerTickets(op.etat);
     return acceptee();
 }
 
@@ -346,9 +364,35 @@ Json deplacerLignes(Operation& op) {
     }
     Json& compteur = op.etat["compteurs"]["commande"];
     compteur = (compteur.is_number_integer() ? compteur.get<long long>() : 0) + 1;
-    op.etat["commandes"].push_back({{"id", "c-deplacee-" + std::to_string(compteur.get<long long>())},
+    const std::string numero = std::to_string(compteur.get<long long>());
+    const std::string nouvelle = "c-deplacee-" + numero;
+    // The kitchen follows the lines: they leave their tickets for tickets of the new order, at the
+    // same step, so that they are brought to the table they now belong to.
+    Json tickets = Json::array();
+    for (Json& ticket : op.etat["tickets"]) {
+        Json restent = Json::array(), partent = Json::array();
+        for (const Json& id : ticket["lignes"])
+            (std::find(ids.begin(), ids.end(), id) != ids.end() ? partent : restent).push_back(id);
+        if (partent.empty()) {
+            tickets.push_back(std::move(ticket));
+            continue;
+        }
+        Json suite = ticket;
+        suite["commande"] = nouvelle;
+        suite["lignes"] = std::move(partent);
+        Json& n = op.etat["compteurs"]["ticket"];
+        n = (n.is_number_integer() ? n.get<long long>() : 0) + 1;
+        suite["id"] = "k-" + std::to_string(n.get<long long>());
+        if (!restent.empty()) {
+            ticket["lignes"] = std::move(restent);
+            tickets.push_back(std::move(ticket));
+        }
+        tickets.push_back(std::move(suite));
+    }
+    op.etat["tickets"] = std::move(tickets);
+    op.etat["commandes"].push_back({{"id", nouvelle},
                                     {"type", "sur_place"},
-                                    {"numero", "C-" + std::to_string(compteur.get<long long>())},
+                                    {"numero", "C-" + numero},
                                     {"statut", "envoyee"},
                                     {"session", destination},
                                     {"cree_le", op.maintenant},
@@ -403,6 +447,8 @@ Json validerCommande(Operation& op, bool valider) {
     (*commande)["statut"] = statut;
     for (Json& ligne : (*commande)["lignes"])
         ligne["statut"] = statut;
+    // A customer's order accepted by the waiter goes to the kitchen and bar like any other.
+    if (valider) envoyerEnCuisine(op.etat, Json(*commande), op.maintenant);
     return acceptee();
 }
 
@@ -463,6 +509,24 @@ void fermerSession(Json& etat, const std::string& session, const std::string& ma
     (*s)["fermee_le"] = maintenant;
     for (Json& appel : etat["appels"])
         if (texte(appel, "session") == session) appel["traite"] = true;
+}
+
+bool remiseJustifiee(const Json& etat, const Json& donnees, const std::string& maintenant) {
+    if (!donnees.is_object() || donnees.contains("ligne")) return false;
+    const std::string session = texte(donnees, "session");
+    const std::string commande = texte(donnees, "commande");
+    if (session.empty() == commande.empty()) return false;
+    if (const std::string code = texte(donnees, "code_promo"); !code.empty()) {
+        const Json* c = codeEnVigueur(etat, code, maintenant);
+        return c && texte(*c, "type") == texte(donnees, "type") && entier(*c, "valeur", -1) == entier(donnees, "valeur", -2);
+    }
+    if (const std::string id = texte(donnees, "recompense_fidelite"); !id.empty()) {
+        if (!etat.contains("fidelite_utilisations") || !etat["fidelite_utilisations"].is_array()) return false;
+        const Json* u = parId(etat["fidelite_utilisations"], id);
+        return u && texte(*u, "statut") == "utilisee" &&
+               (session.empty() ? texte(*u, "commande") == commande : texte(*u, "session") == session);
+    }
+    return false;
 }
 
 const Module salle{lire, appliquer};

@@ -680,7 +680,10 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
             continue;
         }
         if (m_validationADistance && lieu::aValiderParLePatron(texte(enveloppe, "type")) &&
-            texte(enveloppe, "validateur").empty()) {
+            texte(enveloppe, "validateur").empty() &&
+            !(texte(enveloppe, "type") == "ligne.remise" &&
+              lieu::remiseJustifiee(m_lieu->etat(), enveloppe.value("donnees", Json::object()),
+                                    iso8601(m_lieu->maintenant())))) {
             const Json* auteur = lieu::parId(m_lieu->etat()["equipe"]["membres"], texte(enveloppe, "auteur"));
             const std::string role = auteur ? texte(*auteur, "role") : std::string();
             if (role != "gerant" && role != "patron") {

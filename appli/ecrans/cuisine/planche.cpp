@@ -9,11 +9,11 @@
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/icone.h"
-#include "ui/opacite.h"
 #include "ui/rangees.h"
 #include "ui/texte.h"
 
 #include "moteur/defilement/defilement.h"
+#include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/frontiere.h"
@@ -26,6 +26,7 @@
 #include <array>
 #include <chrono>
 #include <map>
+#include <set>
 
 using namespace moteur;
 
@@ -80,9 +81,11 @@ public:
 };
 
 // One line of a ticket: "2×", the dish, its detail and its labels; a tap opens its dialog.
-PtrElement ligneTicket(const Json& ligne, const QColor& encre, std::function<void()> surTape) {
+PtrElement ligneTicket(const Json& ligne, const QColor& encreCarte, std::function<void()> surTape) {
     const std::string statut = lecture::texte(ligne, "statut");
     const bool barree = statut == "annulee" || statut == "epuisee";
+    // A struck line is faded through its ink (no offscreen layer to compose).
+    const QColor encre = barree ? translucide(encreCarte, 0.6) : encreCarte;
     const Json* signalee = lecture::membre(ligne, "signalee_epuisee");
     const bool signale = signalee && signalee->is_boolean() && signalee->get<bool>() && statut == "envoyee";
     StyleTexte nom = jetons::texte(jetons::t18, {.couleur = encre, .graisse = 700});
@@ -91,7 +94,7 @@ PtrElement ligneTicket(const Json& ligne, const QColor& encre, std::function<voi
     Enfants texte_;
     texte_.push_back(texte(lecture::texte(ligne, "nom_plat"), {.style = nom}));
     if (const std::string d = cuisine::detail(ligne); !d.empty())
-        texte_.push_back(texte(d, {.style = jetons::texte(jetons::t14, {.couleur = translucide(encre, 0.75)})}));
+        texte_.push_back(texte(d, {.style = jetons::texte(jetons::t14, {.couleur = translucide(encre, encre.alphaF() * 0.75)})}));
     if (statut == "annulee")
         texte_.push_back(texte("ANNULÉ", {.style = jetons::texte(jetons::t12, {.couleur = encre, .graisse = 800})}));
     if (signale)
@@ -103,7 +106,6 @@ PtrElement ligneTicket(const Json& ligne, const QColor& encre, std::function<voi
         Enfants{texte(quantite, {.style = jetons::texte(jetons::t24, {.couleur = encre, .graisse = 800})}),
                 cree<Etendu>(colonne(std::move(texte_), 0, AlignementTransversal::debut))},
         8, AlignementTransversal::debut);
-    if (barree) corps = cree<Opacite>(0.6, std::move(corps));
     auto cible = std::make_shared<DetecteurGestes>(std::move(corps), Cle("ligne:" + lecture::texte(ligne, "id")));
     cible->comportement = Comportement::opaque;
     cible->surTape = std::move(surTape);
@@ -230,54 +232,70 @@ struct CarteRetenue {
 using Cartes = std::map<std::string, CarteRetenue>;
 
 // The card drawn last time when nothing it shows has changed (the same element lets the engine skip
-// it), else a new one; `gardees` receives what the next drawing may reuse.
-PtrElement carteDe(const PlancheCuisine& p, const Json& t, const Cartes& avant, Cartes& gardees) {
+// it), else a new one, kept for the next time.
+PtrElement carteDe(const PlancheCuisine& p, const Json& t, Cartes& cartes) {
     const std::string id = lecture::texte(t, "id");
     const bool retard = cuisine::enRetard(t, p.etablissement, p.maintenant);
     std::string age = cuisine::age(t, retard, p.maintenant);
     const bool lignesActives = static_cast<bool>(p.surLigne);
-    if (auto it = avant.find(id); it != avant.end()) {
+    if (auto it = cartes.find(id); it != cartes.end()) {
         const CarteRetenue& c = it->second;
-        if (c.retard == retard && c.age == age && c.lignesActives == lignesActives && c.ticket == t) {
-            gardees.insert(*it);
+        if (c.retard == retard && c.age == age && c.lignesActives == lignesActives && c.ticket == t)
             return c.element;
-        }
     }
     PtrElement e = carteTicket(p, t, retard, age);
-    gardees[id] = CarteRetenue{t, retard, std::move(age), lignesActives, e};
+    cartes[id] = CarteRetenue{t, retard, std::move(age), lignesActives, e};
     return e;
 }
 
-PtrElement colonneTickets(const PlancheCuisine& p, const DefColonne& c, const std::vector<const Json*>& tickets,
-                          const Cartes& avant, Cartes& gardees) {
+// A column's cards are built only as they come into view (a busy service holds more tickets than a
+// screen shows).
+PtrElement colonneTickets(const std::shared_ptr<const PlancheCuisine>& p, const DefColonne& c,
+                          std::shared_ptr<const std::vector<const Json*>> tickets,
+                          const std::shared_ptr<Cartes>& cartes) {
     DecorationBoite pilule;
     pilule.couleur = translucide(Couleurs::blanc, 0.16).rgba();
     pilule.rayons = Rayons::tous(999);
-    const StyleTexte style = jetons::texte(jetons::t14, {.couleur = Couleurs::blanc, .espacement = 1, .graisse = 800});
+    const StyleTexte style =
+        jetons::texte(jetons::t14, {.couleur = Couleurs::blanc, .espacement = 1, .graisse = 800});
+    const int nombre = static_cast<int>(tickets->size());
     Enfants enfants;
     enfants.push_back(rangee(Enfants{cree<Etendu>(texte(majuscules(c.titre), {.style = style})),
                                      boite({.remplissage = Marges::symetriques(10, 2),
                                             .decoration = pilule,
-                                            .enfant = texte(std::to_string(tickets.size()), {.style = style})})}));
-    for (const Json* t : tickets)
-        enfants.push_back(carteDe(p, *t, avant, gardees));
-    return boite({.enfant = colonne(std::move(enfants), 12, AlignementTransversal::etirer, AlignementPrincipal::debut,
-                                    TailleAxePrincipal::min)},
+                                            .enfant = texte(std::to_string(nombre), {.style = style})})}));
+    if (nombre > 0) {
+        auto liste =
+            std::make_shared<ListeParesseuse>(nombre, [p, tickets, cartes](Contexte&, int i) -> PtrElement {
+                if (i < 0 || i >= static_cast<int>(tickets->size())) return nullptr;
+                return carteDe(*p, *(*tickets)[static_cast<size_t>(i)], *cartes);
+            });
+        liste->espacement = 12;
+        enfants.push_back(std::move(liste));
+    }
+    return boite({.enfant = colonne(std::move(enfants), 12, AlignementTransversal::etirer,
+                                    AlignementPrincipal::debut, TailleAxePrincipal::min)},
                  Cle(std::string("colonne:") + c.statut));
 }
 
-PtrElement construirePlanche(const PlancheCuisine& p, Contexte& ctx, Cartes& cartes) {
+PtrElement construirePlanche(const std::shared_ptr<const PlancheCuisine>& planche, Contexte& ctx,
+                             const std::shared_ptr<Cartes>& cartes) {
+    const PlancheCuisine& p = *planche;
     const Media media = DonneesMedia::de(ctx);
-    Cartes gardees;
+    // The cards of tickets gone are let go; the others wait until their column shows them.
+    std::set<std::string> presents;
     Enfants lesColonnes;
     for (const DefColonne& c : colonnes) {
-        std::vector<const Json*> choisis;
+        auto choisis = std::make_shared<std::vector<const Json*>>();
         if (p.tickets)
             for (const Json& t : *p.tickets)
-                if (lecture::texte(t, "statut") == c.statut) choisis.push_back(&t);
-        lesColonnes.push_back(colonneTickets(p, c, choisis, cartes, gardees));
+                if (lecture::texte(t, "statut") == c.statut) {
+                    choisis->push_back(&t);
+                    presents.insert(lecture::texte(t, "id"));
+                }
+        lesColonnes.push_back(colonneTickets(planche, c, std::move(choisis), cartes));
     }
-    cartes = std::move(gardees);
+    std::erase_if(*cartes, [&](const auto& e) { return !presents.count(e.first); });
     PtrElement corps;
     if (media.taille.largeur >= PlancheCuisine::largeurColonnes) {
         Enfants etendues;
@@ -291,7 +309,8 @@ PtrElement construirePlanche(const PlancheCuisine& p, Contexte& ctx, Cartes& car
     Enfants parties{entete(p)};
     if (p.bandeau) parties.push_back(p.bandeau);
     parties.push_back(std::move(corps));
-    const double hauteurMin = std::max(0.0, media.taille.hauteur - (p.integre ? PlancheCuisine::hauteurBarre : 0.0));
+    const double hauteurMin =
+        std::max(0.0, media.taille.hauteur - (p.integre ? PlancheCuisine::hauteurBarre : 0.0));
     PtrElement contenu = cree<BoiteContrainte>(
         Contraintes{0, infini, hauteurMin, infini},
         boite({.alignement = Alignement::hautGauche(),
@@ -304,10 +323,13 @@ PtrElement construirePlanche(const PlancheCuisine& p, Contexte& ctx, Cartes& car
 
 class EtatPlanche : public StateDe<PlancheCuisine> {
 public:
-    PtrElement construire(Contexte& ctx) override { return construirePlanche(element(), ctx, m_cartes); }
+    PtrElement construire(Contexte& ctx) override {
+        return construirePlanche(std::static_pointer_cast<const PlancheCuisine>(ctx.elementPartage()), ctx,
+                                 m_cartes);
+    }
 
 private:
-    Cartes m_cartes; // by ticket id
+    std::shared_ptr<Cartes> m_cartes = std::make_shared<Cartes>(); // by ticket id
 };
 
 } // namespace

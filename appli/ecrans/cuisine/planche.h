@@ -1,8 +1,9 @@
 // What the kitchen board draws from what it holds: the header (station, clock, chips, sold-out
 // list, full screen), the banner it is given and the three columns of ticket cards. The board's
-// state (`EcranCuisine`) feeds it and answers its taps. It keeps the card of each ticket from one
-// drawing to the next while the ticket, its lateness and its age read the same, so that a new
-// reading rebuilds, lays out and paints only the cards that changed.
+// state (`EcranCuisine`) feeds it and answers its taps. A column builds its cards only as they come
+// into view, and the board keeps the card of each ticket from one drawing to the next while the
+// ticket, its lateness and its age read the same, so that a new reading rebuilds, lays out and paints
+// only the cards that changed.
 #pragma once
 
 #include "ecrans/cuisine/tickets.h"

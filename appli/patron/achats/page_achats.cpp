@@ -53,10 +53,6 @@ using offres::titreChamp;
 using patron::espace;
 using patron::pile;
 
-std::string garni(const std::string& s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
 bool faux(const Json& objet, std::string_view cle) {
     const Json* v = lecture::membre(objet, cle);
     return v && *v == Json(false);
@@ -402,12 +398,12 @@ public:
 private:
     QCoro::Task<> enregistrer() {
         const Garde g = garde();
-        if (garni(nom.texte()).empty()) {
+        if (format::rogne(nom.texte()).empty()) {
             annonces.erreur("Donnez le nom du fournisseur.");
             co_return;
         }
         EcriturePatron ecriture{.chemin = element().base + "/fournisseurs",
-                           .corps = Json{{"nom", garni(nom.texte())}, {"telephone", garni(telephone.texte())}, {"note", garni(note.texte())}},
+                           .corps = Json{{"nom", format::rogne(nom.texte())}, {"telephone", format::rogne(telephone.texte())}, {"note", format::rogne(note.texte())}},
                            .succes = std::string("Fournisseur ajouté.")};
         const std::optional<Json> r =co_await ecrirePatron(PorteeEtat::de(contexte()), std::move(ecriture));
         if (g && r) patron::fermerFeuille<bool>(contexte(), true);
@@ -494,15 +490,20 @@ private:
                                                      .variante = Variante::bleu,
                                                      .hauteur = 44,
                                                      .tailleTexte = kTexteBouton,
-                                                     .onTap = [this, copie] { lancer(envoyer(copie)); }},
+                                                     .onTap = m_action.active() ? nullptr
+                                                                                : m_action.sur([this, copie]() -> QCoro::Task<> {
+                                                                                      return envoyer(copie);
+                                                                                  })},
                                         Cle("envoyer:" + id)),
                            cree<Bouton>(ChampsBouton{.libelle = "Annuler le bon",
                                                      .variante = Variante::danger,
                                                      .hauteur = 44,
                                                      .tailleTexte = kTexteBouton,
-                                                     .onTap = [this, copie, numero] {
-                                                         lancer(changerStatut(copie, "annule", "Bon " + numero + " annulé."));
-                                                     }},
+                                                     .onTap = m_action.active()
+                                                                  ? nullptr
+                                                                  : m_action.sur([this, copie, numero]() -> QCoro::Task<> {
+                                                                        return changerStatut(copie, "annule", "Bon " + numero + " annulé.");
+                                                                    })},
                                         Cle("annuler:" + id))}));
         }
         return cree<patron::CartePatron>(patron::ChampsCartePatron{.contenu = pile(std::move(contenu), 4)}, Cle("bon:" + id));
@@ -560,6 +561,9 @@ private:
     }
 
     Occupation m_occupation{*this};
+    // The order buttons: one send or cancel at a time (a second tap while the link opens or the
+    // status is written does nothing).
+    Occupation m_action{*this};
     Conteneur* m_conteneur = nullptr;
     std::shared_ptr<OuvreurLiens> m_liens;
 };
@@ -647,7 +651,7 @@ private:
             co_return;
         }
         EcriturePatron ecriture{.chemin = element().base + "/bons-commande",
-                           .corps = Json{{"fournisseur", *fournisseur}, {"note", garni(note.texte())}, {"lignes", std::move(lignes)}},
+                           .corps = Json{{"fournisseur", *fournisseur}, {"note", format::rogne(note.texte())}, {"lignes", std::move(lignes)}},
                            .succes = std::string("Bon de commande préparé.")};
         const std::optional<Json> r =co_await ecrirePatron(PorteeEtat::de(contexte()), std::move(ecriture));
         if (g && r) patron::fermerFeuille<bool>(contexte(), true);

@@ -1,6 +1,7 @@
 #include "patron/carte/fiche_plat.h"
 
 #include "noyau/chemins.h"
+#include "noyau/format.h"
 #include "noyau/lecture.h"
 #include "patron/carte/champ_photo.h"
 #include "patron/ecriture_patron.h"
@@ -61,10 +62,6 @@ constexpr jetons::Taille kTexteBouton{15, 22.5};
 using patron::espace;
 using patron::pile;
 
-std::string garni(const std::string& s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
 std::unique_ptr<ControleurTexte> champ(std::string texte) {
     return std::make_unique<ControleurTexte>(std::move(texte));
 }
@@ -90,15 +87,15 @@ struct Groupe {
     Json versJson() const {
         Json j = Json::object();
         if (id) j["id"] = *id;
-        j["nom"] = garni(nom->texte());
+        j["nom"] = format::rogne(nom->texte());
         j["choix_min"] = entierSaisi(min->texte()).value_or(0);
         j["choix_max"] = std::clamp<std::int64_t>(entierSaisi(max->texte()).value_or(1), 1, 99);
         Json liste = Json::array();
         for (const auto& o : options) {
-            if (garni(o->nom->texte()).empty()) continue;
+            if (format::rogne(o->nom->texte()).empty()) continue;
             Json oj = Json::object();
             if (o->id) oj["id"] = *o->id;
-            oj["nom"] = garni(o->nom->texte());
+            oj["nom"] = format::rogne(o->nom->texte());
             oj["supplement"] = std::clamp<std::int64_t>(entierSaisi(o->supplement->texte()).value_or(0), 0, 100'000'000);
             oj["disponible"] = o->disponible;
             liste.push_back(std::move(oj));
@@ -477,7 +474,7 @@ private:
     // The body that saves the dish; nothing when a check fails (its toast is shown).
     std::optional<Json> corps() const {
         const std::optional<std::int64_t> valeur = entierSaisi(prix->texte());
-        if (garni(nom->texte()).empty()) {
+        if (format::rogne(nom->texte()).empty()) {
             annonces.erreur("Donnez un nom.");
             return std::nullopt;
         }
@@ -487,13 +484,13 @@ private:
         }
         Json liste = Json::array();
         for (const auto& g : groupes)
-            if (!garni(g->nom->texte()).empty()) liste.push_back(g->versJson());
+            if (!format::rogne(g->nom->texte()).empty()) liste.push_back(g->versJson());
         Json b = Json::object();
         b["categorie"] = categorie;
-        b["nom"] = garni(nom->texte());
-        b["description"] = garni(description->texte());
+        b["nom"] = format::rogne(nom->texte());
+        b["description"] = format::rogne(description->texte());
         b["prix"] = *valeur;
-        b["photo_url"] = garni(photo);
+        b["photo_url"] = format::rogne(photo);
         b["icone"] = icone ? Json(*icone) : Json();
         b["badges"] = badges;
         b["visible"] = visible;
@@ -502,7 +499,7 @@ private:
         b["quantite_stock"] = std::clamp<std::int64_t>(entierSaisi(quantite->texte()).value_or(1), 1, 1'000'000);
         b["groupe_taxation"] = taxation;
         b["prix_a_saisir"] = prixASaisir && !auPoids;
-        b["code_barres"] = garni(codeBarres->texte());
+        b["code_barres"] = format::rogne(codeBarres->texte());
         b["vendu_au_poids"] = auPoids;
         return b;
     }

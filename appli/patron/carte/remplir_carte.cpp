@@ -46,10 +46,6 @@ constexpr jetons::Taille kTexteBouton{15, 22.5};
 using patron::espace;
 using patron::pile;
 
-std::string garni(const std::string& s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
 std::string cleDe(const void* p) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(p));
 }
@@ -142,7 +138,7 @@ private:
                               "Choisir un fichier", "fichier", m_occupation.sur([this] { return lireFichier(); }),
                               "choisir-fichier")};
         PtrElement choix = large ? cree<Grille>(2, 12, std::move(cartes), true) : pile(std::move(cartes), 12);
-        const bool peutLire = libre() && !garni(texteSaisi.texte()).empty();
+        const bool peutLire = libre() && !format::rogne(texteSaisi.texte()).empty();
         return pile({choix, espace(0, 16),
                      cree<patron::ZoneTextePatron>(patron::ChampsZoneTextePatron{
                                                        .libelle = "Ou écrivez votre liste ici",
@@ -284,7 +280,7 @@ private:
             }
             Enfants bas;
             if (l->aVerifier) bas.push_back(cree<patron::BadgePatron>("À vérifier", patron::TonBadge::attente));
-            const bool bon = !garni(l->nom->texte()).empty() && !l->prix->texte().empty();
+            const bool bon = !format::rogne(l->nom->texte()).empty() && !l->prix->texte().empty();
             bas.push_back(cree<patron::BoutonLien>(
                 patron::ChampsBoutonLien{.libelle = "C’est bon",
                                          .onTap = bon ? std::function<void()>([import, l] {

@@ -221,9 +221,11 @@ public:
         if (statut == "a_envoyer" || statut == "en_cours")
             droite.push_back(bouton("Réessayer", Variante::secondaire, [this, chemin, cle] { reessayer(chemin, cle); },
                                     "reessayer"));
+        // Each group as wide as it needs (a wrapping row alone takes the whole width), so that the
+        // second stays on the first's line at the far end while both fit.
         return cree<RangeeRepliee>(12,
                                    Enfants{cree<kit::LargeurIntrinseque>(patron::pile(std::move(gauche), 4)),
-                                           cree<RangeeRepliee>(8, std::move(droite))},
+                                           cree<kit::LargeurIntrinseque>(cree<RangeeRepliee>(8, std::move(droite)))},
                                    0.5, true, std::nullopt, std::nullopt, Cle("facture:" + id));
     }
 

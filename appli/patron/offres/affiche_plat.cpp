@@ -20,6 +20,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/images.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/pile.h"
 #include "moteur/elements/rendu_hors_ecran.h"
 #include "moteur/elements/texte.h"
 #include "moteur/execution/lancer.h"
@@ -249,12 +250,15 @@ QImage rendre(const ChampsAffiche& champs) {
 }
 
 QByteArray png(const ChampsAffiche& champs) {
+    constexpr int kQualitePng = 80;
     QByteArray octets;
     {
         QImage image = rendre(champs);
         if (image.isNull()) return {};
         QBuffer tampon(&octets);
-        if (!tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG")) return {};
+        // A light compression: at the default level most of the render went into compressing the
+        // picture harder than a shared status picture needs (the file is about a quarter larger).
+        if (!tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG", kQualitePng)) return {};
     } // the picture is let go before the bytes are handed on
     return octets;
 }
@@ -349,10 +353,18 @@ public:
         demanderPhoto(ctx);
         const affiche::ChampsAffiche champs =
             affiche::afficheDe(element().etablissement, element().plat, m_photoRecue.value_or(QByteArray()));
+        // The poster is laid out at its own 360 × 640 (a positioned child takes exactly that size
+        // whatever the room), then drawn scaled down into the 400 px high preview.
         constexpr double hauteur = 400, echelle = hauteur / affiche::AffichePlat::kHauteur;
         PtrElement apercu = cree<Centrer>(cree<BoiteTaillee>(
             affiche::AffichePlat::kLargeur * echelle, hauteur,
-            cree<Decoupe>(Transformation::echelle(echelle, echelle, Decalage{0, 0}, cree<affiche::AffichePlat>(champs)),
+            cree<Decoupe>(cree<Pile>(Enfants{cree<Positionne>(
+                              Bords{.gauche = 0,
+                                    .haut = 0,
+                                    .largeur = affiche::AffichePlat::kLargeur,
+                                    .hauteur = affiche::AffichePlat::kHauteur},
+                              Transformation::echelle(echelle, echelle, Decalage{0, 0},
+                                                      cree<affiche::AffichePlat>(champs)))}),
                           FormeDecoupe::arrondi, Rayons::tous(18)),
             Cle("apercu")));
         return patron::pile(

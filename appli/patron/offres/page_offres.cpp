@@ -44,10 +44,6 @@ constexpr jetons::Taille kTexteBouton{15, 22.5};
 using patron::espace;
 using patron::pile;
 
-std::string garni(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed().toStdString();
-}
-
 bool vrai(const Json& objet, std::string_view cle) {
     const Json* v = lecture::membre(objet, cle);
     return v && *v == Json(true);
@@ -129,14 +125,14 @@ std::string jourEtMois(const std::string& iso) {
 }
 
 std::optional<std::string> codePromo(std::string_view texte) {
-    const std::string code = QString::fromStdString(garni(texte)).toUpper().toStdString();
+    const std::string code = QString::fromStdString(format::rogne(texte)).toUpper().toStdString();
     static const QRegularExpression motif(QStringLiteral("^[A-Z0-9]{3,20}$"));
     if (!motif.match(QString::fromStdString(code)).hasMatch()) return std::nullopt;
     return code;
 }
 
 std::optional<std::int64_t> nombre(std::string_view texte) {
-    const std::string t = garni(texte);
+    const std::string t = format::rogne(texte);
     if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return std::stoll(t);
 }
@@ -437,7 +433,7 @@ private:
     QCoro::Task<> enregistrer() {
         const Garde g = garde();
         const bool pourcentage = type == "pourcentage";
-        const std::string nomOffre = garni(nom.texte());
+        const std::string nomOffre = format::rogne(nom.texte());
         const std::int64_t v = nombre(valeur.texte()).value_or(0);
         const auto de = heureIso(debut.texte());
         const auto a = heureIso(fin.texte());
@@ -638,7 +634,7 @@ private:
                    {"du", jourOuNul(du)},
                    {"au", jourOuNul(au)},
                    {"utilisations_max", max ? Json(*max) : Json()},
-                   {"note", garni(note.texte())}};
+                   {"note", format::rogne(note.texte())}};
         EcriturePatron ecriture{.chemin = element().base + "/codes-promo",
                                                        .corps = std::move(corps),
                                                        .succes = "Code " + *c + " enregistré."};

@@ -5,8 +5,7 @@
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/lecture.h"
-#include "patron/carte/choix_photos.h"
-#include "patron/image_reseau.h"
+#include "patron/carte/champ_photo.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
 #include "patron/suivi/commun.h"
@@ -243,38 +242,6 @@ public:
         }(this, garde(), conteneur, "/patron/" + chemins::segment(ouvert->choisi) + "/reglages", corps));
     }
 
-    // Picks a picture and uploads it as the logo; its colours become the "Votre logo" palette.
-    void changerLogo(std::string etablissement) {
-        if (envoiLogo || enregistrement) return;
-        modifier([&] { envoiLogo = true; });
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatReglages* self, Garde g, Conteneur& c, std::string chemin) -> QCoro::Task<> {
-            std::optional<Json> reponse;
-            try {
-                const auto fichier = co_await c.lire(choixPhotoProvider)(SourcePhoto::galerie);
-                if (fichier)
-                    reponse = co_await c.lire(apiPatronProvider)->envoyerFichier(chemin, "fichier", fichier->octets,
-                                                                                  fichier->nom.toStdString());
-            } catch (const ErreurApi& e) {
-                annonces.erreur(e.message);
-            } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
-            }
-            // The field reports to the form only while the form is shown.
-            if (!g) co_return;
-            self->modifier([&] {
-                self->envoiLogo = false;
-                if (!reponse) return;
-                const Json* palette = lecture::membre(*reponse, "palette");
-                if (palette && palette->is_object()) {
-                    self->logo = reglages::tuileLogo(*palette);
-                    if (self->logo) self->choixDe("palette") = "logo";
-                }
-                self->adresseLogo(lecture::texte(*reponse, "url"));
-            });
-        }(this, garde(), conteneur, "/patron/" + chemins::segment(etablissement) + "/logo"));
-    }
-
     void adresseLogo(const std::string& adresse) {
         texteDe("logo_url").definirTexte(adresse);
         if (adresse.empty()) logo.reset();
@@ -337,30 +304,30 @@ public:
         return cree<Grille>(logo ? 2 : 3, 8, std::move(t), true, Cle("palettes"));
     }
 
+    // The logo is the shared photo field's: it uploads at once and reports the colours of the
+    // picture, then its address; the form saves neither until "Enregistrer".
     PtrElement champLogo(const std::string& etablissement) {
-        const std::string adresse = texteDe("logo_url").texte();
-        PtrElement apercu = adresse.empty()
-                                ? PtrElement(boite({.decoration = DecorationBoite{.couleur = P::toile.rgba(), .rayons = Rayons::tous(12)},
-                                                    .largeur = 64,
-                                                    .hauteur = 64}))
-                                : PtrElement(cree<ImageReseau>(adresse, 64.0, 64.0, cree<BoiteTaillee>(64.0, 64.0)));
-        Enfants actions{cree<Bouton>(ChampsBouton{.libelle = envoiLogo ? "Envoi…" : "Choisir une image",
-                                                  .variante = Variante::secondaire,
-                                                  .onTap = envoiLogo || enregistrement
-                                                               ? std::function<void()>()
-                                                               : [this, etablissement] { changerLogo(etablissement); }},
-                                     Cle("logo:choisir"))};
-        if (!adresse.empty() && !envoiLogo)
-            actions.push_back(cree<patron::BoutonLien>(
-                patron::ChampsBoutonLien{.libelle = "Retirer", .onTap = [this] { modifier([&] { adresseLogo(""); }); }},
-                Cle("logo:retirer")));
-        return suivi::pile(
-            {texte("Logo", {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::encre, .graisse = 800})}), suivi::vide(6),
-             rangee({apercu, cree<BoiteTaillee>(12.0, std::nullopt), cree<Etendu>(cree<RangeeRepliee>(8, std::move(actions)))}),
-             suivi::vide(6),
-             texte("Il s’affiche sur la carte de vos clients et sur vos cartes de table. Votre carte prend ses couleurs ; "
-                   "vous pouvez en choisir d’autres ci-dessus.",
-                   {.style = jetons::texte(jetons::t(13, 18), {.couleur = P::attenue})})});
+        return cree<carte::ChampPhoto>(
+            carte::ChampsChampPhoto{
+                .titre = "Logo",
+                .aide = "Il s’affiche sur la carte de vos clients et sur vos cartes de table. Votre carte prend ses "
+                        "couleurs ; vous pouvez en choisir d’autres ci-dessus.",
+                .url = texteDe("logo_url").texte(),
+                .surUrl = [g = garde(), this](const std::string& adresse) {
+                    if (g) modifier([&] { adresseLogo(adresse); });
+                },
+                .chemin = "/patron/" + chemins::segment(etablissement) + "/logo",
+                .surPalette = [g = garde(), this](std::optional<Json> palette) {
+                    if (!g) return;
+                    modifier([&] {
+                        logo = palette ? reglages::tuileLogo(*palette) : std::nullopt;
+                        if (logo) choixDe("palette") = "logo";
+                    });
+                },
+                .surEnvoi = [g = garde(), this](bool envoi) {
+                    if (g) modifier([&] { envoiLogo = envoi; });
+                }},
+            Cle("champ:logo_url"));
     }
 
     PtrElement formulaire(bool large, const PatronOuvert& ouvert) {

@@ -55,6 +55,26 @@ TEST_F(Equipe, LesMembresSontLusUneFoisLAppareilPretEtGardesPourLeHorsLigne) {
     EXPECT_TRUE(attendreQue([&] { return etatEquipe().membres.size() == 2; }));
 }
 
+// A member the owner adds while the device waits on its sign-in list shows there without a restart:
+// the list is read again while nobody is signed in, and at once when a member signs out.
+TEST_F(Equipe, LaListeSuitLEquipeDuLieu) {
+    pretA("caisse");
+    serveur.ajouterMembre(Json{{"id", "m-3"}, {"nom_affiche", "Mariam"}, {"role", "caissier"}}, "7788");
+    avancer(30s); // the list is read again every 30 s
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().membres.size() == 3; }));
+    EXPECT_EQ(membre("m-3").nom(), "Mariam");
+    EXPECT_EQ(connecter("m-3", "7788"), std::nullopt);
+
+    // Not read while a member works; read again as soon as they sign out.
+    serveur.ajouterMembre(Json{{"id", "m-4"}, {"nom_affiche", "Sèna"}, {"role", "caissier"}}, "6789");
+    const size_t lectures = serveur.requetes("GET", "/v1/equipe/membres").size();
+    avancer(30s); // the list is read again every 30 s
+    EXPECT_EQ(serveur.requetes("GET", "/v1/equipe/membres").size(), lectures);
+    EXPECT_EQ(etatEquipe().membres.size(), 3u);
+    attendre(equipe().deconnecter());
+    EXPECT_TRUE(attendreQue([&] { return etatEquipe().membres.size() == 4; }));
+}
+
 TEST_F(Equipe, ConnexionJusteFausseBloqueeEtSansReseau) {
     pretA("caisse");
     EXPECT_EQ(connecter("m-1", "0000"), "Code incorrect.");

@@ -8,6 +8,7 @@
 #include "noyau/operations.h"
 
 #include "commun/attendre.h"
+#include "serveur/etablissement.h"
 #include "serveur/serveur_factice.h"
 
 #include <QFile>
@@ -16,7 +17,9 @@
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 using essai::attendre;
 using essai::ServeurFactice;
@@ -182,6 +185,51 @@ TEST_F(LieuDemo, UnServiceEntierPuisUnRedemarrageDonneLesMemesLectures) {
     EXPECT_EQ(serveur->lieu().etat()["paiements"].size(), 2u);
 }
 
+// The owner's timed offers change the price of the moment: on the staff menu, on a scanned article
+// and on the order lines, the best price for the customer; a stopped offer, another day or another
+// hour changes nothing.
+TEST_F(LieuDemo, LesOffresEnCoursDonnentLePrixDuMoment) {
+    // 2026-12-11 is a Friday (4), 15:40 in Benin.
+    const auto offre = [](const char* id, const char* type, int valeur, Json jours, const char* debut, const char* fin,
+                          Json categories, Json plats) {
+        return Json{{"id", id},       {"nom", id},         {"type", type},     {"valeur", valeur},
+                    {"jours", jours}, {"debut", debut},    {"fin", fin},       {"categories", categories},
+                    {"plats", plats}, {"du", nullptr},     {"au", nullptr},    {"actif", true}};
+    };
+    Json& offres = serveur->lieu().etat()["offres"];
+    offres = Json::array({offre("boissons", "pourcentage", 20, {4}, "15:00", "19:00", {"c-boissons"}, Json::array()),
+                          offre("biere-500", "prix", 500, {0, 1, 2, 3, 4, 5, 6}, "15:00", "16:00", Json::array(), {"p-biere"}),
+                          offre("arretee", "prix", 100, {4}, "00:00", "23:59", Json::array(), {"p-poulet"}),
+                          offre("lundi", "pourcentage", 50, {0}, "00:00", "23:59", {"c-plats"}, Json::array()),
+                          offre("soir", "pourcentage", 50, {4}, "18:00", "23:00", {"c-plats"}, Json::array())});
+    offres[2]["actif"] = false;
+
+    const auto prixDuMenu = [&](const char* id) {
+        const Json menu = lire("/menus/chez-essai");
+        for (const Json& c : menu["categories"])
+            for (const Json& p : c["plats"])
+                if (p["id"] == id) return p.value("prix_du_moment", p["prix"].get<long long>());
+        return -1LL;
+    };
+    EXPECT_EQ(prixDuMenu("p-biere"), 500);   // 800 F: −20 % gives 640, the fixed price 500 is better
+    EXPECT_EQ(prixDuMenu("p-bissap"), 480);  // 600 F − 20 %
+    EXPECT_EQ(prixDuMenu("p-poulet"), 3500); // stopped, Monday only, this evening only
+    EXPECT_EQ(lire("/equipe/articles/code-barres/6161100012345")["prix_du_moment"], 500);
+
+    ASSERT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, IssueOperation::acceptee);
+    const Resultat envoi = agir("commande.envoyer", {{"commande", "c-1"},
+                                                     {"type", "sur_place"},
+                                                     {"session", "s-1"},
+                                                     {"note_cuisine", ""},
+                                                     {"lignes", Json::array({ligne("l-1", "p-biere", 2), ligne("l-2", "p-poulet", 1)})}});
+    ASSERT_EQ(envoi.resultat, IssueOperation::acceptee) << envoi.message.value_or("");
+    EXPECT_EQ(lire("/sessions/s-1/detail")["total"], 2 * 500 + 3500);
+
+    // An hour later the fixed price is over; the category's −20 % still runs.
+    instant += std::chrono::hours(1);
+    EXPECT_EQ(prixDuMenu("p-biere"), 640);
+}
+
 TEST_F(LieuDemo, LesRefusQueLEquipeRencontre) {
     ASSERT_EQ(agir("caisse.ouvrir", {{"caisse", "k-1"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 0}},
                    {.pin = "1234"})
@@ -233,6 +281,84 @@ TEST_F(LieuDemo, LesRefusQueLEquipeRencontre) {
     memeReference["paiement"] = "p-3";
     EXPECT_EQ(agir("paiement.enregistrer", memeReference).code.value_or(""), "reference_sms_deja_utilisee");
     EXPECT_EQ(serveur->lieu().etat()["paiements"].size(), 1u);
+}
+
+// The customer's first order of table 3, seeded waiting for a waiter: once accepted it is made
+// like any other, and what staff do to its line touches that line alone.
+TEST_F(LieuDemo, LaPremiereCommandeDuClientValideeVaEnCuisine) {
+    const auto ticketDe = [this](const std::string& table) -> Json {
+        for (const Json& t : lire("/cuisine/tickets?poste=cuisine"))
+            if (t["table"] == table) return t;
+        return Json();
+    };
+    ASSERT_TRUE(ticketDe("3").is_null());
+    instant += std::chrono::minutes(10);
+    ASSERT_EQ(agir("commande.valider", {{"commande", "c-graine-3"}}).resultat, IssueOperation::acceptee);
+    const Json ticket = ticketDe("3");
+    ASSERT_FALSE(ticket.is_null());
+    EXPECT_EQ(ticket["statut"], "nouveau");
+    EXPECT_EQ(ticket["cree_le"], essai::iso8601(instant));
+    ASSERT_EQ(ticket["lignes"].size(), 1u);
+    EXPECT_EQ(ticket["lignes"][0]["nom_plat"], "Amiwo au poulet");
+
+    // Cancelling the line shown on table 3 cancels that line, not a line of another order.
+    const Json ligneTable = lire("/sessions/s-graine-3/detail")["lignes"][0];
+    ASSERT_EQ(agir("ligne.annuler", {{"ligne", ligneTable["id"]}, {"motif", "Erreur de saisie"}}).resultat,
+              IssueOperation::acceptee);
+    EXPECT_EQ(lire("/sessions/s-graine-3/detail")["lignes"][0]["statut"], "annulee");
+    for (const Json& t : lire("/cuisine/tickets"))
+        for (const Json& l : t["lignes"]) {
+            if (l["nom_plat"] != "Amiwo au poulet") {
+                EXPECT_NE(l["statut"], "annulee") << t.dump();
+            }
+        }
+
+    // A dish the kitchen reports sold out: the waiter's alert is as old as the report, not the order.
+    instant += std::chrono::minutes(5);
+    ASSERT_EQ(agir("ligne.signaler_epuisee", {{"lignes", Json::array({"l-graine-2"})}}).resultat,
+              IssueOperation::acceptee);
+    bool vue = false;
+    const Json salle = lire("/salle");
+    for (const Json& alerte : salle["alertes"])
+        if (alerte["type"] == "plat_epuise" && alerte["ligne"] == "l-graine-2") {
+            vue = true;
+            EXPECT_EQ(alerte["cree_le"], essai::iso8601(instant));
+        }
+    EXPECT_TRUE(vue);
+}
+
+// The kitchen board follows what the waiter does to the lines: moved lines go with their new table,
+// a ticket left with nothing to make leaves the board.
+TEST_F(LieuDemo, LesTicketsSuiventLesPlatsDeplacesAnnulesOuEpuises) {
+    ASSERT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, IssueOperation::acceptee);
+    ASSERT_EQ(agir("commande.envoyer", {{"commande", "c-1"},
+                                        {"type", "sur_place"},
+                                        {"session", "s-1"},
+                                        {"lignes", Json::array({ligne("l-1", "p-poulet", 1), ligne("l-2", "p-amiwo", 1)})}})
+                  .resultat,
+              IssueOperation::acceptee);
+    // The lines of each table's tickets on the kitchen board.
+    const auto tableau = [this] {
+        std::map<std::string, std::vector<std::string>> parTable;
+        for (const Json& t : lire("/cuisine/tickets?poste=cuisine"))
+            for (const Json& l : t["lignes"])
+                parTable[t["table"].is_string() ? t["table"].get<std::string>() : "-"].push_back(l["id"].get<std::string>());
+        return parTable;
+    };
+    ASSERT_EQ(tableau()["1"], (std::vector<std::string>{"l-1", "l-2"}));
+
+    ASSERT_EQ(agir("lignes.deplacer", {{"lignes", Json::array({"l-1"})}, {"session_destination", "s-graine-5"}}).resultat,
+              IssueOperation::acceptee);
+    EXPECT_EQ(tableau()["1"], std::vector<std::string>{"l-2"});
+    EXPECT_EQ(tableau()["5"], std::vector<std::string>{"l-1"});
+
+    ASSERT_EQ(agir("ligne.annuler", {{"ligne", "l-2"}, {"motif", "Client a changé d’avis"}}).resultat,
+              IssueOperation::acceptee);
+    EXPECT_EQ(tableau().count("1"), 0u);
+    ASSERT_EQ(agir("ligne.signaler_epuisee", {{"lignes", Json::array({"l-1"})}}).resultat, IssueOperation::acceptee);
+    EXPECT_EQ(tableau()["5"], std::vector<std::string>{"l-1"}); // reported, still to confirm
+    ASSERT_EQ(agir("ligne.confirmer_epuisee", {{"lignes", Json::array({"l-1"})}}).resultat, IssueOperation::acceptee);
+    EXPECT_EQ(tableau().count("5"), 0u);
 }
 
 TEST_F(LieuDemo, LeVerrouillageDureCinqMinutesPuisSeLeve) {

@@ -199,5 +199,23 @@ TEST(KitPlan, GlisserEtLacherEnEdition) {
     t.annuler({350, 60});
     EXPECT_EQ(t.pixelLogique(310, 200), qc(0xFF1F4FD1));
     EXPECT_EQ(deplacees.size(), 2u);
+
+    // A pointer move neither builds nor lays out the plan again, and a table far from the dragged
+    // one is not painted again.
+    t.appuyer({350, 150});
+    t.deplacer({350, 120});
+    Noeud* plan = t.parType<PlanDessine>();
+    const int constructions = plan->nombreConstructions();
+    const int misesEnPage = t.renduDe(plan)->nombreMisesEnPage();
+    const int peintures = t.renduDe(t.parCle(Cle("nouvelle")))->nombrePeintures();
+    t.deplacer({360, 110});
+    t.deplacer({380, 90});
+    EXPECT_EQ(plan->nombreConstructions(), constructions);
+    EXPECT_EQ(t.renduDe(plan)->nombreMisesEnPage(), misesEnPage);
+    EXPECT_EQ(t.renduDe(t.parCle(Cle("nouvelle")))->nombrePeintures(), peintures);
+    EXPECT_NEAR(t.pixelLogique(340, 90).blue(), 0xD1 * 0.8 + 255 * 0.2, 3); // it follows the pointer
+    t.relacher({380, 90});
+    ASSERT_EQ(deplacees.size(), 3u);
+    EXPECT_EQ(deplacees[2], std::make_tuple(std::string("occupee"), 340, 40));
     EXPECT_TRUE(t.erreurs.empty());
 }

@@ -126,6 +126,53 @@ TEST(CodePromo, VerifierModifierPuisAppliquerSurLaTable) {
     }
 }
 
+// Where discounts of members who are not managers go to the owner (as in the demo), a code in force
+// is the cashier's to apply with her own code; a "code_promo" that does not match a code in force
+// justifies nothing and the discount still waits for the owner.
+TEST(CodePromo, UnCodeEnVigueurNAttendPasLePatron) {
+    Promo c;
+    c.serveur.validerADistance(true);
+    const std::string s = c.session("s-promo", "t-9", {{"p-poulet", 2}});
+    const auto validations = [&] { return c.serveur.lieu().etat().value("validations", Json::array()).size(); };
+    auto o = c.ouvrirPour(s);
+    c.verifier("BIENVENUE");
+    ASSERT_TRUE(c.attendre([&] { return c.t.parCle(Cle("appliquer-code")) != nullptr; }));
+    c.taperCle("appliquer-code");
+    ASSERT_TRUE(c.attendre([&] { return c.affiche("Code promo BIENVENUE"); }));
+    c.code("5173");
+    ASSERT_TRUE(c.finir(*o));
+    EXPECT_EQ(c.textesToasts(TypeAnnonce::succes).back(), "Code promo appliqué : −10 %");
+    EXPECT_EQ(validations(), 0u);
+    for (const Json& commande : c.serveur.lieu().etat()["commandes"]) {
+        if (commande.value("session", "") != s) continue;
+        for (const Json& l : commande["lignes"]) EXPECT_EQ(l["remise"], l["montant"].get<int64_t>() / 10);
+    }
+
+    const struct {
+        const char* cas;
+        Json justification;
+    } nonJustifiees[] = {
+        {"code inconnu", {{"type", "pourcentage"}, {"valeur", 10}, {"code_promo", "INCONNU"}}},
+        {"plus que le code", {{"type", "pourcentage"}, {"valeur", 50}, {"code_promo", "BIENVENUE"}}},
+        {"autre type que le code", {{"type", "montant"}, {"valeur", 10}, {"code_promo", "BIENVENUE"}}},
+        {"récompense jamais utilisée", {{"type", "montant"}, {"valeur", 1000}, {"recompense_fidelite", "u-9"}}},
+    };
+    size_t n = 0;
+    for (const auto& k : nonJustifiees) {
+        SCOPED_TRACE(k.cas);
+        Json d{{"remise", "r-non-justifiee-" + std::to_string(++n)}, {"session", s}, {"motif", "Essai"}};
+        for (const auto& [cle, v] : k.justification.items()) d[cle] = v;
+        OptionsAgir options;
+        options.sansValidateur = true;
+        auto suivi = c.agir("ligne.remise", std::move(d), std::move(options));
+        c.code("5173");
+        ASSERT_TRUE(c.attendre([&] { return suivi->fini; }));
+        ASSERT_TRUE(suivi->resultat.has_value()) << suivi->echec;
+        EXPECT_EQ(suivi->resultat->code, "validation_patron_demandee");
+        EXPECT_EQ(validations(), n);
+    }
+}
+
 TEST(CodePromo, CommandeSansSessionEtRemiseRefusee) {
     Promo c;
     c.serveur.lieu().etat()["commandes"].push_back(

@@ -112,6 +112,27 @@ TEST(Factures, DemandeDeFacture) {
     EXPECT_EQ(cleAddition(Json{{"session", 4}}), "");
 }
 
+// A paid table is called as the register called it while open ("Table 3", not "3"), in the paid
+// bills and on its invoice.
+TEST(Factures, UneTableRegleeGardeSonNom) {
+    Factures f;
+    const Json paye = f.serveur.lieu().appliquer({{"type", "paiement.enregistrer"},
+                                                  {"auteur", "m-awa"},
+                                                  {"donnees",
+                                                   {{"paiement", "p-table"},
+                                                    {"caisse", "caisse-1"},
+                                                    {"moyen", "especes"},
+                                                    {"session", "s-graine-3"},
+                                                    {"montant", 2000}}}});
+    ASSERT_EQ(paye["resultat"], "acceptee") << paye.dump();
+    f.registreSurReglees();
+    EXPECT_TRUE(f.attendreTexte("Table 3"));
+    const Json demande = f.serveur.lieu().appliquer(
+        {{"type", "facture.demander"}, {"auteur", "m-awa"}, {"donnees", {{"facture", "f-table"}, {"session", "s-graine-3"}}}});
+    ASSERT_EQ(demande["resultat"], "acceptee") << demande.dump();
+    EXPECT_EQ(f.facture(0)["reference"], "Table 3");
+}
+
 // Asked at the register, waiting, sent on a retry, confirmed with its data; printed on a test
 // printer with one press.
 TEST(Factures, DemandeeAttenteConfirmeeImprimee) {

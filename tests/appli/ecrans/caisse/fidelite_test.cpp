@@ -172,6 +172,29 @@ TEST(Fidelite, RecompensesTrouveesPuisRemiseEtPlatOfferts) {
     EXPECT_FALSE(c.affiche("Le client a 120 points chez vous"));
 }
 
+// Where discounts of members who are not managers go to the owner (as in the demo), a reward's
+// discount is the cashier's own: it is applied, not abandoned.
+TEST(Fidelite, RemiseDUneRecompenseNAttendPasLePatron) {
+    Fidelite c;
+    c.serveur.validerADistance(true);
+    const std::string s = c.session("s-fid", "t-9", {{"p-poulet", 4}}); // 14 000 F
+    c.monterBloc(s, 14000);
+    c.voir(adjoa);
+    ASSERT_TRUE(c.attendre([&] { return c.t.parCle(Cle("utiliser:rc-1000")) != nullptr; }));
+    c.taperCle("utiliser:rc-1000");
+    ASSERT_TRUE(c.attendre([&] { return c.affiche("Récompense Zimo Fidélité"); }));
+    c.code("5173");
+    ASSERT_TRUE(c.attendre([&] { return c.affiche("Récompense « 1 000 F offerts sur l’addition » utilisée."); }));
+    EXPECT_TRUE(c.annonce(TypeAnnonce::succes, "Récompense appliquée"));
+    EXPECT_TRUE(c.annulations().empty());
+    EXPECT_EQ(c.serveur.lieu().etat().value("validations", Json::array()).size(), 0u);
+    int64_t remise = 0;
+    for (const Json& commande : c.serveur.lieu().etat()["commandes"])
+        if (commande.value("session", "") == s)
+            for (const Json& l : commande["lignes"]) remise += l.value("remise", int64_t(0));
+    EXPECT_EQ(remise, 1000);
+}
+
 TEST(Fidelite, SoldeSansRecompense) {
     Fidelite c;
     c.monterBloc(std::string("s-x"), 5000);
@@ -281,6 +304,8 @@ TEST(Fidelite, PointsDUneAdditionReglee) {
     c.saisir("telephone-points", "97000011");
     c.taperCle("ajouter-points");
     ASSERT_TRUE(c.attendre([&] { return c.affiche("Points ajoutés au client 97000011"); }));
+    // The venue sent the claim at once, as its paid bills then say: green, as they will show it.
+    EXPECT_EQ(dynamic_cast<const Badge&>(c.t.parCle(Cle("etat-points"))->element()).couleur, CouleurBadge::vert);
     EXPECT_TRUE(c.annonce(TypeAnnonce::succes, "Points Zimo Fidélité ajoutés."));
     const auto achats = c.serveur.requetes("POST", "/v1/fidelite/achats");
     ASSERT_EQ(achats.size(), 1u);

@@ -89,7 +89,10 @@ TEST(Pointage, OrdreTextesEtBadgesDesLignes) {
 TEST(Pointage, SoiMemePuisUnCollegueAvecSonCode) {
     Modules m;
     m.horloge("2026-12-14T08:20:00Z"); // 09:20 in Benin
-    m.serveur.lieu().etat()["planning"] = {{"m-ines", "09:00"}};
+    m.serveur.lieu().etat()["planning"] = {{"m-ines", "09:00"}, {"m-awa", "08:00"}};
+    // The owner's slot of the day comes before the everyday start.
+    m.serveur.lieu().etat()["creneaux"] = Json::array(
+        {Json{{"id", "cr-1"}, {"membre", "m-awa"}, {"date", "2026-12-14"}, {"debut", "09:05"}, {"fin", "17:00"}}});
     m.connecter("m-ines", "5173");
     auto fini = m.ouvrir([](Contexte& ctx) { return ouvrirPointage(ctx); });
     ASSERT_TRUE(m.voirCle("pointage:m-ines"));
@@ -122,7 +125,7 @@ TEST(Pointage, SoiMemePuisUnCollegueAvecSonCode) {
     // With Awa's own code she is clocked in, by Inès's sign-in.
     m.saisir("code-pointage", "2468");
     m.taperCle("pointer:arrivee");
-    ASSERT_TRUE(m.toast(TypeAnnonce::succes, "Arrivée pointée pour Awa Diallo à 09:20."));
+    ASSERT_TRUE(m.toast(TypeAnnonce::succes, "Arrivée pointée pour Awa Diallo à 09:20. Retard de 15 min."));
     recues = m.recues("pointage.enregistrer");
     ASSERT_EQ(recues.size(), 3u);
     EXPECT_EQ(recues[2].enveloppe["donnees"]["membre"], "m-awa");

@@ -117,6 +117,53 @@ TEST_F(PageDesClients, ListeRechercheEtFiche) {
     EXPECT_EQ(b.plateforme.liens->ouverts.back().toString().toStdString(), "https://wa.me/22997112233");
 }
 
+// What the register records makes the customer's purchases: a counter sale that earned points (with
+// the first name given) and a table put on a new tab, each with its amount and its dishes.
+TEST_F(PageDesClients, AchatsVenusDeLaCaisse) {
+    Json& etat = b.serveur.lieu().etat();
+    etat["caisses"].push_back({{"id", "caisse-x"}, {"type", "caisse"}, {"membre", "m-awa"}, {"statut", "ouverte"},
+                               {"ouverte_le", "2026-12-15T08:00:00Z"}, {"fond_declare", 0}, {"depenses", 0}});
+    const Json points = b.serveur.lieu().reclamerPoints(
+        Json{{"telephone", "97 00 00 11"}, {"accord", true}, {"prenom", "Afi"}, {"commande", "c-graine-comptoir"}});
+    EXPECT_EQ(points.value("statut", ""), "envoye");
+    const Json credit = b.serveur.lieu().appliquer(
+        Json{{"type", "paiement.enregistrer"},
+             {"auteur", "m-awa"},
+             {"donnees", {{"paiement", "p-credit"}, {"caisse", "caisse-x"}, {"moyen", "ardoise"}, {"montant", 2000},
+                          {"session", "s-graine-3"},
+                          {"nouvelle_ardoise", {{"id", "ar-x"}, {"nom", "Mama Test"}, {"telephone", "+229 01 66 55 44 33"}}}}}});
+    ASSERT_EQ(credit.value("resultat", ""), "acceptee") << credit.dump();
+
+    const struct {
+        const char* cle;
+        const char* nom;
+        const char* achat;
+        long long montant;
+        const char* plat;
+    } achats[] = {{"client:cl-22997000011", "Afi", "Points Zimo Fidélité", 4000, "Poisson braisé"},
+                  {"client:cl-2290166554433", "Mama Test", "Vente à crédit", 2000, "Amiwo au poulet"}};
+    b.monter(cree<PageClients>());
+    for (const auto& a : achats) {
+        SCOPED_TRACE(a.nom);
+        ASSERT_TRUE(voit(a.nom));
+        b.t.taper(b.t.parCle(a.cle));
+        ASSERT_TRUE(voit("Ce qu’il prend le plus"));
+        const auto barres = dynamic_cast<const BarresVentes&>(b.t.parType<BarresVentes>()->element()).barres;
+        ASSERT_EQ(barres.size(), 1u);
+        EXPECT_EQ(barres[0].libelle, a.plat);
+        EXPECT_TRUE(b.t.parTexte(std::string(a.achat) + " · " + format::date("2026-12-15T12:00:00Z")));
+        EXPECT_TRUE(b.t.parTexte(std::string("1 × ") + a.plat));
+        EXPECT_GE(b.t.trouverTous([&](Noeud& n) {
+                      return n.element().texteAffiche() == std::optional<std::string>(format::montant(a.montant));
+                  }).size(), 2u); // spent in all, and the purchase
+        b.t.taper(b.t.parCle("fermer-feuille"));
+        ASSERT_TRUE(b.attendreQue([&] {
+            b.t.pomper();
+            return b.t.parTexte("Ce qu’il prend le plus") == nullptr;
+        }));
+    }
+}
+
 TEST_F(PageDesClients, SansVisiteNiNumero) {
     b.serveur.scripter("GET", "/v1/patron/etab-essai/clients/cl-x",
                        Script::json(200, Json{{"visites", 0}, {"depense", 0}, {"achats", Json::array()}}));

@@ -1,6 +1,6 @@
 // The loyalty link against the demo venue: first activation through an existing commerce and its
 // code with limited tries, cut and switched on again, and the activity figures.
-#include "../patron_essai.h"
+#include "../page_essai.h"
 
 #include "patron/clients/page_fidelite.h"
 #include "patron/kit/elements.h"
@@ -19,51 +19,9 @@ TEST(Fidelite, EssaisRestants) {
     EXPECT_EQ(fidelite::messageEssais("Code incorrect.", std::nullopt), "Code incorrect.");
 }
 
-class PageFideliteEssai : public ::testing::Test {
+class PageFideliteEssai : public PageEssai {
 protected:
-    PageFideliteEssai() {
-        EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
-        });
-    }
-    bool voit(const std::string& t) {
-        return b.attendreQue([&] {
-            b.t.pomper();
-            return b.t.parTexte(t) != nullptr;
-        });
-    }
-    bool toast(const std::string& t) {
-        return b.attendreQue([&] { return std::find(vues.begin(), vues.end(), t) != vues.end(); });
-    }
-    const Bouton* bouton(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        return n ? dynamic_cast<const Bouton*>(&n->element()) : nullptr;
-    }
-    bool actif(const std::string& cle) {
-        const Bouton* x = bouton(cle);
-        return x && x->onTap;
-    }
-    void presser(const std::string& cle) {
-        const Bouton* x = bouton(cle);
-        ASSERT_TRUE(x && x->onTap) << cle;
-        x->onTap();
-        b.t.pomper();
-    }
-    void taper(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        b.t.taper(n);
-        b.t.pomper();
-    }
-    void saisir(const std::string& cle, const std::string& texte) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        // Typing nothing replaces nothing: an empty text is typed, then erased.
-        b.t.entrerTexte(n, texte.empty() ? std::string("x") : texte);
-        if (texte.empty()) b.t.toucher(Qt::Key_Backspace);
-        b.t.pomper();
-    }
+    PageFideliteEssai() : PageEssai({1280, 1400}) {}
     // Runs a link button's action (a toast may lie over it on screen).
     void lien(const std::string& libelle) {
         // It is inert until the action before it has ended (the owner session reloaded).
@@ -90,9 +48,6 @@ protected:
         return r.empty() ? Json() : r.back().json();
     }
 
-    BancPatron b{{1280, 1400}};
-    std::vector<std::string> vues;
-    moteur::Abonnement abonnement;
 };
 
 TEST_F(PageFideliteEssai, ActiverEnReliantUnCommerceAvecSonCode) {
@@ -156,8 +111,12 @@ TEST_F(PageFideliteEssai, ActiverEnReliantUnCommerceAvecSonCode) {
     ASSERT_TRUE(toast("Zimo Fidélité est coupé."));
     ASSERT_TRUE(voit("Réactiver Zimo Fidélité"));
     EXPECT_TRUE(b.t.parTexte("Zimo Fidélité est coupé. Réactivez-le : vos clients retrouvent leurs points tels qu’ils étaient."));
+    // The venue's devices no longer offer points, until the link is on again.
+    const auto enCaisse = [&] { return b.serveur.lieu().etat()["configuration"]["etablissement"].value("fidelite", false); };
+    EXPECT_FALSE(enCaisse());
     presser("fidelite:activer");
     ASSERT_TRUE(voit("Couper Zimo Fidélité"));
+    EXPECT_TRUE(enCaisse());
     EXPECT_TRUE(toast("Zimo Fidélité est actif. Vous recevez par SMS votre code pour choisir vos récompenses sur espace.zimo.bj."));
     // The page showed the answers; the reading was made once.
     EXPECT_EQ(b.serveur.requetes("GET", "/v1/patron/etab-essai/fidelite").size(), 1u);

@@ -29,7 +29,9 @@ TEST(ValidationADistance, DemandeePuisValideeParLePatron) {
     const Json liste = lieu.attendreTache(patron.lire("/patron/etab-essai/validations"));
     ASSERT_EQ(liste.size(), 1u);
     EXPECT_EQ(liste[0]["demandeur"], (Json{{"nom_affiche", "Awa Diallo"}, {"role", "serveur"}}));
-    EXPECT_EQ(liste[0]["resume"], "Faire une remise");
+    // The owner reads which dish and how much is at stake.
+    EXPECT_EQ(liste[0]["resume"], "Faire une remise : 2 × Poulet braisé (−50 %)");
+    EXPECT_EQ(liste[0]["montant"], 3500);
     EXPECT_FALSE(liste[0].contains("enveloppe"));
     const std::string chemin = "/patron/etab-essai/validations/" + liste[0]["id"].get<std::string>();
 
@@ -52,6 +54,42 @@ TEST(ValidationADistance, DemandeePuisValideeParLePatron) {
     lieu.attendreTache(patron.ecrire(chemin, Json{{"decision", "valider"}, {"pin", "3690"}}));
     EXPECT_EQ(ligne()["remise"], ligne()["montant"].get<int64_t>() / 2);
     EXPECT_TRUE(lieu.attendreTache(patron.lire("/patron/etab-essai/validations")).empty());
+}
+
+// A promo code or a loyalty reward is applied by the cashier alone (its own code, no approver):
+// with remote approvals on, it is applied at once and never waits for the owner. An offered dish
+// still asks, and the owner reads which dish and its price.
+TEST(ValidationADistance, RemisesDeLaCaisseSansLePatron) {
+    Lieu lieu("caisse", false);
+    lieu.serveur.validerADistance(true);
+    lieu.connecter("m-awa", "2468");
+    OptionsAgir seul;
+    seul.sansValidateur = true;
+    auto promo = lieu.agir("ligne.remise",
+                           Json{{"remise", "r-promo"}, {"session", "s-graine-2"}, {"type", "pourcentage"}, {"valeur", 10},
+                                {"motif", "Code promo BIENVENUE"}, {"code_promo", "BIENVENUE"}},
+                           seul);
+    lieu.code("2468");
+    ASSERT_TRUE(lieu.finir(*promo));
+    ASSERT_TRUE(promo->resultat.has_value()) << promo->echec;
+    EXPECT_EQ(promo->resultat->resultat, IssueOperation::acceptee) << promo->resultat->code.value_or("");
+
+    auto offert = lieu.agir("ligne.remise", Json{{"remise", "r-offert"}, {"ligne", "l-graine-2"}, {"type", "offert"},
+                                                 {"valeur", 100}, {"motif", "Client fidèle"}});
+    lieu.code("2468");
+    ASSERT_TRUE(lieu.attendre([&] { return lieu.affiche("Demander au patron à distance"); }));
+    lieu.t.taper(lieu.t.parTexte("Demander au patron à distance"));
+    ASSERT_TRUE(lieu.finir(*offert));
+    ASSERT_TRUE(offert->resultat.has_value()) << offert->echec;
+    EXPECT_EQ(offert->resultat->code, "validation_patron_demandee");
+
+    Api patron(lieu.serveur.url(), nullptr, lieu.serveur.racines());
+    patron.poserJetonAppareil(lieu.serveur.ouvrirSessionPatron());
+    const Json liste = lieu.attendreTache(patron.lire("/patron/etab-essai/validations"));
+    ASSERT_EQ(liste.size(), 1u) << liste.dump();
+    EXPECT_EQ(liste[0]["resume"], "Offrir un plat : 2 × Bière 65 cl");
+    // What offering the line costs the venue: its price after the 10 % promo applied above.
+    EXPECT_EQ(liste[0]["montant"], 1440);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST_F(PageDesValidations, CodeFauxPuisValide) {
     demander("m-koffi", Json{{"ligne", "l-graine-1"}, {"valeur", 50}, {"motif", "Client fidèle"}, {"montant", 1500}});
     b.monter(cree<PageValidations>());
     ASSERT_TRUE(voit("Koffi (Serveur) · il y a 3 min"));
-    EXPECT_TRUE(b.t.parTexte("Faire une remise"));
+    EXPECT_TRUE(b.t.parTexte("Faire une remise : 2 × Poulet braisé (−50 %)"));
     EXPECT_TRUE(b.t.parCle("montant:v-1"));
 
     taper("valider:v-1");
@@ -143,7 +143,7 @@ TEST_F(PageDesValidations, Galerie) {
         b.t.definirGeometrie(taille, 1);
         b.monter(cree<PageValidations>());
         ASSERT_TRUE(voit("Validations à distance"));
-        ASSERT_TRUE(voit("Faire une remise"));
+        ASSERT_TRUE(voit("Faire une remise : 2 × Poulet braisé (−50 %)"));
         b.t.enregistrerPng(dossierGalerie() + "/patron-validations-" + nom + ".png");
         taper("valider:v-1");
         ASSERT_TRUE(voit("Valider avec votre code"));

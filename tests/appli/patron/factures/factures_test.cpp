@@ -1,7 +1,7 @@
 // Normalized invoices and the e-MECeF settings against the demo venue: the filter, the PDF under a
 // clean name, a retry read again 1.5 s later, a credit note, and the settings' save and test with
 // the tokens kept out of everything but their hidden fields.
-#include "../patron_essai.h"
+#include "../page_essai.h"
 
 #include "noyau/format.h"
 #include "patron/factures/page_factures.h"
@@ -12,6 +12,7 @@
 #include "moteur/saisie/controleur.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace essai_patron;
 using namespace moteur;
@@ -38,51 +39,9 @@ TEST(Factures, CheminsNomsEtTriangle) {
     EXPECT_DOUBLE_EQ(ouvert.y[2], 15);
 }
 
-class PageDesFactures : public ::testing::Test {
+class PageDesFactures : public PageEssai {
 protected:
-    PageDesFactures() {
-        EXPECT_TRUE(b.connecter());
-        abonnement = annonces.ecouter([this] {
-            if (!annonces.liste().empty()) vues.push_back(annonces.liste().front()->texte);
-        });
-    }
-    bool voit(const std::string& t) {
-        return b.attendreQue([&] {
-            b.t.pomper();
-            return b.t.parTexte(t) != nullptr;
-        });
-    }
-    bool toast(const std::string& t) {
-        return b.attendreQue([&] { return std::find(vues.begin(), vues.end(), t) != vues.end(); });
-    }
-    const Bouton* bouton(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        return n ? dynamic_cast<const Bouton*>(&n->element()) : nullptr;
-    }
-    bool actif(const std::string& cle) {
-        const Bouton* x = bouton(cle);
-        return x && x->onTap;
-    }
-    void presser(const std::string& cle) {
-        const Bouton* x = bouton(cle);
-        ASSERT_TRUE(x && x->onTap) << cle;
-        x->onTap();
-        b.t.pomper();
-    }
-    void taper(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        b.t.taper(n);
-        b.t.pomper();
-    }
-    void saisir(const std::string& cle, const std::string& texte) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        // Typing nothing replaces nothing: an empty text is typed, then erased.
-        b.t.entrerTexte(n, texte.empty() ? std::string("x") : texte);
-        if (texte.empty()) b.t.toucher(Qt::Key_Backspace);
-        b.t.pomper();
-    }
+    PageDesFactures() : PageEssai({1280, 2200}) {}
     size_t lectures(const std::string& chemin) { return b.serveur.requetes("GET", chemin).size(); }
     // Besides the seed's (a confirmed invoice with its credit note, a refused one): a confirmed
     // invoice and one waiting to be sent that the venue's tax service would not send on its own.
@@ -99,9 +58,6 @@ protected:
                      {"client", {{"ifu", "3201900000001"}}}, {"total", 4500}});
     }
 
-    BancPatron b{{1280, 2200}};
-    std::vector<std::string> vues;
-    moteur::Abonnement abonnement;
 };
 
 TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
@@ -142,6 +98,17 @@ TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
     presser("ticket:fn-t1");
     ASSERT_TRUE(b.attendreQue([&] { return !b.plateforme.partage->partages.empty(); }));
     EXPECT_TRUE(b.plateforme.partage->partages.back().chemin.endsWith("/facture-FV-00041.pdf"));
+    {
+        // A page a PDF reader opens: the invoice, its customer and its certification.
+        QFile pdf(b.plateforme.partage->partages.back().chemin);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray octets = pdf.readAll();
+        EXPECT_TRUE(octets.startsWith("%PDF-1.4"));
+        EXPECT_TRUE(octets.contains("xref") && octets.trimmed().endsWith("%%EOF"));
+        for (const char* t : {"FACTURE NORMALIS\xC9" "E FV-00041", "Client : SARL B\xE9nin Transit",
+                              "Code MECeF/DGI : TEST-7QX2-K4ZP-LM8A"})
+            EXPECT_TRUE(octets.contains(t)) << t;
+    }
 
     // A retry is read again 1.5 s later, not at the next 20 s.
     const size_t avant = lectures("/v1/patron/etab-essai/factures-normalisees");
@@ -172,6 +139,54 @@ TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
               (Json{{"motif", "Erreur de client"}}));
     ASSERT_TRUE(voit("Annulée par l’avoir FA-00002"));
     EXPECT_FALSE(b.t.parCle("avoir:fn-t1"));
+}
+
+// On a wide page an invoice's state, amount and buttons stand at the far end of its first line; on
+// a narrow one they go under its number and detail.
+TEST_F(PageDesFactures, EtatEtBoutonsAuBoutDeLaLigneQuandIlsTiennent) {
+    ajouterFactures();
+    b.monter(cree<PageFactures>());
+    ASSERT_TRUE(voit("FV-00041"));
+    const Rect code = b.t.rectDe(b.t.parTexte("Code MECeF/DGI TEST-7QX2-K4ZP-LM8A"));
+    const Rect ticket = b.t.rectDe(b.t.parCle("ticket:fn-t1"));
+    const Rect avoir = b.t.rectDe(b.t.parCle("avoir:fn-t1"));
+    EXPECT_LT(ticket.haut(), code.bas());
+    EXPECT_GT(ticket.gauche(), code.droite());
+    EXPECT_NEAR(avoir.droite(), 1280, 80); // at the far end, inside the card's padding
+
+    b.t.definirGeometrie({390, 2600}, 1);
+    b.t.pomper();
+    const Rect ticketEtroit = b.t.rectDe(b.t.parCle("ticket:fn-t1"));
+    EXPECT_GT(ticketEtroit.haut(), b.t.rectDe(b.t.parTexte("Code MECeF/DGI TEST-7QX2-K4ZP-LM8A")).bas());
+}
+
+// While the DGI refuses the venue's token, a sending fails and the invoice keeps waiting with the
+// error; once the token is fixed, "Réessayer" sends it.
+TEST_F(PageDesFactures, EnvoiRefusePuisReessayeApresCorrectionDuJeton) {
+    ajouterFactures();
+    // (The state is indexed anew each time: the venue may add top-level keys, which moves the others.)
+    const auto jeton = [&](const char* j) { b.serveur.lieu().etat()["emecef"]["jeton_test"] = j; };
+    jeton("ko-refuse-1234");
+    b.monter(cree<PageFactures>());
+    ASSERT_TRUE(voit("FV-00042"));
+    const char* const refus = "La DGI refuse le jeton e-MECeF : vérifiez le réglage dans l’espace patron.";
+    presser("reessayer:fn-t2");
+    ASSERT_TRUE(toast("Nouvel envoi à la DGI demandé."));
+    b.t.avancer(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(voit(refus));
+    EXPECT_TRUE(b.t.parCle("reessayer:fn-t2"));
+    EXPECT_FALSE(b.t.parCle("ticket:fn-t2"));
+
+    jeton("jeton-accepte-5678");
+    vues.clear();
+    presser("reessayer:fn-t2");
+    ASSERT_TRUE(toast("Nouvel envoi à la DGI demandé."));
+    b.t.avancer(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(b.attendreQue([&] {
+        b.t.pomper();
+        return b.t.parCle("ticket:fn-t2") != nullptr;
+    }));
+    EXPECT_FALSE(b.t.parTexte(refus));
 }
 
 TEST_F(PageDesFactures, ReglageEnregistreTesteEtJetons) {

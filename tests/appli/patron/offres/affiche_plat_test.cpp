@@ -243,7 +243,17 @@ TEST(AffichePlat, PartageDepuisLePlatDuJour) {
     EXPECT_TRUE(b.t.parTexte("Partager le plat du jour"));
     EXPECT_TRUE(b.t.parTexte("Une affiche prête pour votre statut WhatsApp, Facebook ou Instagram."));
     // The preview is 400 px high.
-    EXPECT_DOUBLE_EQ(b.t.rectDe(b.t.parCle("apercu")).hauteur, 400);
+    const Rect apercu = b.t.rectDe(b.t.parCle("apercu"));
+    EXPECT_DOUBLE_EQ(apercu.hauteur, 400);
+    // ... and shows the whole poster, laid out at its own size then scaled down to fill it (not
+    // squeezed into the small box first: a shrunken poster with its name cut short).
+    const Rect affiche = b.t.rectDe(b.t.parCle("affiche"));
+    EXPECT_NEAR(affiche.x, apercu.x, 0.5);
+    EXPECT_NEAR(affiche.y, apercu.y, 0.5);
+    EXPECT_NEAR(affiche.largeur, apercu.largeur, 0.5);
+    EXPECT_NEAR(affiche.hauteur, 400, 0.5);
+    const Rect bas = b.t.rectDe(b.t.parCle("affiche-bas"));
+    EXPECT_NEAR(bas.y + bas.hauteur, apercu.y + 400, 0.5);
     b.t.enregistrerPng(dossierGalerie() + "/patron-offres-affiche-feuille.png");
 
     b.t.taper(b.t.parCle("partager-affiche"));

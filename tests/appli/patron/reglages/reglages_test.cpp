@@ -113,7 +113,7 @@ TEST_F(PageDesReglages, PasDEnregistrementPendantLEnvoiDuLogo) {
     ASSERT_TRUE(image.save(chemin));
     b.plateforme.selecteur->reponses.push_back(chemin);
     b.serveur.scripter("POST", "/v1/patron/etab-essai/logo", Script{}.retarderTete(800ms));
-    taper("logo:choisir");
+    taper("photo-choisir");
     ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("POST", "/v1/patron/etab-essai/logo").empty(); }));
     b.t.pomper();
     EXPECT_FALSE(actif("enregistrer"));
@@ -128,7 +128,7 @@ TEST_F(PageDesReglages, PasDEnregistrementPendantLEnvoiDuLogo) {
     EXPECT_TRUE(b.t.parTexte("Votre logo"));
 
     // Removing the logo while its palette is chosen falls back to Maquis.
-    taper("logo:retirer");
+    taper("photo-retirer");
     EXPECT_FALSE(b.t.parCle("palette:logo"));
     taper("enregistrer");
     ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("PATCH", "/v1/patron/etab-essai/reglages").empty(); }));
@@ -141,6 +141,46 @@ TEST_F(PageDesReglages, PasDEnregistrementPendantLEnvoiDuLogo) {
             if (v == "Réglages enregistrés.") return true;
         return false;
     }));
+}
+
+// The uploaded address and the logo's palette travel with the next save; an answer without colours
+// leaves no logo tile, and the chosen logo palette falls back to Maquis.
+TEST_F(PageDesReglages, LogoEnvoyeEnregistreAvecSesCouleurs) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString chemin = b.dossier.filePath("logo.png");
+    ASSERT_TRUE(image.save(chemin));
+    const auto patchs = [&] { return b.serveur.requetes("PATCH", "/v1/patron/etab-essai/reglages"); };
+    const auto enregistrer = [&](size_t avant) {
+        taper("enregistrer");
+        EXPECT_TRUE(b.attendreQue([&] { return patchs().size() > avant; }));
+        return patchs().back().json();
+    };
+
+    b.plateforme.selecteur->reponses.push_back(chemin);
+    taper("photo-choisir");
+    ASSERT_TRUE(b.attendreQue([&] {
+        b.t.pomper();
+        return b.t.parCle("palette:logo") != nullptr && actif("enregistrer");
+    }));
+    Json corps = enregistrer(0);
+    EXPECT_EQ(corps["logo_url"], "https://127.0.0.1/logo-etab-essai.png");
+    EXPECT_EQ(corps["palette"], (Json{{"nom", "logo"}, {"principale", "#0F5D4E"}, {"fond", "#F4EEDF"}, {"accent", "#E8735A"}}));
+    ASSERT_TRUE(b.attendreQue([&] { b.t.pomper(); return actif("enregistrer"); }));
+
+    b.serveur.scripter("POST", "/v1/patron/etab-essai/logo",
+                       Script::json(200, Json{{"url", "https://127.0.0.1/autre.png"}, {"palette", "bleu"}}));
+    b.plateforme.selecteur->reponses.push_back(chemin);
+    taper("photo-choisir");
+    ASSERT_TRUE(b.attendreQue([&] {
+        b.t.pomper();
+        return b.t.parCle("palette:logo") == nullptr && actif("enregistrer");
+    }));
+    corps = enregistrer(1);
+    EXPECT_EQ(corps["logo_url"], "https://127.0.0.1/autre.png");
+    EXPECT_EQ(corps["palette"]["nom"], "maquis");
+    EXPECT_EQ(corps["palette"]["principale"], "#1F4FD1");
+    EXPECT_TRUE(b.attendreQue([&] { b.t.pomper(); return actif("enregistrer"); }));
 }
 
 TEST_F(PageDesReglages, Galerie) {

@@ -1,0 +1,339 @@
+#include "moteur/defilement/liste_paresseuse.h"
+
+#include "moteur/elements/semantique.h"
+#include "moteur/elements/vide.h"
+#include "moteur/execution/erreurs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace moteur {
+
+namespace {
+
+double principal(Axe a, Taille t) {
+    return a == Axe::horizontal ? t.largeur : t.hauteur;
+}
+double transversal(Axe a, Taille t) {
+    return a == Axe::horizontal ? t.hauteur : t.largeur;
+}
+
+// The node: keeps the built items by index, builds them when the box asks during layout.
+class NoeudListeParesseuse : public NoeudRendu {
+public:
+    using NoeudRendu::NoeudRendu;
+
+    void visiterEnfants(const std::function<void(Noeud&)>& f) const override {
+        for (auto& [i, n] : m_items)
+            if (n) f(*n);
+        // Between a new element and the next layout.
+        for (auto& [i, n] : m_anciens)
+            if (n) f(*n);
+    }
+
+    void insererRenduEnfant(RenduBoite* r, int emplacement) override {
+        if (!m_enConstruction) boite().insererItem(r, emplacement);
+    }
+    void retirerRenduEnfant(RenduBoite* r, int) override { boite().retirerItem(r); }
+
+protected:
+    void monterEnfants() override {
+        boite().construire = [this](int i) { return construireItem(i); };
+        boite().garder = [this](const std::vector<int>& indices) { garder(indices); };
+    }
+    void demonterEnfants() override {
+        boite().construire = nullptr;
+        boite().garder = nullptr;
+        for (auto& [i, n] : m_items)
+            if (n) n->demonter();
+        m_items.clear();
+        m_anciens.clear();
+    }
+    // A new element: every item shown is asked of the builder again at the next layout.
+    void mettreAJourEnfants() override { aReconstruire(); }
+    // Inherited data the builder read changed.
+    void construire() override { aReconstruire(); }
+
+private:
+    RenduListeParesseuse& boite() const { return static_cast<RenduListeParesseuse&>(*m_rendu); }
+    const ListeParesseuse& liste() const { return static_cast<const ListeParesseuse&>(element()); }
+
+    void aReconstruire() {
+        // The items in hand wait to be matched again (by key, else by index) with what the builder gives.
+        for (auto& [i, n] : m_items)
+            if (n) m_anciens.emplace(i, std::move(n));
+        m_items.clear();
+        if (m_rendu) m_rendu->marquerMiseEnPage();
+    }
+
+    RenduBoite* construireItem(int i) {
+        if (auto it = m_items.find(i); it != m_items.end())
+            return it->second ? it->second->renduDescendant() : nullptr;
+        PtrElement e;
+        try {
+            e = liste().constructeur ? liste().constructeur(*this, i) : nullptr;
+        } catch (...) {
+            signalerErreur(std::current_exception());
+        }
+        if (!e) e = cree<Vide>();
+        std::unique_ptr<Noeud> ancien;
+        if (!e->cle().vide()) {
+            for (auto it = m_anciens.begin(); it != m_anciens.end(); ++it)
+                if (it->second && it->second->element().cle() == e->cle() &&
+                    Element::peutMettreAJour(it->second->element(), *e)) {
+                    ancien = std::move(it->second);
+                    m_anciens.erase(it);
+                    break;
+                }
+        } else if (auto it = m_anciens.find(i); it != m_anciens.end() && it->second &&
+                                                it->second->element().cle().vide() &&
+                                                Element::peutMettreAJour(it->second->element(), *e)) {
+            ancien = std::move(it->second);
+            m_anciens.erase(it);
+        }
+        m_enConstruction = true;
+        std::unique_ptr<Noeud> n;
+        try {
+            n = mettreAJourEnfant(std::move(ancien), std::move(e), i);
+        } catch (...) {
+            m_enConstruction = false;
+            throw;
+        }
+        m_enConstruction = false;
+        RenduBoite* r = n ? n->renduDescendant() : nullptr;
+        m_items[i] = std::move(n);
+        m_change = true;
+        return r;
+    }
+
+    void garder(const std::vector<int>& indices) {
+        for (auto& [i, n] : m_anciens)
+            if (n) n->demonter();
+        if (!m_anciens.empty()) m_change = true;
+        m_anciens.clear();
+        for (auto it = m_items.begin(); it != m_items.end();) {
+            if (std::binary_search(indices.begin(), indices.end(), it->first)) {
+                ++it;
+                continue;
+            }
+            if (it->second) it->second->demonter();
+            it = m_items.erase(it);
+            m_change = true;
+        }
+        // Semantics in tree order: the entry above lists its children again.
+        if (m_change && semantiqueEnglobante()) semantiqueEnglobante()->marquerEnfantsSales();
+        m_change = false;
+    }
+
+    std::map<int, std::unique_ptr<Noeud>> m_items;   // built, by index
+    std::map<int, std::unique_ptr<Noeud>> m_anciens; // from before the element changed, to match again
+    bool m_enConstruction = false;
+    bool m_change = false;
+};
+
+} // namespace
+
+std::unique_ptr<Noeud> ListeParesseuse::creerNoeud() const {
+    return std::make_unique<NoeudListeParesseuse>(shared_from_this());
+}
+
+std::unique_ptr<RenduBoite> ListeParesseuse::creerRendu() const {
+    return std::make_unique<RenduListeParesseuse>();
+}
+
+void ListeParesseuse::mettreAJourRendu(RenduBoite& r) const {
+    auto& l = static_cast<RenduListeParesseuse&>(r);
+    l.definirNombre(std::max(0, nombre));
+    l.definirAxe(axe);
+    l.definirEspacement(espacement);
+    l.definirMarge(std::max(0.0, marge));
+}
+
+// ---- The box
+
+RenduListeParesseuse::~RenduListeParesseuse() {
+    if (m_vue) m_vue->desinscrire(this);
+}
+
+void RenduListeParesseuse::retirerItem(RenduBoite* r) {
+    auto it = std::find(m_enfants.begin(), m_enfants.end(), r);
+    if (it == m_enfants.end()) return;
+    m_indices.erase(m_indices.begin() + (it - m_enfants.begin()));
+    m_enfants.erase(it);
+    abandonner(r);
+}
+
+void RenduListeParesseuse::insererItem(RenduBoite* r, int index) {
+    if (!r || r->parent() == this) return;
+    const auto pos = std::lower_bound(m_indices.begin(), m_indices.end(), index) - m_indices.begin();
+    m_indices.insert(m_indices.begin() + pos, index);
+    m_enfants.insert(m_enfants.begin() + pos, r);
+    adopter(r);
+}
+
+RenduVueDefilement* RenduListeParesseuse::vueEnglobante() const {
+    for (RenduBoite* p = parent(); p; p = p->parent())
+        if (auto* v = dynamic_cast<RenduVueDefilement*>(p)) return v;
+    return nullptr;
+}
+
+// What the viewport shows of this box, along the axis, widened by `marge` at both ends; everything
+// when no scroll view holds it.
+RenduListeParesseuse::Fenetre RenduListeParesseuse::fenetre(double marge) {
+    if (!m_vue) return {-infini, infini};
+    bool ok = false;
+    const QTransform versMoi = transformationVers(m_vue).inverted(&ok);
+    if (!ok) return {-infini, infini};
+    const QRectF vue = m_vue->zoneVue();
+    const QRectF ici = versMoi.mapRect(vue);
+    const double debut = m_axe == Axe::vertical ? ici.top() : ici.left();
+    const double fin = m_axe == Axe::vertical ? ici.bottom() : ici.right();
+    return {debut - marge, fin + marge};
+}
+
+double RenduListeParesseuse::estimation() const {
+    double somme = 0;
+    int n = 0;
+    for (double e : m_etendues)
+        if (e >= 0) {
+            somme += e;
+            ++n;
+        }
+    return n ? somme / n : -1;
+}
+
+double RenduListeParesseuse::etendue(int i) const {
+    return i < int(m_etendues.size()) ? m_etendues[size_t(i)] : -1;
+}
+
+double RenduListeParesseuse::longueurEstimee() const {
+    const double moyenne = std::max(0.0, estimation());
+    double total = 0;
+    for (int i = 0; i < m_nombre; ++i) {
+        const double e = etendue(i);
+        total += e >= 0 ? e : moyenne;
+    }
+    return total + (m_nombre > 1 ? m_espacement * (m_nombre - 1) : 0);
+}
+
+double RenduListeParesseuse::transversalPour(const Contraintes& c) const {
+    return m_axe == Axe::vertical ? c.maxLargeur : c.maxHauteur;
+}
+
+void RenduListeParesseuse::executerMiseEnPage() {
+    const Contraintes& c = contraintes();
+    RenduVueDefilement* vue = vueEnglobante();
+    if (vue != m_vue) {
+        if (m_vue) m_vue->desinscrire(this);
+        m_vue = vue;
+        if (m_vue) m_vue->inscrire(this);
+    }
+    // Lengths measured at another cross extent no longer hold.
+    const double trans = transversalPour(c);
+    if (trans != m_transversal) {
+        m_etendues.assign(size_t(m_nombre), -1);
+        m_transversal = trans;
+    }
+    m_etendues.resize(size_t(m_nombre), -1);
+    const bool borne = std::isfinite(trans);
+    const double minT = m_axe == Axe::vertical ? c.minLargeur : c.minHauteur;
+    const Contraintes pourItem = m_axe == Axe::vertical ? Contraintes{borne ? trans : minT, trans, 0, infini}
+                                                        : Contraintes{0, infini, borne ? trans : minT, trans};
+    const Fenetre f = fenetre(m_marge);
+    std::vector<RenduBoite*> enfants;
+    std::vector<int> indices;
+    m_debuts.assign(size_t(m_nombre), 0);
+    double p = 0, large = 0;
+    for (int i = 0; i < m_nombre; ++i) {
+        m_debuts[size_t(i)] = p;
+        double e = etendue(i);
+        if (e < 0) e = estimation();
+        // Unknown length and nothing to estimate from: built while it may reach the window.
+        const bool dedans = e < 0 ? p <= f.fin : p + e >= f.debut && p <= f.fin;
+        if (dedans && construire) {
+            RenduBoite* r = construire(i);
+            if (r) {
+                if (r->parent() != this) {
+                    m_enfants.push_back(r);
+                    m_indices.push_back(i);
+                    adopter(r);
+                }
+                r->mettreEnPage(pourItem, true);
+                r->donneesParent().decalage = m_axe == Axe::vertical ? Decalage{0, p} : Decalage{p, 0};
+                e = principal(m_axe, r->taille());
+                large = std::max(large, transversal(m_axe, r->taille()));
+                enfants.push_back(r);
+                indices.push_back(i);
+            } else {
+                e = 0;
+            }
+            m_etendues[size_t(i)] = e;
+        }
+        p += std::max(0.0, e) + (i + 1 < m_nombre ? m_espacement : 0);
+    }
+    // Items gone from the window leave (their boxes come out through retirerItem).
+    if (garder) garder(indices);
+    for (RenduBoite* r : std::vector<RenduBoite*>(m_enfants))
+        if (std::find(enfants.begin(), enfants.end(), r) == enfants.end()) retirerItem(r);
+    m_enfants = std::move(enfants);
+    m_indices = std::move(indices);
+    const double crois = borne ? trans : large;
+    definirTaille(c.contraindre(m_axe == Axe::vertical ? Taille{crois, p} : Taille{p, crois}));
+}
+
+bool RenduListeParesseuse::couvreLaVue() {
+    if (!m_vue || !aUneTaille() || besoinMiseEnPage() || !construire) return true;
+    // Still below its viewport?
+    RenduBoite* p = parent();
+    while (p && p != m_vue)
+        p = p->parent();
+    if (!p) return true;
+    const Fenetre f = fenetre(0);
+    for (int i = 0; i < m_nombre && i < int(m_debuts.size()); ++i) {
+        const double debut = m_debuts[size_t(i)];
+        if (debut > f.fin) break;
+        const double e = std::max(0.0, etendue(i) >= 0 ? etendue(i) : estimation());
+        if (debut + e < f.debut) continue;
+        if (!std::binary_search(m_indices.begin(), m_indices.end(), i) && etendue(i) != 0) return false;
+    }
+    return true;
+}
+
+Taille RenduListeParesseuse::calculerTailleSeche(const Contraintes& c) {
+    const double trans = transversalPour(c);
+    const double crois = std::isfinite(trans) ? trans : 0;
+    const double l = longueurEstimee();
+    return c.contraindre(m_axe == Axe::vertical ? Taille{crois, l} : Taille{l, crois});
+}
+
+double RenduListeParesseuse::calculerLargeurMin(double h) {
+    if (m_axe == Axe::horizontal) return longueurEstimee();
+    double v = 0;
+    for (RenduBoite* e : m_enfants)
+        v = std::max(v, e->largeurMinIntrinseque(infini));
+    return v;
+}
+double RenduListeParesseuse::calculerLargeurMax(double h) {
+    if (m_axe == Axe::horizontal) return longueurEstimee();
+    double v = 0;
+    for (RenduBoite* e : m_enfants)
+        v = std::max(v, e->largeurMaxIntrinseque(infini));
+    return v;
+}
+double RenduListeParesseuse::calculerHauteurMin(double l) {
+    if (m_axe == Axe::vertical) return longueurEstimee();
+    double v = 0;
+    for (RenduBoite* e : m_enfants)
+        v = std::max(v, e->hauteurMinIntrinseque(infini));
+    return v;
+}
+double RenduListeParesseuse::calculerHauteurMax(double l) {
+    if (m_axe == Axe::vertical) return longueurEstimee();
+    double v = 0;
+    for (RenduBoite* e : m_enfants)
+        v = std::max(v, e->hauteurMaxIntrinseque(infini));
+    return v;
+}
+
+} // namespace moteur

@@ -1,0 +1,96 @@
+// A list whose items are built from an item builder only while they lie in what the nearest scroll
+// view shows of it (plus a margin at both ends), as layout finds them: items scrolled out are let go
+// (their nodes and states with them) and built again when they come back. Items are matched by key
+// (else by index) when the list is rebuilt, so a keyed item keeps its node, its state and its layout
+// wherever it moves. The length of what was never built is estimated from what was.
+#pragma once
+
+#include "moteur/defilement/vue_defilement.h"
+#include "moteur/elements/noeud_rendu.h"
+#include "moteur/rendu/flex.h"
+
+#include <functional>
+#include <map>
+
+namespace moteur {
+
+class ListeParesseuse : public ElementRendu {
+public:
+    using ConstructeurItem = std::function<PtrElement(Contexte&, int index)>;
+    ListeParesseuse(int nombre, ConstructeurItem constructeur, Cle cle = {})
+        : ElementRendu(std::move(cle)), nombre(nombre), constructeur(std::move(constructeur)) {}
+    std::unique_ptr<Noeud> creerNoeud() const override;
+    std::unique_ptr<RenduBoite> creerRendu() const override;
+    void mettreAJourRendu(RenduBoite& r) const override;
+
+    int nombre;
+    ConstructeurItem constructeur; // called during layout, for the items that come into view
+    Axe axe = Axe::vertical;
+    double espacement = 0;
+    double marge = 250; // built beyond each end of what shows
+};
+
+// The box: items laid out one after the other along the axis, stretched across it when the room is
+// bounded. Its length counts the items built and an estimate for the others.
+class RenduListeParesseuse : public RenduBoiteEnfants, public ContenuParesseux {
+public:
+    ~RenduListeParesseuse() override;
+    void definirNombre(int n) {
+        if (changer(m_nombre, n)) marquerMiseEnPage();
+    }
+    void definirAxe(Axe a) {
+        if (changer(m_axe, a)) marquerMiseEnPage();
+    }
+    void definirEspacement(double e) {
+        if (changer(m_espacement, e)) marquerMiseEnPage();
+    }
+    void definirMarge(double m) {
+        if (changer(m_marge, m)) marquerMiseEnPage();
+    }
+
+    // Set by the node: builds (or keeps) item `index` and answers its box (null when it has none);
+    // `garder` lets every other item go, once layout knows the items it built.
+    std::function<RenduBoite*(int index)> construire;
+    std::function<void(const std::vector<int>& indices)> garder;
+
+    // The built items' indices, in order (for the tests and the node).
+    const std::vector<int>& indices() const { return m_indices; }
+    // A box leaving or arriving outside of layout (an item rebuilt from within).
+    void retirerItem(RenduBoite* r);
+    void insererItem(RenduBoite* r, int index);
+
+    bool couvreLaVue() override;
+    void oublierVue() override { m_vue = nullptr; }
+
+protected:
+    void executerMiseEnPage() override;
+    Taille calculerTailleSeche(const Contraintes& c) override;
+    double calculerLargeurMin(double h) override;
+    double calculerLargeurMax(double h) override;
+    double calculerHauteurMin(double l) override;
+    double calculerHauteurMax(double l) override;
+    std::optional<double> calculerLigneDeBase() override { return premiereLigneDeBase(); }
+
+private:
+    struct Fenetre {
+        double debut, fin; // along the axis, in this box's coordinates
+    };
+    Fenetre fenetre(double marge);
+    RenduVueDefilement* vueEnglobante() const;
+    double estimation() const;
+    double etendue(int i) const;
+    double longueurEstimee() const;
+    double transversalPour(const Contraintes& c) const;
+
+    int m_nombre = 0;
+    Axe m_axe = Axe::vertical;
+    double m_espacement = 0;
+    double m_marge = 250;
+    std::vector<int> m_indices;     // parallel to m_enfants
+    std::vector<double> m_etendues; // each item's length along the axis when measured, else -1
+    double m_transversal = -1;      // the cross extent the lengths were measured at
+    std::vector<double> m_debuts;   // where each item starts, at the last layout
+    RenduVueDefilement* m_vue = nullptr;
+};
+
+} // namespace moteur

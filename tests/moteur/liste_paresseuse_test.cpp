@@ -1,0 +1,205 @@
+// Lazy lists: items built only while they show (plus the margin), let go and built again as the view
+// scrolls, placed right when what lies above them changes, matched by key with their state when the
+// list is rebuilt, and reached by taps and by the semantics tree like any other child.
+#include "moteur/defilement/controleur.h"
+#include "moteur/defilement/defilement.h"
+#include "moteur/defilement/liste_paresseuse.h"
+#include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
+#include "moteur/elements/texte.h"
+#include "moteur/essai/testeur.h"
+#include "moteur/gestes/detecteur.h"
+#include "outils.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace moteur;
+using namespace essai_moteur;
+
+namespace {
+
+StyleTexte style() {
+    StyleTexte s;
+    s.famille = "Figtree";
+    s.taille = 16;
+    s.hauteur = 1.5;
+    s.couleur = QColor(0x10, 0x20, 0x4F);
+    return s;
+}
+
+std::string cleItem(int i) {
+    return "item:" + std::to_string(i);
+}
+
+// `nombre` items of 50 px, "Article i", counting how often each is built.
+std::shared_ptr<ListeParesseuse> liste(int nombre, std::map<int, int>& constructions, double marge = 100) {
+    auto l = std::make_shared<ListeParesseuse>(nombre, [&constructions](Contexte&, int i) -> PtrElement {
+        ++constructions[i];
+        return cree<BoiteTaillee>(
+            std::nullopt, 50.0, cree<TexteSimple>("Article " + std::to_string(i), style()), Cle(cleItem(i)));
+    });
+    l->marge = marge;
+    return l;
+}
+
+std::shared_ptr<DefilementSimple> defilement(PtrElement contenu, std::shared_ptr<ControleurDefilement> c) {
+    auto d = std::make_shared<DefilementSimple>(std::move(contenu));
+    d->controleur = std::move(c);
+    return d;
+}
+
+} // namespace
+
+TEST(ListeParesseuse, ConstruitCeQuiSeVoitEtLeReconstruitEnRevenant) {
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    std::map<int, int> constructions;
+    Testeur t({300, 300});
+    t.monter(defilement(liste(100, constructions), ctrl));
+    // Uniform items: the estimated length is exact.
+    EXPECT_EQ(ctrl->maximum(), 100 * 50 - 300);
+
+    struct Cas {
+        double position;
+        int premier, dernier; // shown
+    };
+    for (const Cas& c :
+         {Cas{0, 0, 5}, Cas{2000, 40, 45}, Cas{4700, 94, 99}, Cas{1025, 20, 26}, Cas{0, 0, 5}}) {
+        ctrl->allerA(c.position);
+        t.pomper();
+        for (int i = 0; i < 100; ++i) {
+            Noeud* n = t.parCle(Cle(cleItem(i)));
+            const double haut = i * 50 - c.position;
+            if (i >= c.premier && i <= c.dernier) {
+                ASSERT_TRUE(n) << c.position << " " << i;
+                EXPECT_EQ(t.rectDe(n).y, haut) << c.position << " " << i;
+            } else if (haut + 50 < -100 || haut > 300 + 100) {
+                EXPECT_FALSE(n) << "built beyond the margin: " << c.position << " " << i;
+            }
+        }
+        EXPECT_LE(t.trouverTous([](Noeud& n) { return n.element().cle().vide() == false; }).size(), 15u);
+    }
+    // Item 0 was let go while the view was far and built again on the way back; item 60 never showed.
+    EXPECT_EQ(constructions[0], 2);
+    EXPECT_EQ(constructions.count(60), 0u);
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+TEST(ListeParesseuse, PlaceeSousUnContenuQuiGrandit) {
+    // A list under a header inside the scroll view: when the header grows, what shows of the list is
+    // built in the same frame (no blank until the next one).
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    std::map<int, int> constructions;
+    Testeur t({300, 300});
+    const auto page = [&](double entete, double position) {
+        ctrl->allerA(position);
+        return defilement(colonne({boite(300, entete), liste(100, constructions, 0)}, 0,
+                                  AlignementTransversal::etirer, AlignementPrincipal::debut,
+                                  TailleAxePrincipal::min),
+                          ctrl);
+    };
+    t.monter(page(0, 0));
+    ctrl->allerA(1500); // items 30 to 35 show
+    t.pomper();
+    ASSERT_TRUE(t.parCle(Cle(cleItem(30))));
+    // The header grows by 400: items 22 to 27 show now.
+    t.monter(page(400, 1500));
+    for (int i = 22; i <= 27; ++i) {
+        Noeud* n = t.parCle(Cle(cleItem(i)));
+        ASSERT_TRUE(n) << i;
+        EXPECT_EQ(t.rectDe(n).y, 400 + i * 50 - 1500) << i;
+    }
+    EXPECT_FALSE(t.parCle(Cle(cleItem(31))));
+    // The pixels agree: the 22nd item's text is painted where it shows.
+    const Rect r = t.rectDe(t.parTexte("Article 22"));
+    bool encre = false;
+    for (double x = r.x; x < r.droite() && !encre; x += 1)
+        for (double y = r.y; y < r.bas() && !encre; y += 1)
+            encre = t.pixelLogique(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(encre);
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+namespace {
+
+// An item with a count of taps kept in its state.
+class Compteur : public ElementAvecEtat {
+public:
+    Compteur(std::string nom, int* initialisations)
+        : ElementAvecEtat(Cle("item:" + nom)), nom(std::move(nom)), initialisations(initialisations) {}
+    std::unique_ptr<State> creerEtat() const override;
+    std::string nom;
+    int* initialisations;
+};
+
+class EtatCompteur : public StateDe<Compteur> {
+public:
+    void initialiser() override { ++*element().initialisations; }
+    PtrElement construire(Contexte&) override {
+        auto d = std::make_shared<DetecteurGestes>(cree<BoiteTaillee>(
+            std::nullopt, 60.0, cree<TexteSimple>(element().nom + " " + std::to_string(m_taps), style())));
+        d->surTape = [this] { modifier([this] { ++m_taps; }); };
+        return d;
+    }
+
+private:
+    int m_taps = 0;
+};
+
+std::unique_ptr<State> Compteur::creerEtat() const {
+    return std::make_unique<EtatCompteur>();
+}
+
+} // namespace
+
+TEST(ListeParesseuse, EtatGardeParCleImpactEtSemantique) {
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    int initialisations = 0;
+    std::vector<PtrElement> elements;
+    for (const char* nom : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
+        elements.push_back(cree<Compteur>(nom, &initialisations));
+    const auto page = [&](std::vector<PtrElement> items) {
+        auto partages = std::make_shared<std::vector<PtrElement>>(std::move(items));
+        auto l = std::make_shared<ListeParesseuse>(
+            int(partages->size()), [partages](Contexte&, int i) { return (*partages)[size_t(i)]; });
+        l->marge = 0;
+        l->espacement = 10;
+        return defilement(l, ctrl);
+    };
+    Testeur t({300, 200});
+    t.monter(page(elements));
+    EXPECT_EQ(initialisations, 3); // a, b, c show (70 px apart)
+    // Scrolled to c: a tap there reaches c; a and b are let go.
+    ctrl->allerA(140);
+    t.pomper();
+    EXPECT_FALSE(t.parTexte("a 0"));
+    t.taper(t.parTexte("c 0"));
+    ASSERT_TRUE(t.parTexte("c 1"));
+    // Back at the top: a and b are built again, c kept its count all along.
+    ctrl->allerA(0);
+    t.pomper();
+    ASSERT_TRUE(t.parTexte("a 0"));
+    ASSERT_TRUE(t.parTexte("c 1"));
+    EXPECT_EQ(initialisations, 7);
+    Noeud* c = t.parCle(Cle("item:c"));
+    const int misesEnPageC = t.renduDe(c)->nombreMisesEnPage();
+
+    // a leaves the list (everything moves up one place): c keeps its node and its count and is not laid
+    // out again, only moved; d comes into view.
+    t.monter(page(std::vector<PtrElement>(elements.begin() + 1, elements.end())));
+    EXPECT_EQ(t.parCle(Cle("item:c")), c);
+    EXPECT_TRUE(t.parTexte("c 1"));
+    EXPECT_EQ(t.renduDe(c)->nombreMisesEnPage(), misesEnPageC);
+    EXPECT_EQ(t.rectDe(c).y, 70);
+    EXPECT_TRUE(t.parTexte("d 0"));
+    EXPECT_FALSE(t.parTexte("a 0"));
+    EXPECT_EQ(initialisations, 8);
+
+    // The semantics tree lists what is built, in order.
+    std::vector<std::string> noms;
+    for (EntreeSemantique* e : t.semantique().toutes())
+        if (e->infos().role == RoleSemantique::texte) noms.push_back(e->nom());
+    EXPECT_EQ(noms, (std::vector<std::string>{"b 0", "c 1", "d 0"}));
+    EXPECT_TRUE(t.erreurs.empty());
+}
