@@ -4,6 +4,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/integration/vue.h"
 #include "moteur/texte/polices.h"
+#include "noyau/format.h"
 #include "ui/grille_choix.h"
 #include "ui/plan_dessine.h"
 
@@ -16,23 +17,18 @@ using namespace moteur;
 
 namespace {
 
-std::vector<Json> soixanteTables() {
+std::vector<TablePlan> soixanteTables() {
     const char* etats[] = {"libre", "occupee", "nouvelle_commande", "appel", "addition"};
-    std::vector<Json> tables;
+    std::vector<TablePlan> tables;
     for (int i = 0; i < 60; ++i) {
-        Json t{{"id", "t" + std::to_string(i)},
-               {"nom_affiche", std::to_string(i + 1)},
-               {"couleur", etats[i % 5]},
-               {"places", 4}};
-        if (i % 7 == 3) t["forme"] = "longue";
-        if (i % 7 == 5) t["forme"] = "ronde";
-        if (i % 5) {
-            t["session"] = "s" + std::to_string(i);
-            t["reste_a_payer"] = 2500 * i;
-        }
+        TablePlan t{.id = "t" + std::to_string(i),
+                    .nom = std::to_string(i + 1),
+                    .forme = i % 7 == 3 ? "longue" : i % 7 == 5 ? "ronde" : "",
+                    .etat = etats[i % 5],
+                    .legende = i % 5 ? format::montant(2500 * i) : "4 pl."};
         if (i < 12) {
-            t["plan_x"] = 20 + (i % 6) * 160;
-            t["plan_y"] = 20 + (i / 6) * 200;
+            t.x = 20 + (i % 6) * 160;
+            t.y = 20 + (i / 6) * 200;
         }
         tables.push_back(std::move(t));
     }
@@ -40,7 +36,7 @@ std::vector<Json> soixanteTables() {
 }
 
 PtrElement plan() {
-    return cree<PlanDessine>(soixanteTables(), [](const Json&) {});
+    return cree<PlanDessine>(soixanteTables(), [](std::size_t) {});
 }
 
 PtrElement grille() {

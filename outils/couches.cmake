@@ -41,16 +41,9 @@ set(PERMIS_appli/patron appli/etat appli/ui appli/theme appli/noyau appli/impres
 set(PERMIS_appli/racine appli/ecrans appli/patron appli/etat appli/ui appli/theme appli/noyau
     appli/impression ${MOTEUR_APPLI} moteur/integration)
 
-# Arrows that point up today and are to go; none may be added. One "file|included header" each.
-set(EXCEPTIONS
-    # The dish-of-the-day poster is drawn offscreen by the engine's view, which no service of a lower
-    # layer offers yet.
-    "appli/patron/offres/affiche_plat.cpp|moteur/integration/vue.h"
-    # The kit still reads server JSON in the tables plan and the table picker, and formats money.
-    "appli/ui/plan_dessine.h|noyau/json.h"
-    "appli/ui/onglets.h|noyau/json.h"
-    "appli/ui/icone.cpp|noyau/format.h"
-    "appli/ui/plan_dessine.cpp|noyau/format.h")
+# Arrows that point up and are tolerated, one "file|included header" each: none today, and none may
+# be added.
+set(EXCEPTIONS)
 
 # The layer of a file of the source tree (relative path), empty for one outside the layers.
 function(couche chemin sortie)

@@ -1,8 +1,10 @@
 #include "ecrans/ecran_connexion.h"
 
 #include "ecrans/commun/occupation.h"
+#include "noyau/format.h"
 #include "noyau/libelles.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/icone.h"
 #include "ui/opacite.h"
@@ -24,7 +26,7 @@ using namespace moteur;
 
 namespace {
 
-constexpr Couleur blanc10 = 0x1AFFFFFF;
+const Couleur blanc10 = Couleurs::voileClair.rgba();
 
 PtrElement espace(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
@@ -42,7 +44,7 @@ public:
              .decoration = DecorationBoite{.couleur = blanc10, .rayons = Rayons::tous(16)},
              .contraintes = Contraintes{0, infini, 96, infini},
              .enfant = colonne(
-                 {cree<Avatar>(m.nom(), 48), espace(8),
+                 {cree<Avatar>(format::initiales(m.nom()), 48), espace(8),
                   texte(m.nom(), {.style = jetons::texte(jetons::t16, {.couleur = Couleurs::blanc, .graisse = 800}),
                                   .alignement = AlignementTexte::centre}),
                   cree<Opacite>(0.8, texte(libelleRole(m.role()),
@@ -133,7 +135,7 @@ public:
     PtrElement etapeCode() {
         const bool verrouillee = element().verrouille.has_value();
         return colonne(
-            {cree<Avatar>(choisi->nom(), 64, jetons::t20), espace(12),
+            {cree<Avatar>(format::initiales(choisi->nom()), 64, jetons::t20), espace(12),
              texte("Bonjour " + choisi->nom(),
                    {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::blanc, .titre = true}),
                     .alignement = AlignementTexte::centre}),

@@ -1,6 +1,7 @@
 #include "ui/bouton.h"
 
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/opacite.h"
 #include "ui/texte.h"
@@ -46,7 +47,7 @@ Bouton::Apparence Bouton::apparence(Variante v, TailleBouton t) {
                 false};
     case Variante::discret:
         return {
-            g ? 56.0 : 48.0, g ? 20.0 : 16.0, texte, 0x00000000, std::nullopt, 0, Couleurs::attenue, false};
+            g ? 56.0 : 48.0, g ? 20.0 : 16.0, texte, Couleurs::transparent.rgba(), std::nullopt, 0, Couleurs::attenue, false};
     }
     return {};
 }
@@ -151,13 +152,13 @@ std::unique_ptr<moteur::State> Bouton::creerEtat() const {
 std::pair<moteur::Couleur, moteur::Couleur> Badge::couleurs(CouleurBadge c) {
     switch (c) {
     case CouleurBadge::vert:
-        return {0xFFE3F4EA, 0xFF16643A};
+        return {Couleurs::fondVert.rgba(), Couleurs::vert.rgba()};
     case CouleurBadge::rouge:
         return {Couleurs::fondErreur.rgba(), Couleurs::rougeFonce.rgba()};
     case CouleurBadge::jaune:
-        return {0xFFFFF1C2, 0xFF7A5600};
+        return {Couleurs::fondAttente.rgba(), Couleurs::texteAttente.rgba()};
     case CouleurBadge::bleu:
-        return {0xFFE4EBFC, Couleurs::primaire.rgba()};
+        return {Couleurs::fondBleu.rgba(), Couleurs::primaire.rgba()};
     case CouleurBadge::gris:
         return {Couleurs::bordure.rgba(), Couleurs::attenue.rgba()};
     }

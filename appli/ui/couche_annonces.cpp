@@ -5,6 +5,7 @@
 #include "ui/texte.h"
 
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
@@ -57,15 +58,19 @@ namespace kit {
 Bulle::Aspect Bulle::aspect(TonBulle ton) {
     switch (ton) {
     case TonBulle::succes:
-        return {0xFFECFDF3, 0xFFBFFCD9, 0xFF008A2E, coche};
+        return {CouleursAnnonces::succes.fond.rgba(), CouleursAnnonces::succes.bordure.rgba(),
+                CouleursAnnonces::succes.texte.rgba(), coche};
     case TonBulle::info:
-        return {0xFFF0F8FF, 0xFFDDE7FD, 0xFF0973DC, cercle};
+        return {CouleursAnnonces::info.fond.rgba(), CouleursAnnonces::info.bordure.rgba(),
+                CouleursAnnonces::info.texte.rgba(), cercle};
     case TonBulle::attention:
-        return {0xFFFFFCF0, 0xFFFBEEB1, 0xFFDC7609, cercle};
+        return {CouleursAnnonces::attention.fond.rgba(), CouleursAnnonces::attention.bordure.rgba(),
+                CouleursAnnonces::attention.texte.rgba(), cercle};
     case TonBulle::erreur:
         break;
     }
-    return {0xFFFFF0F0, 0xFFFFE0E1, 0xFFE60000, cercle};
+    return {CouleursAnnonces::erreur.fond.rgba(), CouleursAnnonces::erreur.bordure.rgba(),
+            CouleursAnnonces::erreur.texte.rgba(), cercle};
 }
 
 PtrElement Bulle::construire(moteur::Contexte&) const {
@@ -75,7 +80,7 @@ PtrElement Bulle::construire(moteur::Contexte&) const {
     d.couleur = a.fond;
     d.bordure = moteur::Bordure::toutes(a.bordure, 1);
     d.rayons = moteur::Rayons::tous(8);
-    d.ombres = {moteur::OmbreBoite{0x1A000000, {0, 4}, jetons::flouCss(12), 0}};
+    d.ombres = {moteur::OmbreBoite{Couleurs::ombre.rgba(), {0, 4}, jetons::flouCss(12), 0}};
     auto ligne = moteur::rangee(
         {cree<Icone>(a.icone, 16, std::nullopt, encre), cree<moteur::BoiteTaillee>(6.0, std::nullopt),
          cree<moteur::Etendu>(texte(annonce.texte, {.style = jetons::texte({15, 20}, {.couleur = encre})}))},

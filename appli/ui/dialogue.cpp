@@ -6,6 +6,7 @@
 #include "ui/texte.h"
 
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 
 #include "moteur/defilement/defilement.h"
 #include "moteur/elements/constructeurs.h"
@@ -27,8 +28,8 @@ using moteur::cree;
 using moteur::PtrElement;
 
 const std::vector<moteur::OmbreBoite> ombreXl = {
-    {0x1A000000, {0, 20}, jetons::flouCss(25), -5},
-    {0x1A000000, {0, 8}, jetons::flouCss(10), -6},
+    {Couleurs::ombre.rgba(), {0, 20}, jetons::flouCss(25), -5},
+    {Couleurs::ombre.rgba(), {0, 8}, jetons::flouCss(10), -6},
 };
 
 void TexteVivant::definir(std::string valeur) {

@@ -9,6 +9,7 @@
 #include "moteur/gestes/detecteur.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/rangees.h"
 #include "ui/texte.h"
@@ -72,7 +73,7 @@ public:
         QPainter& p = ctx.peintre();
         p.save();
         p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(QPen(Qt::white, 1.7 * k, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setPen(QPen(Couleurs::blanc, 1.7 * k, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         p.setBrush(Qt::NoBrush);
         const QPointF points[] = {{2.2 * k, 5.6 * k}, {4.6 * k, 8 * k}, {8.8 * k, 2.6 * k}};
         p.drawPolyline(points, 3);
@@ -86,7 +87,7 @@ public:
 PtrElement CaseCochee::construire(Contexte&) const {
     DecorationBoite d;
     d.couleur = cochee ? Couleur(Couleurs::primaire.rgba()) : Couleur(Couleurs::blanc.rgba());
-    d.bordure = Bordure::toutes(cochee ? Couleur(Couleurs::primaire.rgba()) : Couleur(0xFF767676), k);
+    d.bordure = Bordure::toutes(cochee ? Couleur(Couleurs::primaire.rgba()) : Couleur(Couleurs::bordureCase.rgba()), k);
     d.rayons = Rayons::tous(2 * k);
     // The mark is drawn in the coordinates of the whole 20-px box, over the border.
     Enfants couches{boite({.decoration = d, .largeur = 20, .hauteur = 20})};

@@ -5,8 +5,6 @@
 #include "ui/decalage_texte.h"
 #include "ui/texte.h"
 
-#include "noyau/format.h"
-
 #include "moteur/base/accrochage.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/images.h"
@@ -64,6 +62,6 @@ moteur::PtrElement Avatar::construire(moteur::Contexte&) const {
          .largeur = diametre,
          .hauteur = diametre,
          .enfant =
-             texte(format::initiales(nom),
+             texte(initiales,
                    {.style = jetons::texte(taillePolice, {.couleur = Couleurs::encre, .graisse = 800})})});
 }

@@ -32,12 +32,13 @@ public:
 
 class Avatar : public moteur::ElementSansEtat {
 public:
-    Avatar(std::string nom, double diametre = 40, jetons::Taille taillePolice = jetons::t16,
+    // `initiales`: as the screens format a member's name (for example "AK").
+    Avatar(std::string initiales, double diametre = 40, jetons::Taille taillePolice = jetons::t16,
            moteur::Cle cle = {})
-        : ElementSansEtat(std::move(cle)), nom(std::move(nom)), diametre(diametre),
+        : ElementSansEtat(std::move(cle)), initiales(std::move(initiales)), diametre(diametre),
           taillePolice(taillePolice) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
-    std::string nom;
+    std::string initiales;
     double diametre;
     jetons::Taille taillePolice;
 };

@@ -5,6 +5,7 @@
 #include "ui/texte.h"
 
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
@@ -63,7 +64,7 @@ PtrElement bandeOnglets(std::vector<std::string> libelles, std::optional<size_t>
         onglets.push_back(cree<Etendu>(onglet_(libelles[i], oui, choisir, tape(onglet, choisir))));
     }
     DecorationBoite fond;
-    fond.couleur = sombre ? Couleur(0x1AFFFFFF) : Couleur(Couleurs::bordure.rgba());
+    fond.couleur = sombre ? Couleur(Couleurs::voileClair.rgba()) : Couleur(Couleurs::bordure.rgba());
     fond.rayons = Rayons::tous(12);
     return boite(
         {.remplissage = Marges::toutes(4), .decoration = fond, .enfant = rangee(std::move(onglets))});
@@ -78,7 +79,7 @@ PtrElement barreDuBas(std::vector<std::pair<std::string, int>> elements, std::op
         for (size_t i = 0; i < elements.size(); ++i) {
             const bool oui = choisi && *choisi == i;
             DecorationBoite indicateur;
-            indicateur.couleur = oui ? Couleur(Couleurs::rouge.rgba()) : Couleur(0x00000000);
+            indicateur.couleur = oui ? Couleur(Couleurs::rouge.rgba()) : Couleur(Couleurs::transparent.rgba());
             indicateur.rayons = Rayons::tous(4);
             PtrElement libelle = texte(
                 libelleAvecCompte(elements[i].first, elements[i].second),
@@ -108,38 +109,36 @@ PtrElement barreDuBas(std::vector<std::pair<std::string, int>> elements, std::op
 
 } // namespace kit
 
-QCoro::Task<std::optional<Json>> choisirTable(Contexte& ctx, std::string titre, std::vector<Json> tables) {
-    ContenuDialogue contenu = [tables = std::move(tables)](Contexte& ctx) -> PtrElement {
-        if (tables.empty())
+QCoro::Task<std::optional<std::size_t>> choisirTable(Contexte& ctx, std::string titre,
+                                                     std::vector<std::string> noms) {
+    ContenuDialogue contenu = [noms = std::move(noms)](Contexte& ctx) -> PtrElement {
+        if (noms.empty())
             return texte(
                 "Aucune table possible.",
                 {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})});
         Contexte* dialogue = &ctx;
         return cree<ConstructeurMiseEnPage>(
-            [tables, dialogue](Contexte&, const Contraintes& c) -> PtrElement {
+            [noms, dialogue](Contexte&, const Contraintes& c) -> PtrElement {
                 const double disponible = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
                 const double l = std::max(0.0, (disponible - 16) / 3);
                 Enfants tuiles;
-                for (const Json& table : tables) {
+                for (std::size_t i = 0; i < noms.size(); ++i) {
+                    const std::string& nom = noms[i];
                     DecorationBoite d;
                     d.couleur = Couleurs::blanc.rgba();
                     d.bordure = Bordure::toutes(Couleurs::bordure.rgba(), 2);
                     d.rayons = Rayons::tous(16);
-                    const std::string nom =
-                        table.is_object() && table.contains("nom_affiche") && table["nom_affiche"].is_string()
-                            ? table["nom_affiche"].get<std::string>()
-                            : std::string();
                     PtrElement tuile =
                         boite({.alignement = Alignement::centre(),
                                .decoration = d,
                                .contraintes = Contraintes{l, l, 64, infini},
                                .enfant = texte(nom, {.style = jetons::texte(jetons::t18, {.titre = true}),
                                                      .alignement = AlignementTexte::centre})});
-                    auto choisir = [dialogue, table] { fermerDialogue(*dialogue, table); };
+                    auto choisir = [dialogue, i] { fermerDialogue(*dialogue, i); };
                     tuiles.push_back(Semantique::bouton(nom, tape(tuile, choisir), choisir));
                 }
                 return cree<RangeeRepliee>(8, std::move(tuiles), 0);
             });
     };
-    return ouvrirDialogue<Json>(ctx, std::move(contenu), std::move(titre));
+    return ouvrirDialogue<std::size_t>(ctx, std::move(contenu), std::move(titre));
 }

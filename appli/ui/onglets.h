@@ -4,8 +4,6 @@
 
 #include "ui/dialogue.h"
 
-#include "noyau/json.h"
-
 #include "moteur/elements/composants.h"
 
 #include <QCoro/QCoroTask>
@@ -84,7 +82,7 @@ public:
     std::function<void(const T&)> onChange;
 };
 
-// Opens a small dialog of table tiles (each showing its "nom_affiche"); completes with the chosen
-// table, or nothing when the dialog is closed without a choice.
-QCoro::Task<std::optional<Json>> choisirTable(moteur::Contexte& ctx, std::string titre,
-                                              std::vector<Json> tables);
+// Opens a small dialog of table tiles, one per name; completes with the index of the chosen table
+// in `noms`, or nothing when the dialog is closed without a choice.
+QCoro::Task<std::optional<std::size_t>> choisirTable(moteur::Contexte& ctx, std::string titre,
+                                                     std::vector<std::string> noms);

@@ -21,7 +21,7 @@ using namespace moteur;
 
 namespace {
 
-constexpr Couleur encre = 0xFF10204F, jaune = 0xFFFFD23F, blanc = 0xFFFFFFFF;
+const Couleur encre = Couleurs::encre.rgba(), jaune = Couleurs::jaune.rgba(), blanc = Couleurs::blanc.rgba();
 constexpr Duree dureePression{150};
 
 const char* const iconeEffacer =

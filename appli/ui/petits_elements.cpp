@@ -1,6 +1,7 @@
 #include "ui/petits_elements.h"
 
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/assets.h"
 #include "ui/boite.h"
 #include "ui/decalage_texte.h"
@@ -22,7 +23,7 @@ using moteur::PtrElement;
 
 PtrElement CaseACocher::construire(moteur::Contexte&) const {
     const moteur::Couleur fond = coche ? Couleurs::primaire.rgba() : Couleurs::blanc.rgba();
-    const moteur::Couleur bord = coche ? Couleurs::primaire.rgba() : 0xFF767676;
+    const moteur::Couleur bord = coche ? Couleurs::primaire.rgba() : Couleurs::bordureCase.rgba();
     PtrElement caseBoite = boite(
         {.decoration = moteur::DecorationBoite{.couleur = fond,
                                                .bordure = moteur::Bordure::toutes(bord, 1),
@@ -75,7 +76,7 @@ void PeintreCoche::peindre(moteur::ContextePeinture& ctx, moteur::Taille t) cons
     trait.lineTo(0.78 * t.largeur, 0.30 * t.hauteur);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(Couleurs::blanc, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(trait);
     p.restore();

@@ -2,6 +2,7 @@
 // and the yellow band with red diagonal stripes.
 #pragma once
 
+#include "theme/jetons.h"
 #include "moteur/base/couleur.h"
 #include "moteur/elements/composants.h"
 #include "moteur/rendu/boites.h"
@@ -22,7 +23,7 @@ public:
 // The card that groups a block of a screen: full width, padding 16, radius 18.
 class Carte : public moteur::ElementSansEtat {
 public:
-    explicit Carte(moteur::PtrElement enfant, moteur::Couleur couleur = 0xFFFFFFFF, moteur::Cle cle = {})
+    explicit Carte(moteur::PtrElement enfant, moteur::Couleur couleur = Couleurs::blanc.rgba(), moteur::Cle cle = {})
         : ElementSansEtat(std::move(cle)), enfant(std::move(enfant)), couleur(couleur) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
     moteur::PtrElement enfant;

@@ -4,6 +4,7 @@
 // sideways scroll area filling the width offered.
 #pragma once
 
+#include "theme/jetons.h"
 #include "moteur/base/couleur.h"
 #include "moteur/elements/composants.h"
 #include "moteur/elements/noeud_rendu.h"
@@ -66,7 +67,7 @@ struct ChampsTableau {
     int colonnes = 1;
     std::set<int> aDroite;
     double espace = 0;
-    moteur::Couleur couleurSeparateur = 0xFFE1E7F5;
+    moteur::Couleur couleurSeparateur = Couleurs::bordure.rgba();
     double largeurMin = 0;
     moteur::Enfants cases; // row after row; the first row is the header
 };

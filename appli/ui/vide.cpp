@@ -6,6 +6,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 
 moteur::PtrElement Vide::construire(moteur::Contexte&) const {
     moteur::Enfants lignes{::texte(titre, {.style = jetons::texte(jetons::t16, {.graisse = 800}),
@@ -16,7 +17,7 @@ moteur::PtrElement Vide::construire(moteur::Contexte&) const {
                                           .alignement = moteur::AlignementTexte::centre}));
     }
     return moteur::cree<BordureTirets>(
-        0xFFC9D3EE, 18, moteur::Couleur(Couleurs::blanc.rgba()).avecOpacite(0.6), moteur::Marges::symetriques(16, 32),
+        Couleurs::contourLibre.rgba(), 18, moteur::Couleur(Couleurs::blanc.rgba()).avecOpacite(0.6), moteur::Marges::symetriques(16, 32),
         moteur::colonne(std::move(lignes), 0, moteur::AlignementTransversal::etirer,
                         moteur::AlignementPrincipal::debut, moteur::TailleAxePrincipal::min));
 }

@@ -4,6 +4,7 @@
 #include "moteur/elements/construction.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/noeud_rendu.h"
+#include "moteur/elements/rendu_hors_ecran.h"
 #include "moteur/elements/semantique.h"
 #include "moteur/execution/erreurs.h"
 #include "moteur/execution/horloge.h"
@@ -24,6 +25,18 @@ public:
     using ElementRenduEnfant::ElementRenduEnfant;
     std::unique_ptr<RenduBoite> creerRendu() const override { return std::make_unique<RenduVue>(); }
 };
+
+// Offscreen pictures are one frame of a view of their own, without the semantics tree.
+const bool renduHorsEcranPose = [] {
+    poserRenduHorsEcran([](PtrElement racine, Taille logique, double ratio) {
+        Vue vue(logique, ratio, false);
+        vue.monter(std::move(racine));
+        QImage image;
+        vue.produireImage(image);
+        return image;
+    });
+    return true;
+}();
 } // namespace
 
 Vue::Vue(Taille logique, double ratio, bool semantique)

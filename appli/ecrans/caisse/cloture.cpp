@@ -12,6 +12,7 @@
 #include "noyau/libelles.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -247,7 +248,7 @@ private:
         const std::string statut = lecture::texte(r, "statut");
         const int64_t ecart = lecture::entier(r, "ecart").value_or(0);
         const bool juste = statut == "cloturee" && ecart == 0;
-        const QColor texteCouleur = QColor::fromRgba(juste ? 0xFF16643A : 0xFFA3241A);
+        const QColor texteCouleur = juste ? Couleurs::vert : Couleurs::rougeFonce;
         std::string titre = juste ? "Caisse clôturée"
                             : statut == "cloturee" ? "Caisse clôturée · écart expliqué"
                                                    : "Écart constaté";
@@ -262,7 +263,7 @@ private:
             lignesBoite.push_back(::texte(ecart < 0 ? "Moins d’espèces que prévu." : "Plus d’espèces que prévu.",
                                           {.style = jetons::texte(jetons::t14, {.couleur = texteCouleur, .graisse = 600})}));
         Enfants enfants{boite({.remplissage = Marges::toutes(16),
-                               .decoration = DecorationBoite{.couleur = Couleur(juste ? 0xFFE3F4EA : 0xFFFDE4E1),
+                               .decoration = DecorationBoite{.couleur = Couleur((juste ? Couleurs::fondVert : Couleurs::fondErreur).rgba()),
                                                              .rayons = Rayons::tous(16)},
                                .enfant = colonne(std::move(lignesBoite), 4, AlignementTransversal::debut)})};
 

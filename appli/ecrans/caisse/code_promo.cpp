@@ -15,6 +15,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -31,7 +32,7 @@ using namespace moteur;
 
 namespace {
 
-const QColor vert = QColor::fromRgba(0xFF16643A);
+const QColor vert = Couleurs::vert;
 
 PtrElement espace(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
@@ -89,7 +90,7 @@ public:
             const std::string note = lecture::texte(*verifie, "note");
             if (!note.empty()) bloc.push_back(texte(note, {.style = jetons::texte(jetons::t14, {.couleur = vert})}));
             e.push_back(boite({.remplissage = Marges::toutes(12),
-                               .decoration = DecorationBoite{.couleur = Couleur(0xFFE3F4EA), .rayons = Rayons::tous(12)},
+                               .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fondVert.rgba()), .rayons = Rayons::tous(12)},
                                .enfant = colonne(std::move(bloc), 0, AlignementTransversal::debut)}));
             e.push_back(espace(16));
             e.push_back(cree<Bouton>(ChampsBouton{.libelle = "Appliquer la réduction",

@@ -5,6 +5,7 @@
 #include "noyau/chemins.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/icone.h"
@@ -85,13 +86,13 @@ PtrElement ContactClient::construire(Contexte& ctx) const {
                          .onTap = onMessages},
             Cle("messages-client")));
     return boite({.remplissage = Marges::toutes(12),
-                  .decoration = DecorationBoite{.couleur = Couleur(0xFFE4EBFC), .rayons = Rayons::tous(14)},
+                  .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fondBleu.rgba()), .rayons = Rayons::tous(14)},
                   .enfant = colonne(std::move(enfants), 8, AlignementTransversal::etirer)});
 }
 
 PtrElement CarteDeListe::construire(Contexte&) const {
     DecorationBoite deco{.couleur = Couleur(Couleurs::blanc.rgba()),
-                         .bordure = Bordure::toutes(choisie ? Couleur(Couleurs::encre.rgba()) : Couleur(0x00000000), 2),
+                         .bordure = Bordure::toutes(choisie ? Couleur(Couleurs::encre.rgba()) : Couleur(Couleurs::transparent.rgba()), 2),
                          .rayons = Rayons::tous(16)};
     if (choisie) deco.ombres = {OmbreBoite{.couleur = Couleur(Couleurs::encre.rgba()), .decalage = {3, 3}}};
     auto carte = boite({.remplissage = Marges::symetriques(16, 0),

@@ -26,6 +26,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -134,10 +135,10 @@ ContenuDialogue aideRelais() {
                           "de l’appli.",
                           {.style = style}),
                     boite({.remplissage = Marges::toutes(12),
-                           .decoration = DecorationBoite{.couleur = Couleur(0xFFFFF1C2), .rayons = Rayons::tous(12)},
+                           .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fondAttente.rgba()), .rayons = Rayons::tous(12)},
                            .enfant = texte("Ce que le boîtier n’avait pas encore envoyé y reste gardé : l’équipe Zimo "
                                            "peut le reprendre.",
-                                           {.style = jetons::texte(jetons::t14, {.couleur = QColor::fromRgba(0xFF7A5600),
+                                           {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::texteAttente,
                                                                                  .graisse = 800})})}),
                     cree<Bouton>(ChampsBouton{.libelle = "Compris",
                                               .variante = Variante::secondaire,
@@ -639,8 +640,8 @@ public:
             tete.push_back(cree<Rembourrage>(
                 Marges{16, 16, 16, 0},
                 boite({.remplissage = Marges::toutes(12),
-                       .decoration = DecorationBoite{.couleur = Couleur(0xFFFFF1C2), .rayons = Rayons::tous(12)},
-                       .enfant = texte(*avis, {.style = jetons::texte(jetons::t14, {.couleur = QColor::fromRgba(0xFF7A5600),
+                       .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fondAttente.rgba()), .rayons = Rayons::tous(12)},
+                       .enfant = texte(*avis, {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::texteAttente,
                                                                                    .graisse = 800})})},
                      Cle("avis-remises"))));
 

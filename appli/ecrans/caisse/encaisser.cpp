@@ -17,6 +17,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -280,7 +281,7 @@ private:
             {.remplissage = Marges::toutes(16),
              .decoration = DecorationBoite{.couleur = Couleur(Couleurs::encre.rgba()), .rayons = Rayons::tous(16)},
              .enfant = colonne({::texte("À encaisser", {.style = jetons::texte(jetons::t14,
-                                                                                {.couleur = QColor(255, 255, 255, 204),
+                                                                                {.couleur = Couleurs::blancDiscret,
                                                                                  .graisse = 600})}),
                                 ::texte(format::montant(aPayer()),
                                         {.style = jetons::texte(jetons::t36, {.couleur = Couleurs::jaune, .titre = true})},
@@ -443,11 +444,11 @@ private:
             enfants.push_back(Semantique::regionVivante(
                 {}, boite({.remplissage = Marges::toutes(12),
                            .decoration =
-                               DecorationBoite{.couleur = Couleur(0xFFE3F4EA), .rayons = Rayons::tous(12)},
+                               DecorationBoite{.couleur = Couleur(Couleurs::fondVert.rgba()), .rayons = Rayons::tous(12)},
                            .enfant = ::texte(
                                "Monnaie à rendre : " + format::montant(rendu),
                                {.style = jetons::texte(
-                                    jetons::t16, {.couleur = QColor::fromRgba(0xFF16643A), .graisse = 800})},
+                                    jetons::t16, {.couleur = Couleurs::vert, .graisse = 800})},
                                Cle("monnaie"))})));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }

@@ -20,6 +20,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -40,7 +41,7 @@ using namespace moteur;
 namespace {
 
 const QColor gris = Couleurs::attenue;
-const QColor rouge = QColor::fromRgba(0xFFA3241A);
+const QColor rouge = Couleurs::rougeFonce;
 
 PtrElement espace(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
@@ -160,7 +161,7 @@ public:
             0.5));
         if (lecture::texte(f, "mode") == "test")
             e.push_back(texte("Mode test de la DGI : spécimen sans valeur fiscale.",
-                              {.style = jetons::texte(jetons::t12, {.couleur = QColor::fromRgba(0xFF7A5600), .graisse = 800})}));
+                              {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::texteAttente, .graisse = 800})}));
         if (statut == "confirmee")
             e.push_back(fiche({{"Code MECeF/DGI", lecture::texte(f, "code_mecef")},
                                {"NIM", lecture::texte(f, "nim")},
@@ -198,7 +199,7 @@ public:
             e.push_back(cree<RangeeRepliee>(8, std::move(boutons)));
         }
         return boite({.remplissage = Marges::toutes(12),
-                      .decoration = DecorationBoite{.couleur = Couleur(0xFFF3F5FB), .rayons = Rayons::tous(16)},
+                      .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fond.rgba()), .rayons = Rayons::tous(16)},
                       .enfant = colonne(std::move(e), 8, AlignementTransversal::etirer, AlignementPrincipal::debut,
                                         TailleAxePrincipal::min)},
                      Cle("facture"));

@@ -16,6 +16,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -38,9 +39,9 @@ using namespace moteur;
 
 namespace {
 
-const QColor vert = QColor::fromRgba(0xFF16643A);
-const QColor ardoise = QColor::fromRgba(0xFF4A5578);
-const Couleur bordure(0xFFE1E7F5);
+const QColor vert = Couleurs::vert;
+const QColor ardoise = Couleurs::attenue;
+const Couleur bordure(Couleurs::bordure.rgba());
 
 constexpr const char* cadeau =
     R"(<path d="M12 7v14"/><path d="M20 11v8a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2v-8"/><path d="M7.5 7a1 1 0 0 1 0-5A4.8 8 0 0 1 12 7a4.8 8 0 0 1 4.5-5 1 1 0 0 1 0 5"/><rect x="3" y="7" width="18" height="4" rx="1"/>)";
@@ -176,7 +177,7 @@ public:
         const std::string id = lecture::texte(r, "id");
         return boite(
             {.remplissage = Marges::symetriques(12, 8),
-             .decoration = DecorationBoite{.couleur = Couleur(0xFFF3F5FB), .rayons = Rayons::tous(12)},
+             .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fond.rgba()), .rayons = Rayons::tous(12)},
              .enfant = rangee(
                  Enfants{cree<Etendu>(texte(lecture::texte(r, "libelle"),
                                             {.style = jetons::texte(jetons::t16, {.couleur = Couleurs::encre, .graisse = 800})})),

@@ -18,6 +18,7 @@
 #include "noyau/format.h"
 #include "noyau/lecture.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/icone.h"
@@ -67,7 +68,7 @@ PtrElement rangeeLigne(const Json& ligne, bool premiere) {
     Enfants gauche{texte(quantite(ligne) + " × " + lecture::texte(ligne, "nom_plat"),
                          {.style = jetons::texte(jetons::t14, {.graisse = 800})})};
     if (const Json* payee = lecture::membre(ligne, "payee"); payee && payee->is_boolean() && payee->get<bool>())
-        gauche.push_back(texte("payé", {.style = jetons::texte(jetons::t12, {.couleur = QColor::fromRgba(0xFF16643A)})}));
+        gauche.push_back(texte("payé", {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::vert})}));
     if (const int64_t remise = lecture::entier(ligne, "remise").value_or(0); remise != 0)
         gauche.push_back(texte("−" + format::montant(remise),
                                {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::primaire})}));

@@ -11,6 +11,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/onglets.h"
@@ -31,7 +32,7 @@ using namespace moteur;
 
 namespace {
 
-const QColor gris = QColor::fromRgba(0xFF4A5578);
+const QColor gris = Couleurs::attenue;
 
 PtrElement espace(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
@@ -78,7 +79,7 @@ PtrElement carteTicket(const Json& ticket, bool retard, std::function<void()> on
     auto carte = boite(
         {.remplissage = Marges::toutes(12),
          .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
-                                       .bordure = Bordure::toutes(retard ? Couleur(0xFFE63B2E) : Couleur(0x00000000), 2),
+                                       .bordure = Bordure::toutes(retard ? Couleur(Couleurs::rouge.rgba()) : Couleur(Couleurs::transparent.rgba()), 2),
                                        .rayons = Rayons::tous(16)},
          .enfant = colonne(Enfants{cree<RangeeRepliee>(8, std::move(tete)), espace(6),
                                    texte(lignes, {.style = jetons::texte(jetons::t14, {.graisse = 600})}), espace(6),

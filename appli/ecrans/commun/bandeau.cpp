@@ -4,6 +4,7 @@
 #include "etat/equipe.h"
 #include "etat/lectures.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/icone.h"
 #include "ui/texte.h"
@@ -62,7 +63,7 @@ PtrElement Bandeau::construire(Contexte&) const {
                         {SpanTexte(QString::fromStdString(t->first), gras),
                          SpanTexte(QString::fromStdString(t->second))});
         DecorationBoite d;
-        d.couleur = 0xFFFFF1C2;
+        d.couleur = Couleurs::fondAttente.rgba();
         d.bordure = Bordure::toutes(Couleurs::encre.rgba(), 2);
         d.rayons = Rayons::tous(12);
         // A live region: its text is read out when it shows and whenever it changes.

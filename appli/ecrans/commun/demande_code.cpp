@@ -1,5 +1,6 @@
 #include "ecrans/commun/demande_code.h"
 
+#include "noyau/format.h"
 #include "noyau/libelles.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
@@ -64,7 +65,7 @@ public:
 
     PtrElement tuile(const Membre& m) {
         auto contenu = rangee(
-            {cree<Avatar>(m.nom(), 40, jetons::t16),
+            {cree<Avatar>(format::initiales(m.nom()), 40, jetons::t16),
              cree<Etendu>(colonne({texte(m.nom(), {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
                                    texte(libelleRole(m.role()),
                                          {.style = jetons::texte(

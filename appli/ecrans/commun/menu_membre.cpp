@@ -70,7 +70,7 @@ public:
     PtrElement construire(Contexte&) const override {
         // One button; the initials inside are not read on their own.
         return Semantique::bouton(nom + " : verrouiller ou se déconnecter",
-                                  tape(cree<Avatar>(nom, 44, jetons::t16), surTape), surTape);
+                                  tape(cree<Avatar>(format::initiales(nom), 44, jetons::t16), surTape), surTape);
     }
     std::optional<std::string> texteAffiche() const override {
         return nom + " : verrouiller ou se déconnecter";

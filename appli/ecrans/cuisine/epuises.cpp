@@ -24,10 +24,10 @@ namespace cuisine {
 
 namespace {
 
-const QColor rougeEpuise = QColor::fromRgba(0xFFE63B2E);
-const QColor texteEpuise = QColor::fromRgba(0xFFA3241A);
-const QColor fondEpuise = QColor::fromRgba(0xFFFDE4E1);
-const QColor bordureDisponible = QColor::fromRgba(0xFFE1E7F5);
+const QColor rougeEpuise = Couleurs::rouge;
+const QColor texteEpuise = Couleurs::rougeFonce;
+const QColor fondEpuise = Couleurs::fondErreur;
+const QColor bordureDisponible = Couleurs::bordure;
 
 // What the cook chose in a line's dialog.
 struct ChoixLigne {

@@ -5,6 +5,7 @@
 #include "ecrans/cuisine/grand_bouton.h"
 #include "noyau/lecture.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/icone.h"
@@ -32,10 +33,10 @@ using namespace moteur;
 namespace {
 
 
-const QColor rougeRetard = QColor::fromRgba(0xFFE63B2E);
-const QColor jaunePale = QColor::fromRgba(0xFFFFF1C2);
-const QColor vertPale = QColor::fromRgba(0xFFE3F4EA);
-const QColor vert = QColor::fromRgba(0xFF16643A);
+const QColor rougeRetard = Couleurs::rouge;
+const QColor jaunePale = Couleurs::fondAttente;
+const QColor vertPale = Couleurs::fondVert;
+const QColor vert = Couleurs::vert;
 
 // Four corner brackets, pointing outwards (enter full screen) or inwards (leave it).
 constexpr const char* traceEntrer = R"(<path d="M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5"/>)";

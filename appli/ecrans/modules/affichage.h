@@ -3,6 +3,7 @@
 #pragma once
 
 #include "noyau/json.h"
+#include "theme/jetons_tons.h"
 
 #include "moteur/base/couleur.h"
 #include "moteur/elements/composants.h"
@@ -32,7 +33,7 @@ moteur::PtrElement gras(std::string texte, moteur::Cle cle = {});
 moteur::PtrElement enRouge(std::string texte, moteur::Cle cle = {});
 
 // A white card with a 2-px border of `bordure` (invisible by default), radius 16, padding 14.
-moteur::PtrElement carte(moteur::PtrElement enfant, moteur::Couleur bordure = 0x00FFFFFF, moteur::Cle cle = {});
+moteur::PtrElement carte(moteur::PtrElement enfant, moteur::Couleur bordure = Couleurs::transparent.rgba(), moteur::Cle cle = {});
 
 // Buttons in a row that wraps, 8 px apart.
 moteur::PtrElement rangeeBoutons(moteur::Enfants boutons);

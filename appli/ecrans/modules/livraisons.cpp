@@ -10,6 +10,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/dialogue.h"
@@ -98,7 +99,7 @@ PtrElement carteLivraison(const Json& l, Occupation& occupation, Contexte& ctx) 
                 Cle(std::string(g.vers) + ":" + id)));
         lignes.push_back(modules::rangeeBoutons(std::move(boutons)));
     }
-    return modules::carte(colonne(std::move(lignes), 6, AlignementTransversal::etirer), 0x00FFFFFF,
+    return modules::carte(colonne(std::move(lignes), 6, AlignementTransversal::etirer), Couleurs::transparent.rgba(),
                           Cle("livraison:" + id));
 }
 

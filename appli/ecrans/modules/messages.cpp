@@ -13,6 +13,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -113,7 +114,7 @@ PtrElement bulle(const Json& message) {
     std::string auteur = client ? "Client" : lecture::texte(message, "auteur");
     if (auteur.empty()) auteur = "Restaurant";
     DecorationBoite d;
-    d.couleur = client ? Couleur(0xFFE4EBFC) : Couleur(Couleurs::encre.rgba());
+    d.couleur = client ? Couleur(Couleurs::fondBleu.rgba()) : Couleur(Couleurs::encre.rgba());
     d.rayons = Rayons::tous(14);
     auto contenu = colonne(
         {texte(auteur + " · " + heureDe(message), {.style = jetons::texte(jetons::t12, {.couleur = entete, .graisse = 700})}),

@@ -11,6 +11,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/dialogue.h"
@@ -330,7 +331,7 @@ private:
                     Cle(std::string(geste.statut) + ":" + id)));
             lignes.push_back(modules::rangeeBoutons(std::move(boutons)));
         }
-        return modules::carte(colonne(std::move(lignes), 6, AlignementTransversal::etirer), 0x00FFFFFF,
+        return modules::carte(colonne(std::move(lignes), 6, AlignementTransversal::etirer), Couleurs::transparent.rgba(),
                               Cle("reservation:" + id));
     }
 

@@ -136,10 +136,12 @@ public:
     QCoro::Task<> versTable(std::string titre, std::vector<Json> candidates, std::function<QCoro::Task<>(Json)> etape) {
         const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
-        auto table = co_await choisirTable(contexte(), std::move(titre), std::move(candidates));
-        if (!g || !table) co_return;
+        std::vector<std::string> noms;
+        for (const Json& t : candidates) noms.push_back(lecture::texte(t, "nom_affiche"));
+        const auto choix = co_await choisirTable(contexte(), std::move(titre), std::move(noms));
+        if (!g || !choix || *choix >= candidates.size()) co_return;
         try {
-            co_await etape(*table);
+            co_await etape(candidates[*choix]);
         } catch (const std::exception&) {
             annonces.erreur("Action impossible.");
         }

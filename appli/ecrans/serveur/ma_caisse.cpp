@@ -12,6 +12,7 @@
 #include "noyau/libelles.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -85,10 +86,10 @@ public:
                               "remettez-le à la caisse : la remise est signée par votre code.",
                               {.style = jetons::texte(jetons::t14, {.couleur = gris})}),
                         boite({.remplissage = Marges::toutes(12),
-                               .decoration = DecorationBoite{.couleur = Couleur(0xFFFFF1C2), .rayons = Rayons::tous(12)},
+                               .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fondAttente.rgba()), .rayons = Rayons::tous(12)},
                                .enfant = texte("La remise de caisse depuis ce téléphone arrive bientôt : en attendant, la "
                                                "caissière note la remise sur sa tablette.",
-                                               {.style = jetons::texte(jetons::t14, {.couleur = QColor::fromRgba(0xFF7A5600),
+                                               {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::texteAttente,
                                                                                      .graisse = 800})})})},
                 8, AlignementTransversal::etirer));
         }

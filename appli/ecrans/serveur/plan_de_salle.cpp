@@ -9,8 +9,10 @@
 #include "etat/equipe.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/tables.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bordure_tirets.h"
 #include "ui/bouton.h"
@@ -43,8 +45,8 @@ std::vector<Json> tablesDe(const std::optional<Json>& salle) {
 namespace {
 
 const QColor encre = Couleurs::encre;
-const Couleur bordureLibre = 0xFFC9D3EE;
-const QColor texteLibre = QColor::fromRgba(0xFF5D6789);
+const Couleur bordureLibre = Couleurs::contourLibre.rgba();
+const QColor texteLibre = Couleurs::texteLibre;
 
 bool occupee(const Json& table) {
     return !lecture::texte(table, "session").empty();
@@ -252,7 +254,18 @@ public:
                 occupation.lancer([this, table] { return ouvrir(table); });
             };
             if (plan) {
-                corps.push_back(cree<PlanDessine>(tables, surTape));
+                std::vector<TablePlan> dessin;
+                for (const Json& t : tables)
+                    dessin.push_back({.id = idTable(t),
+                                      .nom = lecture::texte(t, "nom_affiche"),
+                                      .forme = lecture::texte(t, "forme"),
+                                      .x = coordonneeTable(t, "plan_x"),
+                                      .y = coordonneeTable(t, "plan_y"),
+                                      .etat = etatTable(t),
+                                      .legende = legendeTable(t)});
+                corps.push_back(cree<PlanDessine>(std::move(dessin), [tables, surTape](std::size_t i) {
+                    if (i < tables.size()) surTape(tables[i]);
+                }));
                 corps.push_back(cree<BoiteTaillee>(std::nullopt, 16.0));
                 corps.push_back(cree<LegendeSalle>());
             } else {

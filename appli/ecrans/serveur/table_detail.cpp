@@ -16,6 +16,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/icone.h"
@@ -166,10 +167,12 @@ public:
     QCoro::Task<> versTable(std::string titre, std::vector<Json> tables, EtapeTable etape) {
         const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
-        auto table = co_await choisirTable(contexte(), std::move(titre), std::move(tables));
-        if (!g || !table) co_return;
+        std::vector<std::string> noms;
+        for (const Json& t : tables) noms.push_back(lecture::texte(t, "nom_affiche"));
+        const auto choix = co_await choisirTable(contexte(), std::move(titre), std::move(noms));
+        if (!g || !choix || *choix >= tables.size()) co_return;
         try {
-            co_await etape(*table);
+            co_await etape(tables[*choix]);
         } catch (const std::exception&) {
             annonces.erreur("Action impossible.");
         }
@@ -279,7 +282,7 @@ public:
         blanc80.setAlphaF(0.8);
         auto retour = std::make_shared<DetecteurGestes>(
             boite({.alignement = Alignement::centre(),
-                   .decoration = DecorationBoite{.couleur = Couleur(0x1AFFFFFF), .forme = Forme::cercle},
+                   .decoration = DecorationBoite{.couleur = Couleur(Couleurs::voileClair.rgba()), .forme = Forme::cercle},
                    .largeur = 44,
                    .hauteur = 44,
                    .enfant = cree<Icone>(traceRetour, 20, std::nullopt, Couleurs::blanc)}),
@@ -352,7 +355,7 @@ public:
                            texte(format::montant(lecture::entier(l, "montant")),
                                  {.style = jetons::texte(jetons::t16, {.graisse = 800})})},
                    12),
-            choisie ? Couleur(Couleurs::primaire.rgba()) : Couleur(0x00000000));
+            choisie ? Couleur(Couleurs::primaire.rgba()) : Couleur(Couleurs::transparent.rgba()));
         if (!TableDetail::selectionnable(statut)) return cree<Opacite>(0.6, std::move(carte), Cle("ligne:" + id));
         auto d = std::make_shared<DetecteurGestes>(std::move(carte), Cle("ligne:" + id));
         d->comportement = Comportement::opaque;

@@ -10,6 +10,7 @@
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/dialogue.h"
@@ -228,7 +229,7 @@ PtrElement carteProduit(Contexte& ctx, const Json& produit, bool chef, Occupatio
                        12, AlignementTransversal::debut);
     return modules::carte(colonne({std::move(haut), modules::rangeeBoutons(std::move(boutons))}, 10,
                                   AlignementTransversal::etirer),
-                          alerte ? Couleur(Couleurs::rouge.rgba()) : Couleur(0x00FFFFFF), Cle("produit:" + id));
+                          alerte ? Couleur(Couleurs::rouge.rgba()) : Couleur(Couleurs::transparent.rgba()), Cle("produit:" + id));
 }
 
 PtrElement listeStock(Contexte& ctx, Surveillant& s, Occupation& occupation) {

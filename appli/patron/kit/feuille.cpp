@@ -1,6 +1,7 @@
 #include "patron/kit/feuille.h"
 
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/dialogue.h"
@@ -34,7 +35,7 @@ std::shared_ptr<Route> routeFeuille(ContenuFeuille contenu, std::string titre, s
     return moteur::routeFeuille(
         [contenu = std::move(contenu), titre = std::move(titre), description = std::move(description),
          large](Contexte&) -> PtrElement { return cree<Feuille>(titre, description, large, contenu); },
-        Barriere{Couleur(0x8010204F), true, "Fermer"});
+        Barriere{Couleur(P::voile.rgba()), true, "Fermer"});
 }
 
 } // namespace detail

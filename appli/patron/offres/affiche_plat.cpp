@@ -21,9 +21,9 @@
 #include "moteur/elements/images.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/rendu_hors_ecran.h"
 #include "moteur/elements/texte.h"
 #include "moteur/execution/lancer.h"
-#include "moteur/integration/vue.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/texte/polices.h"
 
@@ -48,10 +48,10 @@ namespace P = CouleursPatron;
 namespace affiche {
 namespace {
 
-const QColor kBleu = QColor::fromRgba(0xFF1F4FD1);
-const QColor kJaune = QColor::fromRgba(0xFFFFD23F);
-const QColor kRouge = QColor::fromRgba(0xFFE63B2E);
-const QColor kEncre = QColor::fromRgba(0xFF10204F);
+const QColor kBleu = CouleursPatron::bleu;
+const QColor kJaune = CouleursPatron::jaune;
+const QColor kRouge = CouleursPatron::rouge;
+const QColor kEncre = CouleursPatron::encre;
 constexpr double kInclinaison = -0.05; // radian
 
 qsizetype longueur(const std::string& s) {
@@ -81,7 +81,7 @@ PtrElement photoEncadree(QImage photo) {
         image->image = photo;
         return cree<Aligner>(
             Alignement::centreGauche(),
-            cree<BoiteDecoree>(DecorationBoite{.couleur = Couleur(0xFFFFFFFF), .rayons = Rayons::tous(16)},
+            cree<BoiteDecoree>(DecorationBoite{.couleur = Couleur(CouleursPatron::blanc.rgba()), .rayons = Rayons::tous(16)},
                                cree<Rembourrage>(Marges::toutes(4),
                                                  cree<Decoupe>(std::move(image), FormeDecoupe::arrondi, Rayons::tous(12)))));
     });
@@ -159,7 +159,7 @@ PtrElement AffichePlat::construire(Contexte&) const {
     const auto [petit, grand] = decouperEnseigne(enseigne);
     Enfants haut;
     if (!petit.empty())
-        haut.push_back(texte(petit, {.style = style(18, Qt::white, false, 600)}, Cle("affiche-petit-mot")));
+        haut.push_back(texte(petit, {.style = style(18, CouleursPatron::blanc, false, 600)}, Cle("affiche-petit-mot")));
     StyleTexte styleGrand = style(tailleEnseigne(grand), accent, true);
     styleGrand.ombres = std::vector<OmbreTexte>{{kRouge, QPointF(3, 3), 0}};
     haut.push_back(texte(grand, {.style = styleGrand, .lignesMax = 2, .debordement = Debordement::ellipse},
@@ -176,12 +176,12 @@ PtrElement AffichePlat::construire(Contexte&) const {
         milieu.push_back(patron::espace(0, 14));
     }
     milieu.push_back(texte(plat,
-                           {.style = style(tailleNomPlat(plat), Qt::white, true, 400, 1.05),
+                           {.style = style(tailleNomPlat(plat), CouleursPatron::blanc, true, 400, 1.05),
                             .lignesMax = 3,
                             .debordement = Debordement::ellipse},
                            Cle("affiche-plat")));
     if (!description.empty()) {
-        QColor blanc90 = Qt::white;
+        QColor blanc90 = CouleursPatron::blanc;
         blanc90.setAlphaF(0.9);
         milieu.push_back(patron::espace(0, 8));
         milieu.push_back(texte(description,
@@ -193,11 +193,11 @@ PtrElement AffichePlat::construire(Contexte&) const {
         milieu.push_back(incline(
             64, cree<BoiteDecoree>(
                     DecorationBoite{.couleur = Couleur(kRouge.rgba()),
-                                    .bordure = Bordure::toutes(Couleur(0xFFFFFFFF), 4),
+                                    .bordure = Bordure::toutes(Couleur(CouleursPatron::blanc.rgba()), 4),
                                     .rayons = Rayons::tous(14),
                                     .ombres = {OmbreBoite{.couleur = Couleur(kEncre.rgba()), .decalage = {5, 5}}}},
                     cree<Rembourrage>(Marges{16, 6, 16, 6},
-                                      texte(format::montant(*prix), {.style = style(40, Qt::white, true, 400, 1.1)})),
+                                      texte(format::montant(*prix), {.style = style(40, CouleursPatron::blanc, true, 400, 1.1)})),
                     PositionDecoration::arriere, Cle("affiche-prix"))));
     }
 
@@ -223,7 +223,7 @@ PtrElement AffichePlat::construire(Contexte&) const {
                                                         colonne(std::move(milieu), 0, AlignementTransversal::debut,
                                                                 AlignementPrincipal::centre))),
                          cree<BoiteDecoree>(
-                             DecorationBoite{.couleur = Couleur(0xFFFFFFFF), .rayons = {24, 24, 0, 0}},
+                             DecorationBoite{.couleur = Couleur(CouleursPatron::blanc.rgba()), .rayons = {24, 24, 0, 0}},
                              cree<Rembourrage>(Marges{24, 16, 24, 20},
                                                colonne(std::move(bas), 0, AlignementTransversal::debut)),
                              PositionDecoration::arriere, Cle("affiche-bas"))},
@@ -246,11 +246,7 @@ ChampsAffiche afficheDe(const Json& etablissement, const Json& plat, const QByte
 }
 
 QImage rendre(const ChampsAffiche& champs) {
-    Vue vue({AffichePlat::kLargeur, AffichePlat::kHauteur}, 3, false);
-    vue.monter(cree<AffichePlat>(champs));
-    QImage image;
-    vue.produireImage(image);
-    return image;
+    return rendreHorsEcran(cree<AffichePlat>(champs), {AffichePlat::kLargeur, AffichePlat::kHauteur}, 3);
 }
 
 QByteArray png(const ChampsAffiche& champs) {

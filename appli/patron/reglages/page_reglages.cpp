@@ -11,6 +11,7 @@
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -87,11 +88,15 @@ namespace {
 
 using reglages::Palette;
 
+Palette palette(std::string nom, const PalettesEtablissement::Tons& t) {
+    return {std::move(nom), t.principale, t.fond, t.accent};
+}
+
 const std::vector<std::pair<std::string, Palette>>& palettes() {
     static const std::vector<std::pair<std::string, Palette>> p{
-        {"maquis", {"Maquis", QColor(0x1F, 0x4F, 0xD1), QColor(0xF3, 0xF5, 0xFB), QColor(0xFF, 0xD2, 0x3F)}},
-        {"lagune", {"Lagune", QColor(0x0F, 0x5D, 0x4E), QColor(0xF4, 0xEE, 0xDF), QColor(0xE8, 0x73, 0x5A)}},
-        {"nuit", {"Nuit", QColor(0x4A, 0x1F, 0x4F), QColor(0xFB, 0xF5, 0xEA), QColor(0xC9, 0xA4, 0x4C)}}};
+        {"maquis", palette("Maquis", PalettesEtablissement::maquis)},
+        {"lagune", palette("Lagune", PalettesEtablissement::lagune)},
+        {"nuit", palette("Nuit", PalettesEtablissement::nuit)}};
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "patron/lecture_patron.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
+#include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/occupation.h"
 #include "ui/petits_elements.h"
@@ -87,7 +88,7 @@ private:
 } // namespace
 
 QColor Repartition::couleur(size_t i) {
-    static const QColor palette[] = {P::bleu, P::jaune, P::rouge, P::texteVert, QColor::fromRgba(0xFF64748B)};
+    static const QColor palette[] = {P::bleu, P::jaune, P::rouge, P::texteVert, P::grisSerie};
     return palette[i % 5];
 }
 

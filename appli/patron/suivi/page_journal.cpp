@@ -225,7 +225,7 @@ public:
                                         : "Rupture détectée dans le journal : contactez l’assistance Brasto.",
                             .ton = ok ? patron::TonAlerte::info : patron::TonAlerte::alerte,
                             .icone = ok ? kBouclierCoche : kBouclierAlerte,
-                            .couleurIcone = ok ? std::optional<QColor>(QColor::fromRgba(0xFF16643A)) : std::nullopt},
+                            .couleurIcone = ok ? std::optional<QColor>(P::texteVert) : std::nullopt},
                         Cle(ok ? "chaine:intacte" : "chaine:rompue")));
                     blocs.push_back(suivi::vide(16));
                 }

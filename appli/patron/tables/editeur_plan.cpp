@@ -2,6 +2,7 @@
 
 #include "noyau/chemins.h"
 #include "noyau/lecture.h"
+#include "noyau/tables.h"
 #include "patron/kit/feuille.h"
 #include "patron/tables/page_tables.h"
 #include "patron/suivi/commun.h"
@@ -35,6 +36,20 @@ bool place(const Json& t) {
     return lecture::entier(t, "plan_x").has_value() && lecture::entier(t, "plan_y").has_value();
 }
 
+// The tables as the plan draws them, in the same order.
+std::vector<TablePlan> dessin(const std::vector<Json>& tables) {
+    std::vector<TablePlan> res;
+    for (const Json& t : tables)
+        res.push_back({.id = idTable(t),
+                       .nom = lecture::texte(t, "nom_affiche"),
+                       .forme = lecture::texte(t, "forme"),
+                       .x = coordonneeTable(t, "plan_x"),
+                       .y = coordonneeTable(t, "plan_y"),
+                       .etat = etatTable(t),
+                       .legende = legendeTable(t)});
+    return res;
+}
+
 std::string forme(const Json& t) {
     const std::string f = lecture::texte(t, "forme");
     return f.empty() ? std::string("carree") : f;
@@ -43,7 +58,7 @@ std::string forme(const Json& t) {
 } // namespace
 
 void figer(std::vector<Json>& tables) {
-    const auto rectangles = disposerPlan(tables);
+    const auto rectangles = disposerPlan(dessin(tables));
     for (Json& t : tables) {
         const auto r = rectangles.find(lecture::texte(t, "id"));
         if (r == rectangles.end()) continue;
@@ -127,7 +142,11 @@ public:
 
     PtrElement construire(Contexte&) override {
         PtrElement vue = cree<PlanDessine>(
-            tablesTravail, [this](const Json& t) { modifier([&] { selection = lecture::texte(t, "id"); }); },
+            plan::dessin(tablesTravail),
+            [this](std::size_t i) {
+                if (i < tablesTravail.size())
+                    modifier([&] { selection = lecture::texte(tablesTravail[i], "id"); });
+            },
             [this](const std::string& id, int x, int y) {
                 modifier([&] {
                     plan::deplacer(tablesTravail, id, x, y);

@@ -61,7 +61,7 @@ PtrElement galerieBase() {
                                        cree<Icone>(plus, 24),
                                        cree<Icone>(cloche, 20, std::nullopt, Couleurs::primaire),
                                        cree<Icone>(plus, 18, 20.0, Couleurs::rouge),
-                                       cree<Avatar>("Awa Kossi", 40), cree<Avatar>("Jean", 48, jetons::t18)}),
+                                       cree<Avatar>("AK", 40), cree<Avatar>("J", 48, jetons::t18)}),
         cree<RangeeRepliee>(8, Enfants{t("Titre poussé"), t("Fin", jetons::t14)}, 0.5, false, 0),
         boite({.contour = Contour{0xFF1F4FD1, 3, 2},
                .remplissage = Marges::symetriques(12, 6),

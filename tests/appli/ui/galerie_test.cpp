@@ -3,6 +3,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/essai/testeur.h"
+#include "noyau/format.h"
 #include "outils_kit.h"
 #include "ui/bordure_tirets.h"
 #include "ui/dessin_plat.h"
@@ -16,26 +17,16 @@ using namespace essai_kit;
 
 namespace {
 
-std::vector<Json> tablesGalerie() {
-    std::vector<Json> t;
+std::vector<TablePlan> tablesGalerie() {
+    std::vector<TablePlan> t;
     const char* etats[] = {"libre", "occupee", "nouvelle_commande", "appel", "addition"};
-    for (int i = 0; i < 5; ++i) {
-        Json j{{"id", "t" + std::to_string(i)},
-               {"nom_affiche", std::to_string(i + 1)},
-               {"couleur", etats[i]},
-               {"places", 4}};
-        if (i > 0) {
-            j["session"] = "s";
-            j["reste_a_payer"] = 12500 * i;
-        }
-        if (i == 3) j["forme"] = "ronde";
-        t.push_back(j);
-    }
-    t.push_back(Json{{"id", "L"},
-                     {"nom_affiche", "Terrasse longue"},
-                     {"forme", "longue"},
-                     {"plan_x", 600},
-                     {"plan_y", 260}});
+    for (int i = 0; i < 5; ++i)
+        t.push_back({.id = "t" + std::to_string(i),
+                     .nom = std::to_string(i + 1),
+                     .forme = i == 3 ? "ronde" : "",
+                     .etat = etats[i],
+                     .legende = i > 0 ? format::montant(12500 * i) : "4 pl."});
+    t.push_back({.id = "L", .nom = "Terrasse longue", .forme = "longue", .x = 600, .y = 260});
     return t;
 }
 
@@ -48,7 +39,7 @@ PtrElement galerie() {
     Enfants ligne1{
         cree<BoiteTaillee>(600, std::nullopt,
                            cree<PlanDessine>(
-                               tablesGalerie(), [](const Json&) {}, nullptr, "t0")),
+                               tablesGalerie(), [](std::size_t) {}, nullptr, "t0")),
         cree<BoiteTaillee>(320, std::nullopt, cree<PavePin>([](const std::string&) {}, "Code incorrect")),
         cree<BoiteDecoree>(
             encre, cree<BoiteTaillee>(320, std::nullopt,
@@ -56,7 +47,7 @@ PtrElement galerie() {
     Enfants ligne2{
         cree<BoiteTaillee>(600, std::nullopt,
                            cree<PlanDessine>(
-                               tablesGalerie(), [](const Json&) {}, [](const std::string&, int, int) {})),
+                               tablesGalerie(), [](std::size_t) {}, [](const std::string&, int, int) {})),
         cree<BoiteTaillee>(
             300, std::nullopt,
             cree<GrilleChoix<int>>(

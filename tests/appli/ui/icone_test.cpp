@@ -87,7 +87,7 @@ TEST(KitIcone, BoiteNonCarree) {
 TEST(KitAvatar, Initiales) {
     chargerPolices();
     Testeur t({100, 100}, 1.5);
-    t.monter(place(0, 0, moteur::cree<Avatar>("awa kossi dossou", 48, jetons::t18)));
+    t.monter(place(0, 0, moteur::cree<Avatar>("AK", 48, jetons::t18)));
     EXPECT_NE(t.parTexte("AK"), nullptr);
     EXPECT_EQ(t.rectDe(t.parType<Avatar>()).largeur, 48);
     EXPECT_TRUE(proche(t.pixelLogique(24, 4), QColor(0xFF, 0xD2, 0x3F)));

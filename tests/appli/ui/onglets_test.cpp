@@ -96,10 +96,7 @@ struct Ecran {
 
 TEST(KitChoisirTable, TilesInRowsOfThreeAndTheChosenMap) {
     Ecran e;
-    std::vector<Json> tables;
-    for (int i = 1; i <= 4; ++i)
-        tables.push_back(Json{{"id", "t" + std::to_string(i)}, {"nom_affiche", "T" + std::to_string(i)}});
-    auto r = e.t.suivre(choisirTable(*e.t.parCle("page"), "Déplacer vers", tables));
+    auto r = e.t.suivre(choisirTable(*e.t.parCle("page"), "Déplacer vers", {"T1", "T2", "T3", "T4"}));
     e.t.avancer(300ms);
     EXPECT_NE(e.t.parTexte("Déplacer vers"), nullptr);
     const Rect t1 = e.t.rectDe(e.t.parTexte("T1")), t3 = e.t.rectDe(e.t.parTexte("T3")),
@@ -112,7 +109,7 @@ TEST(KitChoisirTable, TilesInRowsOfThreeAndTheChosenMap) {
     e.t.taper(e.t.parTexte("T3"));
     EXPECT_TRUE(r->fini);
     ASSERT_TRUE(r->valeur);
-    EXPECT_EQ((*r->valeur)["id"], "t3");
+    EXPECT_EQ(*r->valeur, 2u);
 }
 
 TEST(KitChoisirTable, NoTableAndOnlyTheCloseButton) {

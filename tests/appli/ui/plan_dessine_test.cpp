@@ -1,20 +1,17 @@
 // The floor plan: automatic layout, snapping, plane height, captions and labels; tables as painted
 // at every ratio; taps in view mode, drags and drops in edit mode.
 #include "moteur/essai/testeur.h"
-#include "noyau/format.h"
 #include "outils_kit.h"
 #include "ui/plan_dessine.h"
 
 using namespace essai_kit;
 
 namespace {
-Json carree(const std::string& id) {
-    return Json{{"id", id}, {"nom_affiche", id}};
+TablePlan carree(const std::string& id) {
+    return {.id = id, .nom = id};
 }
-Json placee(const std::string& id, int x, int y, const std::string& forme = "") {
-    Json t{{"id", id}, {"nom_affiche", id}, {"plan_x", x}, {"plan_y", y}};
-    if (!forme.empty()) t["forme"] = forme;
-    return t;
+TablePlan placee(const std::string& id, int x, int y, const std::string& forme = "") {
+    return {.id = id, .nom = id, .forme = forme, .x = x, .y = y};
 }
 } // namespace
 
@@ -25,7 +22,7 @@ TEST(KitPlan, TailleEtDisposition) {
 
     const struct {
         const char* nom;
-        std::vector<Json> tables;
+        std::vector<TablePlan> tables;
         std::string id;
         Rect attendu;
     } cas[] = {
@@ -38,11 +35,11 @@ TEST(KitPlan, TailleEtDisposition) {
          "f",
          {20, 220, 160, 160}},
         {"longue à 620: tient (960)",
-         {carree("a"), carree("b"), carree("c"), Json{{"id", "L"}, {"forme", "longue"}}},
+         {carree("a"), carree("b"), carree("c"), TablePlan{.id = "L", .forme = "longue"}},
          "L",
          {620, 20, 340, 160}},
         {"longue à 820: ligne suivante",
-         {carree("a"), carree("b"), carree("c"), carree("d"), Json{{"id", "L"}, {"forme", "longue"}}},
+         {carree("a"), carree("b"), carree("c"), carree("d"), TablePlan{.id = "L", .forme = "longue"}},
          "L",
          {20, 220, 340, 160}},
         {"longue stockée à 900: ramenée à 660", {placee("x", 900, 100, "longue")}, "x", {660, 100, 340, 160}},
@@ -51,7 +48,7 @@ TEST(KitPlan, TailleEtDisposition) {
          {placee("s", 0, 340), placee("t", 500, 0), carree("n")},
          "n",
          {20, 540, 160, 160}},
-        {"plan_x sans plan_y: disposée", {Json{{"id", "p"}, {"plan_x", 300}}}, "p", {20, 20, 160, 160}},
+        {"plan_x sans plan_y: disposée", {TablePlan{.id = "p", .x = 300}}, "p", {20, 20, 160, 160}},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -86,45 +83,25 @@ TEST(KitPlan, AccrochageEtHauteur) {
     EXPECT_EQ(hauteurPlan({}, true), 260);
 }
 
-TEST(KitPlan, LegendesEtLibelles) {
-    const auto maintenant = format::lireInstant("2026-01-01T10:00:00Z");
-    format::horloge = [=] { return maintenant; };
-    Json t = carree("T1");
-    EXPECT_EQ(legendeTablePlan(t), "");
-    t["places"] = 4;
-    EXPECT_EQ(legendeTablePlan(t), "4 pl.");
-    t["session"] = "s1";
-    t["reste_a_payer"] = 0;
-    t["depuis"] = "2026-01-01T09:53:00Z";
-    EXPECT_EQ(legendeTablePlan(t), format::depuis("2026-01-01T09:53:00Z"));
-    EXPECT_NE(legendeTablePlan(t), "");
-    t["reste_a_payer"] = 12500;
-    EXPECT_EQ(legendeTablePlan(t), format::montant(12500));
-    t["reste_a_payer"] = 12500.0;
-    EXPECT_EQ(legendeTablePlan(t), format::montant(12500));
-    // A real past the 64-bit range is no amount (it used to be converted regardless).
-    t["reste_a_payer"] = 1e300;
-    EXPECT_EQ(legendeTablePlan(t), format::depuis("2026-01-01T09:53:00Z"));
-    format::horloge = [] { return std::chrono::system_clock::now(); };
-
+TEST(KitPlan, Libelles) {
     EXPECT_EQ(libelleTablePlan(carree("T1"), false), "Table T1");
-    Json c = carree("T1");
-    c["couleur"] = "occupee";
+    TablePlan c = carree("T1");
+    c.etat = "occupee";
     EXPECT_EQ(libelleTablePlan(c, false), "Table T1, Occupée");
-    c["couleur"] = "autre";
+    c.etat = "autre";
     EXPECT_EQ(libelleTablePlan(c, false), "Table T1, ");
     EXPECT_EQ(libelleTablePlan(c, true), "Table T1, à déplacer");
 }
 
 namespace {
-std::vector<Json> salle() {
-    Json libre = placee("libre", 100, 100);
-    Json occupee = placee("occupee", 300, 100);
-    occupee["couleur"] = "occupee";
-    Json appel = placee("appel", 500, 100, "ronde");
-    appel["couleur"] = "appel";
-    Json nouvelle = placee("nouvelle", 100, 300, "longue");
-    nouvelle["couleur"] = "nouvelle_commande";
+std::vector<TablePlan> salle() {
+    TablePlan libre = placee("libre", 100, 100);
+    TablePlan occupee = placee("occupee", 300, 100);
+    occupee.etat = "occupee";
+    TablePlan appel = placee("appel", 500, 100, "ronde");
+    appel.etat = "appel";
+    TablePlan nouvelle = placee("nouvelle", 100, 300, "longue");
+    nouvelle.etat = "nouvelle_commande";
     return {libre, occupee, appel, nouvelle};
 }
 } // namespace
@@ -138,7 +115,7 @@ TEST(KitPlan, TablesPeintesAChaqueRatio) {
         Testeur t({1000, 700}, r);
         t.monter(place(0, 0, 1000, std::nullopt,
                        cree<PlanDessine>(
-                           salle(), [](const Json&) {}, nullptr, "libre")));
+                           salle(), [](std::size_t) {}, nullptr, "libre")));
         EXPECT_DOUBLE_EQ(t.rectDe(t.parType<PlanDessine>()).hauteur, 480); // 460 + 20
         EXPECT_EQ(t.pixelLogique(110, 140), qc(0xFFFFFFFF));
         EXPECT_EQ(t.pixelLogique(310, 140), qc(0xFF1F4FD1));
@@ -168,8 +145,8 @@ TEST(KitPlan, TapesEnVue) {
     std::vector<std::string> tapees;
     Testeur t({500, 400}, 1.25);
     // s = 0.5: the table at (100, 100) of 160 units is 80 px wide at (50, 50).
-    t.monter(place(0, 0, 500, std::nullopt, cree<PlanDessine>(salle(), [&](const Json& j) {
-                       tapees.push_back(j["id"].get<std::string>());
+    t.monter(place(0, 0, 500, std::nullopt, cree<PlanDessine>(salle(), [&](std::size_t i) {
+                       tapees.push_back(salle().at(i).id);
                    })));
     EXPECT_DOUBLE_EQ(t.rectDe(t.parType<PlanDessine>()).hauteur, 240);
     t.taper(Decalage{90, 90});
@@ -187,7 +164,7 @@ TEST(KitPlan, GlisserEtLacherEnEdition) {
     auto monter = [&] {
         t.monter(place(0, 0, 1000, std::nullopt,
                        cree<PlanDessine>(
-                           salle(), [&](const Json& j) { tapees.push_back(j["id"].get<std::string>()); },
+                           salle(), [&](std::size_t i) { tapees.push_back(salle().at(i).id); },
                            [&](const std::string& id, int x, int y) { deplacees.emplace_back(id, x, y); })));
     };
     monter();
