@@ -3,6 +3,7 @@
 #include "ecrans/commun/occupation.h"
 #include "noyau/format.h"
 #include "noyau/libelles.h"
+#include "noyau/textes.h"
 #include "theme/jetons.h"
 #include "theme/jetons_tons.h"
 #include "ui/boite.h"
@@ -89,7 +90,7 @@ public:
         try {
             resultat = co_await element().connecter(membre, pin);
         } catch (...) {
-            resultat = "Une erreur est survenue.";
+            resultat = textes::erreurInconnue;
         }
         if (!g) co_return;
         modifier([&] {

@@ -2,6 +2,7 @@
 
 #include "ecrans/commun/occupation.h"
 #include "noyau/appareils.h"
+#include "noyau/textes.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -63,7 +64,7 @@ public:
         try {
             resultat = co_await element().lier(saisi, nomAppareil, modeLeger);
         } catch (...) {
-            resultat = "Une erreur est survenue.";
+            resultat = textes::erreurInconnue;
         }
         if (!g) co_return;
         modifier([&] {

@@ -1,6 +1,7 @@
 #include "etat/annonces.h"
 
 #include "noyau/erreur_api.h"
+#include "noyau/textes.h"
 
 #include "moteur/etat/conteneur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -81,7 +82,7 @@ std::string texteErreur(std::exception_ptr e) {
         if (!erreur.message.empty()) return erreur.message;
     } catch (...) {
     }
-    return "Une erreur est survenue.";
+    return textes::erreurInconnue;
 }
 
 std::function<void(std::exception_ptr)> erreursEnAnnonces(Annonces annonces,

@@ -8,6 +8,7 @@
 #include "noyau/coffre.h"
 #include "noyau/erreur_api.h"
 #include "noyau/operations.h"
+#include "noyau/textes.h"
 
 #include <stdexcept>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr const char* kJeton = "jeton_appareil";
 constexpr const char* kCle = "cle_privee";
-constexpr const char* kErreurInterne = "Une erreur est survenue.";
+constexpr const char* kErreurInterne = textes::erreurInconnue;
 
 // A configuration answer that start-up can use: the device and the venue as their views read them.
 bool reponseLisible(const Json& reponse) {

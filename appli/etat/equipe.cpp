@@ -1,5 +1,6 @@
 #include "etat/equipe.h"
 
+#include "etat/annonces.h"
 #include "etat/appli_notifier.h"
 #include "etat/points_en_attente.h"
 #include "etat/services.h"
@@ -11,7 +12,7 @@
 #include "noyau/erreur_api.h"
 #include "noyau/messages_refus.h"
 #include "noyau/operations.h"
-#include "etat/annonces.h"
+#include "noyau/textes.h"
 
 #include <QNetworkRequest>
 #include <QPointer>
@@ -202,22 +203,22 @@ QCoro::Task<std::optional<std::string>> EquipeNotifier::connecter(Membre membre,
         erreur = e;
     }
     if (erreur) {
-        if (erreur->statut == 423) co_return std::string("Trop de codes faux : réessayez dans 5 minutes.");
+        if (erreur->statut == 423) co_return messages::messageRefus("pin_bloque");
         if (erreur->statut == 401) co_return std::string("Code incorrect.");
         if (erreur->statut > 0) co_return erreur->message;
-        co_return std::string("Connexion impossible.");
+        co_return std::string(textes::connexionImpossible);
     }
     if (!garde) co_return std::nullopt;
     const auto jeton = reponse.is_object() ? reponse.find("jeton_membre") : reponse.end();
     const auto objetMembre = reponse.is_object() ? reponse.find("membre") : reponse.end();
     if (jeton == reponse.end() || !jeton->is_string() || objetMembre == reponse.end() ||
         !objetMembre->is_object())
-        co_return std::string("Une erreur est survenue.");
+        co_return std::string(textes::erreurInconnue);
     Membre connecte(*objetMembre);
     try {
         (void)connecte.id();
     } catch (const std::exception&) {
-        co_return std::string("Une erreur est survenue.");
+        co_return std::string(textes::erreurInconnue);
     }
     std::map<std::string, bool> droits;
     if (const auto it = reponse.find("droits"); it != reponse.end() && it->is_object())

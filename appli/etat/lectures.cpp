@@ -7,6 +7,7 @@
 #include "noyau/base_locale.h"
 #include "noyau/erreur_api.h"
 #include "noyau/modeles.h"
+#include "noyau/textes.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ std::optional<std::string> messageErreur(const moteur::ValeurAsync<Json>& lectur
     } catch (const ErreurApi& e) {
         return e.message;
     } catch (...) {
-        return std::string("Connexion impossible.");
+        return std::string(textes::connexionImpossible);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "noyau/base_locale.h"
 #include "noyau/coffre.h"
 #include "noyau/erreur_api.h"
+#include "noyau/textes.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const char* kSession = "session_patron";
 constexpr const char* kEtablissement = "patron_etablissement";
-constexpr const char* kReseau = "Connexion impossible. Vérifiez votre réseau et réessayez.";
+constexpr const char* kReseau = textes::reseauInjoignable;
 constexpr const char* kRefusee = "Connexion refusée.";
 
 // What the owner space needs of the notifier's services, kept alive across its waits.
@@ -178,7 +179,7 @@ QCoro::Task<> PatronNotifier::charger() {
             etablissements.push_back(e);
         }
     if (!lisible) {
-        poserEtat(PatronEnErreur{"Une erreur est survenue."});
+        poserEtat(PatronEnErreur{textes::erreurInconnue});
         co_return;
     }
     if (etablissements.empty()) {

@@ -1,6 +1,7 @@
 #include "noyau/api.h"
 
 #include "noyau/erreur_api.h"
+#include "noyau/textes.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,9 +32,9 @@ using std::chrono::milliseconds;
 namespace {
 
 const char* const kVersionAppli = "1.0.0";
-const char* const kEchecJson = "Une erreur est survenue.";
+const char* const kEchecJson = textes::erreurInconnue;
 const char* const kEchecFichier = "Le fichier n’a pas pu être envoyé.";
-const char* const kEchecPhoto = "La photo n’a pas pu être envoyée.";
+const char* const kEchecPhoto = textes::photoNonEnvoyee;
 const char* const kEchecTelechargement = "Le fichier n’a pas pu être préparé.";
 
 // Waits, without blocking the event loop, until `pret` holds, the reply ends or disappears, or the

@@ -1,4 +1,5 @@
 #include "noyau/erreur_api.h"
+#include "noyau/textes.h"
 
 ErreurApi::ErreurApi(int statut_, std::string code_, std::string message_, Json details_)
     : statut(statut_), code(std::move(code_)), message(std::move(message_)), details(std::move(details_)) {
@@ -10,5 +11,5 @@ std::string ErreurApi::texte() const {
 }
 
 ErreurApi ErreurApi::reseau() {
-    return ErreurApi(0, "reseau", "Connexion impossible. Vérifiez votre réseau et réessayez.");
+    return ErreurApi(0, "reseau", textes::reseauInjoignable);
 }

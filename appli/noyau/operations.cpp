@@ -5,6 +5,7 @@
 #include "noyau/canonique.h"
 #include "noyau/erreur_api.h"
 #include "noyau/horodatage.h"
+#include "noyau/textes.h"
 #include "noyau/uuid.h"
 
 #include <QCoro/QCoroFuture>
@@ -27,7 +28,7 @@ std::optional<std::string> texteOptionnel(const Json& objet, const char* cle) {
 // An answer of POST "/operations" that is not a list of results: the envelope may or may not have
 // been applied, so a queued entry stays and is sent again (the server ignores a known id).
 ErreurApi reponseIllisible() {
-    return ErreurApi(200, "erreur", "Une erreur est survenue.");
+    return ErreurApi(200, "erreur", textes::erreurInconnue);
 }
 
 Json texteOuNul(const std::optional<std::string>& texte) {

@@ -1,10 +1,11 @@
 #include "patron/fichiers.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "etat/plateforme.h"
 #include "noyau/api.h"
 #include "noyau/erreur_api.h"
-#include "etat/annonces.h"
+#include "noyau/textes.h"
 
 #include "moteur/etat/conteneur.h"
 
@@ -73,7 +74,7 @@ QCoro::Task<bool> telechargerPatron(moteur::Conteneur& conteneur, std::string ch
         annonces.erreur(e.message);
         co_return false;
     } catch (...) {
-        annonces.erreur("Une erreur est survenue.");
+        annonces.erreur(textes::erreurInconnue);
         co_return false;
     }
     try {
@@ -82,7 +83,7 @@ QCoro::Task<bool> telechargerPatron(moteur::Conteneur& conteneur, std::string ch
         annonces.erreur(e.what());
         co_return false;
     } catch (...) {
-        annonces.erreur("Une erreur est survenue.");
+        annonces.erreur(textes::erreurInconnue);
         co_return false;
     }
     co_return true;

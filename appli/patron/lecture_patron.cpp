@@ -4,6 +4,7 @@
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
+#include "noyau/textes.h"
 #include "patron/kit/elements.h"
 
 #include "moteur/etat/conteneur.h"
@@ -33,7 +34,7 @@ std::string messageDe(std::exception_ptr erreur) {
     } catch (const ErreurApi& e) {
         return e.message;
     } catch (...) {
-        return "Connexion impossible.";
+        return textes::connexionImpossible;
     }
 }
 
@@ -63,7 +64,7 @@ PtrElement selonLecture(CleLecture cle, ConstructionPage construire, Cle cleElem
                 try {
                     return construire(*valeur);
                 } catch (const std::exception&) {
-                    return cree<patron::ErreurPatron>("Une erreur est survenue.", reessayer);
+                    return cree<patron::ErreurPatron>(textes::erreurInconnue, reessayer);
                 }
             }
             if (lecture.erreur()) return cree<patron::ErreurPatron>(messageDe(lecture.erreur()), reessayer);

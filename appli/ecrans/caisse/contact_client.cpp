@@ -1,10 +1,11 @@
 #include "ecrans/caisse/contact_client.h"
 
 #include "ecrans/caisse/elements_caisse.h"
+#include "etat/annonces.h"
 #include "etat/plateforme.h"
 #include "noyau/chemins.h"
+#include "noyau/textes.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -71,8 +72,7 @@ PtrElement ContactClient::construire(Contexte& ctx) const {
                                                        .onTap =
                                                            [annonces, liens, discussion, numero] {
                                                                lancer(ouvrir(annonces, liens, discussion,
-                                                                             "WhatsApp ne s’ouvre pas sur cet appareil. "
-                                                                             "Numéro : " +
+                                                                             std::string(textes::whatsappIndisponible) + " Numéro : " +
                                                                                  numero));
                                                            }},
                                           Cle("whatsapp"))})};

@@ -18,14 +18,15 @@
 #include "ecrans/serveur/options_agir.h"
 #include "ecrans/serveur/table_detail.h"
 #include "ecrans/stock/stock.h"
+#include "etat/annonces.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
 #include "etat/lectures.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -204,7 +205,7 @@ QCoro::Task<> sansEchec(Annonces annonces, QCoro::Task<> tache) {
     try {
         co_await std::move(tache);
     } catch (const std::exception&) {
-        annonces.erreur("Une erreur est survenue.");
+        annonces.erreur(textes::erreurInconnue);
     }
 }
 

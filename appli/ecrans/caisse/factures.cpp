@@ -4,6 +4,7 @@
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/motif.h"
 #include "ecrans/commun/occupation.h"
+#include "etat/annonces.h"
 #include "etat/equipe.h"
 #include "etat/impression.h"
 #include "etat/lectures.h"
@@ -17,9 +18,9 @@
 #include "noyau/messages_refus.h"
 #include "noyau/modeles.h"
 #include "noyau/operations.h"
+#include "noyau/textes.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -239,7 +240,7 @@ public:
         const Annonces annonces = annoncesDe(contexte());
         if (envoi) co_return;
         if (!factures::ifuValide(ifu.texte())) {
-            annonces.erreur("L’IFU du client compte 13 chiffres.");
+            annonces.erreur(messages::messageRefus("ifu_client_invalide"));
             co_return;
         }
         const Garde g = garde();
@@ -331,7 +332,7 @@ public:
             for (const Json& l : *lignes) cartes.push_back(l.is_object() ? l : Json::object());
             ticket = impression::ticketFacture(cartes);
         } catch (const std::exception&) {
-            annonces.erreur("Une erreur est survenue.");
+            annonces.erreur(textes::erreurInconnue);
             co_return;
         }
         std::string succes = "Facture envoyée à l’imprimante.";

@@ -3,6 +3,7 @@
 #include "ecrans/caisse/elements_caisse.h"
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/motif.h"
+#include "etat/annonces.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
 #include "etat/services.h"
@@ -13,9 +14,9 @@
 #include "noyau/lecture.h"
 #include "noyau/messages_refus.h"
 #include "noyau/operations.h"
+#include "noyau/textes.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -204,7 +205,7 @@ public:
             lu = co_await api->lire(chemin);
             if (!lu->is_object()) {
                 lu.reset();
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
         } catch (...) {
             annonces.erreur(fidelite::messageErreur(std::current_exception()));
@@ -262,7 +263,7 @@ public:
             annonces.succes("Récompense notée. Offrez « " + libelle + " » avec « Offrir » sur la ligne du plat.");
         } else if (utilisation.empty()) {
             // A use without its id can be neither linked to a discount nor cancelled.
-            annonces.erreur("Une erreur est survenue.");
+            annonces.erreur(textes::erreurInconnue);
             if (g) modifier([&] { occupe = false; });
             co_return;
         } else {

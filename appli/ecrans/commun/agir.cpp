@@ -1,13 +1,14 @@
 #include "ecrans/commun/agir.h"
 
 #include "ecrans/commun/demande_code.h"
+#include "etat/annonces.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
 #include "etat/impression.h"
 #include "noyau/erreur_api.h"
 #include "noyau/messages_refus.h"
 #include "noyau/niveaux.h"
-#include "etat/annonces.h"
+#include "noyau/textes.h"
 #include "ui/dialogue.h"
 
 #include "moteur/elements/composants.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* titreParDefaut = "Confirmez avec votre code";
 constexpr const char* texteHorsLigne =
-    "Pas de réseau : cette action demande un code, elle sera possible dès son retour.";
+    textes::codeHorsLigne;
 
 // The calling screen: the nearest stateful node at or above its context, alive while mounted.
 struct Ecran {

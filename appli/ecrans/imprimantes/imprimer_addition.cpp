@@ -1,5 +1,6 @@
 #include "ecrans/imprimantes/imprimer_addition.h"
 
+#include "etat/annonces.h"
 #include "etat/appli_notifier.h"
 #include "etat/impression.h"
 #include "etat/services.h"
@@ -7,7 +8,7 @@
 #include "noyau/api.h"
 #include "noyau/erreur_api.h"
 #include "noyau/impression/ticket_addition.h"
-#include "etat/annonces.h"
+#include "noyau/textes.h"
 
 #include <stdexcept>
 
@@ -24,7 +25,7 @@ QCoro::Task<> imprimerDetail(Annonces annonces, std::shared_ptr<Api> api, std::s
             co_return;
         } catch (const std::invalid_argument&) {
             // An order id that cannot name a path segment: nothing is asked of the server.
-            annonces.erreur("Une erreur est survenue.");
+            annonces.erreur(textes::erreurInconnue);
             co_return;
         }
     }

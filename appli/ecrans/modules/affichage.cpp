@@ -7,6 +7,7 @@
 #include "ui/texte.h"
 
 #include "moteur/navigation/portee_etat.h"
+#include "noyau/textes.h"
 
 using namespace moteur;
 
@@ -20,12 +21,12 @@ ListeLue lireListe(Surveillant& s, const std::string& chemin) {
         if (lue.liste) return lue;
     } catch (const std::exception&) {
         lue.echec = true;
-        lue.attente = "Connexion impossible.";
+        lue.attente = textes::connexionImpossible;
         return lue;
     }
     if (lecture.estErreur()) {
         lue.echec = true;
-        lue.attente = LectureJson::messageErreur(lecture).value_or("Connexion impossible.");
+        lue.attente = LectureJson::messageErreur(lecture).value_or(textes::connexionImpossible);
     } else {
         lue.attente = "Chargement…";
     }

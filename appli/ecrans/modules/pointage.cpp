@@ -2,6 +2,7 @@
 
 #include "ecrans/commun/occupation.h"
 #include "ecrans/modules/affichage.h"
+#include "etat/annonces.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
 #include "etat/lectures.h"
@@ -11,9 +12,9 @@
 #include "noyau/libelles.h"
 #include "noyau/messages_refus.h"
 #include "noyau/operations.h"
+#include "noyau/textes.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -203,7 +204,7 @@ private:
             }
             relireLecture(conteneur, cheminPointages);
         } catch (const HorsLigne&) {
-            annonces.erreur("Pas de réseau : cette action demande un code, elle sera possible dès son retour.");
+            annonces.erreur(textes::codeHorsLigne);
         } catch (const ErreurApi& e) {
             annonces.erreur(messages::messageRefus(e.code, e.message));
         } catch (...) {

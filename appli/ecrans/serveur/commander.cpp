@@ -3,6 +3,7 @@
 #include "ecrans/commun/motif.h"
 #include "ecrans/commun/occupation.h"
 #include "ecrans/serveur/saisies.h"
+#include "etat/annonces.h"
 #include "etat/appli_notifier.h"
 #include "etat/lectures.h"
 #include "etat/services.h"
@@ -11,9 +12,9 @@
 #include "noyau/erreur_api.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -302,7 +303,7 @@ public:
         try {
             fait = envoyer ? co_await envoyer(lignes, note.texte()) : false;
         } catch (const std::exception&) {
-            if (g) annonces.erreur("Une erreur est survenue.");
+            if (g) annonces.erreur(textes::erreurInconnue);
         }
         if (!g) co_return;
         modifier([&] { envoi = false; });

@@ -1,12 +1,14 @@
 #include "patron/achats/page_achats.h"
 
-#include "noyau/liens.h"
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "etat/plateforme.h"
 #include "noyau/chemins.h"
 #include "noyau/format.h"
 #include "noyau/jours.h"
 #include "noyau/lecture.h"
+#include "noyau/liens.h"
+#include "noyau/textes.h"
 #include "patron/ecriture_patron.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
@@ -14,7 +16,6 @@
 #include "patron/lecture_patron.h"
 #include "patron/offres/page_offres.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -542,7 +543,7 @@ private:
             ouvert = false;
         }
         if (!ouvert) {
-            annonces.erreur("WhatsApp ne s’ouvre pas sur cet appareil.");
+            annonces.erreur(textes::whatsappIndisponible);
             co_return;
         }
         if (!g) co_return;

@@ -1,14 +1,15 @@
 #include "patron/carte/champ_photo.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/erreur_api.h"
+#include "noyau/textes.h"
 #include "patron/carte/choix_photos.h"
 #include "patron/image_reseau.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bordure_tirets.h"
 #include "ui/bouton.h"
@@ -199,7 +200,7 @@ private:
             fichier = co_await choix(source);
         } catch (...) {
             annonces.erreur(source == SourcePhoto::appareil
-                                ? "L’appareil photo n’a pas pu s’ouvrir. Autorisez-le dans les réglages du téléphone."
+                                ? textes::appareilPhotoRefuse
                                 : "La photo n’a pas pu être ouverte.");
             co_return;
         }

@@ -1,9 +1,10 @@
 #include "patron/carte/import_carte.h"
 
+#include "etat/annonces.h"
 #include "noyau/api.h"
 #include "noyau/erreur_api.h"
 #include "noyau/lecture.h"
-#include "etat/annonces.h"
+#include "noyau/textes.h"
 
 #include "moteur/execution/lancer.h"
 
@@ -45,7 +46,7 @@ std::string texteImport(std::int64_t a, std::int64_t d, const std::string& mot, 
     return texte;
 }
 
-const char* const kEchecPhoto = "La photo n’a pas pu être envoyée.";
+const char* const kEchecPhoto = textes::photoNonEnvoyee;
 
 // One reading request: a JSON call for a typed list, else an upload.
 struct Envoi {
@@ -73,7 +74,7 @@ Envoi envoiDe(const std::string& source, const RequeteLecture& r) {
     }
     return e;
 }
-const char* const kErreur = "Une erreur est survenue.";
+const char* const kErreur = textes::erreurInconnue;
 const char* const kTropDePages = "Douze photos au plus à la fois : envoyez les suivantes ensuite.";
 
 } // namespace

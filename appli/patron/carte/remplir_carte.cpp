@@ -1,14 +1,15 @@
 #include "patron/carte/remplir_carte.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/format.h"
+#include "noyau/textes.h"
 #include "patron/carte/choix_photos.h"
 #include "patron/carte/import_carte.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -179,7 +180,7 @@ private:
             pages = co_await choix(source);
         } catch (...) {
             annonces.erreur(source == SourcePhoto::appareil
-                                ? "L’appareil photo n’a pas pu s’ouvrir. Autorisez-le dans les réglages du téléphone."
+                                ? textes::appareilPhotoRefuse
                                 : "Les photos n’ont pas pu être ouvertes.");
             co_return;
         }

@@ -1,17 +1,18 @@
 #include "patron/clients/fiche_ardoise.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/clients/page_ardoises.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
 #include "patron/lecture_patron.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -49,7 +50,7 @@ std::string messageDe(std::exception_ptr erreur) {
         return e.message;
     } catch (...) {
     }
-    return "Connexion impossible.";
+    return textes::connexionImpossible;
 }
 
 patron::TonBadge tonMouvement(const std::string& type) {

@@ -1,17 +1,18 @@
 #include "patron/clients/page_ardoises.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/clients/fiche_ardoise.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -117,7 +118,7 @@ std::string messageDe(std::exception_ptr erreur) {
         return e.message;
     } catch (...) {
     }
-    return "Connexion impossible.";
+    return textes::connexionImpossible;
 }
 
 // The status line of a row: how old the debt is, then the ceiling.
@@ -193,7 +194,7 @@ public:
             } catch (const ErreurApi& e) {
                 annonces.erreur(e.message);
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
             if (reponse) annonces.succes("Client ajouté.");
             if (!g) co_return;

@@ -1,17 +1,18 @@
 #include "patron/clients/page_clients.h"
 
-#include "noyau/liens.h"
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "etat/plateforme.h"
 #include "noyau/chemins.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/liens.h"
+#include "noyau/textes.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -131,7 +132,7 @@ public:
             } catch (...) {
                 ouvert = false;
             }
-            if (!ouvert) annonces.erreur("WhatsApp ne s’ouvre pas sur cet appareil.");
+            if (!ouvert) annonces.erreur(textes::whatsappIndisponible);
         });
     }
 

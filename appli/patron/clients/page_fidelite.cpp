@@ -1,17 +1,18 @@
 #include "patron/clients/page_fidelite.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "etat/plateforme.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -127,7 +128,7 @@ public:
             } catch (const ErreurApi& e) {
                 annonces.erreur(fidelite::messageEssais(e.message, lecture::entier(e.details, "essais_restants")));
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
             if (g) self->modifier([&] { self->occupe = false; });
         }(this, garde(), element().envoyer, corps, relier));
@@ -240,14 +241,14 @@ public:
             if (e.code == "commerce_existant" && g) existant = e;
             else annonces.erreur(e.message);
         } catch (...) {
-            annonces.erreur("Une erreur est survenue.");
+            annonces.erreur(textes::erreurInconnue);
         }
         if (existant && g) {
             std::vector<Json> commerces;
             for (const Json& c : lecture::objets(lecture::objet(existant->details), "commerces")) commerces.push_back(c);
             auto nouveau = std::make_shared<bool>(false);
             Envoi envoyer = [this, g, etablissement](Json corps) -> QCoro::Task<Json> {
-                if (!g) throw ErreurApi(0, "erreur", "Une erreur est survenue.");
+                if (!g) throw ErreurApi(0, "erreur", textes::erreurInconnue);
                 return agir(etablissement, std::move(corps));
             };
             auto tache = patron::ouvrirFeuille<bool>(
@@ -293,7 +294,7 @@ public:
             } catch (const ErreurApi& e) {
                 annonces.erreur(e.message);
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
             if (g) self->modifier([&] { self->occupe = false; });
         }(this, garde(), std::move(etablissement)));
@@ -306,7 +307,7 @@ public:
             try {
                 co_await s->liens->ouvrir(QUrl(QString::fromUtf8(kEspace)));
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
         }(annoncesDe(contexte()), services));
     }

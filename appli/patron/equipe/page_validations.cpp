@@ -1,5 +1,6 @@
 #include "patron/equipe/page_validations.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
@@ -7,11 +8,11 @@
 #include "noyau/format.h"
 #include "noyau/lecture.h"
 #include "noyau/libelles.h"
+#include "noyau/textes.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -214,7 +215,7 @@ std::string messageLecture(const ValeurAsync<Json>& lecture) {
         if (!e.message.empty()) return e.message;
     } catch (...) {
     }
-    return "Connexion impossible.";
+    return textes::connexionImpossible;
 }
 
 } // namespace
@@ -229,7 +230,7 @@ PtrElement PageValidations::construire(Contexte&) const {
         if (liste && liste->is_array()) return cree<CorpsValidations>(ouvert->choisi, cle, *liste);
         if (lecture.estErreur() || (liste && !liste->is_array())) {
             Conteneur* conteneur = &PorteeEtat::de(ctx);
-            return cree<patron::ErreurPatron>(liste && !lecture.estErreur() ? "Une erreur est survenue."
+            return cree<patron::ErreurPatron>(liste && !lecture.estErreur() ? textes::erreurInconnue
                                                                             : messageLecture(lecture),
                                               [conteneur, cle] { conteneur->invalider(lecturePatronProvider(cle)); });
         }

@@ -1,11 +1,13 @@
 #include "patron/factures/page_factures.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/factures/reglage_emecef.h"
 #include "patron/fichiers.h"
 #include "patron/kit/choix.h"
@@ -13,7 +15,6 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/largeur_intrinseque.h"
 #include "ui/occupation.h"
@@ -98,7 +99,7 @@ public:
             } catch (const ErreurApi& e) {
                 annonces.erreur(e.message);
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
             if (g) self->modifier([&] { self->envoi = false; });
         }(annonces, this, garde(), PorteeEtat::de(contexte()), element().chemin, texteMotif()));

@@ -1,16 +1,17 @@
 #include "patron/factures/reglage_emecef.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
 #include "patron/lecture_patron.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -21,9 +22,9 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/semantique.h"
-#include "moteur/rendu/contexte_peinture.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
+#include "moteur/rendu/contexte_peinture.h"
 #include "moteur/saisie/controleur.h"
 
 #include <QPainter>
@@ -142,7 +143,7 @@ public:
             } catch (const ErreurApi& e) {
                 annonces.erreur(e.message);
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
             if (g) self->modifier([&] { self->occupe = false; });
         }(annonces, this, garde(), PorteeEtat::de(contexte()), chemin(), corps(actif)));
@@ -170,7 +171,7 @@ public:
             } catch (const ErreurApi& e) {
                 annonces.erreur(e.message);
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
             if (g) self->modifier([&] { self->occupe = false; });
         }(this, garde(), PorteeEtat::de(contexte()), chemin()));

@@ -1,16 +1,17 @@
 #include "patron/reglages/page_reglages.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/carte/champ_photo.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -238,7 +239,7 @@ public:
             } catch (const ErreurApi& e) {
                 annonces.erreur(e.message);
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
             if (g) self->modifier([&] { self->enregistrement = false; });
         }(this, garde(), conteneur, "/patron/" + chemins::segment(ouvert->choisi) + "/reglages", corps));

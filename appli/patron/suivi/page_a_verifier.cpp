@@ -1,18 +1,19 @@
 #include "patron/suivi/page_a_verifier.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/occupation.h"
 #include "ui/rangees.h"
@@ -67,7 +68,7 @@ public:
                 annonces.erreur(e.message);
                 if (g) self->modifier([&] { self->enregistrement = false; });
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
                 if (g) self->modifier([&] { self->enregistrement = false; });
             }
         }(annonces, this, garde(), conteneur.lire(apiPatronProvider),

@@ -4,6 +4,7 @@
 #include "etat/patron.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/jours.h"
 #include "patron/lecture_patron.h"
@@ -234,7 +235,7 @@ public:
             try {
                 jour = LectureJson::objet(lecture);
             } catch (const std::exception&) {
-                return cree<patron::ErreurPatron>("Une erreur est survenue.", reessayer);
+                return cree<patron::ErreurPatron>(textes::erreurInconnue, reessayer);
             }
             if (!jour) {
                 if (auto message = LectureJson::messageErreur(lecture))

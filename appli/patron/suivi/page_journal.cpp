@@ -1,16 +1,17 @@
 #include "patron/suivi/page_journal.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/kit/elements.h"
 #include "patron/lecture_patron.h"
 #include "patron/suivi/commun.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/rangees.h"
 #include "ui/texte.h"
@@ -191,7 +192,7 @@ public:
                 self->modifier([&] { self->chargement = false; });
             } catch (...) {
                 if (!g || self->generation != generation) co_return;
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
                 self->modifier([&] { self->chargement = false; });
             }
         }(annonces, this, garde(), conteneur.lire(apiPatronProvider), generation,

@@ -1,11 +1,13 @@
 #include "patron/tables/page_tables.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "etat/plateforme.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/erreur_api.h"
 #include "noyau/lecture.h"
+#include "noyau/textes.h"
 #include "patron/fichiers.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
@@ -14,7 +16,6 @@
 #include "patron/suivi/commun.h"
 #include "patron/tables/editeur_plan.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/icone.h"
@@ -373,7 +374,7 @@ public:
             try {
                 co_await s->liens->ouvrir(QUrl(QString::fromStdString(lien)));
             } catch (...) {
-                annonces.erreur("Une erreur est survenue.");
+                annonces.erreur(textes::erreurInconnue);
             }
         }(annoncesDe(conteneur), services, lien));
     }

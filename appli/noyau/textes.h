@@ -1,0 +1,16 @@
+// Texts the device shows in several places, kept once so that they stay the same everywhere.
+#pragma once
+
+namespace textes {
+
+inline constexpr const char* erreurInconnue = "Une erreur est survenue.";
+inline constexpr const char* connexionImpossible = "Connexion impossible.";
+inline constexpr const char* reseauInjoignable = "Connexion impossible. Vérifiez votre réseau et réessayez.";
+inline constexpr const char* photoNonEnvoyee = "La photo n’a pas pu être envoyée.";
+inline constexpr const char* whatsappIndisponible = "WhatsApp ne s’ouvre pas sur cet appareil.";
+inline constexpr const char* appareilPhotoRefuse =
+    "L’appareil photo n’a pas pu s’ouvrir. Autorisez-le dans les réglages du téléphone.";
+inline constexpr const char* codeHorsLigne =
+    "Pas de réseau : cette action demande un code, elle sera possible dès son retour.";
+
+} // namespace textes
