@@ -17,12 +17,15 @@
 #include "moteur/elements/pile.h"
 #include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
+#include "moteur/etat/conteneur.h"
 #include "moteur/execution/microtaches.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/modales.h"
+#include "moteur/navigation/portee_etat.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 using moteur::cree;
 using moteur::PtrElement;
@@ -131,19 +134,20 @@ std::unique_ptr<moteur::State> CarteVivante::creerEtat() const {
 // The scrim: painted over the whole area by the oldest open dialog only.
 class Voile : public moteur::ElementAvecEtat {
 public:
-    explicit Voile(const void* pile) : pile(pile) {}
+    Voile(const void* pile, std::shared_ptr<RegistreDialogues> registre) : pile(pile), registre(std::move(registre)) {}
     std::unique_ptr<moteur::State> creerEtat() const override;
     const void* pile;
+    std::shared_ptr<RegistreDialogues> registre;
 };
 
 class EtatVoile : public moteur::StateDe<Voile> {
 public:
     void initialiser() override {
-        m_ecoute = RegistreDialogues::unique().ecouter([this] { modifier(); });
+        m_ecoute = element().registre->ecouter([this] { modifier(); });
     }
     void liberer() override { m_ecoute.annuler(); }
     PtrElement construire(moteur::Contexte&) override {
-        const auto& ouverts = RegistreDialogues::unique().ouverts();
+        const auto& ouverts = element().registre->ouverts();
         moteur::DecorationBoite d;
         if (!ouverts.empty() && ouverts.front() == element().pile) {
             const double o = RegistreDialogues::opaciteVoile(ouverts.size());
@@ -162,14 +166,24 @@ std::unique_ptr<moteur::State> Voile::creerEtat() const {
 
 class EtatPileDialogue : public moteur::StateDe<PileDialogue> {
 public:
-    void initialiser() override { RegistreDialogues::unique().ajouter(this); }
-    void liberer() override { RegistreDialogues::unique().retirer(this); }
+    // Listed in the registry of its container, and taken out of that same one when it goes.
+    void initialiser() override {
+        m_registre = RegistreDialogues::de(contexte());
+        m_registre->ajouter(this);
+    }
+    void liberer() override { m_registre->retirer(this); }
     PtrElement construire(moteur::Contexte&) override {
-        auto voile = cree<moteur::Ecouteur>(nullptr, moteur::Comportement::ignorer, cree<Voile>(this));
+        auto voile = cree<moteur::Ecouteur>(nullptr, moteur::Comportement::ignorer, cree<Voile>(this, m_registre));
         return cree<moteur::Pile>(moteur::Enfants{voile, element().carte}, moteur::Alignement::hautGauche(),
                                   moteur::AjustementPile::etendre);
     }
+
+private:
+    std::shared_ptr<RegistreDialogues> m_registre;
 };
+
+const moteur::Fournisseur<std::shared_ptr<RegistreDialogues>>
+    registreDialoguesProvider([](moteur::Ref) { return std::make_shared<RegistreDialogues>(); });
 
 } // namespace
 
@@ -177,9 +191,17 @@ std::unique_ptr<moteur::State> PileDialogue::creerEtat() const {
     return std::make_unique<EtatPileDialogue>();
 }
 
-RegistreDialogues& RegistreDialogues::unique() {
-    static RegistreDialogues* const r = new RegistreDialogues; // never destroyed
-    return *r;
+std::shared_ptr<RegistreDialogues> RegistreDialogues::de(moteur::Contexte& ctx) {
+    try {
+        return moteur::PorteeEtat::de(ctx).lire(registreDialoguesProvider);
+    } catch (const std::logic_error&) {
+        return duProcessus().shared_from_this();
+    }
+}
+
+RegistreDialogues& RegistreDialogues::duProcessus() {
+    static auto* const r = new std::shared_ptr<RegistreDialogues>(std::make_shared<RegistreDialogues>()); // never destroyed
+    return **r;
 }
 
 void RegistreDialogues::ajouter(const void* pile) {
@@ -199,10 +221,12 @@ moteur::Abonnement RegistreDialogues::ecouter(std::function<void()> f) {
 void RegistreDialogues::annoncer() {
     if (m_annonce) return;
     m_annonce = true;
-    moteur::microtaches::planifier([] {
-        auto& r = unique();
-        r.m_annonce = false;
-        r.m_changements.emettre(0);
+    // A registry gone with its container by then is not touched.
+    moteur::microtaches::planifier([faible = weak_from_this()] {
+        const auto r = faible.lock();
+        if (!r) return;
+        r->m_annonce = false;
+        r->m_changements.emettre(0);
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,10 +94,13 @@ public:
     moteur::PtrElement carte;
 };
 
-// The open dialogs of the process, oldest first; listeners are told in a microtask after a change.
-class RegistreDialogues {
+// The open dialogs of one state container (one screen tree), oldest first; listeners are told in a
+// microtask after a change. Dialogs mounted outside any container share the process's own registry.
+class RegistreDialogues : public std::enable_shared_from_this<RegistreDialogues> {
 public:
-    static RegistreDialogues& unique();
+    // The registry of the container above `ctx`, or the process's own when there is none.
+    static std::shared_ptr<RegistreDialogues> de(moteur::Contexte& ctx);
+    static RegistreDialogues& duProcessus();
     const std::vector<const void*>& ouverts() const { return m_ouverts; }
     void ajouter(const void* pile);
     void retirer(const void* pile);

@@ -8,7 +8,9 @@
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/gestes/detecteur.h"
+#include "moteur/elements/flex.h"
 #include "moteur/navigation/navigateur.h"
+#include "moteur/navigation/portee_etat.h"
 
 using namespace essai_kit;
 using namespace moteur;
@@ -173,7 +175,7 @@ TEST(KitDialogue, OneScrimDarkerWithEveryDialogStacked) {
     e.t.revenir();
     e.t.avancer(300ms);
     EXPECT_TRUE(proche(e.t.pixelLogique(10, 10), QColor(255, 255, 255), 0));
-    EXPECT_TRUE(kit::RegistreDialogues::unique().ouverts().empty());
+    EXPECT_TRUE(kit::RegistreDialogues::duProcessus().ouverts().empty());
 }
 
 // When the oldest dialog closes under another, the next oldest paints the scrim.
@@ -188,7 +190,7 @@ TEST(KitDialogue, TheNextOldestTakesTheScrimOver) {
     e.t.avancer(300ms);
     EXPECT_EQ(premier->valeur, 1);
     EXPECT_EQ(e.t.tousParType<kit::PileDialogue>().size(), 1u);
-    EXPECT_EQ(kit::RegistreDialogues::unique().ouverts().size(), 1u);
+    EXPECT_EQ(kit::RegistreDialogues::duProcessus().ouverts().size(), 1u);
     EXPECT_TRUE(proche(e.t.pixelLogique(10, 10), voileSurBlanc(0.5), 1));
     EXPECT_FALSE(second->fini);
 }
@@ -270,4 +272,34 @@ TEST(KitDialogue, ALiveDescriptionIsRewrittenInPlace) {
     reste->definir("après"); // nobody listens any more
     e.t.pomper();
     EXPECT_TRUE(e.t.erreurs.empty());
+}
+
+// Two screen trees side by side, each under its own state container, each with its dialog: each
+// container has its own open dialogs, so both scrims paint; closing one leaves the other's.
+TEST(KitDialogue, EachContainerHasItsOwnOpenDialogs) {
+    chargerPolices();
+    Testeur t({1280, 800});
+    auto ecran = [](std::string cle) {
+        return cree<Etendu>(cree<PorteeEtat>(cree<Navigateur>(cree<Constructeur>(
+            [](Contexte&) -> PtrElement { return boite({.couleur = 0xFFFFFFFF}); }, Cle(std::move(cle))))));
+    };
+    t.monter(rangee({ecran("gauche"), ecran("droite")}));
+    auto g = t.suivre(ouvrirDialogue<int>(*t.parCle("gauche"), bloc(100, 40), "Gauche"));
+    t.avancer(300ms);
+    auto d = t.suivre(ouvrirDialogue<int>(*t.parCle("droite"), bloc(100, 40), "Droite"));
+    t.avancer(300ms);
+    EXPECT_TRUE(proche(t.pixelLogique(10, 10), voileSurBlanc(0.5), 1));
+    EXPECT_TRUE(proche(t.pixelLogique(650, 10), voileSurBlanc(0.5), 1));
+    EXPECT_TRUE(kit::RegistreDialogues::duProcessus().ouverts().empty());
+
+    // The left dialog closes with its cross: its scrim goes, the right one's stays.
+    const auto croix = t.tousParType<kit::BoutonFermer>();
+    ASSERT_EQ(croix.size(), 2u);
+    t.taper(t.rectDe(croix[0]).x < 640 ? croix[0] : croix[1]);
+    t.avancer(300ms);
+    EXPECT_TRUE(g->fini);
+    EXPECT_FALSE(d->fini);
+    EXPECT_TRUE(proche(t.pixelLogique(10, 10), QColor(255, 255, 255), 0));
+    EXPECT_TRUE(proche(t.pixelLogique(650, 10), voileSurBlanc(0.5), 1));
+    EXPECT_TRUE(t.erreurs.empty());
 }
