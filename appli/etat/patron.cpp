@@ -278,10 +278,10 @@ QCoro::Task<> PatronNotifier::oublier() {
 const moteur::FournisseurNotifier<PatronNotifier> patronProvider;
 
 const moteur::Fournisseur<std::shared_ptr<QNetworkAccessManager>>
-    clientPatronProvider([](moteur::Ref) -> std::shared_ptr<QNetworkAccessManager> {
-        std::shared_ptr<QNetworkAccessManager> client = fabriquesServices().clientPatron
-                                                            ? fabriquesServices().clientPatron()
-                                                            : std::make_shared<QNetworkAccessManager>();
+    clientPatronProvider([](moteur::Ref ref) -> std::shared_ptr<QNetworkAccessManager> {
+        const auto& f = *ref.lire(fabriquesProvider);
+        std::shared_ptr<QNetworkAccessManager> client =
+            f.clientPatron ? f.clientPatron() : std::make_shared<QNetworkAccessManager>();
         client->setCookieJar(new SansCookies(client.get()));
         return client;
     });
@@ -289,9 +289,9 @@ const moteur::Fournisseur<std::shared_ptr<QNetworkAccessManager>>
 const moteur::Fournisseur<std::shared_ptr<Api>>
     apiPatronProvider([](moteur::Ref ref) -> std::shared_ptr<Api> {
         auto client = ref.lire(clientPatronProvider);
-        std::shared_ptr<Api> api = fabriquesServices().apiPatron
-                                       ? fabriquesServices().apiPatron(client.get())
-                                       : std::make_shared<Api>(urlServeurParDefaut(), client.get());
+        const auto& f = *ref.lire(fabriquesProvider);
+        std::shared_ptr<Api> api =
+            f.apiPatron ? f.apiPatron(client.get()) : std::make_shared<Api>(urlServeurParDefaut(), client.get());
         // The client outlives the Api that sends through it.
         return std::shared_ptr<Api>(api.get(), [api, client](Api*) mutable {
             api.reset();

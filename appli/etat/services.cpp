@@ -20,23 +20,34 @@ FabriquesServices& fabriques() {
 void poserFabriquesServices(FabriquesServices f) {
     fabriques() = std::move(f);
 }
-const FabriquesServices& fabriquesServices() {
-    return fabriques();
+
+std::shared_ptr<const FabriquesServices> FabriquesNotifier::construire() {
+    return std::make_shared<const FabriquesServices>(fabriques());
 }
 
-const moteur::Fournisseur<std::shared_ptr<Coffre>> coffreProvider([](moteur::Ref) -> std::shared_ptr<Coffre> {
-    if (fabriques().coffre) return fabriques().coffre();
+const moteur::FournisseurNotifier<FabriquesNotifier> fabriquesProvider;
+
+void poserFabriquesServices(moteur::Conteneur& conteneur, FabriquesServices f) {
+    conteneur.lire(fabriquesProvider); // built first, so that the state set here is the one kept
+    conteneur.notifier(fabriquesProvider).poserEtat(std::make_shared<const FabriquesServices>(std::move(f)));
+}
+
+const moteur::Fournisseur<std::shared_ptr<Coffre>> coffreProvider([](moteur::Ref ref) -> std::shared_ptr<Coffre> {
+    const auto& f = *ref.lire(fabriquesProvider);
+    if (f.coffre) return f.coffre();
     return std::make_shared<CoffreSysteme>();
 });
 
-const moteur::Fournisseur<std::shared_ptr<Api>> apiProvider([](moteur::Ref) -> std::shared_ptr<Api> {
-    if (fabriques().api) return fabriques().api();
+const moteur::Fournisseur<std::shared_ptr<Api>> apiProvider([](moteur::Ref ref) -> std::shared_ptr<Api> {
+    const auto& f = *ref.lire(fabriquesProvider);
+    if (f.api) return f.api();
     return std::make_shared<Api>();
 });
 
 const moteur::Fournisseur<std::shared_ptr<BaseLocale>>
     baseProvider([](moteur::Ref ref) -> std::shared_ptr<BaseLocale> {
-        if (fabriques().base) return fabriques().base();
+        const auto& f = *ref.lire(fabriquesProvider);
+        if (f.base) return f.base();
         const auto& dossiers = ref.lire(plateformeProvider)->dossiers;
         if (!dossiers) return std::make_shared<BaseLocale>();
         const QString documents = dossiers->documents();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "moteur/etat/fournisseurs.h"
+#include "moteur/etat/notifier.h"
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,10 @@ class Api;
 class BaseLocale;
 class Coffre;
 class QNetworkAccessManager;
+
+namespace moteur {
+class Conteneur;
+}
 
 // How the services are made. An empty member keeps the default: the platform's secure storage,
 // `Api()` on the build's server address, "brasto.sqlite" in the platform's documents folder. Tests and the
@@ -24,9 +29,18 @@ struct FabriquesServices {
     std::function<std::shared_ptr<Api>(QNetworkAccessManager*)> apiPatron;
 };
 
-// Set before the first read of the providers (containers made afterwards use them).
+// The process's factories: what every container starts with (the application, the demo, the
+// benchmarks). Set before the first read of the providers (containers made afterwards use them).
 void poserFabriquesServices(FabriquesServices fabriques);
-const FabriquesServices& fabriquesServices();
+
+// The factories of one container: the process's as they were when it first read them, unless the
+// container was given its own (a test's) before it made any service.
+class FabriquesNotifier : public moteur::Notifier<std::shared_ptr<const FabriquesServices>> {
+public:
+    std::shared_ptr<const FabriquesServices> construire() override;
+};
+extern const moteur::FournisseurNotifier<FabriquesNotifier> fabriquesProvider;
+void poserFabriquesServices(moteur::Conteneur& conteneur, FabriquesServices fabriques);
 
 extern const moteur::Fournisseur<std::shared_ptr<Coffre>> coffreProvider;
 extern const moteur::Fournisseur<std::shared_ptr<Api>> apiProvider;

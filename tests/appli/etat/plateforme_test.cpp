@@ -4,6 +4,7 @@
 #include "appli/plateforme_essai.h"
 #include "etat/plateforme.h"
 #include "etat/services.h"
+#include "noyau/api.h"
 #include "noyau/base_locale.h"
 
 #include "moteur/etat/conteneur.h"
@@ -42,4 +43,22 @@ TEST(ServicesPlateforme, LesDoublesPosesSontCeuxQueLitLAppli) {
     EXPECT_EQ(s.pleinEcran, nullptr);
     EXPECT_NE(s.haptique, nullptr);
     EXPECT_NE(s.dossiers, nullptr);
+}
+
+// Each container makes its services with its own factories: the process's by default, or those a
+// test gave that one container, without touching its neighbour or the process.
+TEST(ServicesPlateforme, UnConteneurPeutAvoirSesPropresFabriques) {
+    const auto apiDuProcessus = std::make_shared<Api>();
+    const auto apiDeLEssai = std::make_shared<Api>();
+    poserFabriquesServices({.api = [apiDuProcessus] { return apiDuProcessus; }});
+    moteur::Conteneur voisin;
+    moteur::Conteneur essai;
+    poserFabriquesServices(essai, {.api = [apiDeLEssai] { return apiDeLEssai; }});
+    EXPECT_EQ(essai.lire(apiProvider), apiDeLEssai);
+    EXPECT_EQ(voisin.lire(apiProvider), apiDuProcessus);
+    // The factories of a container are those of the process when it first made a service.
+    poserFabriquesServices({});
+    moteur::Conteneur suivant;
+    EXPECT_NE(suivant.lire(apiProvider), apiDuProcessus);
+    EXPECT_EQ(voisin.lire(apiProvider), apiDuProcessus);
 }
