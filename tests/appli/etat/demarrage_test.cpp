@@ -116,10 +116,10 @@ TEST_F(Demarrage, UneCleIlisibleOublieLAppairage) {
 TEST_F(Demarrage, UnCoffreTronqueOublieLAppairageEtLeDit) {
     QTemporaryDir dossierCoffre;
     auto fichier = std::make_shared<CoffreSysteme>(std::make_unique<moteur::StockageFichier>(dossierCoffre.path()));
-    FabriquesServices f = fabriquesServices();
-    f.coffre = [fichier] { return fichier; };
-    poserFabriquesServices(f);
     conteneur = std::make_unique<moteur::Conteneur>();
+    FabriquesServices f = *conteneur->lire(fabriquesProvider);
+    f.coffre = [fichier] { return fichier; };
+    poserFabriquesServices(*conteneur, f);
 
     const CleAppareil ancienne = CleAppareil::creer();
     attendre(fichier->ecrire("jeton_appareil", serveur.ajouterAppareil("app-1", "caisse", ancienne.publiqueSpki())));
