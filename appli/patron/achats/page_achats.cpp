@@ -15,6 +15,7 @@
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
 #include "patron/offres/page_offres.h"
+#include "patron/page_onglets.h"
 #include "theme/jetons.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -669,31 +670,24 @@ private:
 
 class EtatPageAchats : public StateDe<PageAchats> {
 public:
-    int onglet = 0;
-
     PtrElement construire(Contexte&) override {
-        return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
-            const auto* ouvert = std::get_if<PatronOuvert>(&s.surveiller(patronProvider));
-            if (!ouvert) return espace(0, 0);
-            const std::string base = cheminPatron(*ouvert, "");
-            PtrElement corps;
-            switch (onglet) {
-            case 1: corps = cree<MargesPlats>(base, Cle("onglet-marges")); break;
-            case 2: corps = cree<Bons>(base, Cle("onglet-bons")); break;
-            case 3: corps = cree<Fournisseurs>(base, Cle("onglet-fournisseurs")); break;
-            default: corps = cree<Benefice>(base, Cle("onglet-benefice")); break;
-            }
-            return pile({cree<patron::EntetePatron>(patron::ChampsEntetePatron{
-                             .titre = "Achats et marges",
-                             .sousTitre = "Ce que vous gagnez vraiment, plat par plat, et vos commandes aux fournisseurs."}),
-                         cree<patron::Onglets>(
-                             std::vector<std::string>{"Bénéfice", "Marges", "Bons de commande", "Fournisseurs"}, onglet,
-                             [g = garde(), this](int i) {
-                                 if (g) modifier([&] { onglet = i; });
-                             },
-                             Cle("onglets-achats")),
-                         espace(0, 16), corps});
-        });
+        return cree<patron::PageOnglets>(patron::ChampsPageOnglets{
+            .titre = "Achats et marges",
+            .sousTitre = "Ce que vous gagnez vraiment, plat par plat, et vos commandes aux fournisseurs.",
+            .onglets = {"Bénéfice", "Marges", "Bons de commande", "Fournisseurs"},
+            .cleOnglets = "onglets-achats",
+            .corps = [](int onglet, const std::string& base) -> PtrElement {
+                switch (onglet) {
+                case 1:
+                    return cree<MargesPlats>(base, Cle("onglet-marges"));
+                case 2:
+                    return cree<Bons>(base, Cle("onglet-bons"));
+                case 3:
+                    return cree<Fournisseurs>(base, Cle("onglet-fournisseurs"));
+                default:
+                    return cree<Benefice>(base, Cle("onglet-benefice"));
+                }
+            }});
     }
 };
 

@@ -1,9 +1,10 @@
 #include "patron/offres/page_offres.h"
 
-#include "noyau/horaires.h"
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/chemins.h"
 #include "noyau/format.h"
+#include "noyau/horaires.h"
 #include "noyau/jours.h"
 #include "noyau/lecture.h"
 #include "patron/ecriture_patron.h"
@@ -13,8 +14,8 @@
 #include "patron/kit/jours.h"
 #include "patron/lecture_patron.h"
 #include "patron/offres/affiche_plat.h"
+#include "patron/page_onglets.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -731,30 +732,22 @@ private:
 
 class EtatPageOffres : public StateDe<PageOffres> {
 public:
-    int onglet = 0;
-
     PtrElement construire(Contexte&) override {
-        return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
-            const auto* ouvert = std::get_if<PatronOuvert>(&s.surveiller(patronProvider));
-            if (!ouvert) return espace(0, 0);
-            const std::string base = cheminPatron(*ouvert, "");
-            PtrElement corps;
-            switch (onglet) {
-            case 1: corps = cree<Codes>(base, Cle("onglet-codes")); break;
-            case 2: corps = cree<PlatDuJour>(base, Cle("onglet-plat-du-jour")); break;
-            default: corps = cree<Offres>(base, Cle("onglet-offres")); break;
-            }
-            return pile({cree<patron::EntetePatron>(patron::ChampsEntetePatron{
-                             .titre = "Offres",
-                             .sousTitre = "Happy hour, prix du soir, codes promo : pour remplir les heures creuses."}),
-                         cree<patron::Onglets>(
-                             std::vector<std::string>{"Prix par période", "Codes promo", "Plat du jour"}, onglet,
-                             [g = garde(), this](int i) {
-                                 if (g) modifier([&] { onglet = i; });
-                             },
-                             Cle("onglets-offres")),
-                         espace(0, 16), corps});
-        });
+        return cree<patron::PageOnglets>(patron::ChampsPageOnglets{
+            .titre = "Offres",
+            .sousTitre = "Happy hour, prix du soir, codes promo : pour remplir les heures creuses.",
+            .onglets = {"Prix par période", "Codes promo", "Plat du jour"},
+            .cleOnglets = "onglets-offres",
+            .corps = [](int onglet, const std::string& base) -> PtrElement {
+                switch (onglet) {
+                case 1:
+                    return cree<Codes>(base, Cle("onglet-codes"));
+                case 2:
+                    return cree<PlatDuJour>(base, Cle("onglet-plat-du-jour"));
+                default:
+                    return cree<Offres>(base, Cle("onglet-offres"));
+                }
+            }});
     }
 };
 

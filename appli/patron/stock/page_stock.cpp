@@ -1,5 +1,6 @@
 #include "patron/stock/page_stock.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/chemins.h"
 #include "noyau/format.h"
@@ -9,8 +10,8 @@
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
+#include "patron/page_onglets.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -349,32 +350,26 @@ private:
 
 class EtatPageStock : public StateDe<PageStock> {
 public:
-    int onglet = 0;
-
     PtrElement construire(Contexte&) override {
-        return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
-            const auto* ouvert = std::get_if<PatronOuvert>(&s.surveiller(patronProvider));
-            if (!ouvert) return espace(0, 0);
-            const std::string base = cheminPatron(*ouvert, "");
-            PtrElement corps;
-            switch (onglet) {
-            case 1: corps = cree<Mouvements>(base, Cle("onglet-mouvements")); break;
-            case 2: corps = cree<Inventaires>(base, Cle("onglet-inventaires")); break;
-            case 3: corps = cree<ControleBar>(base, Cle("onglet-bar")); break;
-            default: corps = cree<Produits>(base, Cle("onglet-produits")); break;
-            }
-            return pile({cree<patron::EntetePatron>(patron::ChampsEntetePatron{
-                             .titre = "Stock",
-                             .sousTitre = "Livraisons, ventes, pertes et inventaires. Les saisies se font dans l’appli de "
-                                          "l’équipe (menu « Stock »)."}),
-                         cree<patron::OngletsPilule>(
-                             std::vector<std::string>{"Produits", "Mouvements", "Inventaires", "Contrôle du bar"}, onglet,
-                             [g = garde(), this](int i) {
-                                 if (g) modifier([&] { onglet = i; });
-                             },
-                             Cle("onglets-stock")),
-                         espace(0, 16), corps});
-        });
+        return cree<patron::PageOnglets>(patron::ChampsPageOnglets{
+            .titre = "Stock",
+            .sousTitre = "Livraisons, ventes, pertes et inventaires. Les saisies se font dans l’appli de "
+                         "l’équipe (menu « Stock »).",
+            .onglets = {"Produits", "Mouvements", "Inventaires", "Contrôle du bar"},
+            .cleOnglets = "onglets-stock",
+            .pilules = true,
+            .corps = [](int onglet, const std::string& base) -> PtrElement {
+                switch (onglet) {
+                case 1:
+                    return cree<Mouvements>(base, Cle("onglet-mouvements"));
+                case 2:
+                    return cree<Inventaires>(base, Cle("onglet-inventaires"));
+                case 3:
+                    return cree<ControleBar>(base, Cle("onglet-bar"));
+                default:
+                    return cree<Produits>(base, Cle("onglet-produits"));
+                }
+            }});
     }
 };
 
