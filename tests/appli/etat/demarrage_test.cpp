@@ -142,8 +142,9 @@ TEST_F(Demarrage, UnCoffreTronqueOublieLAppairageEtLeDit) {
     EXPECT_TRUE(std::holds_alternative<Pret>(etatAppli()));
     EXPECT_TRUE(attendre(fichier->lire("jeton_appareil")).has_value());
 
-    // A restart finds the new pairing.
+    // A restart (a new container on the same store) finds the new pairing.
     conteneur = std::make_unique<moteur::Conteneur>();
+    poserFabriquesServices(*conteneur, f);
     EXPECT_TRUE(std::holds_alternative<Pret>(demarrer()));
 }
 

@@ -292,10 +292,11 @@ TEST(KitDialogue, EachContainerHasItsOwnOpenDialogs) {
     EXPECT_TRUE(proche(t.pixelLogique(650, 10), voileSurBlanc(0.5), 1));
     EXPECT_TRUE(kit::RegistreDialogues::duProcessus().ouverts().empty());
 
-    // The left dialog closes with its cross: its scrim goes, the right one's stays.
-    const auto croix = t.tousParType<kit::BoutonFermer>();
-    ASSERT_EQ(croix.size(), 2u);
-    t.taper(t.rectDe(croix[0]).x < 640 ? croix[0] : croix[1]);
+    // The left dialog closes (the cards are centred on the screen, so a cross may lie outside its half).
+    const auto routes = t.routes(); // the first navigator's: the left one
+    ASSERT_FALSE(routes.empty());
+    ASSERT_TRUE(routes.back()->fermer(std::any(1)));
+    t.pomper();
     t.avancer(300ms);
     EXPECT_TRUE(g->fini);
     EXPECT_FALSE(d->fini);
