@@ -259,6 +259,30 @@ Json cloturer(Operation& op) {
     return accepteeAvec({{"caisse", vue(op.etat, *caisse)}});
 }
 
+// "−1 500 F": whole francs, the figures in groups of three.
+std::string francs(long long montant) {
+    const unsigned long long absolu =
+        montant < 0 ? 0ULL - static_cast<unsigned long long>(montant) : static_cast<unsigned long long>(montant);
+    const std::string chiffres = std::to_string(absolu);
+    std::string sortie = montant < 0 ? "\u2212" : "";
+    for (size_t i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) sortie += "\u202F";
+        sortie += chiffres[i];
+    }
+    return sortie + " F";
+}
+
+// What the owner reads of an explained gap: "Écart de caisse de −1 500 F (Awa Diallo) : Pièce perdue"
+// ("+200 F" for more cash than expected).
+std::string resumeEcart(const Json& etat, const Json& caisse, const std::string& explication) {
+    const long long ecart = entier(caisse, "ecart");
+    std::string resume = "Écart de caisse de " + std::string(ecart > 0 ? "+" : "") + francs(ecart);
+    const Json membres = etat.contains("equipe") ? etat["equipe"].value("membres", Json::array()) : Json::array();
+    if (const Json* membre = parId(membres, texte(caisse, "membre")); membre && !texte(*membre, "nom_affiche").empty())
+        resume += " (" + texte(*membre, "nom_affiche") + ")";
+    return resume + " : " + QString::fromStdString(explication).simplified().toStdString();
+}
+
 Json expliquer(Operation& op) {
     Json* caisse = parId(op.etat["caisses"], texte(op.donnees, "caisse"));
     std::string explication = texte(op.donnees, "explication");
@@ -268,7 +292,11 @@ Json expliquer(Operation& op) {
     (*caisse)["explication"] = explication;
     (*caisse)["statut"] = "cloturee";
     (*caisse)["cloturee_le"] = op.maintenant;
-    return accepteeAvec({{"caisse", vue(op.etat, *caisse)}});
+    // The register closes on the cashier's word: the gap is the owner's to check.
+    Json resultat = accepteeAvec({{"caisse", vue(op.etat, *caisse)}});
+    resultat["resultat"] = "a_verifier";
+    resultat["message"] = resumeEcart(op.etat, *caisse, explication);
+    return resultat;
 }
 
 // A tab repaid into the cashier's register, in cash or by mobile money.

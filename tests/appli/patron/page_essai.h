@@ -6,6 +6,7 @@
 #include "ui/bouton.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@ namespace essai_patron {
 
 class PageEssai : public ::testing::Test {
 protected:
-    explicit PageEssai(moteur::Taille taille) : b(taille) {
+    // `avant` prepares the venue before the owner signs in (its team seeded, for instance).
+    explicit PageEssai(moteur::Taille taille, const std::function<void(essai::ServeurFactice&)>& avant = {})
+        : b(taille) {
+        if (avant) avant(b.serveur);
         EXPECT_TRUE(b.connecter());
         abonnement = b.annonces().ecouter([this, a = b.annonces()] {
             if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
@@ -27,6 +31,11 @@ protected:
     }
     bool toast(const std::string& t) {
         return b.attendreQue([&] { return std::find(vues.begin(), vues.end(), t) != vues.end(); });
+    }
+    // The last toast shown, and waiting until it is `t`.
+    std::string derniere() const { return vues.empty() ? std::string() : vues.back(); }
+    bool dernierToast(const std::string& t) {
+        return b.attendreQue([&] { return derniere() == t; });
     }
     const Bouton* bouton(const std::string& cle) {
         moteur::Noeud* n = b.t.parCle(cle);

@@ -93,8 +93,44 @@ TEST(Cloture, OuverteALExplicationEtCaisseJuste) {
         c.code("5173");
         ASSERT_TRUE(c.attendre([&] { return c.affiche("Caisse juste"); }));
         EXPECT_TRUE(c.affiche("Caisse clôturée"));
+        EXPECT_TRUE(c.serveur.lieu().etat().value("a_verifier", Json::array()).empty()); // nothing to check
         c.taperCle("terminer");
         ASSERT_TRUE(c.finir(*o));
         EXPECT_TRUE(o->valeur);
     }
+}
+
+// A gap closes on the cashier's word: the venue applies it and raises it for the owner, who reads who
+// closed, the gap and the explanation, and marks it handled with a comment.
+TEST(Cloture, EcartExpliqueAVerifierParLePatron) {
+    Caisse c;
+    c.connecter("m-ines", "5173");
+    c.ouvrirCaisse();
+    Json& caisse = c.serveur.lieu().etat()["caisses"][0];
+    caisse["statut"] = "ecart_a_expliquer";
+    caisse["ecart"] = -1500;
+    auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", "ecart_a_expliquer"); });
+    c.saisir("explication", " Monnaie rendue\nen trop ");
+    c.taperCle("cloturer-explication");
+    c.code("5173");
+    ASSERT_TRUE(c.attendre([&] { return c.affiche("Caisse clôturée · écart expliqué"); }));
+    EXPECT_EQ(c.textesToasts(TypeAnnonce::attention),
+              std::vector<std::string>{"Enregistré. Le patron verra ce point « à vérifier »."});
+    EXPECT_EQ(c.serveur.lieu().etat()["caisses"][0]["statut"], "cloturee");
+
+    Api patron(c.serveur.url(), nullptr, c.serveur.racines());
+    patron.poserJetonAppareil(c.serveur.ouvrirSessionPatron());
+    Json points = c.attendreTache(patron.lire("/patron/etab-essai/a-verifier"));
+    ASSERT_EQ(points.size(), 1u) << points.dump();
+    EXPECT_EQ(points[0]["resume"], "Écart de caisse de \u22121\u202F500 F (Inès Houngbo) : Monnaie rendue en trop");
+    EXPECT_TRUE(points[0]["traite_le"].is_null());
+    const std::string id = points[0]["id"];
+
+    c.attendreTache(patron.ecrire("/patron/etab-essai/a-verifier/" + id, Json{{"commentaire", "Vu avec Inès"}}));
+    points = c.attendreTache(patron.lire("/patron/etab-essai/a-verifier"));
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_TRUE(points[0]["traite_le"].is_string()) << points.dump();
+    EXPECT_EQ(points[0]["commentaire"], "Vu avec Inès");
+    c.taperCle("terminer");
+    ASSERT_TRUE(c.finir(*o));
 }

@@ -1,7 +1,7 @@
 // The devices page against the demo venue: a pairing code asked here pairs a second device of that
 // type, which then shows in the list and can be removed (it is refused afterwards); the code's
 // countdown.
-#include "../patron_essai.h"
+#include "../page_essai.h"
 
 #include "noyau/cle_appareil.h"
 #include "noyau/format.h"
@@ -40,36 +40,10 @@ TEST(Appareils, CompteAReboursEtAdresses) {
     EXPECT_EQ(appareils::libelleType("borne"), "borne");
 }
 
-class PageDesAppareils : public ::testing::Test {
+class PageDesAppareils : public PageEssai {
 protected:
-    PageDesAppareils() {
-        EXPECT_TRUE(b.connecter());
-        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
-            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
-        });
-    }
+    PageDesAppareils() : PageEssai({1280, 1400}) {}
     ~PageDesAppareils() override { format::horloge = [] { return std::chrono::system_clock::now(); }; }
-    bool voit(const std::string& t) {
-        return b.attendreQue([&] {
-            b.t.pomper();
-            return b.t.parTexte(t) != nullptr;
-        });
-    }
-    void taper(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        b.t.taper(n);
-        b.t.pomper();
-    }
-    void presser(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        const auto& bouton = dynamic_cast<const Bouton&>(n->element());
-        ASSERT_TRUE(bouton.onTap) << cle;
-        bouton.onTap();
-        b.t.pomper();
-    }
-    std::string derniere() const { return vues.empty() ? std::string() : vues.back(); }
     // A device pairs with a code as a new device's pairing screen does: the answer's status.
     int lier(const std::string& code) {
         Api api(b.serveur.url(), nullptr, b.serveur.racines());
@@ -90,10 +64,6 @@ protected:
         b.attendreQue([&] { return statut != -1; });
         return statut;
     }
-
-    BancPatron b{{1280, 1400}};
-    std::vector<std::string> vues;
-    moteur::Abonnement abonnement;
 };
 
 TEST_F(PageDesAppareils, UnCodeLieUnAppareilQuiSeRetire) {
@@ -144,7 +114,7 @@ TEST_F(PageDesAppareils, UnCodeLieUnAppareilQuiSeRetire) {
     presser(cleRetirer);
     ASSERT_TRUE(voit("Retirer l’appareil"));
     b.t.taper(b.t.parTexte("Retirer l’appareil"));
-    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Appareil retiré."; })) << derniere();
+    ASSERT_TRUE(dernierToast("Appareil retiré.")) << derniere();
     ASSERT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/appareils/" + cleRetirer.substr(8) + "/retirer").size(), 1u);
     ASSERT_TRUE(voit("Appareils retirés"));
     EXPECT_TRUE(b.t.parTexte("Téléphone de Koffi · Téléphone d’équipe"));
@@ -187,7 +157,7 @@ TEST_F(PageDesAppareils, LignesDesAppareils) {
     presser("retirer:a/1");
     ASSERT_TRUE(voit("Retirer l’appareil"));
     b.t.taper(b.t.parTexte("Retirer l’appareil"));
-    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Cette caisse a une journée ouverte."; })) << derniere();
+    ASSERT_TRUE(dernierToast("Cette caisse a une journée ouverte.")) << derniere();
     EXPECT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/appareils/a%2F1/retirer").size(), 1u);
 }
 
@@ -215,7 +185,7 @@ TEST_F(PageDesAppareils, CodeExpireOuSansExpiration) {
     taper("lier-appareil");
     presser("afficher-code");
     b.t.revenir();
-    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Trop de codes demandés."; })) << derniere();
+    ASSERT_TRUE(dernierToast("Trop de codes demandés.")) << derniere();
     EXPECT_FALSE(b.t.parCle("code-liaison"));
 }
 

@@ -1,6 +1,6 @@
 // The team page against the demo venue: a member added by the owner signs in on a staff device
 // with the new code, a deactivated one cannot, and the member sheet sends what the owner typed.
-#include "../patron_essai.h"
+#include "../page_essai.h"
 
 #include "noyau/erreur_api.h"
 #include "patron/equipe/page_equipe.h"
@@ -43,50 +43,9 @@ TEST(MembresEquipe, DroitsEtCorpsDuMembre) {
                   .dump());
 }
 
-class PageDEquipe : public ::testing::Test {
+class PageDEquipe : public PageEssai {
 protected:
-    PageDEquipe() {
-        b.serveur.semerEquipe();
-        EXPECT_TRUE(b.connecter());
-        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
-            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
-        });
-    }
-    bool voit(const std::string& t) {
-        return b.attendreQue([&] {
-            b.t.pomper();
-            return b.t.parTexte(t) != nullptr;
-        });
-    }
-    void taper(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        b.t.taper(n);
-        b.t.pomper();
-    }
-    // Presses a button through its action (a toast may lie over it on screen).
-    void presser(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        const auto& bouton = dynamic_cast<const Bouton&>(n->element());
-        ASSERT_TRUE(bouton.onTap) << cle;
-        bouton.onTap();
-        b.t.pomper();
-    }
-    bool actif(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        return n && static_cast<bool>(dynamic_cast<const Bouton&>(n->element()).onTap);
-    }
-    void saisir(const std::string& cle, const std::string& texte) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        b.t.entrerTexte(n, texte);
-        b.t.pomper();
-    }
-    std::string derniere() const { return vues.empty() ? std::string() : vues.back(); }
-    bool toast(const std::string& t) {
-        return b.attendreQue([&] { return derniere() == t; });
-    }
+    PageDEquipe() : PageEssai({1280, 1600}, [](essai::ServeurFactice& s) { s.semerEquipe(); }) {}
     Json dernierCorps(const std::string& methode, const std::string& chemin) {
         const auto r = b.serveur.requetes(methode, chemin);
         return r.empty() ? Json() : r.back().json();
@@ -116,10 +75,6 @@ protected:
             noms.push_back(m.value("nom_affiche", ""));
         return noms;
     }
-
-    BancPatron b{{1280, 1600}};
-    std::vector<std::string> vues;
-    moteur::Abonnement abonnement;
 };
 
 TEST_F(PageDEquipe, UnMembreAjouteSeConnecteAvecSonCode) {
@@ -148,7 +103,7 @@ TEST_F(PageDEquipe, UnMembreAjouteSeConnecteAvecSonCode) {
     saisir("salaire-membre", "0045000");
     presser("enregistrer-membre");
     EXPECT_FALSE(actif("enregistrer-membre")); // busy until the answer
-    ASSERT_TRUE(toast("Membre ajouté. Donnez-lui son code de vive voix.")) << derniere();
+    ASSERT_TRUE(dernierToast("Membre ajouté. Donnez-lui son code de vive voix.")) << derniere();
     EXPECT_EQ(dernierCorps("POST", "/v1/patron/etab-essai/membres"),
               (Json{{"nom_affiche", "Bio"}, {"role", "employe"}, {"telephone", ""}, {"droits", Json::object()},
                     {"poste", ""}, {"salaire_mensuel", 45000}, {"pin", "8080"}}));
@@ -178,7 +133,7 @@ TEST_F(PageDEquipe, ModifierDesactiverPuisReactiver) {
     EXPECT_FALSE(b.t.parTexte("Ce que le gérant peut faire"));
     taper("role:gerant");
     presser("enregistrer-membre");
-    ASSERT_TRUE(toast("Membre modifié.")) << derniere();
+    ASSERT_TRUE(dernierToast("Membre modifié.")) << derniere();
     EXPECT_EQ(dernierCorps("PATCH", "/v1/patron/etab-essai/membres/m-chantal"),
               (Json{{"nom_affiche", "Chantal"},
                     {"role", "gerant"},
@@ -195,7 +150,7 @@ TEST_F(PageDEquipe, ModifierDesactiverPuisReactiver) {
     presser("enregistrer-membre");
     ASSERT_TRUE(b.attendreQue([&] { return b.serveur.requetes("PATCH", "/v1/patron/etab-essai/membres/m-chantal").size() == 2u; }));
     EXPECT_EQ(dernierCorps("PATCH", "/v1/patron/etab-essai/membres/m-chantal")["droits"], Json::object());
-    ASSERT_TRUE(toast("Membre modifié."));
+    ASSERT_TRUE(dernierToast("Membre modifié."));
     // The sheet's opener is busy until the sheet has gone and the list is read again: tap after.
     ASSERT_TRUE(b.attendreQue([&] {
         b.t.pomper();
@@ -213,7 +168,7 @@ TEST_F(PageDEquipe, ModifierDesactiverPuisReactiver) {
     EXPECT_EQ(b.t.texteDe(b.t.parCle("nom-membre")), "Koffi A.");
     taper("desactiver-membre");
     presser("confirmer-desactivation");
-    ASSERT_TRUE(toast("Membre désactivé.")) << derniere();
+    ASSERT_TRUE(dernierToast("Membre désactivé.")) << derniere();
     EXPECT_EQ(dernierCorps("PATCH", "/v1/patron/etab-essai/membres/m-koffi"), (Json{{"actif", false}}));
     ASSERT_TRUE(voit("Anciens membres"));
     EXPECT_TRUE(b.t.parTexte("Koffi · Serveur"));
@@ -221,7 +176,7 @@ TEST_F(PageDEquipe, ModifierDesactiverPuisReactiver) {
     EXPECT_EQ(connexionPersonnel("m-koffi", "2345"), 403);
 
     taper("reactiver:m-koffi");
-    ASSERT_TRUE(toast("Koffi est de nouveau actif.")) << derniere();
+    ASSERT_TRUE(dernierToast("Koffi est de nouveau actif.")) << derniere();
     EXPECT_EQ(dernierCorps("PATCH", "/v1/patron/etab-essai/membres/m-koffi"), (Json{{"actif", true}}));
     ASSERT_TRUE(voit("Membres actifs (6)"));
     EXPECT_EQ(connexionPersonnel("m-koffi", "2345"), 200);
@@ -264,7 +219,7 @@ TEST_F(PageDEquipe, LignesDesMembres) {
     saisir("code-membre", "4321");
     presser("enregistrer-membre");
     // A refusal: its message, the sheet open with what was typed, and ready to send again.
-    ASSERT_TRUE(toast("Ce code est déjà pris.")) << derniere();
+    ASSERT_TRUE(dernierToast("Ce code est déjà pris.")) << derniere();
     b.t.pomper();
     EXPECT_EQ(dernierCorps("PATCH", "/v1/patron/etab-essai/membres/c")["role"], "plongeur");
     EXPECT_EQ(dernierCorps("PATCH", "/v1/patron/etab-essai/membres/c")["pin"], "4321");

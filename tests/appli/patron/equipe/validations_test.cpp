@@ -1,6 +1,6 @@
 // The approvals page: each request's card, the decision sheet that takes the owner's code (a wrong
 // code empties the field), and the list read again every 10 s.
-#include "../patron_essai.h"
+#include "../page_essai.h"
 
 #include "patron/equipe/page_validations.h"
 #include "serveur/module.h"
@@ -14,32 +14,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class PageDesValidations : public ::testing::Test {
+class PageDesValidations : public PageEssai {
 protected:
-    PageDesValidations() {
-        b.serveur.semerEquipe();
-        EXPECT_TRUE(b.connecter());
-        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
-            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
-        });
-    }
-    bool voit(const std::string& t) {
-        return b.attendreQue([&] {
-            b.t.pomper();
-            return b.t.parTexte(t) != nullptr;
-        });
-    }
-    void taper(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        b.t.taper(n);
-        b.t.pomper();
-    }
-    bool actif(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        return n && static_cast<bool>(dynamic_cast<const Bouton&>(n->element()).onTap);
-    }
-    std::string derniere() const { return vues.empty() ? std::string() : vues.back(); }
+    PageDesValidations() : PageEssai({1280, 1200}, [](essai::ServeurFactice& s) { s.semerEquipe(); }) {}
     // A waiter's request as the venue makes it.
     void demander(const std::string& auteur, Json donnees) {
         essai::lieu::demanderAuPatron(b.serveur.lieu().etat(),
@@ -47,10 +24,6 @@ protected:
                                            {"donnees", std::move(donnees)}},
                                       essai::iso8601(std::chrono::system_clock::now() - 3min));
     }
-
-    BancPatron b{{1280, 1200}};
-    std::vector<std::string> vues;
-    moteur::Abonnement abonnement;
 };
 
 TEST_F(PageDesValidations, RienAValider) {
@@ -81,7 +54,7 @@ TEST_F(PageDesValidations, CodeFauxPuisValide) {
     b.t.pomper();
     ASSERT_TRUE(actif("envoyer-decision"));
     b.t.toucher(Qt::Key_Return);
-    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Code incorrect."; })) << derniere();
+    ASSERT_TRUE(dernierToast("Code incorrect.")) << derniere();
     b.t.pomper();
     EXPECT_EQ(b.t.texteDe(b.t.parCle("code-patron")), "");
     EXPECT_FALSE(actif("envoyer-decision"));
@@ -91,7 +64,7 @@ TEST_F(PageDesValidations, CodeFauxPuisValide) {
     dynamic_cast<const Bouton&>(b.t.parCle("envoyer-decision")->element()).onTap();
     b.t.pomper();
     EXPECT_FALSE(actif("envoyer-decision")); // busy until the answer
-    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Validé : le restaurant est prévenu."; })) << derniere();
+    ASSERT_TRUE(dernierToast("Validé : le restaurant est prévenu.")) << derniere();
     EXPECT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/validations/v-1").back().json(),
               (Json{{"decision", "valider"}, {"pin", "4567"}}));
     ASSERT_TRUE(voit("Rien à valider"));
