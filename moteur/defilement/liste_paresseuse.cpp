@@ -3,6 +3,7 @@
 #include "moteur/elements/semantique.h"
 #include "moteur/elements/vide.h"
 #include "moteur/execution/erreurs.h"
+#include "moteur/rendu/peinture_selon_taille.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,5 +336,10 @@ double RenduListeParesseuse::calculerHauteurMax(double l) {
         v = std::max(v, e->hauteurMaxIntrinseque(infini));
     return v;
 }
+
+namespace {
+// It only places its items: a layout repaints the items that moved, came or went.
+[[maybe_unused]] const bool listeSelonTaille = declarerPeintSelonTaille(typeid(RenduListeParesseuse), true);
+} // namespace
 
 } // namespace moteur

@@ -2,6 +2,7 @@
 
 #include "moteur/defilement/controleur.h"
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/peinture_selon_taille.h"
 
 #include <QPainterPath>
 #include <algorithm>
@@ -120,5 +121,11 @@ void RenduVueDefilement::peindreContenu(ContextePeinture& ctx, Decalage d) {
     clip.addRect(Rect::de(d, taille()).qt());
     ctx.avecDecoupe(clip, [&] { ctx.peindreEnfant(*m_enfant, d + decalageEnfant()); });
 }
+
+namespace {
+// Clipped by its size, moved by its position (which marks it): a layout that keeps its size repaints
+// only what changed in its content.
+[[maybe_unused]] const bool vueSelonTaille = declarerPeintSelonTaille(typeid(RenduVueDefilement));
+} // namespace
 
 } // namespace moteur

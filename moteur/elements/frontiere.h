@@ -2,7 +2,10 @@
 // of a list, a tile of a board): see RenduFrontierePeinture.
 #pragma once
 
+#include "moteur/base/couleur.h"
 #include "moteur/elements/noeud_rendu.h"
+
+#include <optional>
 
 namespace moteur {
 
@@ -10,7 +13,11 @@ class FrontierePeinture : public ElementRenduEnfant {
 public:
     explicit FrontierePeinture(PtrElement enfant, Cle cle = {}) : ElementRenduEnfant(std::move(enfant), std::move(cle)) {}
     std::unique_ptr<RenduBoite> creerRendu() const override;
-    void mettreAJourRendu(RenduBoite&) const override {}
+    void mettreAJourRendu(RenduBoite& r) const override;
+
+    // The opaque colour of what lies under its box wherever it goes (the page's plain background):
+    // the box is then painted opaque, over that colour, and drawn again by a plain copy.
+    std::optional<Couleur> fond;
 };
 
 } // namespace moteur

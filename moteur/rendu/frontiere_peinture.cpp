@@ -7,6 +7,14 @@
 
 namespace moteur {
 
+void RenduFrontierePeinture::definirFond(std::optional<Couleur> fond) {
+    if (fond == m_fond) return;
+    m_fond = fond;
+    m_valide = false;
+    m_image = QImage();
+    marquerPeinture();
+}
+
 void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     m_depuisImage = false;
     if (!m_enfant) return;
@@ -33,14 +41,23 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
         m_valide = false;
         QPainterPath decoupe;
         decoupe.addRect(boite);
-        ctx.avecDecoupe(decoupe, [&] { ctx.peindreEnfant(*m_enfant, d); });
+        ctx.avecDecoupe(decoupe, [&] {
+            if (m_fond) p.fillRect(boite, m_fond->qt());
+            ctx.peindreEnfant(*m_enfant, d);
+        });
         return;
     }
     const QPointF fraction = coin - QPointF(origine);
     const QSize echelle(qRound(t.m11() * 1000), qRound(t.m22() * 1000));
     if (!m_valide || m_image.size() != taillePixels || m_fraction != fraction || m_echelle != echelle) {
-        if (m_image.size() != taillePixels) m_image = QImage(taillePixels, QImage::Format_ARGB32_Premultiplied);
-        m_image.fill(Qt::transparent);
+        // Opaque over its background: the image is drawn again by a copy of its pixels.
+        const QImage::Format format = m_fond ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        if (m_image.size() != taillePixels || m_image.format() != format)
+            m_image = QImage(taillePixels, format);
+        if (m_fond)
+            m_image.fill(m_fond->qt());
+        else
+            m_image.fill(Qt::transparent);
         ctx.dansCalque(m_image, origine, [&] {
             QPainterPath decoupe;
             decoupe.addRect(boite);
@@ -60,6 +77,8 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     }
     p.save();
     p.setWorldTransform(QTransform());
+    // At whole device pixels the smooth hint changes nothing, and with it Qt would blend through spans.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(origine, m_image);
     p.restore();
 }

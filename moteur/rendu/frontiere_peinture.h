@@ -2,12 +2,16 @@
 // that image is drawn again as long as nothing inside changed, wherever the box moved (a card moved
 // to another column, a parent repainted around it). It is not painted at all while it lies outside
 // what can show (below a scroll view's fold); an image that no longer holds is then let go. Its
-// child's painting is clipped to the box.
+// child's painting is clipped to the box. Given the opaque colour of what lies under it (`fond`),
+// its box is painted opaque: filled with that colour, then its child; the image is then opaque and
+// drawn again by a plain copy of its pixels.
 #pragma once
 
+#include "moteur/base/couleur.h"
 #include "moteur/rendu/enfants.h"
 
 #include <QImage>
+#include <optional>
 
 namespace moteur {
 
@@ -18,6 +22,9 @@ public:
     // Whether it holds an image now.
     bool aUneImage() const { return !m_image.isNull(); }
 
+    void definirFond(std::optional<Couleur> fond);
+    std::optional<Couleur> fond() const { return m_fond; }
+
     // Past this many device pixels the child is painted directly, without an image.
     static constexpr qint64 pixelsMax = 4096LL * 4096LL;
 
@@ -25,6 +32,7 @@ protected:
     void peindreContenu(ContextePeinture& ctx, Decalage d) override;
 
 private:
+    std::optional<Couleur> m_fond; // opaque
     QImage m_image;
     QPointF m_fraction; // the sub-pixel part of the device position the image was painted at
     QSize m_echelle;    // the device scale (× 1000) it was painted at

@@ -77,7 +77,7 @@ QRegion ProprietairePipeline::peindre(RenduBoite& racine, QImage& surface, doubl
     std::vector<RenduBoite*> sales = std::move(m_peinture);
     m_peinture.clear();
     const QRect entiere = surface.rect();
-    QRegion dommage = std::exchange(m_dommage, QRect());
+    QRegion dommage = std::exchange(m_dommage, QRegion());
     if (tout) {
         dommage = entiere;
     } else {

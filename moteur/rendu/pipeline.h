@@ -38,7 +38,7 @@ private:
     static QRectF ouIlPeindra(RenduBoite& r, double ratio);
     std::vector<RenduBoite*> m_miseEnPage;
     std::vector<RenduBoite*> m_peinture;
-    QRect m_dommage; // where removed objects were, since the last frame
+    QRegion m_dommage; // where removed objects were, since the last frame
     bool m_enMiseEnPage = false;
 };
 

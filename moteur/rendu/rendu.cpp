@@ -59,12 +59,14 @@ int genreDe(const RenduBoite& r) {
 
 namespace {
 // After a layout: the box is repainted when its size changed or its painting follows its layout,
-// and each child placed elsewhere is repainted where it was and where it is now.
+// and each child placed elsewhere is repainted where it was and where it is now. A box that paints
+// nothing of its own shows no change of its size: only its children that moved or changed repaint.
 template <class CachesDe>
 void marquerApresMiseEnPage(RenduBoite& r, Taille avant, bool avaitTaille, CachesDe cachesDe) {
     auto& c = cachesDe(r);
     if (c.genre < 0) c.genre = genreDe(r);
-    if (!avaitTaille || avant != r.taille() || !(c.genre & selonTaille)) r.marquerPeinture();
+    const bool rien = (c.genre & selonTaille) && (c.genre & rienEnPropre);
+    if (!avaitTaille || (avant != r.taille() && !rien) || !(c.genre & selonTaille)) r.marquerPeinture();
     r.visiterEnfants([&](RenduBoite& e) {
         auto& ce = cachesDe(e);
         if (e.decalage() == ce.decalageMarque) return;

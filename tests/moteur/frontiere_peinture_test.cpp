@@ -1,15 +1,22 @@
 // Repaint boundaries: cards below a scroll view's fold are not painted, a card that only moves is
-// drawn again from its image, a change inside one card repaints that card alone, and what shows is
-// always what a fresh frame of the same tree shows.
+// drawn again from its image, a change inside one card repaints that card alone, a card moved from
+// one lazy column to another repaints those two columns only, a card painted opaque over its plain
+// background looks like the same card composited over it, and what shows is always what a fresh
+// frame of the same tree shows.
 #include "moteur/defilement/controleur.h"
 #include "moteur/defilement/defilement.h"
+#include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/frontiere.h"
 #include "moteur/essai/testeur.h"
+#include "moteur/integration/vue.h"
 #include "moteur/rendu/frontiere_peinture.h"
 #include "outils.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
 
 using namespace moteur;
 using namespace essai_moteur;
@@ -24,18 +31,22 @@ struct Carte {
     Couleur couleur;
 };
 
-// A rounded card with a stripe and a half-transparent mark, so that edges and layers are compared.
-PtrElement carte(const Carte& c) {
+// A rounded card with a stripe and a half-transparent mark, so that edges and layers are compared;
+// `fond`: painted opaque over that background colour.
+std::shared_ptr<FrontierePeinture> carte(const Carte& c, std::optional<Couleur> fond = std::nullopt) {
     DecorationBoite d;
     d.couleur = c.couleur;
     d.rayons = Rayons::tous(8);
-    return cree<FrontierePeinture>(
-        cree<BoiteTaillee>(100.0, hauteurCarte,
-                           cree<BoiteDecoree>(d, cree<Rembourrage>(Marges::toutes(6),
-                                                                   colonne({boite(30, 6, 0xFF10204F),
-                                                                            cree<Opacite>(0.5, boite(50, 6, 0xFFE63B2E))},
-                                                                           4, AlignementTransversal::debut)))),
+    auto f = std::make_shared<FrontierePeinture>(
+        cree<BoiteTaillee>(
+            100.0, hauteurCarte,
+            cree<BoiteDecoree>(d, cree<Rembourrage>(Marges::toutes(6),
+                                                    colonne({boite(30, 6, 0xFF10204F),
+                                                             cree<Opacite>(0.5, boite(50, 6, 0xFFE63B2E))},
+                                                            4, AlignementTransversal::debut)))),
         Cle("c" + std::to_string(c.id)));
+    f->fond = fond;
+    return f;
 }
 
 PtrElement liste(const std::vector<Carte>& cartes, std::shared_ptr<ControleurDefilement> controleur) {
@@ -144,4 +155,84 @@ TEST(FrontierePeinture, UneCarteHorsDeVueQuiChangeSeMontreAJour) {
     controleur->allerA(0);
     t.pomper();
     EXPECT_EQ(t.image(), imageFraiche({120, 100}, 1, c, 0));
+}
+
+namespace {
+
+constexpr Couleur nuit = 0xFF10204F;
+
+// Pixels of two images of one size whose colours differ by more than 2 in a channel.
+int pixelsDifferents(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!memeCouleur(a.pixelColor(x, y), b.pixelColor(x, y))) ++n;
+    return n;
+}
+
+// Three lazy columns of cards side by side on a dark page that scrolls, as a ticket board shows them.
+PtrElement tableau(const std::array<std::vector<Carte>, 3>& colonnes, bool fond) {
+    Enfants rangee_;
+    for (const auto& cartes : colonnes) {
+        auto l = std::make_shared<ListeParesseuse>(
+            static_cast<int>(cartes.size()), [cartes, fond](Contexte&, int i) -> PtrElement {
+                return carte(cartes[size_t(i)], fond ? std::optional<Couleur>(nuit) : std::nullopt);
+            });
+        l->espacement = ecart;
+        l->marge = 50;
+        rangee_.push_back(cree<Etendu>(cree<Rembourrage>(Marges::toutes(5), l)));
+    }
+    DecorationBoite page;
+    page.couleur = nuit;
+    return cree<BoiteDecoree>(
+        page, cree<DefilementSimple>(rangee(std::move(rangee_), 0, AlignementTransversal::debut)));
+}
+
+} // namespace
+
+TEST(FrontierePeinture, UneCarteQuiChangeDeColonneNeRepeintQueLesDeuxColonnes) {
+    const Taille taille{330, 200};
+    for (const double r : {1.0, 1.5})
+        for (const bool fond : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "r " << r << (fond ? ", opaques" : ""));
+            std::array<std::vector<Carte>, 3> colonnes;
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 8; ++i)
+                    colonnes[size_t(c)].push_back({c * 10 + i, (c + i) % 2 ? 0xFFFFD23F : 0xFFE1E7F5});
+            Testeur t(taille, r);
+            t.monter(tableau(colonnes, fond));
+            QImage surface = t.image();
+
+            // The first card of the first column moves to the top of the second.
+            colonnes[1].insert(colonnes[1].begin(), colonnes[0].front());
+            colonnes[0].erase(colonnes[0].begin());
+            t.vue().monter(tableau(colonnes, fond));
+            const QRegion repeint = t.vue().produireImage(surface);
+
+            // The third column (from x = 220) is left as it was.
+            const QRect troisieme = QRectF(QPointF(221 * r, 0), QSizeF(109 * r, 200 * r)).toAlignedRect();
+            EXPECT_FALSE(repeint.isEmpty());
+            EXPECT_TRUE((repeint & troisieme).isEmpty())
+                << "repainted " << repeint.boundingRect().x() << "," << repeint.boundingRect().y() << " "
+                << repeint.boundingRect().width() << "×" << repeint.boundingRect().height();
+            // The cards that only shifted are drawn from their images; the moved one is painted again.
+            for (int id : {1, 2, 10, 11}) {
+                SCOPED_TRACE(id);
+                ASSERT_NE(frontiere(t, id), nullptr);
+                EXPECT_TRUE(frontiere(t, id)->depuisImage());
+                EXPECT_EQ(peinturesDe(t, id), 1);
+            }
+            Testeur frais(taille, r);
+            frais.monter(tableau(colonnes, fond));
+            // At r = 1.5 an antialiased edge inside a card kept from an earlier frame may differ by one
+            // unit from the same card painted afresh.
+            EXPECT_EQ(pixelsDifferents(surface, frais.image()), 0);
+
+            // Opaque over the page's own colour, a card shows as the same card composited over it.
+            if (fond) {
+                Testeur transparentes(taille, r);
+                transparentes.monter(tableau(colonnes, false));
+                EXPECT_EQ(pixelsDifferents(surface, transparentes.image()), 0);
+            }
+        }
 }

@@ -214,11 +214,15 @@ PtrElement carteTicket(const PlancheCuisine& p, const Json& t, bool retard, cons
     DecorationBoite d;
     d.couleur = (retard ? rougeRetard : Couleurs::blanc).rgba();
     d.rayons = Rayons::tous(16);
-    // Painted once and drawn again as it moves; not painted while below the fold.
-    return cree<FrontierePeinture>(boite({.remplissage = Marges::toutes(14),
-                                          .decoration = d,
-                                          .enfant = colonne(std::move(enfants), 10, AlignementTransversal::etirer)}),
-                                   Cle("ticket:" + id));
+    // Painted once, over the board's own background, and copied again as it moves; not painted while
+    // below the fold.
+    auto carte = std::make_shared<FrontierePeinture>(
+        boite({.remplissage = Marges::toutes(14),
+               .decoration = d,
+               .enfant = colonne(std::move(enfants), 10, AlignementTransversal::etirer)}),
+        Cle("ticket:" + id));
+    carte->fond = Couleurs::encre.rgba();
+    return carte;
 }
 
 // The card of a ticket as last drawn, and what it was drawn from.
