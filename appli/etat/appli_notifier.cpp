@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kJeton = "jeton_appareil";
 constexpr const char* kCle = "cle_privee";
-constexpr const char* kErreurInterne = textes::erreurInconnue;
 
 // A configuration answer that start-up can use: the device and the venue as their views read them.
 bool reponseLisible(const Json& reponse) {
@@ -138,7 +137,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
         pret(*cache, *cle, leger);
     } catch (const std::exception&) {
         // Secure storage or the database failed: the error screen offers a retry.
-        if (garde) poserEtat(EnErreur{kErreurInterne});
+        if (garde) poserEtat(EnErreur{textes::erreurInconnue});
     }
 }
 
@@ -180,7 +179,7 @@ QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bo
         const auto jeton = reponse.is_object() ? reponse.find("jeton_appareil") : reponse.end();
         if (!reponseLisible(reponse) || jeton == reponse.end() || !jeton->is_string() ||
             jeton->get<std::string>().empty())
-            co_return std::string(kErreurInterne);
+            co_return std::string(textes::erreurInconnue);
         const std::string jetonAppareil = jeton->get<std::string>();
 
         co_await base->toutEffacer();
@@ -196,7 +195,7 @@ QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bo
         pret(reponse, cle, leger);
         co_return std::nullopt;
     } catch (const std::exception&) {
-        co_return std::string(kErreurInterne);
+        co_return std::string(textes::erreurInconnue);
     }
 }
 

@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char* kSession = "session_patron";
 constexpr const char* kEtablissement = "patron_etablissement";
-constexpr const char* kReseau = textes::reseauInjoignable;
 constexpr const char* kRefusee = "Connexion refusée.";
 
 // What the owner space needs of the notifier's services, kept alive across its waits.
@@ -113,11 +112,11 @@ QCoro::Task<std::optional<std::string>> PatronNotifier::connecter(std::string te
         if (reponse) reponse->abort();
     });
     co_await qCoro(reponse.data()).waitForFinished();
-    if (!reponse) co_return std::string(kReseau);
+    if (!reponse) co_return std::string(textes::reseauInjoignable);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> fin(reponse.data(),
                                                                  [](QNetworkReply* r) { r->deleteLater(); });
     const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statut.isValid()) co_return std::string(kReseau);
+    if (!statut.isValid()) co_return std::string(textes::reseauInjoignable);
     if (statut.toInt() != 200) {
         const Json erreur = decoderJson(reponse->readAll().toStdString());
         if (erreur.is_object()) {

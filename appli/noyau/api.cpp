@@ -32,9 +32,7 @@ using std::chrono::milliseconds;
 namespace {
 
 const char* const kVersionAppli = "1.0.0";
-const char* const kEchecJson = textes::erreurInconnue;
 const char* const kEchecFichier = "Le fichier n’a pas pu être envoyé.";
-const char* const kEchecPhoto = textes::photoNonEnvoyee;
 const char* const kEchecTelechargement = "Le fichier n’a pas pu être préparé.";
 
 // Waits, without blocking the event loop, until `pret` holds, the reply ends or disappears, or the
@@ -241,7 +239,7 @@ Json interpreterJson(const Reponse& reponse) {
         reponse.typeContenu.toLower().contains("application/json"))
         valeur = decoder(reponse.corps);
     if (reponse.statut < 400) return valeur;
-    leverErreur(reponse.statut, valeur, kEchecJson, true);
+    leverErreur(reponse.statut, valeur, textes::erreurInconnue, true);
 }
 
 std::string sansBarreFinale(std::string base) {
@@ -525,11 +523,11 @@ QCoro::Task<Json> Api::envoyerPhoto(std::string chemin, QByteArray octets, std::
     std::string champ = "photo";
     std::string nom = nomFichier.empty() ? "photo.jpg" : nomFichier;
     std::optional<milliseconds> attente;
-    std::optional<std::string> echec = kEchecPhoto;
+    std::optional<std::string> echec = textes::photoNonEnvoyee;
     Json reponse = co_await envoyerFichier(std::move(chemin), std::move(champ), std::move(octets),
                                            std::move(nom), std::move(attente), std::move(echec));
     const auto url = reponse.find("url");
-    if (url == reponse.end() || !url->is_string()) throw ErreurApi(200, "erreur", kEchecPhoto);
+    if (url == reponse.end() || !url->is_string()) throw ErreurApi(200, "erreur", textes::photoNonEnvoyee);
     co_return reponse;
 }
 

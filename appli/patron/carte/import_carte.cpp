@@ -46,7 +46,6 @@ std::string texteImport(std::int64_t a, std::int64_t d, const std::string& mot, 
     return texte;
 }
 
-const char* const kEchecPhoto = textes::photoNonEnvoyee;
 
 // One reading request: a JSON call for a typed list, else an upload.
 struct Envoi {
@@ -70,11 +69,10 @@ Envoi envoiDe(const std::string& source, const RequeteLecture& r) {
         e.champ = "photo";
         e.nom = r.nom.empty() ? "menu.jpg" : r.nom;
         e.attente = std::chrono::seconds(90);
-        e.echec = kEchecPhoto;
+        e.echec = textes::photoNonEnvoyee;
     }
     return e;
 }
-const char* const kErreur = textes::erreurInconnue;
 const char* const kTropDePages = "Douze photos au plus à la fois : envoyez les suivantes ensuite.";
 
 } // namespace
@@ -212,7 +210,7 @@ QCoro::Task<> ImportCarte::lire(std::string source, std::vector<RequeteLecture> 
         } catch (const ErreurApi& e) {
             echec = e;
         } catch (const std::exception&) {
-            echec = ErreurApi(0, std::string("erreur"), std::string(kErreur));
+            echec = ErreurApi(0, std::string("erreur"), std::string(textes::erreurInconnue));
         }
         if (echec) {
             annonces.erreur(prefixePage(i, n) + echec->message);
