@@ -1,6 +1,7 @@
 // The customer tabs in the owner space against the demo venue: the tabs the register opens and
 // repays, a new tab with its notebook debt, the detail sheet (reminder, write-off) and the tab's
 // settings, on the one state the cashier reads.
+#include "commun/horloge_essai.h"
 #include "../page_essai.h"
 
 #include "noyau/format.h"
@@ -47,13 +48,12 @@ TEST(Ardoises, Regles) {
 
 class PageDesArdoises : public PageEssai {
 protected:
-    // The device and the venue read the same fixed time.
+    // The device and the venue read the same fixed time (the harness's clock keeps the instant).
     PageDesArdoises()
         : PageEssai({1280, 1600}, [](essai::ServeurFactice& s) {
-              format::horloge = [] { return kMaintenant; };
+              const essai::HorlogeA heure(kMaintenant);
               s.poserHorloge([] { return kMaintenant; });
           }) {}
-    ~PageDesArdoises() override { format::horloge = [] { return std::chrono::system_clock::now(); }; }
 
     void appliquer(const char* type, Json d) {
         const Json r = b.serveur.lieu().appliquer(Json{{"type", type}, {"auteur", "m-awa"}, {"donnees", std::move(d)}});
