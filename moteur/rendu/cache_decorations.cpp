@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct Entree {
     QRgb plein = 0;
     std::vector<QRect> pleins;   // in the image's pixels, each all `plein`
     std::vector<QRect> melanges; // the rest of the image, drawn from it
+    QRect milieu;                // the largest of `pleins`, painted before anything else
 };
 
 std::unordered_map<std::string, Entree>& entrees() {
@@ -50,7 +52,8 @@ std::unordered_map<std::string, Entree>& entrees() {
 
 // An opaque colour with nothing else than its fill on a rectangle: no border, no shadow.
 bool rectangleOpaque(const DecorationBoite& d) {
-    return d.forme == Forme::rectangle && d.couleur && d.couleur->alpha() == 255 && !d.bordure && d.ombres.empty();
+    return d.forme == Forme::rectangle && d.couleur && d.couleur->alpha() == 255 && !d.bordure &&
+           d.ombres.empty();
 }
 
 bool toutDeLaCouleur(const QImage& img, const QRect& r, QRgb c) {
@@ -84,6 +87,7 @@ void decouper(Entree& e, const QRect& boite, int kHG, int kHD, int kBD, int kBG)
     for (const QRect& r : pleins)
         reste -= r;
     e.plein = c;
+    e.milieu = milieu;
     e.pleins = std::move(pleins);
     e.melanges.assign(reste.begin(), reste.end());
 }
@@ -94,18 +98,45 @@ int coinEnPixels(double rayon, double echelle) {
 
 } // namespace
 
-bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
+namespace {
+// The device pixels of `r` when the painter keeps axes and `r` lies on whole device pixels.
+std::optional<QRect> surLaGrille(const QPainter& p, const Rect& r) {
     const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return false;
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return std::nullopt;
     const double sx = t.m11(), sy = t.m22();
     const double gx = r.gauche() * sx + t.dx(), hy = r.haut() * sy + t.dy();
     const int g = int(std::lround(gx)), h = int(std::lround(hy));
     const int w = int(std::lround(r.droite() * sx + t.dx())) - g,
               ht = int(std::lround(r.bas() * sy + t.dy())) - h;
+    if (std::abs(gx - g) > 1e-6 || std::abs(hy - h) > 1e-6 || w <= 0 || ht <= 0) return std::nullopt;
+    return QRect(g, h, w, ht);
+}
+
+// Blending an opaque pixel leaves that pixel: what is one opaque colour can be filled instead.
+bool remplissable(const QPainter& p) {
+    return p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() >= 1;
+}
+} // namespace
+
+QRect couverture(const QPainter& p, const DecorationBoite& d, const Rect& r) {
+    if (!remplissable(p) || !rectangleOpaque(d)) return {};
+    const std::optional<QRect> grille = surLaGrille(p, r);
+    if (!grille || d.rayons.nuls()) return grille.value_or(QRect());
+    // Rounded: the band between the corners, once the image has been made and checked.
+    const QTransform t = p.deviceTransform();
+    const auto it = entrees().find(cle(d, grille->width(), grille->height(), t.m11(), t.m22()));
+    if (it == entrees().end() || it->second.pleins.empty()) return {};
+    return it->second.milieu.translated(grille->topLeft());
+}
+
+bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
     // Off the pixel grid (not snapped): painted directly.
-    if (std::abs(gx - g) > 1e-6 || std::abs(hy - h) > 1e-6 || w <= 0 || ht <= 0) return false;
-    // Blending an opaque pixel leaves that pixel: what is one opaque colour is filled instead.
-    const bool remplir = p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() >= 1;
+    const std::optional<QRect> grille = surLaGrille(p, r);
+    if (!grille) return false;
+    const QTransform t = p.deviceTransform();
+    const double sx = t.m11(), sy = t.m22();
+    const int g = grille->x(), h = grille->y(), w = grille->width(), ht = grille->height();
+    const bool remplir = remplissable(p);
     if (remplir && rectangleOpaque(d) && d.rayons.nuls()) {
         // One colour over whole pixels: a fill.
         p.save();
@@ -137,7 +168,8 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
         if (rectangleOpaque(d)) {
             const Rayons b = d.rayons.bornes(Taille{w / sx, ht / sy});
             decouper(e, QRect(mg, mh, w, ht), coinEnPixels(b.hautGauche, std::max(sx, sy)),
-                     coinEnPixels(b.hautDroite, std::max(sx, sy)), coinEnPixels(b.basDroite, std::max(sx, sy)),
+                     coinEnPixels(b.hautDroite, std::max(sx, sy)),
+                     coinEnPixels(b.basDroite, std::max(sx, sy)),
                      coinEnPixels(b.basGauche, std::max(sx, sy)));
         }
         it = m.emplace(k, std::move(e)).first;

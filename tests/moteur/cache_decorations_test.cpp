@@ -50,6 +50,7 @@ struct Cas {
     DecorationBoite deco;
     Rect boite; // logical, on whole device pixels at `ratio`
     double ratio;
+    QRect couvert = {}; // device pixels said covered with the one opaque colour
 };
 
 DecorationBoite arrondie(Couleur c, Rayons r) {
@@ -61,10 +62,18 @@ DecorationBoite arrondie(Couleur c, Rayons r) {
 
 std::vector<Cas> cas() {
     std::vector<Cas> v;
-    v.push_back({"carte blanche", arrondie(0xFFFFFFFF, Rayons::tous(16)), {20, 10, 300, 200}, 1});
-    v.push_back({"rayons inégaux", arrondie(0xFFC0392B, {4, 16, 0, 30}), {8, 12, 240, 160}, 1.25});
+    v.push_back({"carte blanche",
+                 arrondie(0xFFFFFFFF, Rayons::tous(16)),
+                 {20, 10, 300, 200},
+                 1,
+                 QRect(20, 26, 300, 168)});
+    v.push_back({"rayons inégaux",
+                 arrondie(0xFFC0392B, {4, 16, 0, 30}),
+                 {8, 12, 240, 160},
+                 1.25,
+                 QRect(10, 35, 300, 142)});
     v.push_back({"pilule", arrondie(0xFF1F4FD1, Rayons::tous(999)), {10, 10, 120, 40}, 1.5});
-    v.push_back({"rectangle plein", arrondie(0xFF2E7D32, {}), {5, 5, 100, 60}, 2});
+    v.push_back({"rectangle plein", arrondie(0xFF2E7D32, {}), {5, 5, 100, 60}, 2, QRect(10, 10, 200, 120)});
     v.push_back({"translucide", arrondie(0x801F4FD1, Rayons::tous(10)), {10, 10, 120, 80}, 1});
     DecorationBoite bordee = arrondie(0xFFFFFFFF, Rayons::tous(12));
     bordee.bordure = Bordure::toutes(0xFF000000, 2);
@@ -102,6 +111,18 @@ TEST(CacheDecorations, LeDessinRepriseEstCeluiDeLImageEntiere) {
                 obtenu = surface;
                 EXPECT_EQ(obtenu, attendu) << "passage " << fois;
             }
+            // What it says it covers (once drawn) is its colour, pixel for pixel: the whole of a plain
+            // box, the band between the corners of a rounded one; nothing for the others.
+            QPainter p(&obtenu);
+            p.scale(c.ratio, c.ratio);
+            const QRect couvert = cacheDecorations::couverture(p, c.deco, c.boite);
+            p.end();
+            EXPECT_EQ(couvert, c.couvert);
+            int autres = 0;
+            for (int y = couvert.top(); y <= couvert.bottom(); ++y)
+                for (int x = couvert.left(); x <= couvert.right(); ++x)
+                    autres += obtenu.pixel(x, y) != c.deco.couleur->argb;
+            EXPECT_EQ(autres, 0);
         }
     }
 }
