@@ -5,6 +5,7 @@
 #include "moteur/elements/composants.h"
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/frontiere.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/pile.h"
 #include "moteur/essai/testeur.h"
@@ -180,6 +181,66 @@ TEST(Pipeline, UneMiseEnPageQuiGardeLaTailleNeRepeintQueCeQuiABouge) {
         Testeur frais(taille, r);
         frais.monter(c.apres);
         EXPECT_EQ(surface, frais.image());
+    }
+}
+
+namespace {
+
+// A half-transparent mark at `x` over a dark card painted opaque (`fond`) at `carte`, in a stack
+// that may hold it at half opacity and may put a translucent box before it.
+PtrElement marqueSurCarte(double x, QRectF carte, bool demiOpaque = false, bool voileAvant = false) {
+    auto f = std::make_shared<FrontierePeinture>(
+        cree<BoiteTaillee>(carte.width(), carte.height(), cree<BoiteDecoree>(DecorationBoite{.couleur = 0xFF10204F})));
+    f->fond = Couleur(0xFF10204F);
+    PtrElement dessous = cree<Positionne>(
+        Bords{.gauche = carte.x(), .haut = carte.y()}, demiOpaque ? cree<Opacite>(0.5, f) : PtrElement(f), Cle("carte"));
+    Enfants enfants;
+    if (voileAvant) enfants.push_back(cree<Positionne>(Bords{.gauche = x, .haut = 0}, boite(30, 30, 0x80E63B2E), Cle("voile")));
+    enfants.push_back(std::move(dessous));
+    enfants.push_back(cree<Positionne>(Bords{.gauche = x, .haut = 40}, boite(30, 30, 0x80FFD23F), Cle("marque")));
+    return cree<Pile>(std::move(enfants));
+}
+
+} // namespace
+
+// The view's background is not laid under a box that covers the repainted area opaque; wherever
+// the box does not cover all of it (smaller than the area, in a half-opaque layer, under something
+// painted before it), the background is laid as before: every repainted pixel is the fresh frame's.
+TEST(Pipeline, LeFondDeLaVueSeulementOuRienDOpaqueNeCouvre) {
+    struct Cas {
+        const char* nom;
+        PtrElement avant, apres;
+    };
+    const QRectF ecran(0, 0, 400, 300), fractionnaire(10.3, 7.7, 300.2, 250.4), petite(0, 0, 150, 300);
+    const std::vector<Cas> cas{
+        {"carte sur tout l’écran", marqueSurCarte(20, ecran), marqueSurCarte(90, ecran)},
+        {"carte à une place fractionnaire", marqueSurCarte(40, fractionnaire), marqueSurCarte(120, fractionnaire)},
+        {"la marque sort de la carte", marqueSurCarte(60, petite), marqueSurCarte(200, petite)},
+        {"carte à demi opaque", marqueSurCarte(20, ecran, true), marqueSurCarte(90, ecran, true)},
+        {"un voile peint avant la carte", marqueSurCarte(20, ecran, false, true),
+         marqueSurCarte(90, ecran, false, true)},
+    };
+    const Taille taille{400, 300};
+    for (const double r : {1.0, 1.5}) {
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(c.nom) + " r=" + std::to_string(r));
+            Testeur t(taille, r);
+            t.monter(c.avant);
+            // Whatever the surface held where it is repainted must not show through.
+            QImage surface = t.image();
+            surface.fill(QColor(255, 0, 255));
+            t.vue().monter(c.apres);
+            const QRegion repeint = t.vue().produireImage(surface);
+            ASSERT_FALSE(repeint.isEmpty());
+            Testeur frais(taille, r);
+            frais.monter(c.apres);
+            int differents = 0;
+            for (const QRect& z : repeint)
+                for (int y = z.top(); y <= z.bottom(); ++y)
+                    for (int x = z.left(); x <= z.right(); ++x)
+                        differents += surface.pixel(x, y) != frais.image().pixel(x, y);
+            EXPECT_EQ(differents, 0);
+        }
     }
 }
 
