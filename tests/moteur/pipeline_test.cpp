@@ -12,6 +12,7 @@
 #include "moteur/execution/microtaches.h"
 #include "moteur/execution/minuterie.h"
 #include "moteur/integration/vue.h"
+#include "moteur/navigation/couche.h"
 #include "moteur/rendu/boites.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "outils.h"
@@ -181,6 +182,51 @@ TEST(Pipeline, UneMiseEnPageQuiGardeLaTailleNeRepeintQueCeQuiABouge) {
         Testeur frais(taille, r);
         frais.monter(c.apres);
         EXPECT_EQ(surface, frais.image());
+    }
+}
+
+// A page kept in a layer under a dialog is copied back only where it holds painting, and copied
+// rather than blended where all of that is opaque: the first frame and a frame where only the dialog
+// changed equal, pixel for pixel, the same tree painted without the layer.
+TEST(Pipeline, UneCoucheSousUnDialogueDonneLesMemesPixels) {
+    // Whole-pixel fills only: painted straight or through the layer, they give the same pixels.
+    const auto decoree = [](Couleur c) {
+        DecorationBoite d;
+        d.couleur = c;
+        return cree<BoiteDecoree>(d, cree<Remplisseur>());
+    };
+    const auto placee = [](double g, double h, double l, double ha, PtrElement e) {
+        return cree<Pile>(
+            Enfants{cree<Positionne>(Bords{.gauche = g, .haut = h, .largeur = l, .hauteur = ha}, e)});
+    };
+    const std::vector<std::pair<const char*, PtrElement>> pages{
+        {"vide", cree<Remplisseur>()},
+        {"un carré", placee(30.4, 40, 50, 30, boite(50, 30, 0xFFE63B2E))},
+        {"opaque", decoree(0xFFF4F1EA)},
+        {"translucide", decoree(0x8020A040)},
+        {"un carré opaque, un translucide",
+         cree<Pile>(Enfants{cree<Positionne>(Bords{.gauche = 30, .haut = 40}, boite(50, 30, 0xFFE63B2E)),
+                            cree<Positionne>(Bords{.gauche = 200, .haut = 150}, boite(80, 60, 0x602E9E5B))})},
+    };
+    const Taille taille{400, 300};
+    for (const double r : {1.0, 1.25}) {
+        for (const auto& [nom, page] : pages) {
+            SCOPED_TRACE(testing::Message() << nom << ", r = " << r);
+            const auto arbre = [&](bool couche, int lignes) {
+                return cree<Pile>(Enfants{cree<Couche>(couche, page), carteSurVoile(false, lignes)});
+            };
+            Testeur sans(taille, r);
+            sans.monter(arbre(false, 8));
+            Testeur t(taille, r);
+            t.monter(arbre(true, 3));
+            QImage surface = t.image();
+            t.vue().monter(arbre(true, 8));
+            t.vue().produireImage(surface);
+            EXPECT_EQ(surface, sans.image());
+            Testeur premier(taille, r);
+            premier.monter(arbre(true, 8));
+            EXPECT_EQ(premier.image(), sans.image());
+        }
     }
 }
 
