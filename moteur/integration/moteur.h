@@ -35,6 +35,8 @@ public:
     // Empty when the host gave no text data file or it does not exist.
     const QString& donneesTexte() const { return m_donneesTexte; }
     const std::vector<std::string>& arguments() const { return m_arguments; }
+    // The path of the application library, as loaded.
+    QString bibliothequeAppli() const { return m_bibliotheque.fileName(); }
     // Full screen acts on every view of this engine (and does nothing once it is released).
     ServicesPlateforme& services() { return m_services; }
 
