@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace moteur {
@@ -71,7 +72,8 @@ private:
     std::vector<std::unique_ptr<Fenetre>> m_vues;
     std::vector<std::function<void()>> m_rappelsImage;
     std::vector<std::unique_ptr<Registraire>> m_registraires;
-    Vie m_vie; // for the services that act on the views (full screen)
+    Vie m_vie;              // for the services that act on the views (full screen)
+    std::jthread m_polices; // reads the system's font configuration until the first frame
 };
 
 } // namespace moteur
