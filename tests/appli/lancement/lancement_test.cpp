@@ -143,9 +143,11 @@ TEST(Embarquement, LeResteDeLApplicationArriveApresLaPremiereImage) {
     ASSERT_NE(vue, nullptr) << moteur_derniere_erreur();
     const moteur::Moteur& moteur = moteur::Moteur::depuis(m);
     EXPECT_FALSE(dynamic_cast<const moteur::PorteeEtat*>(moteur.racine().get()));
-    ASSERT_TRUE(essai::attendreQue([&] {
-        return dynamic_cast<const moteur::PorteeEtat*>(moteur.racine().get()) != nullptr;
-    })) << "the application's root never replaced the loading screen";
+    // Loading the rest (11 MB in Release, far more under the sanitizers) takes seconds on a busy
+    // machine.
+    ASSERT_TRUE(essai::attendreQue(
+        [&] { return dynamic_cast<const moteur::PorteeEtat*>(moteur.racine().get()) != nullptr; }, 60000))
+        << "the application's root never replaced the loading screen";
     for (const char* nom : bibliothequesDuCorps)
         EXPECT_TRUE(mappee(nom)) << nom;
 
