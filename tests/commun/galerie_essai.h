@@ -11,8 +11,8 @@
 namespace essai {
 
 inline QString dossierGalerie() {
-    const QString d =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QStringLiteral(BRASTO_GALERIE));
+    const QString d = QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                      QStringLiteral(BRASTO_GALERIE));
     QDir().mkpath(d);
     return d;
 }
