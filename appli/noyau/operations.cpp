@@ -12,6 +12,7 @@
 #include <QPromise>
 
 #include <array>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 
@@ -41,7 +42,7 @@ void verifierVivant(const std::weak_ptr<bool>& vivant) {
 }
 
 Json enveloppeSignee(const CleAppareil& cle, const std::string& id, Identite identite, std::string type,
-                     Json donnees, std::optional<std::string> validateur, int64_t seq) {
+                     Json donnees, std::optional<std::string> validateur, int64_t seq, std::string horodatage) {
     Json enveloppe = Json::object();
     enveloppe["id"] = id;
     enveloppe["type"] = std::move(type);
@@ -50,7 +51,7 @@ Json enveloppeSignee(const CleAppareil& cle, const std::string& id, Identite ide
     enveloppe["seq_appareil"] = seq;
     enveloppe["auteur"] = texteOuNul(identite.auteur);
     enveloppe["validateur"] = texteOuNul(validateur);
-    enveloppe["horodatage_appareil"] = horodatageAppareil();
+    enveloppe["horodatage_appareil"] = std::move(horodatage);
     enveloppe["donnees"] = std::move(donnees);
     enveloppe["signature"] = cle.signer(canonique::octetsCanoniques(enveloppe));
     return enveloppe;
@@ -137,7 +138,7 @@ QCoro::Task<Json> Operations::fabriquer(Identite identite, std::string type, Jso
     const CleAppareil cle = m_cle; // shares the key: nothing of `this` is touched after the wait
     const int64_t seq = co_await m_base.prochainSeq();
     co_return enveloppeSignee(cle, id, std::move(identite), std::move(type), std::move(donnees),
-                              std::move(validateur), seq);
+                              std::move(validateur), seq, horodatageAppareil());
 }
 
 QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, Json donnees,
@@ -151,27 +152,20 @@ QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, 
 QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::string type, Json donnees,
                                                         std::optional<std::string> validateur) {
     const std::weak_ptr<bool> vivant = m_vivant;
-    // Data that cannot be signed fails before anything is queued; its sequence number is spent all
-    // the same, as for an envelope built and then refused.
-    std::exception_ptr invalide;
-    try {
-        (void)canonique::canonique(donnees);
-    } catch (...) {
-        invalide = std::current_exception();
-    }
-    if (invalide) {
-        co_await m_base.prochainSeq();
-        std::rethrow_exception(invalide);
-    }
-
+    // The number is given, the envelope signed and queued with it in one job on the database's
+    // thread: one hand-over and one synced commit. Data that cannot be signed fails there, before
+    // anything is queued; its number is spent all the same, as for an envelope built and refused.
+    // The id and the device's clock are read here, on the thread that owns them. The maker is
+    // built before the co_await: GCC 12 destroys a lambda temporary of a co_await expression twice.
     const std::string id = uuid7();
-    const CleAppareil cle = m_cle;
-    // The number is written with the row: one synced commit records both.
-    const int64_t seq = co_await m_base.reserverSeq();
-    verifierVivant(vivant);
-    const Json enveloppe =
-        enveloppeSignee(cle, id, std::move(identite), type, std::move(donnees), std::move(validateur), seq);
-    co_await m_base.mettreEnFile(id, std::move(type), enveloppe.dump(), seq);
+    std::function<EntreeFile(int64_t)> entree =
+        [cle = m_cle, id, identite = std::move(identite), type = std::move(type), donnees = std::move(donnees),
+         validateur = std::move(validateur), horodatage = horodatageAppareil()](int64_t seq) mutable {
+            const Json enveloppe = enveloppeSignee(cle, id, std::move(identite), type, std::move(donnees),
+                                                   std::move(validateur), seq, std::move(horodatage));
+            return EntreeFile{id, std::move(type), enveloppe.dump()};
+        };
+    co_await m_base.mettreEnFileNumerotee(std::move(entree));
     verifierVivant(vivant);
     // From here the operation is recorded on the device: a flush that fails (the database) leaves it
     // queued, which is what "en_file" says. The failure itself is told to whoever flushes on their

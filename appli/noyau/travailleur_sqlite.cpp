@@ -1,9 +1,11 @@
 #include "noyau/travailleur_sqlite.h"
 
+#include <QObject>
+
 namespace sqlite {
 
 Travailleur::Travailleur(std::string chemin, Connexion::Preparation preparer)
-    : m_connexion(std::move(chemin), std::move(preparer)) {
+    : m_connexion(std::move(chemin), std::move(preparer)), m_retour(new QObject) {
     m_fil = std::thread([this] { boucle(); });
 }
 
@@ -14,6 +16,8 @@ Travailleur::~Travailleur() {
     }
     m_condition.notify_one();
     m_fil.join();
+    // After the resumptions that the last jobs posted to it: they are delivered first.
+    m_retour->deleteLater();
 }
 
 void Travailleur::poster(std::function<void(Connexion&)> travail) {
@@ -22,6 +26,13 @@ void Travailleur::poster(std::function<void(Connexion&)> travail) {
         m_file.push_back(std::move(travail));
     }
     m_condition.notify_one();
+}
+
+void Travailleur::posterPuisReprendre(std::function<void(Connexion&)> travail, std::coroutine_handle<> suite) {
+    poster([retour = m_retour, travail = std::move(travail), suite](Connexion& cx) {
+        travail(cx);
+        QMetaObject::invokeMethod(retour, [suite] { suite.resume(); }, Qt::QueuedConnection);
+    });
 }
 
 void Travailleur::boucle() {
