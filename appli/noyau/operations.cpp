@@ -165,14 +165,20 @@ QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::
                                                    std::move(validateur), seq, std::move(horodatage));
             return EntreeFile{id, std::move(type), enveloppe.dump()};
         };
-    co_await m_base.mettreEnFileNumerotee(std::move(entree));
+    QCoro::Task<> ecriture = m_base.mettreEnFileNumerotee(std::move(entree));
+    // The flush starts now: its first read of the queue runs on the database's thread after that
+    // commit (statements run in the order they are issued), so it sends only what is on the disk,
+    // and the two waits overlap. When the row cannot be written, the flush goes on alone, as the
+    // staff session's tick would run it.
+    QCoro::Task<ResultatsParId> vidage = viderFile();
+    co_await std::move(ecriture);
     verifierVivant(vivant);
     // From here the operation is recorded on the device: a flush that fails (the database) leaves it
     // queued, which is what "en_file" says. The failure itself is told to whoever flushes on their
     // own (the staff session's tick).
     ResultatsParId resultats;
     try {
-        resultats = co_await viderFile();
+        resultats = co_await std::move(vidage);
     } catch (...) {
     }
     if (const auto it = resultats.find(id); it != resultats.end()) co_return it->second;
