@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
-#include <exception>
 #include <limits>
 #include <string_view>
 
@@ -227,9 +226,10 @@ QCoro::Task<> BaseLocale::retirerReglage(std::string cle) {
     });
 }
 
-QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type, std::string enveloppe) {
+QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type, std::string enveloppe,
+                                       std::optional<int64_t> seq) {
     return executer<void>([this, id = std::move(idOperation), type = std::move(type),
-                           enveloppe = std::move(enveloppe)](Connexion& cx) {
+                           enveloppe = std::move(enveloppe), seq](Connexion& cx) {
         const int64_t avant = taille(cx);
         const int64_t ajoutees = cx.transaction([&] {
             cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
@@ -240,42 +240,10 @@ QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type
                 .lier(3, enveloppe)
                 .lier(4, maintenant())
                 .executer();
-            return cx.modifiees();
+            const int64_t n = cx.modifiees();
+            if (seq && *seq > lireSeq(cx)) ecrireSeq(cx, *seq);
+            return n;
         });
-        m_compteurs->taille = avant + ajoutees;
-        annoncerTaille(avant + ajoutees);
-    });
-}
-
-QCoro::Task<> BaseLocale::mettreEnFileNumerotee(std::function<EntreeFile(int64_t)> fabriquer) {
-    return executer<void>([this, fabriquer = std::move(fabriquer)](Connexion& cx) {
-        const int64_t avant = taille(cx);
-        int64_t seq = 0;
-        int64_t ajoutees = 0;
-        std::exception_ptr erreur;
-        cx.transaction([&] {
-            seq = seqSuivant(cx, m_compteurs->seqReserve);
-            EntreeFile entree;
-            try {
-                entree = fabriquer(seq);
-            } catch (...) {
-                erreur = std::current_exception();
-                ecrireSeq(cx, seq);
-                return;
-            }
-            cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
-                       "VALUES (?, ?, ?, ?)",
-                       kEcriture)
-                .lier(1, entree.idOperation)
-                .lier(2, entree.type)
-                .lier(3, entree.enveloppe)
-                .lier(4, maintenant())
-                .executer();
-            ajoutees = cx.modifiees();
-            ecrireSeq(cx, seq);
-        });
-        m_compteurs->seqReserve = seq;
-        if (erreur) std::rethrow_exception(erreur);
         m_compteurs->taille = avant + ajoutees;
         annoncerTaille(avant + ajoutees);
     });
@@ -395,6 +363,13 @@ QCoro::Task<int64_t> BaseLocale::prochainSeq() {
         });
         m_compteurs->seqReserve = suivant;
         return suivant;
+    });
+}
+
+QCoro::Task<int64_t> BaseLocale::reserverSeq() {
+    return executer<int64_t>([this](Connexion& cx) {
+        m_compteurs->seqReserve = seqSuivant(cx, m_compteurs->seqReserve);
+        return m_compteurs->seqReserve;
     });
 }
 

@@ -12,7 +12,6 @@
 #include <QPromise>
 
 #include <array>
-#include <functional>
 #include <ostream>
 #include <stdexcept>
 
@@ -42,7 +41,7 @@ void verifierVivant(const std::weak_ptr<bool>& vivant) {
 }
 
 Json enveloppeSignee(const CleAppareil& cle, const std::string& id, Identite identite, std::string type,
-                     Json donnees, std::optional<std::string> validateur, int64_t seq, std::string horodatage) {
+                     Json donnees, std::optional<std::string> validateur, int64_t seq) {
     Json enveloppe = Json::object();
     enveloppe["id"] = id;
     enveloppe["type"] = std::move(type);
@@ -51,7 +50,7 @@ Json enveloppeSignee(const CleAppareil& cle, const std::string& id, Identite ide
     enveloppe["seq_appareil"] = seq;
     enveloppe["auteur"] = texteOuNul(identite.auteur);
     enveloppe["validateur"] = texteOuNul(validateur);
-    enveloppe["horodatage_appareil"] = std::move(horodatage);
+    enveloppe["horodatage_appareil"] = horodatageAppareil();
     enveloppe["donnees"] = std::move(donnees);
     enveloppe["signature"] = cle.signer(canonique::octetsCanoniques(enveloppe));
     return enveloppe;
@@ -138,7 +137,7 @@ QCoro::Task<Json> Operations::fabriquer(Identite identite, std::string type, Jso
     const CleAppareil cle = m_cle; // shares the key: nothing of `this` is touched after the wait
     const int64_t seq = co_await m_base.prochainSeq();
     co_return enveloppeSignee(cle, id, std::move(identite), std::move(type), std::move(donnees),
-                              std::move(validateur), seq, horodatageAppareil());
+                              std::move(validateur), seq);
 }
 
 QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, Json donnees,
@@ -152,20 +151,27 @@ QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, 
 QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::string type, Json donnees,
                                                         std::optional<std::string> validateur) {
     const std::weak_ptr<bool> vivant = m_vivant;
-    // The number is given, the envelope signed and queued with it in one job on the database's
-    // thread: one hand-over and one synced commit. Data that cannot be signed fails there, before
-    // anything is queued; its number is spent all the same, as for an envelope built and refused.
-    // The id and the device's clock are read here, on the thread that owns them. The maker is
-    // built before the co_await: GCC 12 destroys a lambda temporary of a co_await expression twice.
+    // Data that cannot be signed fails before anything is queued; its sequence number is spent all
+    // the same, as for an envelope built and then refused.
+    std::exception_ptr invalide;
+    try {
+        (void)canonique::canonique(donnees);
+    } catch (...) {
+        invalide = std::current_exception();
+    }
+    if (invalide) {
+        co_await m_base.prochainSeq();
+        std::rethrow_exception(invalide);
+    }
+
     const std::string id = uuid7();
-    std::function<EntreeFile(int64_t)> entree =
-        [cle = m_cle, id, identite = std::move(identite), type = std::move(type), donnees = std::move(donnees),
-         validateur = std::move(validateur), horodatage = horodatageAppareil()](int64_t seq) mutable {
-            const Json enveloppe = enveloppeSignee(cle, id, std::move(identite), type, std::move(donnees),
-                                                   std::move(validateur), seq, std::move(horodatage));
-            return EntreeFile{id, std::move(type), enveloppe.dump()};
-        };
-    QCoro::Task<> ecriture = m_base.mettreEnFileNumerotee(std::move(entree));
+    const CleAppareil cle = m_cle;
+    // The number is written with the row: one synced commit records both.
+    const int64_t seq = co_await m_base.reserverSeq();
+    verifierVivant(vivant);
+    const Json enveloppe =
+        enveloppeSignee(cle, id, std::move(identite), type, std::move(donnees), std::move(validateur), seq);
+    QCoro::Task<> ecriture = m_base.mettreEnFile(id, std::move(type), enveloppe.dump(), seq);
     // The flush starts now: its first read of the queue runs on the database's thread after that
     // commit (statements run in the order they are issued), so it sends only what is on the disk,
     // and the two waits overlap. When the row cannot be written, the flush goes on alone, as the
@@ -286,11 +292,13 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
     // power cut) sends the entry again under its id, and the server gives its stored result.
     std::optional<QCoro::Task<>> retrait;
     try {
+        // The head alone first: a flush that stops there (offline) reads one row, not a batch.
         constexpr int kLot = 32;
+        int taille = 1;
         bool arret = false;
         while (!arret) {
             verifierVivant(vivant);
-            const std::vector<FileOperation> lot = co_await m_base.premieres(kLot);
+            const std::vector<FileOperation> lot = co_await m_base.premieres(std::exchange(taille, kLot));
             verifierVivant(vivant);
             if (lot.empty()) break;
             for (const FileOperation& ligne : lot) {
