@@ -171,20 +171,16 @@ QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::
     verifierVivant(vivant);
     const Json enveloppe =
         enveloppeSignee(cle, id, std::move(identite), type, std::move(donnees), std::move(validateur), seq);
-    QCoro::Task<> ecriture = m_base.mettreEnFile(id, std::move(type), enveloppe.dump(), seq);
-    // The flush starts now: its first read of the queue runs on the database's thread after that
-    // commit (statements run in the order they are issued), so it sends only what is on the disk,
-    // and the two waits overlap. When the row cannot be written, the flush goes on alone, as the
-    // staff session's tick would run it.
-    QCoro::Task<ResultatsParId> vidage = viderFile();
-    co_await std::move(ecriture);
+    co_await m_base.mettreEnFile(id, std::move(type), enveloppe.dump(), seq);
     verifierVivant(vivant);
     // From here the operation is recorded on the device: a flush that fails (the database) leaves it
     // queued, which is what "en_file" says. The failure itself is told to whoever flushes on their
-    // own (the staff session's tick).
+    // own (the staff session's tick). The flush is started or joined only now, once the commit has
+    // come back: a flush already under way whose last read of the queue was issued before this row
+    // was written has ended by then (hand-backs come in order), so a flush joined here reads again.
     ResultatsParId resultats;
     try {
-        resultats = co_await std::move(vidage);
+        resultats = co_await viderFile();
     } catch (...) {
     }
     if (const auto it = resultats.find(id); it != resultats.end()) co_return it->second;
