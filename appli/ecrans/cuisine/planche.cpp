@@ -333,20 +333,29 @@ PtrElement construirePlanche(const std::shared_ptr<const PlancheCuisine>& planch
                              const std::shared_ptr<Cartes>& cartes, PartiesRetenues& retenues) {
     const PlancheCuisine& p = *planche;
     const Media media = DonneesMedia::de(ctx);
-    // The cards of tickets gone are let go; the others wait until their column shows them.
-    std::set<std::string> presents;
-    Enfants lesColonnes;
-    for (const DefColonne& c : colonnes) {
-        auto choisis = std::make_shared<std::vector<const Json*>>();
-        if (p.tickets)
-            for (const Json& t : *p.tickets)
-                if (lecture::texte(t, "statut") == c.statut) {
-                    choisis->push_back(&t);
-                    presents.insert(lecture::texte(t, "id"));
+    // Each ticket goes to the column of its status, read once.
+    std::array<std::shared_ptr<std::vector<const Json*>>, colonnes.size()> choisis;
+    for (auto& c : choisis)
+        c = std::make_shared<std::vector<const Json*>>();
+    if (p.tickets)
+        for (const Json& t : *p.tickets) {
+            const Json* statut = lecture::membre(t, "statut");
+            if (!statut || !statut->is_string()) continue;
+            for (size_t i = 0; i < colonnes.size(); ++i)
+                if (statut->get_ref<const std::string&>() == colonnes[i].statut) {
+                    choisis[i]->push_back(&t);
+                    break;
                 }
-        lesColonnes.push_back(colonneTickets(planche, c, std::move(choisis), cartes, retenues));
-    }
+        }
+    // The cards of tickets gone are let go; the others wait until their column shows them.
+    std::set<std::string, std::less<>> presents;
+    for (const auto& c : choisis)
+        for (const Json* t : *c)
+            presents.insert(lecture::texte(*t, "id"));
     std::erase_if(*cartes, [&](const auto& e) { return !presents.count(e.first); });
+    Enfants lesColonnes;
+    for (size_t i = 0; i < colonnes.size(); ++i)
+        lesColonnes.push_back(colonneTickets(planche, colonnes[i], std::move(choisis[i]), cartes, retenues));
     PtrElement corps;
     if (media.taille.largeur >= PlancheCuisine::largeurColonnes) {
         Enfants etendues;
