@@ -15,7 +15,7 @@ using essai::Script;
 
 namespace {
 
-const format::Instant kMaintenant = format::lireInstant("2026-12-15T12:00:00Z");
+const format::Instant kMaintenantArdoises = format::lireInstant("2026-12-15T12:00:00Z");
 
 TEST(Ardoises, Regles) {
     const std::pair<const char*, bool> numeros[] = {{"+229 ", false}, {"+229 1", true}, {"", false},
@@ -30,7 +30,7 @@ TEST(Ardoises, Regles) {
                                           {nullptr, false},
                                           {"pas une date", false}};
     for (const auto& [depuis, attendu] : ages)
-        EXPECT_EQ(ardoises::ancienne(Json{{"plus_ancienne_dette", depuis}}, kMaintenant), attendu) << depuis.dump();
+        EXPECT_EQ(ardoises::ancienne(Json{{"plus_ancienne_dette", depuis}}, kMaintenantArdoises), attendu) << depuis.dump();
 
     // The search travels as one query value: "+", "&" and "#" cannot change the request.
     EXPECT_EQ(ardoises::cheminListe("etab-essai", "   "), "/patron/etab-essai/ardoises");
@@ -48,8 +48,8 @@ TEST(Ardoises, Regles) {
 class PageDesArdoises : public ::testing::Test {
 protected:
     PageDesArdoises() : horloge(format::horloge) {
-        format::horloge = [] { return kMaintenant; };
-        b.serveur.poserHorloge([] { return kMaintenant; });
+        format::horloge = [] { return kMaintenantArdoises; };
+        b.serveur.poserHorloge([] { return kMaintenantArdoises; });
         EXPECT_TRUE(b.connecter());
         abonnement = b.annonces().ecouter([this, a = b.annonces()] {
             if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
