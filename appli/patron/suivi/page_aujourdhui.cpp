@@ -34,7 +34,7 @@
 using namespace moteur;
 namespace P = CouleursPatron;
 
-namespace aujourdhuiPageAujourdhui {
+namespace aujourdhui {
 
 std::string salutation(std::chrono::system_clock::time_point instant) {
     const auto benin = format::heureBenin(instant);
@@ -162,7 +162,7 @@ void HorsMarges::mettreAJourRendu(RenduBoite& r) const {
 
 namespace {
 
-using namespace aujourdhuiPageAujourdhui;
+using namespace aujourdhui;
 
 StyleTexte stylePageAujourdhui(jetons::Taille t, QColor couleur, int graisse = 400) {
     return jetons::texte(t, {.couleur = couleur, .graisse = graisse});

@@ -29,15 +29,15 @@ namespace P = CouleursPatron;
 
 namespace rapports {
 
-std::vector<Raccourci> raccourcisRapports(const std::string& aujourdhuiPageRapports) {
-    const auto t = jours::lire(aujourdhuiPageRapports);
+std::vector<Raccourci> raccourcisRapports(const std::string& aujourdhui) {
+    const auto t = jours::lire(aujourdhui);
     if (!t) return {};
     const jours::Jour premier = jours::premierDuMois(*t);
     const jours::Jour veille = jours::decaler(premier, -1);
-    return {{"7 derniers jours", jours::isoDuJour(jours::decaler(*t, -6)), aujourdhuiPageRapports},
-            {"Ce mois", jours::isoDuJour(premier), aujourdhuiPageRapports},
+    return {{"7 derniers jours", jours::isoDuJour(jours::decaler(*t, -6)), aujourdhui},
+            {"Ce mois", jours::isoDuJour(premier), aujourdhui},
             {"Mois dernier", jours::isoDuJour(jours::premierDuMois(veille)), jours::isoDuJour(veille)},
-            {"30 jours", jours::isoDuJour(jours::decaler(*t, -29)), aujourdhuiPageRapports}};
+            {"30 jours", jours::isoDuJour(jours::decaler(*t, -29)), aujourdhui}};
 }
 
 std::string dateCourte(const std::string& jour) {
