@@ -48,7 +48,7 @@ public:
                  {cree<Avatar>(format::initiales(m.nom()), 48), espaceEcranConnexion(8),
                   texte(m.nom(), {.style = jetons::texte(jetons::t16, {.couleur = Couleurs::blanc, .graisse = 800}),
                                   .alignement = AlignementTexte::centre}),
-                  cree<Opacite>(0.8, texte(libelleRole(m.role()),
+                  cree<::Opacite>(0.8, texte(libelleRole(m.role()),
                                            {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::blanc}),
                                             .alignement = AlignementTexte::centre}))},
                  0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min)});
@@ -118,7 +118,7 @@ public:
                                                                                     .titre = true})}),
                      espaceEcranConnexion(16)};
         if (e.membres.empty()) {
-            tout.push_back(cree<Opacite>(
+            tout.push_back(cree<::Opacite>(
                 0.8, texte("Aucun membre avec un code PIN pour cet appareil. Le patron les ajoute dans son "
                            "espace.",
                            {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::blanc})})));
@@ -144,7 +144,7 @@ public:
              cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupation.active(), true, refus,
                            Cle("pave")),
              espaceEcranConnexion(16),
-             tape(cree<Opacite>(0.8, boite({.remplissage = Marges::symetriques(12, 8),
+             tape(cree<::Opacite>(0.8, boite({.remplissage = Marges::symetriques(12, 8),
                                             .enfant = texte(verrouillee ? "Changer de personne" : "Ce n’est pas moi",
                                                             {.style = jetons::texte(
                                                                  jetons::t14, {.couleur = Couleurs::blanc,
@@ -157,7 +157,7 @@ public:
         const EcranConnexion& e = element();
         Enfants titres{texte(e.nomEtablissement, {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::jaune,
                                                                                        .titre = true})}),
-                       cree<Opacite>(0.8, texte(e.nomAppareil, {.style = jetons::texte(
+                       cree<::Opacite>(0.8, texte(e.nomAppareil, {.style = jetons::texte(
                                                                     jetons::t14, {.couleur = Couleurs::blanc,
                                                                                   .graisse = 600})}))};
         Enfants ligneEntete{cree<Etendu>(colonne(std::move(titres), 0, AlignementTransversal::debut,

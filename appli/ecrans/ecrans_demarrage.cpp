@@ -55,7 +55,7 @@ PtrElement EcranRelais::construire(Contexte&) const {
              {texte("Boîtier relais", {.style = jetons::texte(jetons::t30, {.couleur = Couleurs::jaune,
                                                                             .titre = true})}),
               espaceEcransDemarrage(12), cree<Texte>(phrase, ChampsTexte{.style = normal}), espaceEcransDemarrage(12),
-              cree<Opacite>(0.85,
+              cree<::Opacite>(0.85,
                             texte("Le boîtier se met en service depuis sa propre page, sur le Wi-Fi du "
                                   "restaurant. Cet écran n’a rien à faire : liez-le plutôt comme caisse, "
                                   "téléphone ou écran cuisine.",

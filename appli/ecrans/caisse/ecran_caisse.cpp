@@ -519,7 +519,7 @@ public:
                 }));
             }
             if (cartes.empty())
-                contenu = cree<Vide>(boutique ? "Aucune vente à encaisser" : "Aucune addition ouverte");
+                contenu = cree<::Vide>(boutique ? "Aucune vente à encaisser" : "Aucune addition ouverte");
             else
                 contenu = colonne(std::move(cartes), 8, AlignementTransversal::etirer);
             break;
@@ -560,7 +560,7 @@ public:
         PtrElement panneau;
         if (vue == VueCaisse::reglees) {
             if (!regleeChoix) {
-                panneau = cree<Vide>("Choisissez une addition réglée",
+                panneau = cree<::Vide>("Choisissez une addition réglée",
                                      "Pour sa facture normalisée ou les points Zimo Fidélité du client.");
             } else {
                 const std::string cle = cleAddition(*regleeChoix);
@@ -575,8 +575,8 @@ public:
                                             Cle("reglee-choisie:" + cle));
             }
         } else if (!choix) {
-            panneau = boutique ? cree<Vide>("Aucune vente choisie", "Touchez « Nouvelle vente », ou une vente qui reste à encaisser.")
-                               : cree<Vide>("Choisissez une addition",
+            panneau = boutique ? cree<::Vide>("Aucune vente choisie", "Touchez « Nouvelle vente », ou une vente qui reste à encaisser.")
+                               : cree<::Vide>("Choisissez une addition",
                                             "Touchez une table, une commande à emporter ou une vente au comptoir.");
         } else {
             const Json a = *choix;

@@ -351,7 +351,7 @@ std::string cleAddition(const Json& addition) {
 PtrElement ListeReglees::construire(Contexte&) const {
     if (chargement && !additions)
         return texte("Chargement…", {.style = jetons::texte(jetons::t14, {.couleur = grisFactures, .graisse = 800})});
-    if (!additions || additions->empty()) return cree<Vide>("Aucune addition réglée aujourd’hui");
+    if (!additions || additions->empty()) return cree<::Vide>("Aucune addition réglée aujourd’hui");
     Enfants cartes;
     for (const Json& a : *additions) {
         const std::string cle = cleAddition(a);

@@ -197,7 +197,7 @@ public:
                                              },
                                              Cle("ticket:" + lecture::texte(t, "id"))));
             }
-            if (lus && tickets.empty()) cartes.push_back(cree<Vide>("Rien en préparation"));
+            if (lus && tickets.empty()) cartes.push_back(cree<::Vide>("Rien en préparation"));
             PtrElement liste = colonne(std::move(cartes), 8, AlignementTransversal::etirer, AlignementPrincipal::debut,
                                        TailleAxePrincipal::min);
             if (element().defileSeul) liste = cree<Etendu>(cree<DefilementSimple>(liste));

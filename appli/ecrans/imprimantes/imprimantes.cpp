@@ -97,7 +97,7 @@ PtrElement listeImprimantes(Contexte& ctx, Surveillant& s, Occupation& occupatio
 
     Enfants enfants;
     if (imprimantes.empty())
-        enfants.push_back(cree<Vide>(
+        enfants.push_back(cree<::Vide>(
             "Aucune imprimante", "Sans imprimante, tout marche quand même : la cuisine lit ses commandes à "
                                  "l’écran."));
     for (const auto& i : imprimantes)

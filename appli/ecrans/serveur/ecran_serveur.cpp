@@ -144,7 +144,7 @@ PtrElement Alertes::construire(Contexte&) const {
     const auto alertes = salle ? lecture::objets(*salle, "alertes") : decltype(lecture::objets(Json())){};
     Enfants cartes;
     if (alertes.empty())
-        cartes.push_back(cree<Vide>("Aucune alerte", "Le téléphone vibre quand une table appelle ou qu’une commande est prête."));
+        cartes.push_back(cree<::Vide>("Aucune alerte", "Le téléphone vibre quand une table appelle ou qu’une commande est prête."));
     for (size_t i = 0; i < alertes.size(); ++i) {
         const Json& a = alertes[i];
         cartes.push_back(carteAlerte(a, sessionDe(a, salle), ouvrir,
@@ -169,7 +169,7 @@ PtrElement AEmporter::construire(Contexte&) const {
             // a list of another shape shows as empty
         }
         Enfants cartes;
-        if (additions.empty()) cartes.push_back(cree<Vide>("Aucune commande en cours"));
+        if (additions.empty()) cartes.push_back(cree<::Vide>("Aucune commande en cours"));
         for (const Json& a : additions) {
             auto gauche = cree<Texte>(
                 SpanTexte(QString::fromStdString(lecture::texte(a, "reference")),

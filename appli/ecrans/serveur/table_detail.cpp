@@ -356,7 +356,7 @@ public:
                                  {.style = jetons::texte(jetons::t16, {.graisse = 800})})},
                    12),
             choisie ? Couleur(Couleurs::primaire.rgba()) : Couleur(Couleurs::transparent.rgba()));
-        if (!TableDetail::selectionnable(statut)) return cree<Opacite>(0.6, std::move(carte), Cle("ligne:" + id));
+        if (!TableDetail::selectionnable(statut)) return cree<::Opacite>(0.6, std::move(carte), Cle("ligne:" + id));
         auto d = std::make_shared<DetecteurGestes>(std::move(carte), Cle("ligne:" + id));
         d->comportement = Comportement::opaque;
         d->surTape = [g = garde(), this, id] {

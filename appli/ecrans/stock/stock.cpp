@@ -238,7 +238,7 @@ PtrElement listeStock(Contexte& ctx, Surveillant& s, Occupation& occupation) {
     const modules::ListeLue lue = modules::lireListe(s, cheminStockStock);
     if (!lue.liste) return lue.echec ? modules::enRouge(lue.attente) : modules::gris(lue.attente);
     if (lue.liste->empty())
-        return cree<Vide>("Aucun produit suivi", "Le patron ajoute les produits à suivre dans son espace (Stock).");
+        return cree<::Vide>("Aucun produit suivi", "Le patron ajoute les produits à suivre dans son espace (Stock).");
     Enfants enfants;
     for (const auto& [cle, titre] : {std::pair{"boisson", "Boissons"}, {"cuisine", "Cuisine"}, {"autre", "Autre"}}) {
         Enfants cartes;

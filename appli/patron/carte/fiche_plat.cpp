@@ -301,7 +301,7 @@ private:
                                                          if (g) modifier([&] { produit = v; });
                                                      }},
                                                  Cle("produit")),
-                   cree<Opacite>(produit.empty() ? 0.5 : 1.0,
+                   cree<::Opacite>(produit.empty() ? 0.5 : 1.0,
                                  cree<Champ>(ChampsChamp{.libelle = "Unités par portion",
                                                          .controleur = quantite.get(),
                                                          .chiffres = true},

@@ -220,7 +220,7 @@ PtrElement tableau(const std::vector<const Json*>& produits, bool large, const s
     for (const Json* p : produits) {
         const Json& produit = *p;
         const double opacite = lecture::membre(produit, "actif") && produit["actif"] == Json(false) ? 0.5 : 1.0;
-        auto cellule = [opacite](PtrElement e) { return cree<Opacite>(opacite, std::move(e)); };
+        auto cellule = [opacite](PtrElement e) { return cree<::Opacite>(opacite, std::move(e)); };
         std::string detail = libelleCategorie(lecture::texte(produit, "categorie"));
         const std::int64_t auBar = entierPageStock(produit, "au_bar");
         if (auBar >= 1) detail += " · " + std::to_string(auBar) + " au bar";
