@@ -40,7 +40,7 @@ using namespace moteur;
 
 namespace {
 
-const QColor vert = Couleurs::vert;
+const QColor vertFidelite = Couleurs::vert;
 const QColor ardoise = Couleurs::attenue;
 const Couleur bordure(Couleurs::bordure.rgba());
 
@@ -147,7 +147,7 @@ public:
         if (utilisee) {
             e.push_back(espaceFidelite(12));
             e.push_back(texte("Récompense « " + *utilisee + " » utilisée.",
-                              {.style = jetons::texte(jetons::t14, {.couleur = vert, .graisse = 800})}));
+                              {.style = jetons::texte(jetons::t14, {.couleur = vertFidelite, .graisse = 800})}));
         }
         if (reponse) {
             const std::string solde = nombre(lecture::membre(*reponse, "solde"), "0");
