@@ -1,5 +1,7 @@
 #include "noyau/format.h"
 
+#include "moteur/execution/horloge.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,7 +14,12 @@ namespace format {
 
 using namespace std::chrono;
 
-std::function<Instant()> horloge = [] { return system_clock::now(); };
+Instant horloge() {
+    const moteur::Horloge& horloge = moteur::Horloge::courante();
+    // The system's own clock keeps its full precision (device timestamps carry microseconds).
+    if (dynamic_cast<const moteur::HorlogeReelle*>(&horloge)) return system_clock::now();
+    return Instant(milliseconds(horloge.maintenant().toMSecsSinceEpoch()));
+}
 
 namespace {
 

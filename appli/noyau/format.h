@@ -13,9 +13,9 @@ namespace format {
 
 using Instant = std::chrono::system_clock::time_point;
 
-// The application clock ("now" of `depuis` and of every screen); replaceable, the system clock by
-// default.
-extern std::function<Instant()> horloge;
+// "Now" for `depuis` and every screen: the wall time of the engine's clock in use (the system's,
+// or a test's virtual clock, which its timers and frames follow too).
+Instant horloge();
 
 // "1 500 F" with U+202F between groups of three digits, "−25 000 F" with U+2212 when negative;
 // "—" (U+2014) for no amount.

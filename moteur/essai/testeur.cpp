@@ -22,6 +22,12 @@
 namespace moteur {
 
 Testeur::Testeur(Taille logique, double ratio) {
+    // The harness's wall time starts where a device's would, now (or where a test holds it on a
+    // virtual clock of its own), and then moves only with the harness's time.
+    if (const auto* tenue = dynamic_cast<const HorlogeVirtuelle*>(&Horloge::courante()))
+        m_horloge.reglerInstant(tenue->maintenant());
+    else
+        m_horloge.reglerInstant(QDateTime::currentDateTimeUtc());
     m_precedente = Horloge::installer(&m_horloge);
     m_crochetPrecedent = definirCrochetErreur([this](std::exception_ptr e) {
         try {

@@ -72,6 +72,10 @@ QDateTime HorlogeVirtuelle::maintenant() const {
     return m_depart.addMSecs(m_ms);
 }
 
+void HorlogeVirtuelle::reglerInstant(const QDateTime& instant) {
+    m_depart = instant.toUTC().addMSecs(-m_ms);
+}
+
 uint64_t HorlogeVirtuelle::programmer(Duree delai, std::function<void()> f) {
     const uint64_t id = m_suivant++;
     m_file.emplace(std::pair{m_ms + std::max<int64_t>(0, delai.count()), id}, std::move(f));

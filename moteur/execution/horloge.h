@@ -55,6 +55,9 @@ public:
     size_t enAttente() const { return m_file.size(); }
     // When the next timer is due, if any.
     std::optional<int64_t> prochaineEcheance() const;
+    // Sets the wall time to `instant` (UTC) from now on, as a device whose clock was set would see
+    // it; the monotonic clock and the timers do not move.
+    void reglerInstant(const QDateTime& instant);
 
 private:
     QDateTime m_depart;

@@ -1,5 +1,6 @@
 // The kitchen and bar board: what a ticket says and when it is late, the board against the demo
 // venue (columns, station, width, clock, one operation per tap, offline), the sold-out dialogs.
+#include "commun/horloge_essai.h"
 #include "ecrans/cuisine/ecran_cuisine.h"
 #include "ecrans/cuisine/tickets.h"
 
@@ -113,20 +114,19 @@ TEST(TicketsCuisine, RegleDuRetard) {
 struct Tableau {
     essai_appli::PlateformeFactice plateforme;
     Lieu lieu;
-    std::function<format::Instant()> horlogeAvant = format::horloge;
     // Whole seconds, as the venue writes its times.
     format::Instant maintenant = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    std::optional<essai::HorlogeA> horloge;
 
     explicit Tableau(const std::string& type = "cuisine", Taille taille = {1280, 800}, bool integre = false)
         : lieu(type) {
-        format::horloge = [this] { return maintenant; };
+        horloge.emplace(maintenant); // the harness's clock, which its time steps move
         // The seeded venue has a line already reported sold out; the board's own reports start clean.
         for (auto& commande : lieu.serveur.lieu().etat()["commandes"])
             for (auto& ligne : commande["lignes"]) ligne.erase("signalee_epuisee");
         lieu.t.definirGeometrie(taille, 1);
         lieu.t.monter(cree<PorteeEtat>(*lieu.conteneur, cree<Navigateur>(cree<EcranCuisine>(integre))));
     }
-    ~Tableau() { format::horloge = horlogeAvant; }
 
     Noeud* cle(const std::string& c) { return lieu.t.parCle(Cle(c)); }
     bool voir(const std::function<bool()>& condition) { return lieu.attendre(condition); }

@@ -1,5 +1,6 @@
 // Automatic printing of kitchen and bar tickets: the reading "/cuisine/tickets" from the fake venue
 // server, printers listening on 127.0.0.1, the device's database file, on the harness's virtual time.
+#include "commun/horloge_essai.h"
 #include "banc_impression.h"
 #include "etat/equipe.h"
 #include "etat/impression_automatique.h"
@@ -73,11 +74,6 @@ private:
 
 class ImpressionAutomatiqueTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_horloge = format::horloge;
-        format::horloge = [] { return maintenant; };
-    }
-    void TearDown() override { format::horloge = m_horloge; }
 
     // Printers saved by an earlier run of the set-up screen.
     void imprimantes(const std::vector<Imprimante>& liste) {
@@ -110,7 +106,7 @@ protected:
     ImprimanteEcoute cuisine, bar;
 
 private:
-    std::function<format::Instant()> m_horloge;
+    const essai::HorlogeA m_horloge{maintenant};
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 // Loyalty claims of sales paid offline: kept on the device, sent later, dropped after 7 days.
+#include "commun/horloge_essai.h"
 #include "etat_essai.h"
 
 #include "etat/points_en_attente.h"
@@ -18,11 +19,9 @@ protected:
     Points() {
         appairer("caisse");
         demarrer();
-        horlogeAvant = format::horloge;
-        format::horloge = [this] { return maintenant; };
+        horloge.emplace(maintenant);
         serveur.scripter("POST", "/v1/fidelite/achats", Script::json(200, Json::object()));
     }
-    ~Points() override { format::horloge = horlogeAvant; }
 
     std::shared_ptr<BaseLocale> laBase() { return conteneur->lire(baseProvider); }
     void garder(std::optional<std::string> commande, std::optional<std::string> session,
@@ -45,13 +44,14 @@ protected:
     }
 
     format::Instant maintenant = std::chrono::sys_days(std::chrono::year(2026) / 3 / 10) + 9h;
-    std::function<format::Instant()> horlogeAvant;
+    std::optional<essai::HorlogeA> horloge;
 };
 
 TEST_F(Points, UneVenteNeGardeQueSaDerniereDemande) {
     garder(std::nullopt, "s-1", "+22990000001");
     garder("c-1", std::nullopt, "+22990000002");
     maintenant += 1min;
+    horloge->regler(maintenant);
     garder(std::nullopt, "s-1", "+22990000003");
     const Json g = gardes();
     ASSERT_EQ(g.size(), 2u);
@@ -66,10 +66,12 @@ TEST_F(Points, UneVenteNeGardeQueSaDerniereDemande) {
 TEST_F(Points, ReponsesMeleesEtDemandesTropVieilles) {
     garder(std::nullopt, "s-vieille", "+1");
     maintenant += std::chrono::days(2);
+    horloge->regler(maintenant);
     garder(std::nullopt, "s-ok", "+2");
     garder(std::nullopt, "s-pas-reglee", "+3");
     garder("c-refusee", std::nullopt, "+4");
-    maintenant += std::chrono::days(6); // the first claim is now 8 days old, the others 6
+    maintenant += std::chrono::days(6);
+    horloge->regler(maintenant); // the first claim is now 8 days old, the others 6
     serveur.enchainer("POST", "/v1/fidelite/achats",
                       {Script::json(200, Json::object()),
                        Script::erreur(409, "addition_non_reglee", "Pas réglée."),

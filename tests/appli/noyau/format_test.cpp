@@ -1,4 +1,5 @@
 #include "noyau/format.h"
+#include "commun/horloge_essai.h"
 
 #include <gtest/gtest.h>
 
@@ -150,10 +151,11 @@ TEST(Format, Depuis) {
     EXPECT_EQ(format::depuis(std::nullopt, maintenant), "");
     EXPECT_EQ(format::depuis("", maintenant), "");
 
-    const auto horloge = format::horloge;
-    format::horloge = [&] { return maintenant; };
+    // Without a given instant, "now" is the engine's clock, which virtual time moves.
+    essai::HorlogeA horloge(maintenant);
     EXPECT_EQ(format::depuis("2025-05-05T11:50:00Z"), "10 min");
-    format::horloge = horloge;
+    horloge.horloge().avancer(std::chrono::minutes(65));
+    EXPECT_EQ(format::depuis("2025-05-05T11:50:00Z"), "1 h 15");
 }
 
 TEST(Format, Initiales) {

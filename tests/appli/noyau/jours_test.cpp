@@ -1,5 +1,6 @@
 // Calendar days of the venue: the Benin day of an instant whatever the device's zone, strict
 // reading of a bare day, and the bounds of weeks, months and periods.
+#include "commun/horloge_essai.h"
 #include "noyau/format.h"
 #include "noyau/jours.h"
 
@@ -19,16 +20,15 @@ jours::Jour j(int a, unsigned m, unsigned d) {
 class Jours : public ::testing::Test {
 protected:
     // A device far west of Benin: its own calendar day is still the day before.
-    Jours() : horloge(format::horloge), zone(qgetenv("TZ")) {
+    Jours() : zone(qgetenv("TZ")) {
         qputenv("TZ", "America/Los_Angeles");
         tzset();
     }
     ~Jours() override {
-        format::horloge = horloge;
         qputenv("TZ", zone);
         tzset();
     }
-    std::function<format::Instant()> horloge;
+    essai::HorlogeA horloge{std::chrono::system_clock::now()};
     QByteArray zone;
 };
 
@@ -46,7 +46,7 @@ TEST_F(Jours, AujourdhuiEstLeJourDuBenin) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.instant);
         const format::Instant instant = format::lireInstant(c.instant);
-        format::horloge = [instant] { return instant; };
+        horloge.regler(instant);
         EXPECT_EQ(jours::aujourdhui(), c.attendu);
     }
 }

@@ -1,4 +1,5 @@
 #include "noyau/format.h"
+#include "commun/horloge_essai.h"
 #include "noyau/tables.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 // time since it opened; numbers as the server may send them, wrong types as nothing.
 TEST(TablesSalle, Legende) {
     const auto maintenant = format::lireInstant("2026-01-01T10:00:00Z");
-    format::horloge = [=] { return maintenant; };
+    const essai::HorlogeA horloge(maintenant);
     const std::string depuis = format::depuis("2026-01-01T09:53:00Z");
     ASSERT_NE(depuis, "");
     const Json ouverte{{"session", "s1"}, {"depuis", "2026-01-01T09:53:00Z"}};
@@ -35,7 +36,6 @@ TEST(TablesSalle, Legende) {
     };
     for (const auto& c : cas)
         EXPECT_EQ(legendeTable(c.table), c.attendu) << c.nom;
-    format::horloge = [] { return std::chrono::system_clock::now(); };
 }
 
 TEST(TablesSalle, IdPlaceEtEtat) {

@@ -1,3 +1,4 @@
+#include "commun/horloge_essai.h"
 #include "noyau/format.h"
 #include "noyau/horodatage.h"
 #include "noyau/uuid.h"
@@ -72,8 +73,7 @@ TEST(Horodatage, SixChiffresOuTroisQuandLesMicrosecondesSontNulles) {
     for (const auto& c : cas)
         EXPECT_EQ(horodatageAppareil(c.instant), c.texte);
 
-    const auto horloge = format::horloge;
-    format::horloge = [] { return utcUuidHorodatage(2026, 3, 4, 5, 6, 7, microseconds(8)); };
-    EXPECT_EQ(horodatageAppareil(), "2026-03-04T05:06:07.000008Z");
-    format::horloge = horloge;
+    // Without an instant: the engine's clock, to the millisecond under a test's virtual clock.
+    const essai::HorlogeA horloge(utcUuidHorodatage(2026, 3, 4, 5, 6, 7, milliseconds(8)));
+    EXPECT_EQ(horodatageAppareil(), "2026-03-04T05:06:07.008Z");
 }

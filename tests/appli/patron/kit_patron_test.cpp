@@ -1,5 +1,6 @@
 // The owner kit: what each element shows by its fields, the sheet's placement by width and
 // keyboard, the choice list and confirmation results, and the day pickers on the Benin day.
+#include "commun/horloge_essai.h"
 #include "patron_essai.h"
 
 #include "noyau/format.h"
@@ -250,20 +251,16 @@ TEST(KitPatron, InterrupteurEtOnglets) {
 // The device's own zone must not matter: the day lists follow Benin time.
 class JoursPatron : public ::testing::Test {
 protected:
-    JoursPatron() : horloge(format::horloge), zone(qgetenv("TZ")) {
+    JoursPatron() : zone(qgetenv("TZ")) {
         qputenv("TZ", "America/Los_Angeles");
         tzset();
     }
     ~JoursPatron() override {
-        format::horloge = horloge;
         qputenv("TZ", zone);
         tzset();
     }
-    static void fixer(const char* iso) {
-        const auto instant = format::lireInstant(iso);
-        format::horloge = [instant] { return instant; };
-    }
-    std::function<format::Instant()> horloge;
+    void fixer(const char* iso) { horloge.regler(format::lireInstant(iso)); }
+    essai::HorlogeA horloge{std::chrono::system_clock::now()};
     QByteArray zone;
 };
 

@@ -15,7 +15,6 @@ class Modules : public Lieu {
 public:
     // Tall enough for a module's list and its form without scrolling.
     Modules() : Lieu("caisse", false) { t.definirGeometrie({1280, 1600}, 1); }
-    ~Modules() { format::horloge = [] { return std::chrono::system_clock::now(); }; }
 
     // Opens a dialog from the test screen; the flag turns true once it has closed.
     template <class F> std::shared_ptr<bool> ouvrir(F ouvrir) {
@@ -32,7 +31,8 @@ public:
     // The venue and this device run on `iso` (UTC).
     void horloge(const std::string& iso) {
         const format::Instant instant = format::lireInstant(iso);
-        format::horloge = [instant] { return instant; };
+        t.horloge().reglerInstant(QDateTime::fromMSecsSinceEpoch(
+            std::chrono::floor<std::chrono::milliseconds>(instant.time_since_epoch()).count(), Qt::UTC));
         serveur.poserHorloge([instant] { return instant; });
     }
 

@@ -1,4 +1,5 @@
 #include "noyau/format.h"
+#include "commun/horloge_essai.h"
 #include "noyau/impression/ticket_addition.h"
 #include "noyau/impression/ticket_cuisine.h"
 #include "noyau/impression/tickets_caisse.h"
@@ -19,14 +20,8 @@ namespace {
 // Every template dates its ticket with the application clock: held at 1 March 2026, 19:05 in Benin.
 class Modeles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_horloge = format::horloge;
-        format::horloge = [] { return format::lireInstant("2026-03-01T18:05:00Z"); };
-    }
-    void TearDown() override { format::horloge = m_horloge; }
-
 private:
-    std::function<format::Instant()> m_horloge;
+    const essai::HorlogeA m_horloge{format::lireInstant("2026-03-01T18:05:00Z")};
 };
 
 bool contient(const Octets& tout, const Octets& partie) {

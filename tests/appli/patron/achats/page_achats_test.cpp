@@ -1,6 +1,7 @@
 // The owner's purchasing page against the demo venue: suppliers, purchase orders sent by a chat
 // link (the number's country code, the message kept whole, the status) and received by the staff's
 // goods reception, the margins and recipes, and the profit over a period of Benin days.
+#include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
 #include "noyau/format.h"
@@ -308,8 +309,7 @@ TEST(Marges, TonsEtRecette) {
 }
 
 TEST(Benefice, PeriodesEtAlertes) {
-    const auto ancienne = format::horloge;
-    format::horloge = [] { return format::lireInstant("2025-03-14T10:00:00Z"); };
+    const essai::HorlogeA horloge(format::lireInstant("2025-03-14T10:00:00Z"));
     {
         Achats a;
         a.ouvrir(0);
@@ -366,5 +366,4 @@ TEST(Benefice, PeriodesEtAlertes) {
         EXPECT_EQ(*montant.texte, "\u22122\u202F500 F");
         EXPECT_EQ(montant.style->couleur, CouleursPatron::rouge);
     }
-    format::horloge = ancienne;
 }

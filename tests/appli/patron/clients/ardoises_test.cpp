@@ -1,6 +1,7 @@
 // The customer tabs in the owner space against the demo venue: the tabs the register opens and
 // repays, a new tab with its notebook debt, the detail sheet (reminder, write-off) and the tab's
 // settings, on the one state the cashier reads.
+#include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
 #include "noyau/format.h"
@@ -47,15 +48,14 @@ TEST(Ardoises, Regles) {
 
 class PageDesArdoises : public ::testing::Test {
 protected:
-    PageDesArdoises() : horloge(format::horloge) {
-        format::horloge = [] { return kMaintenantArdoises; };
+    PageDesArdoises() {
+        horloge.emplace(kMaintenantArdoises);
         b.serveur.poserHorloge([] { return kMaintenantArdoises; });
         EXPECT_TRUE(b.connecter());
         abonnement = b.annonces().ecouter([this, a = b.annonces()] {
             if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
-    ~PageDesArdoises() override { format::horloge = horloge; }
 
     bool voit(const std::string& t) {
         return b.attendreQue([&] {
@@ -116,7 +116,7 @@ protected:
         return r.empty() ? Json() : r.back().json();
     }
 
-    std::function<format::Instant()> horloge;
+    std::optional<essai::HorlogeA> horloge;
     BancPatron b{{1280, 1600}};
     std::vector<std::string> vues;
     moteur::Abonnement abonnement;

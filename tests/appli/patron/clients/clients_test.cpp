@@ -1,5 +1,6 @@
 // The known customers against the demo venue: the figures and the list the server builds from the
 // sales that carry a number, the local search, a customer's sheet and its WhatsApp conversation.
+#include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
 #include "noyau/format.h"
@@ -31,15 +32,14 @@ TEST(Clients, TelephoneLisible) {
 
 class PageDesClients : public ::testing::Test {
 protected:
-    PageDesClients() : horloge(format::horloge) {
-        format::horloge = [] { return kMaintenantClients; };
+    PageDesClients() {
+        horloge.emplace(kMaintenantClients);
         b.serveur.poserHorloge([] { return kMaintenantClients; });
         EXPECT_TRUE(b.connecter());
         abonnement = b.annonces().ecouter([this, a = b.annonces()] {
             if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
-    ~PageDesClients() override { format::horloge = horloge; }
     bool voit(const std::string& t) {
         return b.attendreQue([&] {
             b.t.pomper();
@@ -62,7 +62,7 @@ protected:
         return v;
     }
 
-    std::function<format::Instant()> horloge;
+    std::optional<essai::HorlogeA> horloge;
     BancPatron b{{1280, 1400}};
     std::vector<std::string> vues;
     moteur::Abonnement abonnement;

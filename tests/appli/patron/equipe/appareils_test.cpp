@@ -43,7 +43,6 @@ TEST(Appareils, CompteAReboursEtAdresses) {
 class PageDesAppareils : public PageEssai {
 protected:
     PageDesAppareils() : PageEssai({1280, 1400}) {}
-    ~PageDesAppareils() override { format::horloge = [] { return std::chrono::system_clock::now(); }; }
     // A device pairs with a code as a new device's pairing screen does: the answer's status.
     int lier(const std::string& code) {
         Api api(b.serveur.url(), nullptr, b.serveur.racines());

@@ -1,6 +1,7 @@
 // The staff page against the demo venue on a device far west of Benin: the week and the month
 // follow the Benin calendar and keep what is on screen across midnight (copy, CSV); a forgotten
 // departure corrected after midnight is recorded on the next day.
+#include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
 #include "noyau/format.h"
@@ -83,16 +84,16 @@ protected:
         });
     }
     ~PageDuPersonnel() override {
-        format::horloge = [] { return system_clock::now(); };
         qputenv("TZ", zone);
         tzset();
     }
     // The device's and the venue's clocks.
     void heure(const char* iso) {
         const format::Instant instant = format::lireInstant(iso);
-        format::horloge = [instant] { return instant; };
+        horloge.regler(instant);
         b.serveur.poserHorloge([instant] { return instant; });
     }
+    essai::HorlogeA horloge{system_clock::now()};
     bool voit(const std::string& t) {
         return b.attendreQue([&] {
             b.t.pomper();

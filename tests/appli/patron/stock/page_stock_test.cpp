@@ -1,5 +1,6 @@
 // The owner's stock page against the demo venue: the products tab (figures, orders to place, the
 // table by width, the product sheet), and the reading tabs with their filters on the Benin day.
+#include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
 #include "noyau/format.h"
@@ -149,9 +150,8 @@ TEST(PageStock, FicheProduitNouveauPuisRetrait) {
 }
 
 TEST(PageStock, MouvementsSurLaSemaineBeninoiseEtFiltres) {
-    const auto horloge = format::horloge;
     // 15 March, 23:30 in Benin: still the 15th there, already so in UTC too.
-    format::horloge = [] { return format::lireInstant("2026-03-15T22:30:00Z"); };
+    const essai::HorlogeA horloge(format::lireInstant("2026-03-15T22:30:00Z"));
     {
         Stock s;
         s.ouvrir();
@@ -198,7 +198,6 @@ TEST(PageStock, MouvementsSurLaSemaineBeninoiseEtFiltres) {
         ASSERT_TRUE(s.b.attendreQue([&] { return !s.lus("/stock?").empty(); }));
         EXPECT_EQ(s.lus("/stock?").back(), "/stock?date_journee=2026-03-14");
     }
-    format::horloge = horloge;
 }
 
 TEST(PageStock, InventairesJustesEtEcarts) {

@@ -1,5 +1,6 @@
 // The owner's home page against the demo venue: the day's figures follow what the staff record,
 // today is read again every 30 s and a past day once, and the wording follows the answer.
+#include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
 #include "noyau/format.h"
@@ -79,13 +80,12 @@ TEST(Aujourdhui, HorsMargesDebordeDeSeizeEtRemonte) {
 
 class PageDuJour : public ::testing::Test {
 protected:
-    PageDuJour() : horloge(format::horloge) {
+    PageDuJour() {
         // 11:00 in Benin on 14 December 2026, for the device and for the venue.
         const format::Instant t = instantAujourdhui("2026-12-14T10:00:00Z");
-        format::horloge = [t] { return t; };
+        horloge.emplace(t);
         b.serveur.poserHorloge([t] { return t; });
     }
-    ~PageDuJour() override { format::horloge = horloge; }
 
     void monter() {
         b.monter(cree<PageAujourdhui>([this](std::string r) { ouvertes.push_back(std::move(r)); }));
@@ -102,7 +102,7 @@ protected:
         b.serveur.scripter("GET", "/v1/patron/etab-essai/tableau-de-bord", essai::Script::json(200, jour));
     }
 
-    std::function<format::Instant()> horloge;
+    std::optional<essai::HorlogeA> horloge;
     BancPatron b{{1280, 800}};
     std::vector<std::string> ouvertes;
 };

@@ -1,6 +1,7 @@
 // Register closings, the journal and the points to check, against the demo venue: what the register
 // recorded shows in the closings and the journal, the journal pages by cursor and reports a broken
 // chain, and a point to check is handled with its comment.
+#include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
 #include "noyau/format.h"
@@ -37,9 +38,9 @@ TEST(Journal, CurseurEtLibelles) {
 
 class Controle : public ::testing::Test {
 protected:
-    Controle() : horloge(format::horloge) {
+    Controle() {
         const format::Instant t = format::lireInstant("2026-12-14T19:00:00Z");
-        format::horloge = [t] { return t; };
+        horloge.emplace(t);
         b.serveur.poserHorloge([t] { return t; });
         b.serveur.semerEquipe();
         EXPECT_TRUE(b.connecter());
@@ -47,7 +48,6 @@ protected:
             if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
         });
     }
-    ~Controle() override { format::horloge = horloge; }
 
     bool voit(const std::string& t) {
         return b.attendreQue([&] {
@@ -66,7 +66,7 @@ protected:
                   }).size();
     }
 
-    std::function<format::Instant()> horloge;
+    std::optional<essai::HorlogeA> horloge;
     BancPatron b{{1280, 1600}};
     std::vector<std::string> vues;
     moteur::Abonnement abonnement;

@@ -1,5 +1,6 @@
 // Period reports, sales detail and all venues: the periods are whole Benin days, each period is its
 // own read, the CSV of the period is shared, and the cards follow the answer.
+#include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
 #include "noyau/format.h"
@@ -43,15 +44,14 @@ TEST(Periodes, RaccourcisDesRapportsEtPeriodesDesVentes) {
 
 class Suivi : public ::testing::Test {
 protected:
-    Suivi() : horloge(format::horloge) {
+    Suivi() {
         // 23:30 in Benin on 3 March 2025 (still the 3rd, though UTC is the 3rd too and a device west
         // of Benin would be on the 3rd: what counts is the Benin day).
         const format::Instant t = format::lireInstant("2025-03-03T22:30:00Z");
-        format::horloge = [t] { return t; };
+        horloge.emplace(t);
         b.serveur.poserHorloge([t] { return t; });
         EXPECT_TRUE(b.connecter());
     }
-    ~Suivi() override { format::horloge = horloge; }
 
     bool voit(const std::string& t) {
         return b.attendreQue([&] {
@@ -77,7 +77,7 @@ protected:
         return dynamic_cast<const Semantique&>(n->element()).infos.selectionne.value_or(false);
     }
 
-    std::function<format::Instant()> horloge;
+    std::optional<essai::HorlogeA> horloge;
     BancPatron b{{1280, 900}};
 };
 
