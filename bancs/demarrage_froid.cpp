@@ -1,117 +1,93 @@
 // Cold start: from starting a process to its first painted frame, in real (wall) time, against a
-// bare Qt window started the same way. Each process is this program run again as a small host:
-//   --hote: loads the application library through the embedding interface and creates a 1280 × 800
-//           view (which paints the first frame, the loading screen);
-//   --nu:   shows nothing but a bare Qt window of the same size and paints it once.
-// Either says "image <libraries loaded>" on its output once its frame is painted; the benchmark
-// counts the time until that line, and how many shared libraries were loaded by then.
-//   banc_demarrage_froid --benchmark_repetitions=9 (medians; the ratio is hote / nu)
-#include "moteur/integration/embarquement.h"
-
-#include <QBackingStore>
+// bare Qt window started the same way. Two small programs are started in turn (demarrage_froid/):
+//   hote: the application as the launcher starts it (engine, plug-ins, a 1280 × 800 view, whose
+//         creation paints the first frame: the loading screen);
+//   nu:   a bare Qt window of the same size, painted once, in a program linking Qt GUI alone.
+// Each says "image <libraries loaded>" once its frame is painted; the time is taken until that line.
+// One iteration starts both, in an order that alternates, so that both see the same machine; the
+// time reported is the application's, and the counters give, per repetition, the medians of both
+// and their ratio:
+//   banc_demarrage_froid --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// The environment variable BANC_DONNEES names another "data" folder (an earlier build's app.so),
+// with LD_LIBRARY_PATH pointing at its engine.
 #include <QCoreApplication>
-#include <QFile>
-#include <QGuiApplication>
-#include <QPainter>
+#include <QElapsedTimer>
 #include <QProcess>
-#include <QSet>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
-// The shared libraries mapped into this process.
-int bibliotheques() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly)) return 0;
-    QSet<QByteArray> noms;
-    for (const QByteArray& ligne : maps.readAll().split('\n')) {
-        const int i = ligne.indexOf('/');
-        if (i >= 0 && ligne.contains(".so")) noms.insert(ligne.mid(i));
-    }
-    return int(noms.size());
+struct Demarrage {
+    double secondes = 0;
+    int bibliotheques = 0;
+};
+
+// One start of `programme`, timed on the wall clock until its frame is announced.
+std::optional<Demarrage> demarrer(const QString& programme, const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    QElapsedTimer chrono;
+    chrono.start();
+    p.start(programme, arguments);
+    QByteArray sortie;
+    while (!sortie.contains('\n') && p.waitForReadyRead(30000))
+        sortie += p.readAllStandardOutput();
+    const qint64 ns = chrono.nsecsElapsed();
+    p.waitForFinished(5000);
+    if (!sortie.startsWith("image ")) return std::nullopt;
+    return Demarrage{double(ns) * 1e-9, sortie.mid(6).trimmed().toInt()};
 }
 
-[[noreturn]] void annoncer() {
-    std::printf("image %d\n", bibliotheques());
-    std::fflush(stdout);
-    std::_Exit(0); // the measure ends at the first frame; nothing to release for it
-}
-
-int hote(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
-    const moteur_projet projet{BRASTO_DONNEES, BRASTO_DONNEES "/icudtl.dat", BRASTO_DONNEES "/app.so", 0,
-                               nullptr};
-    moteur_moteur* moteur = moteur_creer(&projet);
-    if (!moteur) return 1;
-    if (!moteur_vue_creer(moteur, 1280, 800)) return 1;
-    annoncer();
-}
-
-int nu(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
-    QWindow fenetre;
-    fenetre.resize(1280, 800);
-    fenetre.create();
-    QBackingStore surface(&fenetre);
-    surface.resize(fenetre.size());
-    const QRect tout(QPoint(0, 0), fenetre.size());
-    surface.beginPaint(tout);
-    {
-        QPainter p(surface.paintDevice());
-        p.fillRect(tout, QColor(0xF6, 0xF7, 0xFB));
-    }
-    surface.endPaint();
-    annoncer();
-}
-
-// One start of this program in `mode`, timed on the wall clock until its frame is announced.
-void demarrer(benchmark::State& state, const char* mode) {
-    const QString programme = QCoreApplication::applicationFilePath();
-    int64_t libs = 0;
-    for (auto _ : state) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(programme, {QString::fromLatin1(mode)});
-        QByteArray sortie;
-        while (!sortie.contains('\n') && p.waitForReadyRead(30000))
-            sortie += p.readAllStandardOutput();
-        if (!sortie.startsWith("image")) {
-            state.SkipWithError("pas de première image");
-            break;
-        }
-        libs = sortie.mid(6).trimmed().toLongLong();
-        state.PauseTiming();
-        p.waitForFinished(5000);
-        state.ResumeTiming();
-    }
-    state.counters["bibliotheques"] = double(libs);
+double mediane(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void DemarrageFroid(benchmark::State& state) {
-    demarrer(state, "--hote");
-}
-void FenetreQtNue(benchmark::State& state) {
-    demarrer(state, "--nu");
+    const char* autre = std::getenv("BANC_DONNEES");
+    const QStringList donnees{QString::fromLocal8Bit(autre ? autre : BRASTO_DONNEES)};
+    std::vector<double> hote, nu;
+    Demarrage dernierHote, dernierNu;
+    bool hoteDAbord = true;
+    for (auto _ : state) {
+        std::optional<Demarrage> h, n;
+        if (hoteDAbord) h = demarrer(BANC_HOTE, donnees);
+        n = demarrer(BANC_NU, {});
+        if (!hoteDAbord) h = demarrer(BANC_HOTE, donnees);
+        hoteDAbord = !hoteDAbord;
+        if (!h || !n) {
+            state.SkipWithError("pas de première image");
+            break;
+        }
+        state.SetIterationTime(h->secondes);
+        hote.push_back(h->secondes);
+        nu.push_back(n->secondes);
+        dernierHote = *h, dernierNu = *n;
+    }
+    if (hote.empty()) return;
+    state.counters["mediane_ms"] = mediane(hote) * 1e3;
+    state.counters["nue_ms"] = mediane(nu) * 1e3;
+    state.counters["rapport"] = mediane(hote) / mediane(nu);
+    state.counters["bibliotheques"] = dernierHote.bibliotheques;
+    state.counters["bibliotheques_nue"] = dernierNu.bibliotheques;
 }
 
 } // namespace
 
-// Real time, a fixed number of starts per repetition: a start costs the parent almost no CPU, so
-// letting the library pick the count from CPU time would launch thousands.
-BENCHMARK(DemarrageFroid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(5);
-BENCHMARK(FenetreQtNue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(5);
+// A fixed number of rounds per repetition: a start costs this process almost no CPU, so letting the
+// library pick the count from CPU time would launch thousands.
+BENCHMARK(DemarrageFroid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--hote") == 0) return hote(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--nu") == 0) return nu(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,8 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/images.h"
+#include "moteur/etat/conteneur.h"
+#include "moteur/navigation/portee_etat.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -21,11 +23,39 @@ namespace {
 // How many ready pictures the cache keeps; the oldest go first.
 constexpr size_t kGardees = 200;
 
+const Fournisseur<std::shared_ptr<CacheImages>> cacheImagesProvider([](Ref) {
+    return std::make_shared<CacheImages>();
+});
+
+const std::shared_ptr<CacheImages>& cacheDuProcessus() {
+    static auto* const cache =
+        new std::shared_ptr<CacheImages>(std::make_shared<CacheImages>()); // never destroyed
+    return *cache;
+}
+
 } // namespace
 
-CacheImages& CacheImages::unique() {
-    static CacheImages* cache = new CacheImages; // reachable for the whole process
-    return *cache;
+CacheImages::CacheImages() = default;
+
+CacheImages::~CacheImages() {
+    m_vie.finir();
+    m_client.reset(); // aborts the replies still under way
+}
+
+std::shared_ptr<CacheImages> CacheImages::de(Contexte& ctx) {
+    try {
+        return de(PorteeEtat::de(ctx));
+    } catch (const std::logic_error&) {
+        return cacheDuProcessus();
+    }
+}
+
+std::shared_ptr<CacheImages> CacheImages::de(Conteneur& conteneur) {
+    return conteneur.lire(cacheImagesProvider);
+}
+
+CacheImages& CacheImages::duProcessus() {
+    return *cacheDuProcessus();
 }
 
 void CacheImages::poserRacines(QList<QSslCertificate> racines) {
@@ -67,14 +97,8 @@ QImage CacheImages::image(const std::string& adresse) const {
     return it != m_entrees.end() && it->second.etat == Etat::pret ? it->second.image : QImage();
 }
 
-void CacheImages::vider() {
-    for (auto it = m_entrees.begin(); it != m_entrees.end();)
-        it = it->second.etat == Etat::chargement ? std::next(it) : m_entrees.erase(it);
-    m_ordre.clear();
-}
-
 void CacheImages::charger(const std::string& adresse) {
-    if (!m_client) m_client = new QNetworkAccessManager; // lives as long as the cache
+    if (!m_client) m_client = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest requete(QUrl(QString::fromStdString(adresse)));
     requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     requete.setMaximumRedirectsAllowed(3);
@@ -104,17 +128,19 @@ void CacheImages::charger(const std::string& adresse) {
     QObject::connect(reponse, &QNetworkReply::downloadProgress, reponse, [limites, refuser](qint64 recus, qint64) {
         if (recus > limites.octetsMax) refuser();
     });
-    QObject::connect(reponse, &QNetworkReply::finished, reponse, [this, reponse, adresse, limites] {
-        reponse->deleteLater();
-        --m_enCours;
-        const QString type = reponse->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
-        QImage image;
-        if (reponse->error() == QNetworkReply::NoError && type.startsWith("image/")) {
-            const QByteArray octets = reponse->readAll();
-            if (octets.size() <= limites.octetsMax) image = decoder(octets, limites.allocationMo);
-        }
-        finir(adresse, std::move(image));
-    });
+    QObject::connect(
+        reponse, &QNetworkReply::finished, reponse, [this, vie = m_vie.garde(), reponse, adresse, limites] {
+            if (!vie) return; // the cache is going, and the reply with its client
+            reponse->deleteLater();
+            --m_enCours;
+            const QString type = reponse->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
+            QImage image;
+            if (reponse->error() == QNetworkReply::NoError && type.startsWith("image/")) {
+                const QByteArray octets = reponse->readAll();
+                if (octets.size() <= limites.octetsMax) image = decoder(octets, limites.allocationMo);
+            }
+            finir(adresse, std::move(image));
+        });
 }
 
 void CacheImages::finir(const std::string& adresse, QImage image) {
@@ -133,8 +159,12 @@ void CacheImages::finir(const std::string& adresse, QImage image) {
             m_ordre.erase(m_ordre.begin());
         }
     }
-    for (auto& f : attente)
+    // A caller may end the cache's container; the callers after it then hear nothing.
+    const Garde vie = m_vie.garde();
+    for (auto& f : attente) {
+        if (!vie) return;
         f();
+    }
 }
 
 namespace {
@@ -160,19 +190,28 @@ public:
 private:
     void demander() {
         const std::string adresse = element().adresse;
-        m_etat = adresse.empty() ? CacheImages::Etat::echec
-                                 : CacheImages::unique().demander(adresse, garde().envelopper([this, adresse] {
-                                       if (element().adresse != adresse) return;
-                                       modifier([&] {
-                                           m_image = CacheImages::unique().image(adresse);
-                                           m_etat = m_image.isNull() ? CacheImages::Etat::echec : CacheImages::Etat::pret;
-                                       });
-                                   }));
-        m_image = m_etat == CacheImages::Etat::pret ? CacheImages::unique().image(adresse) : QImage();
+        m_image = QImage();
+        if (adresse.empty()) {
+            m_etat = CacheImages::Etat::echec;
+            return;
+        }
+        // The container's cache, held weakly: it goes with its container, whatever this element does.
+        const std::shared_ptr<CacheImages> cache = CacheImages::de(contexte());
+        m_cache = cache;
+        m_etat = cache->demander(adresse, garde().envelopper([this, adresse] {
+            const std::shared_ptr<CacheImages> cache = m_cache.lock();
+            if (!cache || element().adresse != adresse) return;
+            modifier([&] {
+                m_image = cache->image(adresse);
+                m_etat = m_image.isNull() ? CacheImages::Etat::echec : CacheImages::Etat::pret;
+            });
+        }));
+        if (m_etat == CacheImages::Etat::pret) m_image = cache->image(adresse);
     }
 
     CacheImages::Etat m_etat = CacheImages::Etat::echec;
     QImage m_image;
+    std::weak_ptr<CacheImages> m_cache;
 };
 
 } // namespace

@@ -1,10 +1,12 @@
 // Pictures fetched from an address (dish thumbnails, the poster's photo): one element, and one
-// cache by address for the whole process. Only http and https addresses are fetched; an answer
-// must be a picture type, arrive within a time bound and stay under a size bound, and its decoding
-// is held under an allocation limit. Anything else is a failure, shown as the caller's stand-in.
+// cache by address per state container (the screens under it share it; it goes with them). Only
+// http and https addresses are fetched; an answer must be a picture type, arrive within a time
+// bound and stay under a size bound, and its decoding is held under an allocation limit. Anything
+// else is a failure, shown as the caller's stand-in.
 #pragma once
 
 #include "moteur/elements/composants.h"
+#include "moteur/execution/garde.h"
 #include "moteur/rendu/images.h"
 
 #include <QImage>
@@ -21,6 +23,10 @@
 
 class QNetworkAccessManager;
 
+namespace moteur {
+class Conteneur;
+}
+
 struct LimitesImages {
     std::int64_t octetsMax = 8 * 1024 * 1024;
     std::chrono::milliseconds delai{15000}; // from the request to the last byte
@@ -31,8 +37,18 @@ class CacheImages {
 public:
     enum class Etat { chargement, pret, echec };
 
-    // The process's one cache (made on first use, never destroyed).
-    static CacheImages& unique();
+    CacheImages();
+    // Fetches still under way end unheard: nothing they would have called is called.
+    ~CacheImages();
+    CacheImages(const CacheImages&) = delete;
+    CacheImages& operator=(const CacheImages&) = delete;
+
+    // The cache of the container above `ctx`, or the process's own when there is none.
+    static std::shared_ptr<CacheImages> de(moteur::Contexte& ctx);
+    // The cache of `conteneur` (made on first use, disposed with it).
+    static std::shared_ptr<CacheImages> de(moteur::Conteneur& conteneur);
+    // The cache of elements shown outside any container (made on first use, never destroyed).
+    static CacheImages& duProcessus();
 
     // The certificate authorities trusted besides the system's (demo and test builds); by default
     // those of the build's server (`racinesParDefaut`).
@@ -47,8 +63,6 @@ public:
     QImage image(const std::string& adresse) const;
 
     int enCours() const { return m_enCours; }
-    // Forgets every picture (tests).
-    void vider();
 
     // Whether an address may be fetched at all: http or https with a host.
     static bool adresseAdmise(const std::string& adresse);
@@ -56,7 +70,6 @@ public:
     static QImage decoder(const QByteArray& octets, int allocationMo);
 
 private:
-    CacheImages() = default;
     struct Entree {
         Etat etat = Etat::chargement;
         QImage image;
@@ -67,11 +80,14 @@ private:
 
     std::map<std::string, Entree> m_entrees;
     std::vector<std::string> m_ordre; // ready addresses, oldest first (the oldest go past `kGardees`)
-    QNetworkAccessManager* m_client = nullptr;
+    std::unique_ptr<QNetworkAccessManager> m_client; // made at the first fetch
     QList<QSslCertificate> m_racines;
     bool m_racinesPosees = false;
     LimitesImages m_limites;
     int m_enCours = 0;
+    // Ended first when the cache goes: an answer that comes after (a reply aborted by the client's
+    // deletion included) touches nothing.
+    moteur::Vie m_vie;
 };
 
 // The picture at `adresse`, `largeur` × `hauteur`, fitted as asked. `remplacement` stands in its

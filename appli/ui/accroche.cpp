@@ -7,6 +7,7 @@
 #include "moteur/rendu/peinture_selon_taille.h"
 
 #include <cmath>
+#include <typeinfo>
 
 using moteur::Decalage;
 
@@ -35,8 +36,10 @@ void RacineAccroche::mettreAJourRendu(moteur::RenduBoite& r) const {
 namespace kit {
 
 const RenduRacineAccroche* DansLaGrille::racine() const {
+    // Asked at every paint of every snapping object: the exact type is compared (the snapping root has
+    // no subclass), much cheaper than a cast through each ancestor's class hierarchy.
     for (const moteur::RenduBoite* p = parent(); p; p = p->parent())
-        if (auto* r = dynamic_cast<const RenduRacineAccroche*>(p)) return r;
+        if (typeid(*p) == typeid(RenduRacineAccroche)) return static_cast<const RenduRacineAccroche*>(p);
     return nullptr;
 }
 

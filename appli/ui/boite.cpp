@@ -5,6 +5,7 @@
 #include "moteur/elements/media.h"
 #include "moteur/rendu/cache_decorations.h"
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/peinture_selon_taille.h"
 
 #include <QPainterPath>
@@ -102,6 +103,15 @@ void Decor::mettreAJourRendu(moteur::RenduBoite& r) const {
 namespace {
 // Painting by its size alone (see peinture_selon_taille.h).
 [[maybe_unused]] const bool decorSelonTaille = moteur::declarerPeintSelonTaille(typeid(RenduDecor));
+
+// A plain opaque colour, painted first, covers its snapped rectangle (see couverture_opaque.h).
+QRect couvertureDecor(const moteur::RenduBoite& r, const QPainter& p, Decalage d) {
+    const auto& decor = static_cast<const RenduDecor&>(r);
+    const Rect local = decor.rectangleAccroche();
+    return moteur::cacheDecorations::couverture(p, decor.decoration(),
+                                                {d.dx + local.x, d.dy + local.y, local.largeur, local.hauteur});
+}
+[[maybe_unused]] const bool decorCouvrant = moteur::declarerCouvertureOpaque(typeid(RenduDecor), couvertureDecor);
 } // namespace
 
 } // namespace kit

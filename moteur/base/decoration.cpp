@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <list>
@@ -169,7 +170,9 @@ QImage ombreFloutee(const QPainterPath& chemin, QSize taille, double flou, QRgb 
     return cache->obtenir(chemin, taille, flou, couleur);
 }
 
-void peindreOmbre(QPainter& p, const QPainterPath& forme, const OmbreBoite& o) {
+// `plein`: device pixels that the box's own opaque background covers afterwards; the shadow is not
+// blitted there (nothing of it could show).
+void peindreOmbre(QPainter& p, const QPainterPath& forme, const OmbreBoite& o, const QRect& plein) {
     QPainterPath chemin = forme;
     if (o.etalement != 0) {
         const QRectF b = forme.boundingRect();
@@ -198,8 +201,29 @@ void peindreOmbre(QPainter& p, const QPainterPath& forme, const OmbreBoite& o) {
     p.save();
     p.resetTransform();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(bornes.topLeft(), teinte);
+    if (!bornes.intersects(plein)) {
+        p.drawImage(bornes.topLeft(), teinte);
+    } else {
+        for (const QRect& z : QRegion(bornes) - QRegion(plein))
+            p.drawImage(z.topLeft(), teinte, z.translated(-bornes.topLeft()));
+    }
     p.restore();
+}
+
+// The whole device pixels that an antialiased fill of `boite` (a rectangle, rounded or not) paints
+// with full coverage, under the painter's transform `t` (scale and translation only): the box less
+// what its corners cut off, a corner of radius ρ leaving the square at its 45° point, ρ (1 − 1/√2) in
+// from both sides, then one more device pixel in from every edge (curves are drawn as chords).
+QRect pixelsPleins(const DecorationBoite& d, const Rect& boite, const QTransform& t) {
+    const Rayons b = d.rayons.bornes(boite.taille());
+    constexpr double k = 1 - 0.70710678118654752;
+    const double g = std::max(b.hautGauche, b.basGauche) * k, h = std::max(b.hautGauche, b.hautDroite) * k;
+    const double dr = std::max(b.hautDroite, b.basDroite) * k, ba = std::max(b.basGauche, b.basDroite) * k;
+    const QRectF r = t.mapRect(QRectF(QPointF(boite.gauche() + g, boite.haut() + h),
+                                      QPointF(boite.droite() - dr, boite.bas() - ba)));
+    const int x0 = int(std::ceil(r.left() - 1e-6)) + 1, y0 = int(std::ceil(r.top() - 1e-6)) + 1;
+    const int x1 = int(std::floor(r.right() + 1e-6)) - 1, y1 = int(std::floor(r.bottom() + 1e-6)) - 1;
+    return x1 > x0 && y1 > y0 ? QRect(x0, y0, x1 - x0, y1 - y0) : QRect();
 }
 
 } // namespace
@@ -252,8 +276,16 @@ Marges DecorationBoite::debord() const {
 void DecorationBoite::peindre(QPainter& p, const Rect& boite) const {
     if (boite.vide()) return;
     const QPainterPath exterieur = contourDe(boite);
+    // Where the opaque background replaces every pixel, the shadows under it are not blitted.
+    QRect plein;
+    if (!ombres.empty() && forme == Forme::rectangle && couleur && couleur->alpha() == 255 &&
+        p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        const QTransform t = p.deviceTransform();
+        if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0)
+            plein = pixelsPleins(*this, boite, t);
+    }
     for (const OmbreBoite& o : ombres)
-        peindreOmbre(p, exterieur, o);
+        peindreOmbre(p, exterieur, o, plein);
     if (couleur && !couleur->transparente()) p.fillPath(exterieur, couleur->qt());
     if (!bordure) return;
     const Marges l = bordure->largeurs();

@@ -66,6 +66,14 @@ void Fenetre::rendreHorsEcran() {
     if (surImage) surImage();
 }
 
+void Fenetre::preparerSurface() {
+    synchroniserGeometrie();
+    const QSize taille = m_vue->tailleDevice();
+    if (m_surface.size() == taille && m_surface.format() == QImage::Format_ARGB32_Premultiplied) return;
+    m_surface = QImage(taille, QImage::Format_ARGB32_Premultiplied);
+    m_surface.fill(m_vue->fond);
+}
+
 void Fenetre::definirPleinEcran(bool actif) {
     setWindowStates(actif ? (windowStates() | Qt::WindowFullScreen)
                           : (windowStates() & ~Qt::WindowFullScreen));

@@ -26,6 +26,9 @@ public:
     // Runs a frame now into the window's image without showing it (a hidden window is not
     // exposed, so it gets no frame otherwise): the first frame exists before the window appears.
     void rendreHorsEcran();
+    // Makes the frame's image at the window's size now, filled with the view's background, so that
+    // its memory is ready before the first frame is painted (a frame makes it itself otherwise).
+    void preparerSurface();
     // The last frame, in device pixels.
     const QImage& derniereImage() const { return m_surface; }
     // Told after every frame produced, shown or not.

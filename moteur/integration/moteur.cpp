@@ -54,9 +54,10 @@ Moteur::Moteur(const moteur_projet& projet) {
                                  chemin.toStdString());
     m_bibliotheque.setFileName(QFileInfo(chemin).absoluteFilePath());
     // The font database reads the system's font configuration the first time it is used, which
-    // costs about as much as loading the application library: both run side by side, so the first
-    // frame comes sooner. The database's functions are thread-safe; the thread ends here.
-    std::jthread polices([] { (void)QFontDatabase::families(); });
+    // costs more than anything else before the first frame: it runs on a thread while the
+    // application library loads and the first view prepares its image. The database's functions
+    // are thread-safe and wait for it; the thread is joined after the first frame.
+    m_polices = std::jthread([] { (void)QFontDatabase::families(); });
     if (!m_bibliotheque.load())
         throw std::runtime_error("La bibliothèque de l’application n’a pas pu être chargée : " +
                                  m_bibliotheque.errorString().toStdString());
@@ -93,6 +94,7 @@ Fenetre& Moteur::creerVue(int largeur, int hauteur) {
     m_vues.push_back(std::move(fenetre));
     if (!m_entreeAppelee) {
         m_entreeAppelee = true;
+        f.preparerSurface();
         std::vector<const char*> argv;
         for (const std::string& a : m_arguments)
             argv.push_back(a.c_str());
@@ -102,6 +104,7 @@ Fenetre& Moteur::creerVue(int largeur, int hauteur) {
     if (m_services.pleinEcran && m_services.pleinEcran->actif()) f.definirPleinEcran(true);
     if (m_racine && !f.vue().racine()) f.monter(m_racine);
     f.rendreHorsEcran();
+    if (m_polices.joinable()) m_polices.join();
     return f;
 }
 

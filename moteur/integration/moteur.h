@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace moteur {
@@ -35,6 +36,8 @@ public:
     // Empty when the host gave no text data file or it does not exist.
     const QString& donneesTexte() const { return m_donneesTexte; }
     const std::vector<std::string>& arguments() const { return m_arguments; }
+    // The path of the application library, as loaded.
+    QString bibliothequeAppli() const { return m_bibliotheque.fileName(); }
     // Full screen acts on every view of this engine (and does nothing once it is released).
     ServicesPlateforme& services() { return m_services; }
 
@@ -69,7 +72,8 @@ private:
     std::vector<std::unique_ptr<Fenetre>> m_vues;
     std::vector<std::function<void()>> m_rappelsImage;
     std::vector<std::unique_ptr<Registraire>> m_registraires;
-    Vie m_vie; // for the services that act on the views (full screen)
+    Vie m_vie;              // for the services that act on the views (full screen)
+    std::jthread m_polices; // reads the system's font configuration until the first frame
 };
 
 } // namespace moteur

@@ -3,9 +3,49 @@
 #include "moteur/rendu/contexte_peinture.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace moteur {
+
+namespace {
+
+// The bounds of the pixels of `image` (premultiplied ARGB) that are not fully transparent, and whether
+// all pixels within those bounds are opaque. Whole rows are reduced first (the compiler vectorises
+// those loops); only rows with painting are searched for their ends.
+std::pair<QRect, bool> mesurer(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    int haut = -1, bas = -1, gauche = w, droite = -1;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* ligne = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb ou = 0;
+        for (int x = 0; x < w; ++x)
+            ou |= ligne[x];
+        if (!ou) continue;
+        if (haut < 0) haut = y;
+        bas = y;
+        int g = 0;
+        while (!ligne[g])
+            ++g;
+        int d = w - 1;
+        while (!ligne[d])
+            --d;
+        gauche = std::min(gauche, g);
+        droite = std::max(droite, d);
+    }
+    if (haut < 0) return {QRect(), false};
+    const QRect zone(QPoint(gauche, haut), QPoint(droite, bas));
+    QRgb et = 0xFF000000u;
+    for (int y = zone.top(); y <= zone.bottom() && (et >> 24) == 0xFF; ++y) {
+        const QRgb* ligne = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = zone.left(); x <= zone.right(); ++x)
+            et &= ligne[x] | 0x00FFFFFFu;
+    }
+    return {zone, (et >> 24) == 0xFF};
+}
+
+} // namespace
 
 void RenduCouche::definirActive(bool a) {
     m_active = a;
@@ -34,18 +74,25 @@ void RenduCouche::peindreContenu(ContextePeinture& ctx, Decalage d) {
             m_image = QImage(surface->width(), surface->height(), QImage::Format_ARGB32_Premultiplied);
         m_transformation = t;
         m_image.fill(Qt::transparent);
-        QPainter cp(&m_image);
-        cp.setRenderHints(p.renderHints());
-        cp.setWorldTransform(t);
-        ContextePeinture cctx(cp, ctx.ratio(), QRectF(m_image.rect()), true);
-        cctx.peindreEnfant(*m_enfant, d + m_enfant->decalage());
+        {
+            QPainter cp(&m_image);
+            cp.setRenderHints(p.renderHints());
+            cp.setWorldTransform(t);
+            ContextePeinture cctx(cp, ctx.ratio(), QRectF(m_image.rect()), true);
+            cctx.peindreEnfant(*m_enfant, d + m_enfant->decalage());
+        }
+        std::tie(m_contenu, m_opaque) = mesurer(m_image);
         m_valide = true;
         ++m_remplissages;
     }
+    // Transparent pixels change nothing; where all are opaque, copying them is the same as blending.
+    if (m_contenu.isEmpty()) return;
     p.save();
     p.setWorldTransform(QTransform());
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QPointF(0, 0), m_image);
+    if (m_opaque && p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver)
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(m_contenu.topLeft(), m_image, m_contenu);
     p.restore();
 }
 

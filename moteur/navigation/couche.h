@@ -26,6 +26,10 @@ private:
     bool m_active = false;
     bool m_valide = false;
     QImage m_image;
+    // What the image holds since its last fill: the bounds of its painted (not transparent) pixels,
+    // and whether every pixel there is opaque. Only that part is copied back.
+    QRect m_contenu;
+    bool m_opaque = false;
     QTransform m_transformation;
     int m_remplissages = 0;
 };

@@ -4,6 +4,7 @@
 #include "moteur/rendu/cache_decorations.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "moteur/rendu/peinture_selon_taille.h"
+#include "moteur/rendu/remplissage.h"
 #include "moteur/rendu/resultat_impact.h"
 
 #include <QPainterPath>
@@ -209,7 +210,8 @@ void RenduDecore::peindreDecoration(ContextePeinture& ctx, Decalage d) {
     const DecorationBoite& deco = m_decoration;
     // A plain coloured rectangle is a rectangle fill.
     if (deco.forme == Forme::rectangle && deco.rayons.nuls() && !deco.bordure && deco.ombres.empty()) {
-        if (deco.couleur && !deco.couleur->transparente()) ctx.peintre().fillRect(r.qt(), deco.couleur->qt());
+        if (deco.couleur && !deco.couleur->transparente())
+            remplirRectangle(ctx.peintre(), r.qt(), deco.couleur->qt());
         return;
     }
     DecorationBoite entiere;

@@ -1,8 +1,12 @@
 #include "moteur/rendu/cache_decorations.h"
 
 #include <QPainter>
+#include <QRegion>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace moteur::cacheDecorations {
 
@@ -30,23 +34,117 @@ std::string cle(const DecorationBoite& d, int w, int h, double sx, double sy) {
     return e.s;
 }
 
-std::unordered_map<std::string, QImage>& entrees() {
-    static std::unordered_map<std::string, QImage> m;
+// A rasterised decoration and how to draw it again: where it is one opaque colour (the inside of a
+// box filled opaque, between its rounded corners) a plain fill, and only the rest (corners, shadows)
+// blended from the image.
+struct Entree {
+    QImage image;
+    QRgb plein = 0;
+    std::vector<QRect> pleins;   // in the image's pixels, each all `plein`
+    std::vector<QRect> melanges; // the rest of the image, drawn from it
+    QRect milieu;                // the largest of `pleins`, painted before anything else
+};
+
+std::unordered_map<std::string, Entree>& entrees() {
+    static std::unordered_map<std::string, Entree> m;
     return m;
+}
+
+// An opaque colour with nothing else than its fill on a rectangle: no border, no shadow.
+bool rectangleOpaque(const DecorationBoite& d) {
+    return d.forme == Forme::rectangle && d.couleur && d.couleur->alpha() == 255 && !d.bordure &&
+           d.ombres.empty();
+}
+
+bool toutDeLaCouleur(const QImage& img, const QRect& r, QRgb c) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* ligne = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (ligne[x] != c) return false;
+    }
+    return true;
+}
+
+// The box (at `boite` in the image) split into its plain inside and what the corners leave around
+// it, for an opaque fill with rounded corners of `k…` whole pixels; the split is kept only if the
+// inside really holds the one colour in the image.
+void decouper(Entree& e, const QRect& boite, int kHG, int kHD, int kBD, int kBG) {
+    const QImage& img = e.image;
+    const int haut = std::max(kHG, kHD), bas = std::max(kBD, kBG);
+    const int G = boite.left(), D = boite.right() + 1, H = boite.top(), B = boite.bottom() + 1;
+    if (haut + bas >= boite.height()) return;
+    const QRect milieu(QPoint(G, H + haut), QPoint(D - 1, B - bas - 1));
+    const QRect dessus(QPoint(G + kHG, H), QPoint(D - kHD - 1, H + haut - 1));
+    const QRect dessous(QPoint(G + kBG, B - bas), QPoint(D - kBD - 1, B - 1));
+    std::vector<QRect> pleins;
+    for (const QRect& r : {dessus, milieu, dessous})
+        if (r.isValid() && !r.isEmpty()) pleins.push_back(r);
+    const QRgb c = img.pixel(milieu.topLeft());
+    if (qAlpha(c) != 255) return;
+    for (const QRect& r : pleins)
+        if (!toutDeLaCouleur(img, r, c)) return;
+    QRegion reste(img.rect());
+    for (const QRect& r : pleins)
+        reste -= r;
+    e.plein = c;
+    e.milieu = milieu;
+    e.pleins = std::move(pleins);
+    e.melanges.assign(reste.begin(), reste.end());
+}
+
+int coinEnPixels(double rayon, double echelle) {
+    return rayon > 0 ? int(std::ceil(rayon * echelle)) : 0;
 }
 
 } // namespace
 
-bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
+namespace {
+// The device pixels of `r` when the painter keeps axes and `r` lies on whole device pixels.
+std::optional<QRect> surLaGrille(const QPainter& p, const Rect& r) {
     const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return false;
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return std::nullopt;
     const double sx = t.m11(), sy = t.m22();
     const double gx = r.gauche() * sx + t.dx(), hy = r.haut() * sy + t.dy();
     const int g = int(std::lround(gx)), h = int(std::lround(hy));
     const int w = int(std::lround(r.droite() * sx + t.dx())) - g,
               ht = int(std::lround(r.bas() * sy + t.dy())) - h;
+    if (std::abs(gx - g) > 1e-6 || std::abs(hy - h) > 1e-6 || w <= 0 || ht <= 0) return std::nullopt;
+    return QRect(g, h, w, ht);
+}
+
+// Blending an opaque pixel leaves that pixel: what is one opaque colour can be filled instead.
+bool remplissable(const QPainter& p) {
+    return p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() >= 1;
+}
+} // namespace
+
+QRect couverture(const QPainter& p, const DecorationBoite& d, const Rect& r) {
+    if (!remplissable(p) || !rectangleOpaque(d)) return {};
+    const std::optional<QRect> grille = surLaGrille(p, r);
+    if (!grille || d.rayons.nuls()) return grille.value_or(QRect());
+    // Rounded: the band between the corners, once the image has been made and checked.
+    const QTransform t = p.deviceTransform();
+    const auto it = entrees().find(cle(d, grille->width(), grille->height(), t.m11(), t.m22()));
+    if (it == entrees().end() || it->second.pleins.empty()) return {};
+    return it->second.milieu.translated(grille->topLeft());
+}
+
+bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
     // Off the pixel grid (not snapped): painted directly.
-    if (std::abs(gx - g) > 1e-6 || std::abs(hy - h) > 1e-6 || w <= 0 || ht <= 0) return false;
+    const std::optional<QRect> grille = surLaGrille(p, r);
+    if (!grille) return false;
+    const QTransform t = p.deviceTransform();
+    const double sx = t.m11(), sy = t.m22();
+    const int g = grille->x(), h = grille->y(), w = grille->width(), ht = grille->height();
+    const bool remplir = remplissable(p);
+    if (remplir && rectangleOpaque(d) && d.rayons.nuls()) {
+        // One colour over whole pixels: a fill.
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.fillRect(QRect(g, h, w, ht), d.couleur->qt());
+        p.restore();
+        return true;
+    }
     const Marges deb = d.debord();
     const int mg = int(std::ceil(deb.gauche * sx)), mh = int(std::ceil(deb.haut * sy));
     const int md = int(std::ceil(deb.droite * sx)), mb = int(std::ceil(deb.bas * sy));
@@ -57,21 +155,39 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
     auto it = m.find(k);
     if (it == m.end()) {
         if (m.size() >= maxEntrees) m.clear();
-        QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
+        Entree e;
+        e.image = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
+        e.image.fill(Qt::transparent);
         {
-            QPainter ip(&img);
+            QPainter ip(&e.image);
             ip.setRenderHints(p.renderHints());
             ip.translate(mg, mh);
             ip.scale(sx, sy);
             d.peindre(ip, Rect{0, 0, w / sx, ht / sy});
         }
-        it = m.emplace(k, std::move(img)).first;
+        if (rectangleOpaque(d)) {
+            const Rayons b = d.rayons.bornes(Taille{w / sx, ht / sy});
+            decouper(e, QRect(mg, mh, w, ht), coinEnPixels(b.hautGauche, std::max(sx, sy)),
+                     coinEnPixels(b.hautDroite, std::max(sx, sy)),
+                     coinEnPixels(b.basDroite, std::max(sx, sy)),
+                     coinEnPixels(b.basGauche, std::max(sx, sy)));
+        }
+        it = m.emplace(k, std::move(e)).first;
     }
+    const Entree& e = it->second;
+    const QPoint origine(g - mg, h - mh);
     p.save();
     p.setWorldTransform(QTransform());
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QPoint(g - mg, h - mh), it->second);
+    if (e.pleins.empty() || !remplir) {
+        p.drawImage(origine, e.image);
+    } else {
+        const QColor plein = QColor::fromRgb(e.plein);
+        for (const QRect& r : e.pleins)
+            p.fillRect(r.translated(origine), plein);
+        for (const QRect& r : e.melanges)
+            p.drawImage(r.topLeft() + origine, e.image, r);
+    }
     p.restore();
     return true;
 }

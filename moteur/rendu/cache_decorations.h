@@ -6,6 +6,7 @@
 #include "moteur/base/decoration.h"
 
 #include <QImage>
+#include <QRect>
 
 class QPainter;
 
@@ -15,6 +16,10 @@ namespace cacheDecorations {
 // Paints `d` on `r` (already snapped) through the cache when the painter's transform allows it;
 // answers false when the caller must paint directly.
 bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r);
+// The device pixels that `peindre(p, d, r)` fills with one opaque colour before anything else: a
+// plain opaque rectangle on whole pixels, or the band between the corners of a rounded one already
+// drawn once; empty otherwise.
+QRect couverture(const QPainter& p, const DecorationBoite& d, const Rect& r);
 void vider();
 size_t taille();
 } // namespace cacheDecorations

@@ -1,6 +1,7 @@
 #include "moteur/rendu/contexte_peinture.h"
 
 #include "moteur/base/accrochage.h"
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/rendu.h"
 
 #include <QImage>
@@ -14,7 +15,46 @@ ContextePeinture::ContextePeinture(QPainter& p, double ratio, QRectF dommage, bo
     : m_peintres{&p}, m_ratio(ratio), m_dommage(dommage), m_tout(tout) {}
 
 void ContextePeinture::peindreEnfant(RenduBoite& enfant, Decalage d) {
+    if (m_fond && m_fond->niveau == m_peintres.size() && &enfant != m_fond->racine) {
+        // The first box that paints something of its own: what it covers opaque first needs no
+        // background. One that paints nothing of its own lets its children decide.
+        QPainter& p = peintre();
+        QRect couvert = couvertureOpaque(enfant, p, d);
+        if (!couvert.isEmpty() && p.hasClipping()) {
+            // Only the pixels wholly inside the clip are surely painted.
+            const QRectF c = p.deviceTransform().mapRect(p.clipBoundingRect());
+            couvert &= QRect(QPoint(int(std::ceil(c.left())), int(std::ceil(c.top()))),
+                             QPoint(int(std::floor(c.right())) - 1, int(std::floor(c.bottom())) - 1));
+        }
+        if (!couvert.isEmpty()) {
+            m_fond->zone -= QRegion(couvert);
+            poserFond();
+        } else if (!peintRienEnPropre(enfant)) {
+            poserFond();
+        }
+    }
     enfant.peindre(*this, d);
+}
+
+void ContextePeinture::fondAPoser(const QRegion& zone, QColor couleur, const RenduBoite* racine) {
+    poserFond();
+    m_fond = FondEnAttente{zone, couleur, racine, m_peintres.size()};
+}
+
+void ContextePeinture::poserFond() {
+    if (!m_fond) return;
+    const FondEnAttente fond = std::move(*m_fond);
+    m_fond.reset();
+    if (fond.zone.isEmpty()) return;
+    QPainter& p = *m_peintres.at(fond.niveau - 1);
+    p.save();
+    // The zone is all that is to be filled (a pass's zone is its clip; a layer is filled whole).
+    p.setClipping(false);
+    p.setWorldTransform(QTransform());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& z : fond.zone)
+        p.fillRect(z, fond.couleur);
+    p.restore();
 }
 
 Rect ContextePeinture::accrocher(const Rect& r) {
@@ -74,7 +114,8 @@ private:
 void ContextePeinture::avecDecoupe(const QPainterPath& chemin, const std::function<void()>& f) {
     QPainter& p = peintre();
     BornesDecoupees bornes(
-        m_bornes, p.deviceTransform().mapRect(chemin.boundingRect()).translated(m_origine).adjusted(-1, -1, 1, 1));
+        m_bornes,
+        p.deviceTransform().mapRect(chemin.boundingRect()).translated(m_origine).adjusted(-1, -1, 1, 1));
     Sauvegarde sauvegarde(p);
     p.setClipPath(chemin, Qt::IntersectClip);
     f();

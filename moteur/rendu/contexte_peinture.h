@@ -4,9 +4,12 @@
 
 #include "moteur/base/geometrie.h"
 
+#include <QColor>
 #include <QPainter>
 #include <QRectF>
+#include <QRegion>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QImage;
@@ -53,12 +56,28 @@ public:
     // elsewhere, so that a later change inside it damages where it shows now.
     static void deplacerBornes(RenduBoite& racine, QPointF delta);
 
+    // A background: `zone` (device pixels of the current painter) is to be filled with the opaque
+    // `couleur` before anything is painted over it. The fill waits until a box paints something of
+    // its own, and leaves out what that box covers opaque first (a screen or a card with its own
+    // opaque background). `racine`, if given, paints nothing of its own.
+    void fondAPoser(const QRegion& zone, QColor couleur, const RenduBoite* racine = nullptr);
+    // Fills what is left of the background if it is still waiting (at the end of the pass or layer).
+    void poserFond();
+
     // Culling and bounds bookkeeping of RenduBoite::peindre.
     QRectF dommage() const { return m_dommage; }
     bool tout() const { return m_tout; }
 
 private:
     friend class RenduBoite;
+    static bool peintRienEnPropre(const RenduBoite& r);
+    struct FondEnAttente {
+        QRegion zone;
+        QColor couleur;
+        const RenduBoite* racine;
+        size_t niveau; // the painter it is for, in m_peintres
+    };
+    std::optional<FondEnAttente> m_fond;
     std::vector<QPainter*> m_peintres;
     double m_ratio;
     QRectF m_dommage;

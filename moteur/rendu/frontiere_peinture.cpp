@@ -1,6 +1,7 @@
 #include "moteur/rendu/frontiere_peinture.h"
 
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/couverture_opaque.h"
 
 #include <QPainterPath>
 #include <cmath>
@@ -14,6 +15,28 @@ void RenduFrontierePeinture::definirFond(std::optional<Couleur> fond) {
     m_image = QImage();
     marquerPeinture();
 }
+
+namespace {
+// With `fond`, the image drawn whole at the device pixels around the box is opaque.
+QRect couvertureFrontiere(const RenduBoite& r, const QPainter& p, Decalage d) {
+    const auto& f = static_cast<const RenduFrontierePeinture&>(r);
+    if (!f.fond() || !f.enfant()) return {};
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() < 1) return {};
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return {};
+    const QRectF surDevice = t.mapRect(Rect::de(d, f.taille()).qt());
+    const QPoint origine(static_cast<int>(std::floor(surDevice.x())),
+                         static_cast<int>(std::floor(surDevice.y())));
+    const QSize taillePixels(static_cast<int>(std::ceil(surDevice.x() + surDevice.width())) - origine.x(),
+                             static_cast<int>(std::ceil(surDevice.y() + surDevice.height())) - origine.y());
+    if (taillePixels.isEmpty() ||
+        qint64(taillePixels.width()) * taillePixels.height() > RenduFrontierePeinture::pixelsMax)
+        return {};
+    return QRect(origine, taillePixels);
+}
+[[maybe_unused]] const bool frontiereCouvrante =
+    declarerCouvertureOpaque(typeid(RenduFrontierePeinture), couvertureFrontiere);
+} // namespace
 
 void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     m_depuisImage = false;
@@ -54,15 +77,15 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
         const QImage::Format format = m_fond ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
         if (m_image.size() != taillePixels || m_image.format() != format)
             m_image = QImage(taillePixels, format);
-        if (m_fond)
-            m_image.fill(m_fond->qt());
-        else
-            m_image.fill(Qt::transparent);
+        if (!m_fond) m_image.fill(Qt::transparent);
         ctx.dansCalque(m_image, origine, [&] {
             QPainterPath decoupe;
             decoupe.addRect(boite);
+            // The background goes where the child does not paint opaque first.
+            if (m_fond) ctx.fondAPoser(QRegion(m_image.rect()), m_fond->qt());
             ctx.peintre().setClipPath(decoupe, Qt::IntersectClip);
             ctx.peindreEnfant(*m_enfant, d);
+            ctx.poserFond();
         });
         m_fraction = fraction;
         m_echelle = echelle;
@@ -72,7 +95,8 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
         m_depuisImage = true;
         const QPointF surSurface = ctx.origineCalque() + QPointF(origine);
         // What is below was painted where the image was: its bounds follow the image.
-        if (surSurface != m_origineSurface) ContextePeinture::deplacerBornes(*m_enfant, surSurface - m_origineSurface);
+        if (surSurface != m_origineSurface)
+            ContextePeinture::deplacerBornes(*m_enfant, surSurface - m_origineSurface);
         m_origineSurface = surSurface;
     }
     p.save();

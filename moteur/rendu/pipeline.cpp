@@ -99,13 +99,11 @@ QRegion ProprietairePipeline::peindre(RenduBoite& racine, QImage& surface, doubl
         if (zone.isEmpty()) return;
         p.save();
         p.setClipRegion(zone);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& z : zone)
-            p.fillRect(z, fond);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setWorldTransform(QTransform::fromScale(r, r));
         ContextePeinture ctx(p, r, zone.boundingRect(), toutePasse);
+        ctx.fondAPoser(zone, fond, &racine);
         ctx.peindreEnfant(racine, {});
+        ctx.poserFond();
         p.restore();
         repeint += zone;
     };

@@ -2,6 +2,7 @@
 
 #include "moteur/execution/erreurs.h"
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/peinture_selon_taille.h"
 #include "moteur/rendu/pipeline.h"
 #include "moteur/rendu/resultat_impact.h"
@@ -56,6 +57,40 @@ int genreDe(const RenduBoite& r) {
     return it == t.types.end() ? 0 : it->second;
 }
 } // namespace
+
+bool ContextePeinture::peintRienEnPropre(const RenduBoite& r) {
+    if (r.m_caches->genre < 0) r.m_caches->genre = genreDe(r);
+    return r.m_caches->genre & rienEnPropre;
+}
+
+namespace {
+struct TypesCouvrants {
+    std::mutex verrou;
+    std::unordered_map<std::type_index, CouvertureOpaque> types;
+};
+TypesCouvrants& typesCouvrants() {
+    static TypesCouvrants* const t = new TypesCouvrants; // declared from static initialisers, never destroyed
+    return *t;
+}
+} // namespace
+
+bool declarerCouvertureOpaque(const std::type_info& type, CouvertureOpaque f) {
+    TypesCouvrants& t = typesCouvrants();
+    std::lock_guard v(t.verrou);
+    t.types[std::type_index(type)] = f;
+    return true;
+}
+
+QRect couvertureOpaque(const RenduBoite& r, const QPainter& p, Decalage d) {
+    CouvertureOpaque f = nullptr;
+    {
+        TypesCouvrants& t = typesCouvrants();
+        std::lock_guard v(t.verrou);
+        const auto it = t.types.find(std::type_index(typeid(r)));
+        if (it != t.types.end()) f = it->second;
+    }
+    return f ? f(r, p, d) : QRect();
+}
 
 namespace {
 // After a layout: the box is repainted when its size changed or its painting follows its layout,

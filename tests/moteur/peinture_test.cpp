@@ -6,11 +6,13 @@
 #include "moteur/elements/pile.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/remplissage.h"
 #include "outils.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -162,6 +164,104 @@ TEST(PeintureBoites, UneOmbreFloueRepeinteEstLaMemeEtSeulementElle) {
     // A box moved by whole pixels draws the same shadow, moved.
     const QImage deplacee = image({40, 35, 50, 40}, 0x80000000);
     EXPECT_EQ(deplacee.copy(10, 5, 110, 115), premiere.copy(0, 0, 110, 115));
+}
+
+// A box over its own shadows: where its background covers them, the frame is the same, pixel for
+// pixel, as shadows drawn whole under a fill of the box's outline, at every ratio, place, corner and
+// painter state (a translucent background or painter lets the shadows show through).
+TEST(PeintureBoites, SousUnFondOpaqueLesOmbresDonnentLesMemesPixels) {
+    struct Cas {
+        double ratio;
+        Rect boite;
+        Rayons rayons;
+        Couleur couleur;
+        double opacite;
+    };
+    const std::vector<OmbreBoite> ombres{OmbreBoite{0x30000000, {0, 8}, 24, 0},
+                                         OmbreBoite{0x50102040, {-3, 2}, 6, 2}};
+    for (const Cas& c : {Cas{1, {20, 20, 120, 90}, Rayons::tous(16), 0xFFFFFFFF, 1},
+                         Cas{1.25, {20, 20, 120, 90}, Rayons::tous(16), 0xFFFFFFFF, 1},
+                         Cas{1.5, {20.4, 19.6, 119.8, 90.2}, Rayons::tous(16), 0xFFF4F1EA, 1},
+                         Cas{2, {21, 18, 60, 90}, Rayons{40, 0, 8, 120}, 0xFFFFFFFF, 1},
+                         Cas{1.25, {20, 20, 120, 90}, Rayons::tous(0), 0xFF204060, 1},
+                         Cas{1.25, {20, 20, 120, 90}, Rayons::tous(16), 0xE0FFFFFF, 1},
+                         Cas{1.25, {20, 20, 120, 90}, Rayons::tous(16), 0xFFFFFFFF, 0.6}}) {
+        SCOPED_TRACE(testing::Message() << "r = " << c.ratio << ", boite " << c.boite.x << "," << c.boite.y
+                                        << " " << c.boite.largeur << "x" << c.boite.hauteur);
+        const auto image = [&](bool entieres) {
+            QImage surface(int(180 * c.ratio), int(150 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+            // A background that is not flat: a shadow missing anywhere shows.
+            for (int y = 0; y < surface.height(); ++y)
+                for (int x = 0; x < surface.width(); ++x)
+                    surface.setPixel(x, y, qRgb(255 - x % 97, 200 + y % 50, 90 + (x * y) % 160));
+            QPainter p(&surface);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setOpacity(c.opacite);
+            p.setWorldTransform(QTransform::fromScale(c.ratio, c.ratio));
+            DecorationBoite d;
+            d.couleur = c.couleur;
+            d.rayons = c.rayons;
+            d.ombres = ombres;
+            if (!entieres) {
+                d.peindre(p, c.boite);
+            } else {
+                // The shadows alone (a box without a background), then the background over them.
+                DecorationBoite seules = d;
+                seules.couleur.reset();
+                seules.peindre(p, c.boite);
+                p.fillPath(d.contourDe(c.boite), d.couleur->qt());
+            }
+            p.end();
+            return surface;
+        };
+        EXPECT_EQ(image(false), image(true));
+    }
+}
+
+// A translucent rectangle filled in bands on the painting thread gives the pixels of Qt's own fill:
+// tall and short, on and off the device-pixel grid, with and without antialiasing, under a clip of one
+// rectangle or of several, at a painter opacity, and an opaque colour.
+TEST(PeintureBoites, UnRemplissageTranslucideDonneLesPixelsDeQt) {
+    struct Cas {
+        double ratio;
+        QRectF rect;
+        QColor couleur;
+        bool lisse;
+        int decoupe; // 0: none, 1: one rectangle, 2: two rectangles
+        double opacite;
+    };
+    const QColor voile(0, 0, 0, 102);
+    for (const Cas& c :
+         {Cas{1.25, {0, 0, 400, 300}, voile, true, 0, 1}, Cas{1, {3, 7, 211, 250}, voile, true, 1, 1},
+          Cas{1.5, {10.2, 3.3, 200.1, 250.7}, voile, true, 0, 1},
+          Cas{1.5, {10.2, 3.3, 200.1, 250.7}, voile, false, 0, 1},
+          Cas{1.25, {8, 8, 300, 240}, QColor(20, 120, 220, 200), true, 2, 1},
+          Cas{2, {0, 0, 160, 140}, QColor(255, 255, 255, 31), false, 1, 0.6},
+          Cas{1.25, {4, 4, 120, 30}, voile, true, 0, 1},
+          Cas{1.25, {4, 4, 300, 260}, QColor(10, 200, 90), true, 0, 1}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "r = " << c.ratio << ", " << c.rect.x() << "," << c.rect.y() << " " << c.rect.width()
+                     << "x" << c.rect.height() << ", lisse " << c.lisse << ", decoupe " << c.decoupe);
+        const auto image = [&](bool parBandes) {
+            QImage surface(420, 360, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < surface.height(); ++y)
+                for (int x = 0; x < surface.width(); ++x)
+                    surface.setPixel(x, y, qRgba(x % 256, (3 * y) % 256, (x + y) % 256, 255));
+            QPainter p(&surface);
+            p.setRenderHint(QPainter::Antialiasing, c.lisse);
+            if (c.decoupe == 1) p.setClipRect(QRect(20, 30, 300, 280));
+            if (c.decoupe == 2) p.setClipRegion(QRegion(0, 0, 150, 360) + QRegion(200, 100, 220, 120));
+            p.setOpacity(c.opacite);
+            p.setWorldTransform(QTransform::fromScale(c.ratio, c.ratio));
+            if (parBandes)
+                remplirRectangle(p, c.rect, c.couleur);
+            else
+                p.fillRect(c.rect, c.couleur);
+            p.end();
+            return surface;
+        };
+        EXPECT_EQ(image(true), image(false));
+    }
 }
 
 namespace {

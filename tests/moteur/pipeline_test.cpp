@@ -5,12 +5,14 @@
 #include "moteur/elements/composants.h"
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/frontiere.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/pile.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/execution/microtaches.h"
 #include "moteur/execution/minuterie.h"
 #include "moteur/integration/vue.h"
+#include "moteur/navigation/couche.h"
 #include "moteur/rendu/boites.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "outils.h"
@@ -180,6 +182,111 @@ TEST(Pipeline, UneMiseEnPageQuiGardeLaTailleNeRepeintQueCeQuiABouge) {
         Testeur frais(taille, r);
         frais.monter(c.apres);
         EXPECT_EQ(surface, frais.image());
+    }
+}
+
+// A page kept in a layer under a dialog is copied back only where it holds painting, and copied
+// rather than blended where all of that is opaque: the first frame and a frame where only the dialog
+// changed equal, pixel for pixel, the same tree painted without the layer.
+TEST(Pipeline, UneCoucheSousUnDialogueDonneLesMemesPixels) {
+    // Whole-pixel fills only: painted straight or through the layer, they give the same pixels.
+    const auto decoree = [](Couleur c) {
+        DecorationBoite d;
+        d.couleur = c;
+        return cree<BoiteDecoree>(d, cree<Remplisseur>());
+    };
+    const auto placee = [](double g, double h, double l, double ha, PtrElement e) {
+        return cree<Pile>(
+            Enfants{cree<Positionne>(Bords{.gauche = g, .haut = h, .largeur = l, .hauteur = ha}, e)});
+    };
+    const std::vector<std::pair<const char*, PtrElement>> pages{
+        {"vide", cree<Remplisseur>()},
+        {"un carré", placee(30.4, 40, 50, 30, boite(50, 30, 0xFFE63B2E))},
+        {"opaque", decoree(0xFFF4F1EA)},
+        {"translucide", decoree(0x8020A040)},
+        {"un carré opaque, un translucide",
+         cree<Pile>(Enfants{cree<Positionne>(Bords{.gauche = 30, .haut = 40}, boite(50, 30, 0xFFE63B2E)),
+                            cree<Positionne>(Bords{.gauche = 200, .haut = 150}, boite(80, 60, 0x602E9E5B))})},
+    };
+    const Taille taille{400, 300};
+    for (const double r : {1.0, 1.25}) {
+        for (const auto& [nom, page] : pages) {
+            SCOPED_TRACE(testing::Message() << nom << ", r = " << r);
+            const auto arbre = [&](bool couche, int lignes) {
+                return cree<Pile>(Enfants{cree<Couche>(couche, page), carteSurVoile(false, lignes)});
+            };
+            Testeur sans(taille, r);
+            sans.monter(arbre(false, 8));
+            Testeur t(taille, r);
+            t.monter(arbre(true, 3));
+            QImage surface = t.image();
+            t.vue().monter(arbre(true, 8));
+            t.vue().produireImage(surface);
+            EXPECT_EQ(surface, sans.image());
+            Testeur premier(taille, r);
+            premier.monter(arbre(true, 8));
+            EXPECT_EQ(premier.image(), sans.image());
+        }
+    }
+}
+
+namespace {
+
+// A half-transparent mark at `x` over a dark card painted opaque (`fond`) at `carte`, in a stack
+// that may hold it at half opacity and may put a translucent box before it.
+PtrElement marqueSurCarte(double x, QRectF carte, bool demiOpaque = false, bool voileAvant = false) {
+    auto f = std::make_shared<FrontierePeinture>(
+        cree<BoiteTaillee>(carte.width(), carte.height(), cree<BoiteDecoree>(DecorationBoite{.couleur = 0xFF10204F})));
+    f->fond = Couleur(0xFF10204F);
+    PtrElement dessous = cree<Positionne>(
+        Bords{.gauche = carte.x(), .haut = carte.y()}, demiOpaque ? cree<Opacite>(0.5, f) : PtrElement(f), Cle("carte"));
+    Enfants enfants;
+    if (voileAvant) enfants.push_back(cree<Positionne>(Bords{.gauche = x, .haut = 0}, boite(30, 30, 0x80E63B2E), Cle("voile")));
+    enfants.push_back(std::move(dessous));
+    enfants.push_back(cree<Positionne>(Bords{.gauche = x, .haut = 40}, boite(30, 30, 0x80FFD23F), Cle("marque")));
+    return cree<Pile>(std::move(enfants));
+}
+
+} // namespace
+
+// The view's background is not laid under a box that covers the repainted area opaque; wherever
+// the box does not cover all of it (smaller than the area, in a half-opaque layer, under something
+// painted before it), the background is laid as before: every repainted pixel is the fresh frame's.
+TEST(Pipeline, LeFondDeLaVueSeulementOuRienDOpaqueNeCouvre) {
+    struct Cas {
+        const char* nom;
+        PtrElement avant, apres;
+    };
+    const QRectF ecran(0, 0, 400, 300), fractionnaire(10.3, 7.7, 300.2, 250.4), petite(0, 0, 150, 300);
+    const std::vector<Cas> cas{
+        {"carte sur tout l’écran", marqueSurCarte(20, ecran), marqueSurCarte(90, ecran)},
+        {"carte à une place fractionnaire", marqueSurCarte(40, fractionnaire), marqueSurCarte(120, fractionnaire)},
+        {"la marque sort de la carte", marqueSurCarte(60, petite), marqueSurCarte(200, petite)},
+        {"carte à demi opaque", marqueSurCarte(20, ecran, true), marqueSurCarte(90, ecran, true)},
+        {"un voile peint avant la carte", marqueSurCarte(20, ecran, false, true),
+         marqueSurCarte(90, ecran, false, true)},
+    };
+    const Taille taille{400, 300};
+    for (const double r : {1.0, 1.5}) {
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(c.nom) + " r=" + std::to_string(r));
+            Testeur t(taille, r);
+            t.monter(c.avant);
+            // Whatever the surface held where it is repainted must not show through.
+            QImage surface = t.image();
+            surface.fill(QColor(255, 0, 255));
+            t.vue().monter(c.apres);
+            const QRegion repeint = t.vue().produireImage(surface);
+            ASSERT_FALSE(repeint.isEmpty());
+            Testeur frais(taille, r);
+            frais.monter(c.apres);
+            int differents = 0;
+            for (const QRect& z : repeint)
+                for (int y = z.top(); y <= z.bottom(); ++y)
+                    for (int x = z.left(); x <= z.right(); ++x)
+                        differents += surface.pixel(x, y) != frais.image().pixel(x, y);
+            EXPECT_EQ(differents, 0);
+        }
     }
 }
 

@@ -66,6 +66,54 @@ std::string joindre(const std::vector<std::string>& parties, const std::string& 
     return t;
 }
 
+// The menu read once into typed values: its dishes in menu order (a dish listed in two categories is
+// there twice) and each category's dishes. Searching lowers each name once, not at every keystroke.
+struct MenuLu {
+    struct Plat {
+        std::string id;
+        std::string nomMinuscules;
+        Json brut;
+    };
+    struct Categorie {
+        std::string id;
+        std::string nom;
+        std::vector<size_t> plats;
+    };
+    std::vector<Plat> plats;
+    std::vector<Categorie> categories;
+
+    explicit MenuLu(const Json& menu) {
+        for (const Json& c : lecture::objets(menu, "categories")) {
+            Categorie categorie{.id = lecture::texte(c, "id"), .nom = lecture::texte(c, "nom"), .plats = {}};
+            for (const Json& plat : lecture::objets(c, "plats")) {
+                categorie.plats.push_back(plats.size());
+                plats.push_back({.id = lecture::texte(plat, "id"),
+                                 .nomMinuscules = minuscules(lecture::texte(plat, "nom")),
+                                 .brut = plat});
+            }
+            categories.push_back(std::move(categorie));
+        }
+    }
+    // The selected category: `choisie`, else the first category's id ("" without categories).
+    std::string categorie(const std::optional<std::string>& choisie) const {
+        if (choisie) return *choisie;
+        return categories.empty() ? std::string() : categories.front().id;
+    }
+    // The indexes of the dishes shown, as `panier::platsAffiches` tells.
+    std::vector<size_t> affiches(const std::string& categorie, const std::string& recherche) const {
+        const std::string cherche = minuscules(sansEspacesAutour(recherche));
+        std::vector<size_t> indices;
+        for (const Categorie& c : categories) {
+            if (cherche.empty() && c.id != categorie) continue;
+            for (size_t i : c.plats)
+                if (cherche.empty() || plats[i].nomMinuscules.find(cherche) != std::string::npos)
+                    indices.push_back(i);
+            if (cherche.empty()) break;
+        }
+        return indices;
+    }
+};
+
 } // namespace
 
 namespace panier {
@@ -77,15 +125,10 @@ std::string categorie(const Json& menu, const std::optional<std::string>& choisi
 }
 
 std::vector<Json> platsAffiches(const Json& menu, const std::string& categorie, const std::string& recherche) {
-    const std::string cherche = minuscules(sansEspacesAutour(recherche));
+    const MenuLu lu(menu);
     std::vector<Json> plats;
-    for (const Json& c : lecture::objets(menu, "categories")) {
-        if (cherche.empty() && lecture::texte(c, "id") != categorie) continue;
-        for (const Json& plat : lecture::objets(c, "plats"))
-            if (cherche.empty() || minuscules(lecture::texte(plat, "nom")).find(cherche) != std::string::npos)
-                plats.push_back(plat);
-        if (cherche.empty()) break;
-    }
+    for (size_t i : lu.affiches(categorie, recherche))
+        plats.push_back(lu.plats[i].brut);
     return plats;
 }
 
@@ -217,8 +260,13 @@ public:
     bool envoi = false;
     int ecoute = -1;
     Occupation plat{*this};
-    // The menu as last built, for the barcode look-up.
-    Json menu;
+    // The menu as last read (kept alive with it, so that a new value is told by its address), in typed
+    // values, for the dishes shown and the barcode look-up; none before it is read.
+    moteur::ValeurAsync<Json> lectureMenu;
+    std::shared_ptr<const MenuLu> menu;
+    // Each dish's tile as built for this menu, by its index in it: typing shows the same elements
+    // again (a tile left in its place is not even updated) and builds none.
+    std::vector<PtrElement> tuiles;
 
     void initialiser() override {
         ecoute = recherche.ecouter([g = garde(), this] {
@@ -286,9 +334,9 @@ public:
             co_return;
         }
         Json p = reponse;
-        for (const Json& c : lecture::objets(menu, "categories"))
-            for (const Json& candidat : lecture::objets(c, "plats"))
-                if (lecture::texte(candidat, "id") == id) p = candidat;
+        if (menu)
+            for (const MenuLu::Plat& candidat : menu->plats)
+                if (candidat.id == id) p = candidat.brut;
         recherche.vider();
         co_await choisir(std::move(p));
     }
@@ -343,10 +391,21 @@ public:
         return cree<Semantique>(std::move(s), d);
     }
 
-    PtrElement colonneMenu(const Carte& carte, const std::optional<Json>& lu, double largeurEcran, bool& rienAffiche) {
-        menu = lu.value_or(Json::object());
-        const std::string choisie = panier::categorie(menu, categorieChoisie);
-        const std::vector<Json> plats = panier::platsAffiches(menu, choisie, recherche.texte());
+    // Reads the menu into typed values when its read has a new value (or none any more).
+    void lireMenu(const moteur::ValeurAsync<Json>* nouvelle) {
+        const Json* valeur = nouvelle ? nouvelle->donnee() : nullptr;
+        if (valeur && (valeur->is_null() || !valeur->is_object())) valeur = nullptr; // not read
+        if (valeur == lectureMenu.donnee()) return;
+        lectureMenu = valeur ? *nouvelle : moteur::ValeurAsync<Json>();
+        menu = valeur ? std::make_shared<const MenuLu>(*valeur) : nullptr;
+        tuiles.assign(menu ? menu->plats.size() : 0, nullptr);
+    }
+
+    PtrElement colonneMenu(const Carte& carte, double largeurEcran, bool& rienAffiche) {
+        static const MenuLu sansMenu{Json::object()};
+        const MenuLu& lu = menu ? *menu : sansMenu;
+        const std::string choisie = lu.categorie(categorieChoisie);
+        const std::vector<size_t> plats = lu.affiches(choisie, recherche.texte());
         rienAffiche = plats.empty();
         const bool vide = plats.empty();
         Enfants enfants;
@@ -361,24 +420,26 @@ public:
             Cle("recherche")));
         if (recherche.texte().empty()) {
             Enfants puces;
-            for (const Json& c : lecture::objets(menu, "categories")) {
-                const std::string id = lecture::texte(c, "id");
+            for (const MenuLu::Categorie& c : lu.categories) {
+                const std::string& id = c.id;
                 const bool choisi = id == choisie;
                 auto pilule = boite(
                     {.alignement = Alignement::centre(),
                      .remplissage = Marges::symetriques(16, 0),
-                     .decoration = DecorationBoite{.couleur = Couleur((choisi ? Couleurs::encre : Couleurs::blanc).rgba()),
+                     .decoration = DecorationBoite{.couleur = Couleur(
+                                                       (choisi ? Couleurs::encre : Couleurs::blanc).rgba()),
                                                    .rayons = Rayons::tous(999)},
                      .hauteur = 40,
-                     .enfant = texte(lecture::texte(c, "nom"),
-                                     {.style = jetons::texte(jetons::t14, {.couleur = choisi ? Couleurs::blanc : Couleurs::encre,
-                                                                           .graisse = 800})})});
+                     .enfant = texte(c.nom,
+                                     {.style = jetons::texte(
+                                          jetons::t14, {.couleur = choisi ? Couleurs::blanc : Couleurs::encre,
+                                                        .graisse = 800})})});
                 auto d = std::make_shared<DetecteurGestes>(std::move(pilule), Cle("categorie:" + id));
                 d->comportement = Comportement::opaque;
                 d->surTape = [g = garde(), this, id] {
                     if (g) modifier([&] { categorieChoisie = id; });
                 };
-                puces.push_back(cree<Semantique>(InfosSemantiques{.libelle = lecture::texte(c, "nom"),
+                puces.push_back(cree<Semantique>(InfosSemantiques{.libelle = c.nom,
                                                                   .role = RoleSemantique::onglet,
                                                                   .selectionne = choisi,
                                                                   .surAppui = d->surTape},
@@ -386,12 +447,14 @@ public:
             }
             enfants.push_back(cree<DefilementSimple>(rangee(std::move(puces), 8), Axe::horizontal));
         }
-        if (!lu)
+        if (!menu)
             enfants.push_back(texte("Chargement de la carte…", {.style = jetons::texte(jetons::t14, {.couleur = gris})}));
-        Enfants tuiles;
-        for (const Json& p : plats)
-            tuiles.push_back(tuilePlat(p));
-        enfants.push_back(cree<Grille>(largeurEcran >= 640 ? 3 : 2, 8, std::move(tuiles)));
+        Enfants cases;
+        for (size_t i : plats) {
+            if (!tuiles[i]) tuiles[i] = tuilePlat(menu->plats[i].brut);
+            cases.push_back(tuiles[i]);
+        }
+        enfants.push_back(cree<Grille>(largeurEcran >= 640 ? 3 : 2, 8, std::move(cases)));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 
@@ -465,17 +528,11 @@ public:
     PtrElement construire(Contexte&) override {
         return cree<Consommateur>([this](Contexte& ctx, Surveillant& s) -> PtrElement {
             const Carte carte = carteDe(s.surveiller(appliProvider));
-            std::optional<Json> lu;
-            if (carte.chemin) {
-                try {
-                    lu = LectureJson::objet(s.surveiller(lectureProvider(*carte.chemin)));
-                } catch (const std::exception&) {
-                    // a menu of another shape shows as not read
-                }
-            }
+            // A menu of another shape than an object shows as not read.
+            lireMenu(carte.chemin ? &s.surveiller(lectureProvider(*carte.chemin)) : nullptr);
             const double largeur = DonneesMedia::de(ctx).taille.largeur;
             bool rienAffiche = true;
-            PtrElement menuCol = colonneMenu(carte, lu, largeur, rienAffiche);
+            PtrElement menuCol = colonneMenu(carte, largeur, rienAffiche);
             PtrElement cart = panneau(carte);
             PtrElement corps;
             if (largeur >= 768)

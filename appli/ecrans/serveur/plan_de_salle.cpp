@@ -254,16 +254,7 @@ public:
                 occupation.lancer([this, table] { return ouvrir(table); });
             };
             if (plan) {
-                std::vector<TablePlan> dessin;
-                for (const Json& t : tables)
-                    dessin.push_back({.id = idTable(t),
-                                      .nom = lecture::texte(t, "nom_affiche"),
-                                      .forme = lecture::texte(t, "forme"),
-                                      .x = coordonneeTable(t, "plan_x"),
-                                      .y = coordonneeTable(t, "plan_y"),
-                                      .etat = etatTable(t),
-                                      .legende = legendeTable(t)});
-                corps.push_back(cree<PlanDessine>(std::move(dessin), [tables, surTape](std::size_t i) {
+                corps.push_back(cree<PlanDessine>(tablesDuPlan<TablePlan>(tables), [tables, surTape](std::size_t i) {
                     if (i < tables.size()) surTape(tables[i]);
                 }));
                 corps.push_back(cree<BoiteTaillee>(std::nullopt, 16.0));

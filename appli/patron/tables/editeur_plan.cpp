@@ -36,20 +36,6 @@ bool place(const Json& t) {
     return lecture::entier(t, "plan_x").has_value() && lecture::entier(t, "plan_y").has_value();
 }
 
-// The tables as the plan draws them, in the same order.
-std::vector<TablePlan> dessin(const std::vector<Json>& tables) {
-    std::vector<TablePlan> res;
-    for (const Json& t : tables)
-        res.push_back({.id = idTable(t),
-                       .nom = lecture::texte(t, "nom_affiche"),
-                       .forme = lecture::texte(t, "forme"),
-                       .x = coordonneeTable(t, "plan_x"),
-                       .y = coordonneeTable(t, "plan_y"),
-                       .etat = etatTable(t),
-                       .legende = legendeTable(t)});
-    return res;
-}
-
 std::string forme(const Json& t) {
     const std::string f = lecture::texte(t, "forme");
     return f.empty() ? std::string("carree") : f;
@@ -58,7 +44,7 @@ std::string forme(const Json& t) {
 } // namespace
 
 void figer(std::vector<Json>& tables) {
-    const auto rectangles = disposerPlan(dessin(tables));
+    const auto rectangles = disposerPlan(tablesDuPlan<TablePlan>(tables));
     for (Json& t : tables) {
         const auto r = rectangles.find(lecture::texte(t, "id"));
         if (r == rectangles.end()) continue;
@@ -142,7 +128,7 @@ public:
 
     PtrElement construire(Contexte&) override {
         PtrElement vue = cree<PlanDessine>(
-            plan::dessin(tablesTravail),
+            tablesDuPlan<TablePlan>(tablesTravail),
             [this](std::size_t i) {
                 if (i < tablesTravail.size())
                     modifier([&] { selection = lecture::texte(tablesTravail[i], "id"); });

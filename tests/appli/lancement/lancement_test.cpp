@@ -2,13 +2,16 @@
 // first frame is the loading screen, drawn before the window is shown.
 #include "moteur/integration/embarquement.h"
 #include "moteur/integration/moteur.h"
+#include "moteur/navigation/portee_etat.h"
 
 #include "commun/attendre.h"
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLibraryInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,23 @@ moteur_projet projet(const char* bibliotheque, const char* const* argv = nullptr
 bool proche(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
            std::abs(a.blue() - b.blue()) <= 8;
+}
+
+// Whether a shared library whose file name contains `nom` is mapped into this process.
+bool mappee(const char* nom) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(nom);
+}
+
+const char* const bibliothequesDuCorps[] = {"app_corps.so", "libQt6Network.so", "libbotan-2.so",
+                                            "libsqlite3.so"};
+
+int pixelsProches(const QImage& image, QColor couleur) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += proche(image.pixelColor(x, y), couleur);
+    return n;
 }
 
 } // namespace
@@ -107,4 +127,75 @@ TEST(Embarquement, EcranDeChargementAvantLaFenetre) {
 
     moteur_vue_liberer(vue);
     moteur_liberer(m);
+}
+
+// The application library holds only what the first frame needs: the network, cryptography and
+// storage libraries come with the rest of the application, loaded once the first frame is painted,
+// whose entry point then mounts the application's root.
+TEST(Embarquement, LeResteDeLApplicationArriveApresLaPremiereImage) {
+    const moteur_projet p = projet(BRASTO_APP);
+    moteur_moteur* m = moteur_creer(&p);
+    ASSERT_NE(m, nullptr) << moteur_derniere_erreur();
+    for (const char* nom : bibliothequesDuCorps)
+        EXPECT_FALSE(mappee(nom)) << nom << " loaded with the application library";
+
+    moteur_vue* vue = moteur_vue_creer(m, 1280, 800);
+    ASSERT_NE(vue, nullptr) << moteur_derniere_erreur();
+    const moteur::Moteur& moteur = moteur::Moteur::depuis(m);
+    EXPECT_FALSE(dynamic_cast<const moteur::PorteeEtat*>(moteur.racine().get()));
+    // Loading the rest (11 MB in Release, far more under the sanitizers) takes seconds on a busy
+    // machine.
+    ASSERT_TRUE(essai::attendreQue(
+        [&] { return dynamic_cast<const moteur::PorteeEtat*>(moteur.racine().get()) != nullptr; }, 60000))
+        << "the application's root never replaced the loading screen";
+    for (const char* nom : bibliothequesDuCorps)
+        EXPECT_TRUE(mappee(nom)) << nom;
+
+    moteur_vue_liberer(vue);
+    moteur_liberer(m);
+}
+
+// Without the rest of the application beside it, the loading screen gives way to the reason, in
+// French, instead of staying up for good. The engine released while the rest loads waits for it.
+TEST(Embarquement, SansLeResteDeLApplicationLaRaisonSAffiche) {
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString seule = dossier.filePath(QStringLiteral("app.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRASTO_APP), seule));
+    const QByteArray chemin = seule.toUtf8();
+    const moteur_projet p = projet(chemin.constData());
+    moteur_moteur* m = moteur_creer(&p);
+    ASSERT_NE(m, nullptr) << moteur_derniere_erreur();
+    moteur_vue* vue = moteur_vue_creer(m, 1280, 800);
+    ASSERT_NE(vue, nullptr) << moteur_derniere_erreur();
+
+    const QColor jaune(0xFF, 0xD2, 0x3F), blanc(0xFF, 0xFF, 0xFF);
+    const QString png = dossier.filePath(QStringLiteral("image.png"));
+    const QByteArray pngUtf8 = png.toUtf8();
+    ASSERT_EQ(moteur_vue_enregistrer_png(vue, pngUtf8.constData()), 1);
+    EXPECT_GT(pixelsProches(QImage(png), jaune), 300) << "the first frame is the loading screen";
+    QImage image;
+    ASSERT_TRUE(essai::attendreQue([&] {
+        moteur_vue_redessiner(vue);
+        QCoreApplication::processEvents();
+        if (moteur_vue_enregistrer_png(vue, pngUtf8.constData()) != 1) return false;
+        image = QImage(png);
+        return pixelsProches(image, jaune) == 0;
+    })) << "still the loading screen";
+    EXPECT_GT(pixelsProches(image, blanc), 100) << "the reason is written";
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0x10, 0x20, 0x4F));
+    EXPECT_FALSE(dynamic_cast<const moteur::PorteeEtat*>(moteur::Moteur::depuis(m).racine().get()));
+
+    moteur_vue_liberer(vue);
+    moteur_liberer(m);
+
+    // Released right after the first frame: the loading thread is waited for, nothing is left to run.
+    const moteur_projet complet = projet(BRASTO_APP);
+    moteur_moteur* m2 = moteur_creer(&complet);
+    ASSERT_NE(m2, nullptr);
+    moteur_vue* vue2 = moteur_vue_creer(m2, 640, 400);
+    ASSERT_NE(vue2, nullptr);
+    moteur_vue_liberer(vue2);
+    moteur_liberer(m2);
+    QCoreApplication::processEvents();
 }

@@ -1,5 +1,6 @@
 // Pictures from an address: fetched over https from the demo venue, which serves the photos the
-// owner sent, within the bounds of scheme, type, size and time, decoded under an allocation limit.
+// owner sent, within the bounds of scheme, type, size and time, decoded under an allocation limit;
+// one cache per state container, gone with it.
 #include "commun/attendre.h"
 
 #include "noyau/api.h"
@@ -7,9 +8,12 @@
 #include "patron/image_reseau.h"
 #include "serveur/serveur_factice.h"
 
+#include "moteur/elements/flex.h"
 #include "moteur/elements/images.h"
 #include "moteur/elements/texte.h"
 #include "moteur/essai/testeur.h"
+#include "moteur/etat/conteneur.h"
+#include "moteur/navigation/portee_etat.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -37,40 +41,42 @@ class ImagesDuLieu : public ::testing::Test {
 protected:
     ImagesDuLieu() {
         api->poserJetonAppareil(serveur.ouvrirSessionPatron());
-        cache.poserRacines(serveur.racines());
-        cache.poserLimites(LimitesImages{});
-        cache.vider();
+        cache->poserRacines(serveur.racines());
     }
     ~ImagesDuLieu() override {
-        EXPECT_TRUE(attendreQue([&] { return cache.enCours() == 0 && api->requetesEnCours() == 0; }));
-        cache.poserLimites(LimitesImages{});
-        cache.vider();
+        EXPECT_TRUE(attendreQue([&] { return cache->enCours() == 0 && api->requetesEnCours() == 0; }));
     }
     // Asks for an address and waits for the end of its fetch.
     CacheImages::Etat charger(const std::string& adresse) {
         bool fini = false;
-        const CacheImages::Etat etat = cache.demander(adresse, [&] { fini = true; });
+        const CacheImages::Etat etat = cache->demander(adresse, [&] { fini = true; });
         if (etat != CacheImages::Etat::chargement) return etat;
         EXPECT_TRUE(attendreQue([&] { return fini; }));
-        return cache.image(adresse).isNull() ? CacheImages::Etat::echec : CacheImages::Etat::pret;
+        return cache->image(adresse).isNull() ? CacheImages::Etat::echec : CacheImages::Etat::pret;
     }
     std::string envoyer(const QByteArray& octets) {
         const Json reponse = attendre(api->envoyerPhoto("/patron/etab-essai/photos", octets, "plat.png"));
         return reponse.value("url", std::string());
     }
+    // The picture at `adresse` under the state container `c`, "sans photo" standing in for it.
+    static moteur::PtrElement sous(moteur::Conteneur& c, const std::string& adresse) {
+        return moteur::cree<moteur::PorteeEtat>(
+            c, moteur::cree<ImageReseau>(adresse, 48, 48, moteur::cree<moteur::TexteSimple>("sans photo")));
+    }
 
     essai::ServeurFactice serveur;
     std::shared_ptr<Api> api = std::make_shared<Api>(serveur.url(), nullptr, serveur.racines());
-    CacheImages& cache = CacheImages::unique();
+    moteur::Conteneur conteneur;
+    std::shared_ptr<CacheImages> cache = CacheImages::de(conteneur);
 };
 
 TEST_F(ImagesDuLieu, UnePhotoEnvoyeeRevientParSonAdresseEtResteEnCache) {
     const std::string adresse = envoyer(png(40, 30));
     ASSERT_EQ(adresse.rfind(serveur.url() + "/photos/", 0), 0u) << adresse;
     ASSERT_EQ(charger(adresse), CacheImages::Etat::pret);
-    EXPECT_EQ(cache.image(adresse).size(), QSize(40, 30));
+    EXPECT_EQ(cache->image(adresse).size(), QSize(40, 30));
     const auto lectures = serveur.requetes("GET", adresse.substr(serveur.url().size())).size();
-    EXPECT_EQ(cache.demander(adresse), CacheImages::Etat::pret);
+    EXPECT_EQ(cache->demander(adresse), CacheImages::Etat::pret);
     EXPECT_EQ(serveur.requetes("GET", adresse.substr(serveur.url().size())).size(), lectures);
 
     // The venue keeps only pictures.
@@ -78,7 +84,7 @@ TEST_F(ImagesDuLieu, UnePhotoEnvoyeeRevientParSonAdresseEtResteEnCache) {
 }
 
 TEST_F(ImagesDuLieu, CeQuiSortDesBornesNEstPasUneImage) {
-    cache.poserLimites(LimitesImages{.octetsMax = 4096, .delai = 500ms, .allocationMo = 64});
+    cache->poserLimites(LimitesImages{.octetsMax = 4096, .delai = 500ms, .allocationMo = 64});
     const QByteArray petite = png(8, 8);
     const QByteArray grosse = png(400, 400, QColor(12, 200, 77)).append(QByteArray(8192, '\0'));
     struct Cas {
@@ -101,8 +107,8 @@ TEST_F(ImagesDuLieu, CeQuiSortDesBornesNEstPasUneImage) {
     // Neither another scheme nor a malformed address is fetched at all.
     serveur.oublierRequetes();
     for (const char* adresse : {"", "file:///etc/passwd", "ftp://127.0.0.1/a.png", "https://", "data:image/png;base64,AA"})
-        EXPECT_EQ(cache.demander(adresse), CacheImages::Etat::echec) << adresse;
-    EXPECT_EQ(cache.enCours(), 0);
+        EXPECT_EQ(cache->demander(adresse), CacheImages::Etat::echec) << adresse;
+    EXPECT_EQ(cache->enCours(), 0);
     EXPECT_TRUE(serveur.requetes().empty());
 
     // A picture whose decoding would take more than the allocation limit is refused.
@@ -115,7 +121,7 @@ TEST_F(ImagesDuLieu, LElementMontreLaPhotoOuSonRemplacant) {
     const std::string bonne = envoyer(png(48, 48, Qt::blue));
     moteur::Testeur t({200, 100});
     const auto monter = [&](const std::string& adresse) {
-        t.monter(moteur::cree<ImageReseau>(adresse, 48, 48, moteur::cree<moteur::TexteSimple>("sans photo")));
+        t.monter(sous(conteneur, adresse));
         t.pomper();
     };
     monter(bonne);
@@ -133,6 +139,86 @@ TEST_F(ImagesDuLieu, LElementMontreLaPhotoOuSonRemplacant) {
     }));
     monter("");
     EXPECT_NE(t.parTexte("sans photo"), nullptr);
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+// Two screen trees side by side, each under its own state container: each fetches through its
+// container's cache, so a picture shown under one is neither in the other's cache nor in the
+// process's, and the other fetches it again; one container keeps one cache.
+TEST_F(ImagesDuLieu, ChaqueConteneurASonCache) {
+    const std::string adresse = envoyer(png(48, 48, Qt::blue));
+    const std::string chemin = adresse.substr(serveur.url().size());
+    moteur::Conteneur autre;
+    const std::shared_ptr<CacheImages> cacheAutre = CacheImages::de(autre);
+    cacheAutre->poserRacines(serveur.racines());
+    EXPECT_EQ(CacheImages::de(conteneur), cache);
+    EXPECT_NE(cacheAutre, cache);
+
+    moteur::Testeur t({200, 100});
+    const auto images = [&] { return t.tousParType<moteur::ImageBrute>().size(); };
+    t.monter(sous(conteneur, adresse));
+    ASSERT_TRUE(attendreQue([&] {
+        t.pomper();
+        return images() == 1;
+    }));
+    EXPECT_FALSE(cache->image(adresse).isNull());
+    EXPECT_TRUE(cacheAutre->image(adresse).isNull());
+    EXPECT_TRUE(CacheImages::duProcessus().image(adresse).isNull());
+    EXPECT_EQ(serveur.requetes("GET", chemin).size(), 1u);
+
+    t.monter(moteur::rangee({sous(conteneur, adresse), sous(autre, adresse)}));
+    t.pomper();
+    EXPECT_EQ(images(), 1u); // the first at once, from its container's cache
+    ASSERT_TRUE(attendreQue([&] {
+        t.pomper();
+        return images() == 2;
+    }));
+    EXPECT_EQ(serveur.requetes("GET", chemin).size(), 2u);
+    EXPECT_FALSE(cacheAutre->image(adresse).isNull());
+    EXPECT_TRUE(CacheImages::duProcessus().image(adresse).isNull());
+    t.monter(moteur::cree<moteur::TexteSimple>("fin"));
+    t.pomper();
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+// A container that goes while its pictures are on their way ends cleanly: the replies are
+// aborted with its cache, and nothing that asked is told anything.
+TEST_F(ImagesDuLieu, UnConteneurQuiPartPendantLeChargement) {
+    const std::string adresse = envoyer(png(48, 48, Qt::blue));
+    const std::string chemin = adresse.substr(serveur.url().size());
+    serveur.scripter("GET", chemin, Script{}.retarderTete(300ms));
+
+    // Asked directly: the container goes with the fetch under way.
+    auto parti = std::make_unique<moteur::Conteneur>();
+    std::weak_ptr<CacheImages> cacheParti;
+    bool appele = false;
+    {
+        const std::shared_ptr<CacheImages> c = CacheImages::de(*parti);
+        cacheParti = c;
+        c->poserRacines(serveur.racines());
+        ASSERT_EQ(c->demander(adresse, [&] { appele = true; }), CacheImages::Etat::chargement);
+    }
+    ASSERT_TRUE(attendreQue([&] { return serveur.requetes("GET", chemin).size() == 1u; }));
+    parti.reset();
+    EXPECT_TRUE(cacheParti.expired());
+
+    // Shown by an element: its screen tree and its container go together.
+    moteur::Testeur t({200, 100});
+    {
+        auto conteneurEcran = std::make_unique<moteur::Conteneur>();
+        CacheImages::de(*conteneurEcran)->poserRacines(serveur.racines());
+        t.monter(sous(*conteneurEcran, adresse));
+        t.pomper();
+        ASSERT_TRUE(attendreQue([&] { return serveur.requetes("GET", chemin).size() == 2u; }));
+        t.monter(moteur::cree<moteur::TexteSimple>("ailleurs"));
+        t.pomper();
+    }
+    // Past the venue's delay, nothing has come back to anyone.
+    essai::attendreQue([] { return false; }, 600);
+    t.pomper();
+    EXPECT_FALSE(appele);
+    EXPECT_EQ(t.parType<moteur::ImageBrute>(), nullptr);
+    EXPECT_TRUE(t.erreurs.empty());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/media.h"
+#include "commun/galerie_essai.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/navigation/navigateur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -35,11 +36,7 @@ inline void patienter(int ms = 5) {
     boucle.exec();
 }
 
-inline QString dossierGalerie() {
-    const QString d = QStringLiteral(BRASTO_GALERIE);
-    QDir().mkpath(d);
-    return d;
-}
+using essai::dossierGalerie;
 
 struct BancPatron {
     essai_appli::PlateformeFactice plateforme;

@@ -1,5 +1,6 @@
 // A gallery of the floor plan, PIN pads, choice grids, check boxes, dashed borders and pictograms in
 // their states, written as PNG under the build tree (galerie/kit-plan-*.png) for a look by eye.
+#include "commun/galerie_essai.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/essai/testeur.h"
@@ -70,8 +71,7 @@ PtrElement galerie() {
 
 TEST(KitPlanGalerie, Png) {
     chargerPolices();
-    const QString dossier = QStringLiteral(BRASTO_GALERIE);
-    QDir().mkpath(dossier);
+    const QString dossier = essai::dossierGalerie();
     for (const double r : {1.0, 1.5}) {
         Testeur t({1320, 1000}, r);
         DecorationBoite fond;

@@ -5,6 +5,7 @@
 #include "ui/boite.h"
 
 #include "moteur/elements/pile.h"
+#include "commun/galerie_essai.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/texte/polices.h"
 
@@ -44,11 +45,6 @@ inline bool blanc(QColor c) {
     return proche(c, QColor(255, 255, 255));
 }
 
-// Where the gallery pictures go: build/test/galerie.
-inline QString dossierGalerie() {
-    const QString d = QStringLiteral(BRASTO_GALERIE);
-    QDir().mkpath(d);
-    return d;
-}
+using essai::dossierGalerie;
 
 } // namespace essai_kit

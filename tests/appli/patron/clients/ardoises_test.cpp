@@ -2,7 +2,7 @@
 // repays, a new tab with its notebook debt, the detail sheet (reminder, write-off) and the tab's
 // settings, on the one state the cashier reads.
 #include "commun/horloge_essai.h"
-#include "../patron_essai.h"
+#include "../page_essai.h"
 
 #include "noyau/format.h"
 #include "patron/clients/page_ardoises.h"
@@ -46,54 +46,15 @@ TEST(Ardoises, Regles) {
     EXPECT_EQ(ardoises::plafondDefaut(Json{{"ardoise_plafond_defaut", 8000.0}}), 8000);
 }
 
-class PageDesArdoises : public ::testing::Test {
+class PageDesArdoises : public PageEssai {
 protected:
-    PageDesArdoises() {
-        horloge.emplace(kMaintenantArdoises);
-        b.serveur.poserHorloge([] { return kMaintenantArdoises; });
-        EXPECT_TRUE(b.connecter());
-        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
-            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
-        });
-    }
+    // The device and the venue read the same fixed time (the harness's clock keeps the instant).
+    PageDesArdoises()
+        : PageEssai({1280, 1600}, [](essai::ServeurFactice& s) {
+              const essai::HorlogeA heure(kMaintenantArdoises);
+              s.poserHorloge([] { return kMaintenantArdoises; });
+          }) {}
 
-    bool voit(const std::string& t) {
-        return b.attendreQue([&] {
-            b.t.pomper();
-            return b.t.parTexte(t) != nullptr;
-        });
-    }
-    void taper(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        b.t.taper(n);
-        b.t.pomper();
-    }
-    const Bouton* bouton(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        return n ? &dynamic_cast<const Bouton&>(n->element()) : nullptr;
-    }
-    bool actif(const std::string& cle) {
-        const Bouton* x = bouton(cle);
-        return x && x->onTap;
-    }
-    void presser(const std::string& cle) {
-        const Bouton* x = bouton(cle);
-        ASSERT_TRUE(x && x->onTap) << cle;
-        x->onTap();
-        b.t.pomper();
-    }
-    void saisir(const std::string& cle, const std::string& texte) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        // Typing nothing replaces nothing: an empty text is typed, then erased.
-        b.t.entrerTexte(n, texte.empty() ? std::string("x") : texte);
-        if (texte.empty()) b.t.toucher(Qt::Key_Backspace);
-        b.t.pomper();
-    }
-    bool toast(const std::string& t) {
-        return b.attendreQue([&] { return std::find(vues.begin(), vues.end(), t) != vues.end(); });
-    }
     void appliquer(const char* type, Json d) {
         const Json r = b.serveur.lieu().appliquer(Json{{"type", type}, {"auteur", "m-awa"}, {"donnees", std::move(d)}});
         ASSERT_EQ(r.value("resultat", ""), "acceptee") << r.dump();
@@ -115,11 +76,6 @@ protected:
         const auto r = b.serveur.requetes(methode, chemin);
         return r.empty() ? Json() : r.back().json();
     }
-
-    std::optional<essai::HorlogeA> horloge;
-    BancPatron b{{1280, 1600}};
-    std::vector<std::string> vues;
-    moteur::Abonnement abonnement;
 };
 
 TEST_F(PageDesArdoises, ListeChiffresRechercheEtSoldees) {

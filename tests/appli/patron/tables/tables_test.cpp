@@ -1,6 +1,6 @@
 // Zones, tables and QR codes against the demo venue (what the owner adds shows on the waiters'
 // floor), and the floor-plan editor's rules and save.
-#include "../patron_essai.h"
+#include "../page_essai.h"
 
 #include "noyau/lecture.h"
 #include "patron/lecture_patron.h"
@@ -61,36 +61,9 @@ TEST(Plan, DeplacerFigeLesAutresEtLaFormeRameneDansLePlan) {
                                             Json{{"id", "b"}, {"plan_x", nullptr}, {"plan_y", nullptr}, {"forme", "carree"}}})}}));
 }
 
-class PageDesTables : public ::testing::Test {
+class PageDesTables : public PageEssai {
 protected:
-    PageDesTables() {
-        EXPECT_TRUE(b.connecter());
-        abonnement = b.annonces().ecouter([this, a = b.annonces()] {
-            if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);
-        });
-    }
-    bool voit(const std::string& t) {
-        return b.attendreQue([&] {
-            b.t.pomper();
-            return b.t.parTexte(t) != nullptr;
-        });
-    }
-    void taper(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        b.t.taper(n);
-        b.t.pomper();
-    }
-    // Presses a button through its action (a toast may lie over it on screen).
-    void presser(const std::string& cle) {
-        Noeud* n = b.t.parCle(cle);
-        ASSERT_TRUE(n) << cle;
-        const auto& bouton = dynamic_cast<const Bouton&>(n->element());
-        ASSERT_TRUE(bouton.onTap) << cle;
-        bouton.onTap();
-        b.t.pomper();
-    }
-    std::string derniere() const { return vues.empty() ? std::string() : vues.back(); }
+    PageDesTables() : PageEssai({1280, 1600}) {}
     Json corpsDe(const std::string& methode, const std::string& chemin) {
         const auto r = b.serveur.requetes(methode, chemin);
         return r.empty() ? Json() : r.back().json();
@@ -103,10 +76,6 @@ protected:
     std::string salle() {
         return b.serveur.lieu().lire("/salle", {"m-koffi", "telephone"}).value_or(Json()).dump();
     }
-
-    BancPatron b{{1280, 1600}};
-    std::vector<std::string> vues;
-    moteur::Abonnement abonnement;
 };
 
 TEST_F(PageDesTables, UneZoneEtUneTableAjouteesArriventSurLaSalle) {
@@ -115,7 +84,7 @@ TEST_F(PageDesTables, UneZoneEtUneTableAjouteesArriventSurLaSalle) {
     EXPECT_EQ(dynamic_cast<const Grille&>(b.t.parCle("grille:z-salle")->element()).colonnes, 3);
 
     taper("nouvelle-zone");
-    b.t.entrerTexte(b.t.parCle("nom-zone"), "  Bar  ");
+    saisir("nom-zone", "  Bar  ");
     presser("enregistrer-zone");
     ASSERT_TRUE(voit("Aucune table dans cette zone."));
     EXPECT_EQ(corpsDe("POST", "/v1/patron/etab-essai/zones"), (Json{{"nom", "Bar"}, {"ordre", 2}}));
@@ -124,24 +93,24 @@ TEST_F(PageDesTables, UneZoneEtUneTableAjouteesArriventSurLaSalle) {
 
     taper("ajouter-table");
     ASSERT_TRUE(b.t.parCle("nom-table"));
-    b.t.entrerTexte(b.t.parCle("nom-table"), "Baobab");
-    b.t.entrerTexte(b.t.parCle("places-table"), "75");
+    saisir("nom-table", "Baobab");
+    saisir("places-table", "75");
     presser("enregistrer-table");
     ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("POST", "/v1/patron/etab-essai/tables").empty(); }));
     ASSERT_TRUE(voit("Baobab"));
     EXPECT_EQ(corpsDe("POST", "/v1/patron/etab-essai/tables"),
               (Json{{"zone", "z-salle"}, {"nom_affiche", "Baobab"}, {"places", 60}, {"valider_premiere_commande", false}}));
     // The name typed in the sheet shows before the answer: wait for the answer's toast.
-    EXPECT_TRUE(b.attendreQue([&] { return derniere() == "Table créée avec son QR."; })) << derniere();
+    EXPECT_TRUE(dernierToast("Table créée avec son QR.")) << derniere();
     EXPECT_NE(salle().find("Baobab"), std::string::npos);
     ASSERT_TRUE(voit("11 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
 
     // Renaming a zone sends its name alone; a name of spaces is refused here.
     taper("renommer:z-1");
-    b.t.entrerTexte(b.t.parCle("nom-zone"), "   ");
+    saisir("nom-zone", "   ");
     presser("enregistrer-zone");
     EXPECT_EQ(derniere(), "Donnez un nom à la zone.");
-    b.t.entrerTexte(b.t.parCle("nom-zone"), "Comptoir");
+    saisir("nom-zone", "Comptoir");
     presser("enregistrer-zone");
     ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("PATCH", "/v1/patron/etab-essai/zones/z-1").empty(); }));
     ASSERT_TRUE(voit("Comptoir"));
@@ -153,11 +122,11 @@ TEST_F(PageDesTables, RetirerUneTableOccupeeEstRefuseEtLaFicheReste) {
     ASSERT_TRUE(voit("Tables et QR"));
     taper("modifier:t-2");
     ASSERT_TRUE(b.t.parCle("retirer-table"));
-    b.t.entrerTexte(b.t.parCle("nom-table"), "Deux bis");
+    saisir("nom-table", "Deux bis");
     taper("retirer-table");
     ASSERT_TRUE(voit("La table Deux bis disparaît du plan de salle et son QR cesse de marcher."));
     b.t.taper(b.t.parTexte("Retirer"));
-    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Cette table est occupée : libérez-la avant de la retirer."; }));
+    ASSERT_TRUE(dernierToast("Cette table est occupée : libérez-la avant de la retirer."));
     b.t.pomper();
     EXPECT_TRUE(b.t.parCle("enregistrer-table")); // the sheet stays
 
@@ -168,7 +137,7 @@ TEST_F(PageDesTables, RetirerUneTableOccupeeEstRefuseEtLaFicheReste) {
     taper("retirer-table");
     ASSERT_TRUE(voit("Retirer"));
     b.t.taper(b.t.parTexte("Retirer"));
-    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Table retirée."; }));
+    ASSERT_TRUE(dernierToast("Table retirée."));
     ASSERT_TRUE(voit("9 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
 }
 
@@ -178,7 +147,7 @@ TEST_F(PageDesTables, NouveauQrEtTelechargementDuPdf) {
     taper("qr:t-7");
     ASSERT_TRUE(voit("Remplacer"));
     b.t.taper(b.t.parTexte("Remplacer"));
-    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Nouveau QR créé. Pensez à l’imprimer."; }));
+    ASSERT_TRUE(dernierToast("Nouveau QR créé. Pensez à l’imprimer."));
     EXPECT_EQ(b.serveur.requetes("POST", "/v1/patron/etab-essai/tables/t-7/remplacer-qr").size(), 1u);
     ASSERT_TRUE(b.attendreQue([&] { return b.serveur.requetes("GET", "/v1/patron/etab-essai/zones").size() == 2u; }));
 
@@ -203,7 +172,8 @@ TEST_F(PageDesTables, SansZone) {
     b.monter(cree<PageTables>());
     ASSERT_TRUE(voit("0 table · le QR suit la table : renommer ne demande pas de réimprimer."));
     EXPECT_TRUE(b.t.parTexte("Aucune zone"));
-    EXPECT_FALSE(dynamic_cast<const Bouton&>(b.t.parCle("ajouter-table")->element()).onTap);
+    ASSERT_TRUE(bouton("ajouter-table"));
+    EXPECT_FALSE(actif("ajouter-table"));
 }
 
 TEST_F(PageDesTables, ColonnesSelonLaFenetre) {
@@ -227,14 +197,15 @@ TEST_F(PageDesTables, LePlanEnregistreArriveSurLaSalle) {
     b.t.taper(t8);
     b.t.pomper();
     ASSERT_TRUE(b.t.parTexte("Forme de la table T2"));
-    EXPECT_EQ(dynamic_cast<const Bouton&>(b.t.parCle("forme:ronde")->element()).variante, Variante::bleu);
+    ASSERT_TRUE(bouton("forme:ronde"));
+    EXPECT_EQ(bouton("forme:ronde")->variante, Variante::bleu);
     taper("forme:longue");
     // A drag moves T1 to the right.
     const Rect r = b.t.rectDe(b.t.parCle("t-7"));
     b.t.glisser({r.x + r.largeur / 2, r.y + r.hauteur / 2}, {200, 0});
     b.t.pomper();
     taper("enregistrer-plan");
-    ASSERT_TRUE(b.attendreQue([&] { return derniere() == "Plan enregistré."; }));
+    ASSERT_TRUE(dernierToast("Plan enregistré."));
     const Json corps = corpsDe("PUT", "/v1/patron/etab-essai/zones/z-terrasse/plan");
     ASSERT_EQ(corps["tables"].size(), 4u);
     EXPECT_EQ(corps["tables"][1], (Json{{"id", "t-8"}, {"plan_x", 220}, {"plan_y", 20}, {"forme", "longue"}}));
