@@ -10,7 +10,7 @@ using namespace moteur;
 
 namespace {
 
-constexpr double infini = std::numeric_limits<double>::infinity();
+constexpr double infiniParagraphe = std::numeric_limits<double>::infinity();
 
 StyleTexte styleParagraphe(const char* famille, double taille, std::optional<double> hauteurLigne = std::nullopt,
                  int graisse = 400) {
@@ -82,7 +82,7 @@ TEST_F(Texte, LignesDeBaseCommeLeNavigateur) {
 
     // Without a line height the line is the font's own ascent plus descent.
     Paragraphe naturel(SpanTexte("Addition", styleParagraphe("Figtree", 16)));
-    naturel.mettreEnPage(infini);
+    naturel.mettreEnPage(infiniParagraphe);
     EXPECT_NEAR(naturel.premiereLigneDeBase(), 0.95 * 16, 1e-9);
     EXPECT_NEAR(naturel.hauteur(), 1.2 * 16, 1e-9);
 }
@@ -92,14 +92,14 @@ TEST_F(Texte, StrutEtTaillesMelangees) {
     OptionsParagraphe o;
     o.strut = Strut{QString("Figtree"), 15, 1.5, 400, true, false};
     Paragraphe avecStrut(SpanTexte("kg", styleParagraphe("Figtree", 13, 19.5)), o);
-    avecStrut.mettreEnPage(infini);
+    avecStrut.mettreEnPage(infiniParagraphe);
     EXPECT_DOUBLE_EQ(avecStrut.hauteur(), 22.5);
     EXPECT_DOUBLE_EQ(avecStrut.premiereLigneDeBase(), baseNavigateur("Figtree", 15, 22.5));
 
     // A forced strut wins even over a taller text.
     o.strut = Strut{QString("Figtree"), 14, 20.0 / 14, 400, true, true};
     Paragraphe force(SpanTexte("Titre", styleParagraphe("BowlbyOne", 30, 36)), o);
-    force.mettreEnPage(infini);
+    force.mettreEnPage(infiniParagraphe);
     EXPECT_DOUBLE_EQ(force.hauteur(), 20);
     EXPECT_DOUBLE_EQ(force.premiereLigneDeBase(), baseNavigateur("Figtree", 14, 20));
 
@@ -108,7 +108,7 @@ TEST_F(Texte, StrutEtTaillesMelangees) {
         "", corpsParagraphe(),
         {SpanTexte("12", styleParagraphe("BowlbyOne", 30, 36)), SpanTexte(" kg", styleParagraphe("Figtree", 14, 20))});
     Paragraphe melange(riche);
-    melange.mettreEnPage(infini);
+    melange.mettreEnPage(infiniParagraphe);
     const double grand = baseNavigateur("BowlbyOne", 30, 36);
     const double petit = baseNavigateur("Figtree", 14, 20);
     EXPECT_DOUBLE_EQ(melange.premiereLigneDeBase(), std::max(grand, petit));
@@ -203,7 +203,7 @@ TEST_F(Texte, LignesMaxAvecEllipseOuCoupe) {
 TEST_F(Texte, LargeursIntrinsequesEtEspacement) {
     Paragraphe p(SpanTexte("Un plat incontournable du midi", corpsParagraphe()));
     EXPECT_NEAR(p.largeurIntrinsequeMin(), largeurSeule("incontournable"), 0.01);
-    p.mettreEnPage(infini);
+    p.mettreEnPage(infiniParagraphe);
     EXPECT_EQ(p.nombreLignes(), 1);
     EXPECT_NEAR(p.largeurIntrinsequeMax(), p.ligneLaPlusLongue(), 1e-9);
     EXPECT_NEAR(p.largeurIntrinsequeMax(), largeurSeule("Un plat incontournable") + largeurSeule(" du midi"),
