@@ -29,7 +29,7 @@ namespace {
 
 const Couleur blanc10 = Couleurs::voileClair.rgba();
 
-PtrElement espace(double h) {
+PtrElement espaceEcranConnexion(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
 }
 
@@ -45,10 +45,10 @@ public:
              .decoration = DecorationBoite{.couleur = blanc10, .rayons = Rayons::tous(16)},
              .contraintes = Contraintes{0, infini, 96, infini},
              .enfant = colonne(
-                 {cree<Avatar>(format::initiales(m.nom()), 48), espace(8),
+                 {cree<Avatar>(format::initiales(m.nom()), 48), espaceEcranConnexion(8),
                   texte(m.nom(), {.style = jetons::texte(jetons::t16, {.couleur = Couleurs::blanc, .graisse = 800}),
                                   .alignement = AlignementTexte::centre}),
-                  cree<Opacite>(0.8, texte(libelleRole(m.role()),
+                  cree<::Opacite>(0.8, texte(libelleRole(m.role()),
                                            {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::blanc}),
                                             .alignement = AlignementTexte::centre}))},
                  0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min)});
@@ -116,9 +116,9 @@ public:
         const EcranConnexion& e = element();
         Enfants tout{texte("Qui êtes-vous ?", {.style = jetons::texte(jetons::t30, {.couleur = Couleurs::blanc,
                                                                                     .titre = true})}),
-                     espace(16)};
+                     espaceEcranConnexion(16)};
         if (e.membres.empty()) {
-            tout.push_back(cree<Opacite>(
+            tout.push_back(cree<::Opacite>(
                 0.8, texte("Aucun membre avec un code PIN pour cet appareil. Le patron les ajoute dans son "
                            "espace.",
                            {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::blanc})})));
@@ -136,15 +136,15 @@ public:
     PtrElement etapeCode() {
         const bool verrouillee = element().verrouille.has_value();
         return colonne(
-            {cree<Avatar>(format::initiales(choisi->nom()), 64, jetons::t20), espace(12),
+            {cree<Avatar>(format::initiales(choisi->nom()), 64, jetons::t20), espaceEcranConnexion(12),
              texte("Bonjour " + choisi->nom(),
                    {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::blanc, .titre = true}),
                     .alignement = AlignementTexte::centre}),
-             espace(20),
+             espaceEcranConnexion(20),
              cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupation.active(), true, refus,
                            Cle("pave")),
-             espace(16),
-             tape(cree<Opacite>(0.8, boite({.remplissage = Marges::symetriques(12, 8),
+             espaceEcranConnexion(16),
+             tape(cree<::Opacite>(0.8, boite({.remplissage = Marges::symetriques(12, 8),
                                             .enfant = texte(verrouillee ? "Changer de personne" : "Ce n’est pas moi",
                                                             {.style = jetons::texte(
                                                                  jetons::t14, {.couleur = Couleurs::blanc,
@@ -157,7 +157,7 @@ public:
         const EcranConnexion& e = element();
         Enfants titres{texte(e.nomEtablissement, {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::jaune,
                                                                                        .titre = true})}),
-                       cree<Opacite>(0.8, texte(e.nomAppareil, {.style = jetons::texte(
+                       cree<::Opacite>(0.8, texte(e.nomAppareil, {.style = jetons::texte(
                                                                     jetons::t14, {.couleur = Couleurs::blanc,
                                                                                   .graisse = 600})}))};
         Enfants ligneEntete{cree<Etendu>(colonne(std::move(titres), 0, AlignementTransversal::debut,
@@ -172,7 +172,7 @@ public:
         PtrElement corps = choisi ? etapeCode() : liste(ctx);
         PtrElement contenu = cree<Rembourrage>(
             Marges::symetriques(20, 20),
-            colonne({rangee(std::move(ligneEntete), 12, AlignementTransversal::debut), espace(28),
+            colonne({rangee(std::move(ligneEntete), 12, AlignementTransversal::debut), espaceEcranConnexion(28),
                      cree<Aligner>(Alignement::hautCentre(),
                                    cree<BoiteContrainte>(Contraintes{0, 720, 0, infini}, corps))},
                     0, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min));

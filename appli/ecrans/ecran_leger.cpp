@@ -23,7 +23,7 @@ using namespace moteur;
 
 namespace {
 
-std::optional<Json> objetDe(const ValeurAsync<Json>& lecture) {
+std::optional<Json> objetDeEcranLeger(const ValeurAsync<Json>& lecture) {
     try {
         return LectureJson::objet(lecture);
     } catch (const std::exception&) {
@@ -38,8 +38,8 @@ public:
     PtrElement construire(Contexte&) override {
         return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
             const auto& lectureSalle = s.surveiller(lectureProvider("/salle"));
-            const std::optional<Json> salle = objetDe(lectureSalle);
-            const std::optional<Json> caisse = objetDe(s.surveiller(lectureProvider("/equipe/ma-caisse")));
+            const std::optional<Json> salle = objetDeEcranLeger(lectureSalle);
+            const std::optional<Json> caisse = objetDeEcranLeger(s.surveiller(lectureProvider("/equipe/ma-caisse")));
             const auto& membre = s.surveiller(equipe::equipeProvider).membre;
             const bool chef = membre && membre->chef();
 

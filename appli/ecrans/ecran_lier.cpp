@@ -25,7 +25,7 @@ std::string rogner(const std::string& s) {
     return QString::fromStdString(s).trimmed().toStdString();
 }
 
-PtrElement espace(double h) {
+PtrElement espaceEcranLier(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
 }
 
@@ -117,8 +117,8 @@ public:
              cree<BoiteTaillee>(10.0, std::nullopt), cree<Etendu>(cree<Texte>(leger_))},
             0, AlignementTransversal::debut));
 
-        Enfants colonneCentre{entete, espace(20), etapes, espace(16), champCode,
-                              espace(12), champNom, espace(12), carteLeger, espace(16)};
+        Enfants colonneCentre{entete, espaceEcranLier(20), etapes, espaceEcranLier(16), champCode,
+                              espaceEcranLier(12), champNom, espaceEcranLier(12), carteLeger, espaceEcranLier(16)};
         if (erreur) {
             colonneCentre.push_back(boite(
                 {.remplissage = Marges::symetriques(14, 10),
@@ -126,7 +126,7 @@ public:
                  .enfant = texte(*erreur, {.style = jetons::texte(
                                                jetons::t14, {.couleur = Couleurs::rougeFonce, .graisse = 800})})},
                 Cle("erreur")));
-            colonneCentre.push_back(espace(16));
+            colonneCentre.push_back(espaceEcranLier(16));
         }
         // Both buttons are inert while either acts.
         std::function<void()> surLier, surPatron;
@@ -141,7 +141,7 @@ public:
                          .pleineLargeur = true,
                          .onTap = surLier},
             Cle("lier")));
-        colonneCentre.push_back(espace(10));
+        colonneCentre.push_back(espaceEcranLier(10));
         colonneCentre.push_back(cree<Bouton>(ChampsBouton{.libelle = "Je suis le patron : ouvrir mon espace",
                                                           .variante = Variante::secondaire,
                                                           .pleineLargeur = true,

@@ -19,7 +19,7 @@ namespace points_en_attente {
 
 namespace {
 
-constexpr const char* kCle = "points_en_attente";
+constexpr const char* kClePointsEnAttente = "points_en_attente";
 
 // Serialises the read-then-write of the claims of one database, so that a claim kept while
 // another coroutine rewrites the list is never lost.
@@ -66,19 +66,19 @@ QCoro::Task<> prendre(std::shared_ptr<Verrou> verrou) {
     co_await *attente;
 }
 
-QCoro::Task<Json> lire(std::shared_ptr<BaseLocale> base) {
-    const std::optional<std::string> texte = co_await base->reglage(kCle);
+QCoro::Task<Json> lirePointsEnAttente(std::shared_ptr<BaseLocale> base) {
+    const std::optional<std::string> texte = co_await base->reglage(kClePointsEnAttente);
     if (!texte) co_return Json::array();
     Json valeur = decoderJson(*texte);
     if (valeur.is_discarded() || !valeur.is_array()) co_return Json::array();
     co_return valeur;
 }
 
-QCoro::Task<> garder(std::shared_ptr<BaseLocale> base, Json demandes) {
+QCoro::Task<> garderPointsEnAttente(std::shared_ptr<BaseLocale> base, Json demandes) {
     if (demandes.empty())
-        co_await base->retirerReglage(kCle);
+        co_await base->retirerReglage(kClePointsEnAttente);
     else
-        co_await base->poserReglage(kCle, demandes.dump());
+        co_await base->poserReglage(kClePointsEnAttente, demandes.dump());
 }
 
 // Removes exactly this claim from storage, whatever was added or removed meanwhile.
@@ -86,7 +86,7 @@ QCoro::Task<> retirer(std::shared_ptr<BaseLocale> base, Json demande) {
     auto verrou = verrouDe(base.get());
     co_await prendre(verrou);
     Tenue tenue{verrou};
-    Json demandes = co_await lire(base);
+    Json demandes = co_await lirePointsEnAttente(base);
     Json restantes = Json::array();
     bool retiree = false;
     for (Json& d : demandes) {
@@ -96,7 +96,7 @@ QCoro::Task<> retirer(std::shared_ptr<BaseLocale> base, Json demande) {
         }
         restantes.push_back(std::move(d));
     }
-    if (retiree) co_await garder(base, std::move(restantes));
+    if (retiree) co_await garderPointsEnAttente(base, std::move(restantes));
 }
 
 Json texteOuNul(const Json& objet, const char* cle) {
@@ -118,7 +118,7 @@ QCoro::Task<> garderPoints(std::shared_ptr<BaseLocale> base, std::optional<std::
     Tenue tenue{verrou};
     const Json laSession = session ? Json(*session) : Json();
     const Json laCommande = commande ? Json(*commande) : Json();
-    Json demandes = co_await lire(base);
+    Json demandes = co_await lirePointsEnAttente(base);
     Json gardees = Json::array();
     for (Json& d : demandes) {
         const bool memeVente =
@@ -131,7 +131,7 @@ QCoro::Task<> garderPoints(std::shared_ptr<BaseLocale> base, std::optional<std::
     if (commande) nouvelle["commande"] = *commande;
     nouvelle["depuis"] = horodatageAppareil();
     gardees.push_back(std::move(nouvelle));
-    co_await garder(base, std::move(gardees));
+    co_await garderPointsEnAttente(base, std::move(gardees));
 }
 
 QCoro::Task<std::vector<std::string>> envoyerPoints(std::shared_ptr<Api> api,
@@ -144,7 +144,7 @@ QCoro::Task<std::vector<std::string>> envoyerPoints(std::shared_ptr<Api> api,
         ~Fin() { envoisEnCours().erase(base); }
     } fin{base.get()};
 
-    const Json demandes = co_await lire(base);
+    const Json demandes = co_await lirePointsEnAttente(base);
     if (demandes.empty()) co_return textes;
     const auto limite = format::horloge() - std::chrono::seconds(604'800);
     for (const Json& demande : demandes) {

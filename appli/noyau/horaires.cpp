@@ -13,7 +13,7 @@ std::chrono::year_month_day jourBenin(format::Instant date, int n) {
     return std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(decale));
 }
 
-std::string deuxChiffres(unsigned v) {
+std::string deuxChiffresHoraires(unsigned v) {
     return (v < 10 ? "0" : "") + std::to_string(v);
 }
 
@@ -30,8 +30,8 @@ std::string libelleJour(format::Instant date, int n) {
 
 std::string jourIso(format::Instant date, int n) {
     const std::chrono::year_month_day jour = jourBenin(date, n);
-    return std::to_string(int(jour.year())) + "-" + deuxChiffres(unsigned(jour.month())) + "-" +
-           deuxChiffres(unsigned(jour.day()));
+    return std::to_string(int(jour.year())) + "-" + deuxChiffresHoraires(unsigned(jour.month())) + "-" +
+           deuxChiffresHoraires(unsigned(jour.day()));
 }
 
 std::optional<std::pair<int, int>> lireHeure(std::string_view texte) {

@@ -12,7 +12,7 @@ namespace {
 // Benin is one hour ahead of UTC all year.
 constexpr hours kDecalageBenin{1};
 
-std::optional<int> chiffres(std::string_view s, size_t debut, size_t n) {
+std::optional<int> chiffresJours(std::string_view s, size_t debut, size_t n) {
     int v = 0;
     for (size_t i = debut; i < debut + n; ++i) {
         if (s[i] < '0' || s[i] > '9') return std::nullopt;
@@ -32,7 +32,7 @@ Jour aujourdhui() {
 
 std::optional<Jour> lire(std::string_view iso) {
     if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') return std::nullopt;
-    const auto a = chiffres(iso, 0, 4), m = chiffres(iso, 5, 2), j = chiffres(iso, 8, 2);
+    const auto a = chiffresJours(iso, 0, 4), m = chiffresJours(iso, 5, 2), j = chiffresJours(iso, 8, 2);
     if (!a || !m || !j) return std::nullopt;
     const Jour jour{year(*a), month(static_cast<unsigned>(*m)), day(static_cast<unsigned>(*j))};
     if (!jour.ok()) return std::nullopt;

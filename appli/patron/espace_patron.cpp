@@ -31,7 +31,7 @@ namespace P = CouleursPatron;
 
 namespace {
 
-QCoro::Task<> ouvrirLien(Annonces annonces, std::shared_ptr<const ServicesPlateforme> services, QUrl lien, std::string titre) {
+QCoro::Task<> ouvrirLienEspacePatron(Annonces annonces, std::shared_ptr<const ServicesPlateforme> services, QUrl lien, std::string titre) {
     bool ouvert = false;
     try {
         ouvert = services->liens && co_await services->liens->ouvrir(lien);
@@ -263,7 +263,7 @@ std::unique_ptr<State> EspacePatron::creerEtat() const {
 void ouvrirSurLeWeb(Contexte& ctx, const std::string& etablissement, const Rubrique& rubrique) {
     auto services = PorteeEtat::de(ctx).lire(plateformeProvider);
     const QUrl lien(QString::fromStdString(urlPortailPatron() + "/" + chemins::segment(etablissement) + rubrique.chemin));
-    lancer(ouvrirLien(annoncesDe(ctx), std::move(services), lien, rubrique.titre));
+    lancer(ouvrirLienEspacePatron(annoncesDe(ctx), std::move(services), lien, rubrique.titre));
 }
 
 void RenduHauteurEntiere::executerMiseEnPage() {

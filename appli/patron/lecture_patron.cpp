@@ -28,7 +28,7 @@ QCoro::Task<Json> lire(Ref ref, CleLecture cle) {
     co_return co_await api->lire(cle.first);
 }
 
-std::string messageDe(std::exception_ptr erreur) {
+std::string messageDeLecturePatron(std::exception_ptr erreur) {
     try {
         std::rethrow_exception(erreur);
     } catch (const ErreurApi& e) {
@@ -67,7 +67,7 @@ PtrElement selonLecture(CleLecture cle, ConstructionPage construire, Cle cleElem
                     return cree<patron::ErreurPatron>(textes::erreurInconnue, reessayer);
                 }
             }
-            if (lecture.erreur()) return cree<patron::ErreurPatron>(messageDe(lecture.erreur()), reessayer);
+            if (lecture.erreur()) return cree<patron::ErreurPatron>(messageDeLecturePatron(lecture.erreur()), reessayer);
             return cree<patron::ChargementPatron>();
         },
         std::move(cleElement));

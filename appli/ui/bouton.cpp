@@ -107,7 +107,7 @@ public:
             corps = detecteur;
         }
         // One button for assistive tools, named by its label, its inner texts and icon not apart.
-        return moteur::Semantique::bouton(b.libelle, moteur::cree<Opacite>(actif ? 1.0 : 0.5, corps), b.onTap,
+        return moteur::Semantique::bouton(b.libelle, moteur::cree<::Opacite>(actif ? 1.0 : 0.5, corps), b.onTap,
                                           actif);
     }
 

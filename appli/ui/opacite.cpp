@@ -7,10 +7,10 @@ namespace {
 [[maybe_unused]] const bool opaciteSelonTaille = moteur::declarerPeintSelonTaille(typeid(kit::RenduOpacite));
 } // namespace
 
-std::unique_ptr<moteur::RenduBoite> Opacite::creerRendu() const {
+auto ::Opacite::creerRendu() const -> std::unique_ptr<moteur::RenduBoite> {
     return std::make_unique<kit::RenduOpacite>(opacite);
 }
 
-void Opacite::mettreAJourRendu(moteur::RenduBoite& r) const {
+void ::Opacite::mettreAJourRendu(moteur::RenduBoite& r) const {
     static_cast<kit::RenduOpacite&>(r).definirOpacite(opacite);
 }

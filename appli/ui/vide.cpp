@@ -8,7 +8,7 @@
 #include "theme/jetons.h"
 #include "theme/jetons_tons.h"
 
-moteur::PtrElement Vide::construire(moteur::Contexte&) const {
+auto ::Vide::construire(moteur::Contexte&) const -> moteur::PtrElement {
     moteur::Enfants lignes{::texte(titre, {.style = jetons::texte(jetons::t16, {.graisse = 800}),
                                            .alignement = moteur::AlignementTexte::centre})};
     if (texte) {

@@ -33,7 +33,7 @@ struct Carte {
 
 // A rounded card with a stripe and a half-transparent mark, so that edges and layers are compared;
 // `fond`: painted opaque over that background colour.
-std::shared_ptr<FrontierePeinture> carte(const Carte& c, std::optional<Couleur> fond = std::nullopt) {
+std::shared_ptr<FrontierePeinture> carteFrontierePeinture(const Carte& c, std::optional<Couleur> fond = std::nullopt) {
     DecorationBoite d;
     d.couleur = c.couleur;
     d.rayons = Rayons::tous(8);
@@ -52,7 +52,7 @@ std::shared_ptr<FrontierePeinture> carte(const Carte& c, std::optional<Couleur> 
 PtrElement liste(const std::vector<Carte>& cartes, std::shared_ptr<ControleurDefilement> controleur) {
     Enfants enfants;
     for (const Carte& c : cartes)
-        enfants.push_back(carte(c));
+        enfants.push_back(carteFrontierePeinture(c));
     auto d = std::make_shared<DefilementSimple>(colonne(std::move(enfants), ecart, AlignementTransversal::debut));
     d->controleur = std::move(controleur);
     return d;
@@ -176,7 +176,7 @@ PtrElement tableau(const std::array<std::vector<Carte>, 3>& colonnes, bool fond)
     for (const auto& cartes : colonnes) {
         auto l = std::make_shared<ListeParesseuse>(
             static_cast<int>(cartes.size()), [cartes, fond](Contexte&, int i) -> PtrElement {
-                return carte(cartes[size_t(i)], fond ? std::optional<Couleur>(nuit) : std::nullopt);
+                return carteFrontierePeinture(cartes[size_t(i)], fond ? std::optional<Couleur>(nuit) : std::nullopt);
             });
         l->espacement = ecart;
         l->marge = 50;

@@ -34,7 +34,7 @@ std::string cleItem(int i) {
 }
 
 // `nombre` items of 50 px, "Article i", counting how often each is built.
-std::shared_ptr<ListeParesseuse> liste(int nombre, std::map<int, int>& constructions, double marge = 100) {
+std::shared_ptr<ListeParesseuse> listeListeParesseuse(int nombre, std::map<int, int>& constructions, double marge = 100) {
     auto l = std::make_shared<ListeParesseuse>(nombre, [&constructions](Contexte&, int i) -> PtrElement {
         ++constructions[i];
         return cree<BoiteTaillee>(
@@ -44,7 +44,7 @@ std::shared_ptr<ListeParesseuse> liste(int nombre, std::map<int, int>& construct
     return l;
 }
 
-std::shared_ptr<DefilementSimple> defilement(PtrElement contenu, std::shared_ptr<ControleurDefilement> c) {
+std::shared_ptr<DefilementSimple> defilementListeParesseuse(PtrElement contenu, std::shared_ptr<ControleurDefilement> c) {
     auto d = std::make_shared<DefilementSimple>(std::move(contenu));
     d->controleur = std::move(c);
     return d;
@@ -56,7 +56,7 @@ TEST(ListeParesseuse, ConstruitCeQuiSeVoitEtLeReconstruitEnRevenant) {
     auto ctrl = std::make_shared<ControleurDefilement>();
     std::map<int, int> constructions;
     Testeur t({300, 300});
-    t.monter(defilement(liste(100, constructions), ctrl));
+    t.monter(defilementListeParesseuse(listeListeParesseuse(100, constructions), ctrl));
     // Uniform items: the estimated length is exact.
     EXPECT_EQ(ctrl->maximum(), 100 * 50 - 300);
 
@@ -94,7 +94,7 @@ TEST(ListeParesseuse, PlaceeSousUnContenuQuiGrandit) {
     Testeur t({300, 300});
     const auto page = [&](double entete, double position) {
         ctrl->allerA(position);
-        return defilement(colonne({boite(300, entete), liste(100, constructions, 0)}, 0,
+        return defilementListeParesseuse(colonne({boite(300, entete), listeListeParesseuse(100, constructions, 0)}, 0,
                                   AlignementTransversal::etirer, AlignementPrincipal::debut,
                                   TailleAxePrincipal::min),
                           ctrl);
@@ -124,16 +124,16 @@ TEST(ListeParesseuse, PlaceeSousUnContenuQuiGrandit) {
 namespace {
 
 // An item with a count of taps kept in its state.
-class Compteur : public ElementAvecEtat {
+class CompteurListeParesseuse : public ElementAvecEtat {
 public:
-    Compteur(std::string nom, int* initialisations)
+    CompteurListeParesseuse(std::string nom, int* initialisations)
         : ElementAvecEtat(Cle("item:" + nom)), nom(std::move(nom)), initialisations(initialisations) {}
     std::unique_ptr<State> creerEtat() const override;
     std::string nom;
     int* initialisations;
 };
 
-class EtatCompteur : public StateDe<Compteur> {
+class EtatCompteur : public StateDe<CompteurListeParesseuse> {
 public:
     void initialiser() override { ++*element().initialisations; }
     PtrElement construire(Contexte&) override {
@@ -147,7 +147,7 @@ private:
     int m_taps = 0;
 };
 
-std::unique_ptr<State> Compteur::creerEtat() const {
+std::unique_ptr<State> CompteurListeParesseuse::creerEtat() const {
     return std::make_unique<EtatCompteur>();
 }
 
@@ -158,14 +158,14 @@ TEST(ListeParesseuse, EtatGardeParCleImpactEtSemantique) {
     int initialisations = 0;
     std::vector<PtrElement> elements;
     for (const char* nom : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
-        elements.push_back(cree<Compteur>(nom, &initialisations));
+        elements.push_back(cree<CompteurListeParesseuse>(nom, &initialisations));
     const auto page = [&](std::vector<PtrElement> items) {
         auto partages = std::make_shared<std::vector<PtrElement>>(std::move(items));
         auto l = std::make_shared<ListeParesseuse>(
             int(partages->size()), [partages](Contexte&, int i) { return (*partages)[size_t(i)]; });
         l->marge = 0;
         l->espacement = 10;
-        return defilement(l, ctrl);
+        return defilementListeParesseuse(l, ctrl);
     };
     Testeur t({300, 200});
     t.monter(page(elements));

@@ -21,7 +21,7 @@ using namespace moteur;
 using namespace essai_moteur;
 
 namespace {
-const QColor blanc(255, 255, 255);
+const QColor blancPeinture(255, 255, 255);
 const QColor noir(0, 0, 0);
 const QColor rouge(255, 0, 0);
 
@@ -52,13 +52,13 @@ TEST_P(Ratio, LesBordsTombentSurLesPixels) {
     const int g = px(10.3, r), d = px(20.6, r), h = px(2.2, r), b = px(9.3, r);
     const int y = (h + b) / 2, x = (g + d) / 2;
     EXPECT_EQ(t.pixel(g, y), rouge) << "gauche " << g;
-    EXPECT_EQ(t.pixel(g - 1, y), blanc);
+    EXPECT_EQ(t.pixel(g - 1, y), blancPeinture);
     EXPECT_EQ(t.pixel(d - 1, y), rouge) << "droite " << d;
-    EXPECT_EQ(t.pixel(d, y), blanc);
+    EXPECT_EQ(t.pixel(d, y), blancPeinture);
     EXPECT_EQ(t.pixel(x, h), rouge);
-    EXPECT_EQ(t.pixel(x, h - 1), blanc);
+    EXPECT_EQ(t.pixel(x, h - 1), blancPeinture);
     EXPECT_EQ(t.pixel(x, b - 1), rouge);
-    EXPECT_EQ(t.pixel(x, b), blanc);
+    EXPECT_EQ(t.pixel(x, b), blancPeinture);
 }
 
 // Rounded ends stay inside the box; a radius above half a side is clamped to it.
@@ -66,16 +66,16 @@ TEST_P(Ratio, RayonsBornesEtCercles) {
     const double r = GetParam();
     Testeur t({100, 50}, r);
     t.monter(place(0, 0, 80, 40, fond(0xFF000000, {}, Rayons::tous(999))));
-    EXPECT_EQ(t.pixelLogique(1, 1), blanc);
-    EXPECT_EQ(t.pixelLogique(79, 39), blanc);
+    EXPECT_EQ(t.pixelLogique(1, 1), blancPeinture);
+    EXPECT_EQ(t.pixelLogique(79, 39), blancPeinture);
     EXPECT_EQ(t.pixelLogique(40, 1), noir); // the flat top between the two half circles
     EXPECT_EQ(t.pixelLogique(2, 20), noir); // the leftmost point of the left half circle
     t.monter(place(0, 0, 80, 40, fond(0xFF000000, {}, Rayons{.hautGauche = 10})));
-    EXPECT_EQ(t.pixelLogique(1, 1), blanc);
+    EXPECT_EQ(t.pixelLogique(1, 1), blancPeinture);
     EXPECT_EQ(t.pixelLogique(79, 1), noir);
     EXPECT_EQ(t.pixelLogique(1, 39), noir);
     t.monter(place(0, 0, 60, 40, fond(0xFF000000, {}, {}, Forme::cercle)));
-    EXPECT_EQ(t.pixelLogique(5, 20), blanc);
+    EXPECT_EQ(t.pixelLogique(5, 20), blancPeinture);
     EXPECT_EQ(t.pixelLogique(30, 20), noir);
     EXPECT_EQ(t.pixelLogique(30, 2), noir);
 }
@@ -101,7 +101,7 @@ TEST_P(Bordures, EpaisseurEnPixelsEntiers) {
         if (t.pixel(x, y).lightness() < 128) ++sombres;
     EXPECT_EQ(sombres, c.pixels);
     EXPECT_EQ(t.pixel(g, y), noir);
-    EXPECT_EQ(t.pixel(g + c.pixels, y), blanc) << "no grey fringe inside the border";
+    EXPECT_EQ(t.pixel(g + c.pixels, y), blancPeinture) << "no grey fringe inside the border";
 }
 
 INSTANTIATE_TEST_SUITE_P(Largeurs, Bordures,
@@ -116,11 +116,11 @@ TEST(PeintureBoites, BorduresParCote) {
     b.haut = {0xFF0000FF, 3};
     t.monter(place(10, 10, 30, 30, fond(0xFFFFFFFF, b)));
     EXPECT_EQ(t.pixel(10, 25), rouge);
-    EXPECT_EQ(t.pixel(11, 25), blanc);
+    EXPECT_EQ(t.pixel(11, 25), blancPeinture);
     for (int y = 10; y < 13; ++y)
         EXPECT_EQ(t.pixel(25, y), QColor(0, 0, 255));
-    EXPECT_EQ(t.pixel(25, 13), blanc);
-    EXPECT_EQ(t.pixel(39, 25), blanc); // no right side
+    EXPECT_EQ(t.pixel(25, 13), blancPeinture);
+    EXPECT_EQ(t.pixel(39, 25), blancPeinture); // no right side
 }
 
 TEST(PeintureBoites, OmbresDuresEtFloues) {
@@ -130,14 +130,14 @@ TEST(PeintureBoites, OmbresDuresEtFloues) {
     d.ombres = {OmbreBoite{0xFF10204F, {3, 3}, 0, 0}};
     t.monter(place(10, 10, 40, 40, cree<BoiteDecoree>(d)));
     EXPECT_EQ(t.pixel(51, 30), QColor(0x10, 0x20, 0x4F)); // in the hard shadow, right of the box
-    EXPECT_EQ(t.pixel(30, 30), blanc);
-    EXPECT_EQ(t.pixel(54, 30), blanc);
+    EXPECT_EQ(t.pixel(30, 30), blancPeinture);
+    EXPECT_EQ(t.pixel(54, 30), blancPeinture);
     d.ombres = {OmbreBoite{0xFF000000, {0, 0}, 10, 0}};
     t.monter(place(30, 30, 40, 40, cree<BoiteDecoree>(d)));
     const QColor pres = t.pixel(28, 50), loin = t.pixel(5, 50);
     EXPECT_LT(pres.lightness(), 250);
     EXPECT_GT(pres.lightness(), 5);
-    EXPECT_EQ(loin, blanc);
+    EXPECT_EQ(loin, blancPeinture);
 }
 
 // A blurred shadow made once is drawn again when the same box is painted again; another colour,
@@ -298,11 +298,11 @@ TEST(PeintureBoites, DecoupeEtTransformations) {
               cree<Decoupe>(cree<BoiteLimitee>(
                   infini, infini, cree<Aligner>(Alignement::hautGauche(), boite(100, 100, 0xFFFF0000))))));
     EXPECT_EQ(t.pixelLogique(40, 40), rouge);
-    EXPECT_EQ(t.pixelLogique(60, 10), blanc);
+    EXPECT_EQ(t.pixelLogique(60, 10), blancPeinture);
     // A 40 × 10 bar turned a quarter about its centre stands upright.
     t.monter(place(30, 45, 40, 10, Transformation::rotation(90, {20, 5}, fond(0xFF000000))));
     EXPECT_EQ(t.pixelLogique(50, 32), noir);
-    EXPECT_EQ(t.pixelLogique(35, 50), blanc);
+    EXPECT_EQ(t.pixelLogique(35, 50), blancPeinture);
 }
 
 namespace {
@@ -326,7 +326,7 @@ TEST(PeintureBoites, CheminsPairImpairEtNonNul) {
     Testeur t({60, 60}, 1);
     t.monter(place(0, 0, 50, 50, cree<Dessin>(std::make_shared<Anneau>(Qt::OddEvenFill))));
     EXPECT_EQ(t.pixel(5, 25), noir);
-    EXPECT_EQ(t.pixel(25, 25), blanc);
+    EXPECT_EQ(t.pixel(25, 25), blancPeinture);
     t.monter(place(0, 0, 50, 50, cree<Dessin>(std::make_shared<Anneau>(Qt::WindingFill))));
     EXPECT_EQ(t.pixel(25, 25), noir);
 }
@@ -357,7 +357,7 @@ TEST(Images, SvgEtImageBrute) {
     // The view box is scaled uniformly to fit, centred: a 40 × 20 box shows a 20 × 20 square.
     t.monter(place(0, 0, 40, 20, cree<Svg>(svg)));
     EXPECT_EQ(t.pixelLogique(20, 10), rouge);
-    EXPECT_EQ(t.pixelLogique(5, 10), blanc);
+    EXPECT_EQ(t.pixelLogique(5, 10), blancPeinture);
     QImage src(4, 2, QImage::Format_ARGB32);
     src.fill(QColor(0, 0, 255));
     QByteArray octets;
@@ -366,7 +366,7 @@ TEST(Images, SvgEtImageBrute) {
     src.save(&tampon, "PNG");
     t.monter(cree<Aligner>(Alignement::hautGauche(), cree<ImageBrute>(octets, 40.0)));
     EXPECT_EQ(t.pixelLogique(39, 19), QColor(0, 0, 255));
-    EXPECT_EQ(t.pixelLogique(39, 21), blanc);
+    EXPECT_EQ(t.pixelLogique(39, 21), blancPeinture);
     t.monter(cree<ImageBrute>(QByteArray("pas une image")));
     EXPECT_TRUE(t.erreurs.empty());
 }

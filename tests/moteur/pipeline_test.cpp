@@ -292,27 +292,27 @@ TEST(Pipeline, LeFondDeLaVueSeulementOuRienDOpaqueNeCouvre) {
 
 namespace {
 
-struct Journal {
+struct JournalPipeline {
     std::vector<std::string> lignes;
 };
 
-class Compteur : public ElementAvecEtat {
+class CompteurPipeline : public ElementAvecEtat {
 public:
-    Compteur(Journal* j, int valeur, Cle cle = {})
+    CompteurPipeline(JournalPipeline* j, int valeur, Cle cle = {})
         : ElementAvecEtat(std::move(cle)), journal(j), valeur(valeur) {}
     std::unique_ptr<State> creerEtat() const override;
-    Journal* journal;
+    JournalPipeline* journal;
     int valeur;
 };
 
-class EtatCompteur : public StateDe<Compteur> {
+class EtatCompteurPipeline : public StateDe<CompteurPipeline> {
 public:
     void initialiser() override {
         element().journal->lignes.push_back("init " + std::to_string(element().valeur));
     }
     void elementMisAJour(const Element& ancien) override {
         element().journal->lignes.push_back("maj " +
-                                            std::to_string(static_cast<const Compteur&>(ancien).valeur) +
+                                            std::to_string(static_cast<const CompteurPipeline&>(ancien).valeur) +
                                             "→" + std::to_string(element().valeur));
     }
     void liberer() override {
@@ -322,28 +322,28 @@ public:
     int prive = 0;
 };
 
-std::unique_ptr<State> Compteur::creerEtat() const {
-    return std::make_unique<EtatCompteur>();
+std::unique_ptr<State> CompteurPipeline::creerEtat() const {
+    return std::make_unique<EtatCompteurPipeline>();
 }
 
 } // namespace
 
 TEST(Etats, CycleDeVieEtCles) {
-    Journal j;
+    JournalPipeline j;
     Testeur t;
-    t.monter(colonne({cree<Compteur>(&j, 1, "a"), cree<Compteur>(&j, 2, "b")}));
+    t.monter(colonne({cree<CompteurPipeline>(&j, 1, "a"), cree<CompteurPipeline>(&j, 2, "b")}));
     EXPECT_EQ(j.lignes, (std::vector<std::string>{"init 1", "init 2"}));
     j.lignes.clear();
     // Reordered by key: both states follow their keys.
-    t.monter(colonne({cree<Compteur>(&j, 3, "b"), cree<Compteur>(&j, 4, "a")}));
+    t.monter(colonne({cree<CompteurPipeline>(&j, 3, "b"), cree<CompteurPipeline>(&j, 4, "a")}));
     EXPECT_EQ(j.lignes, (std::vector<std::string>{"maj 2→3", "maj 1→4"}));
     j.lignes.clear();
     // A new key restarts the state; a missing one disposes of it.
-    t.monter(colonne({cree<Compteur>(&j, 5, "c")}));
+    t.monter(colonne({cree<CompteurPipeline>(&j, 5, "c")}));
     EXPECT_EQ(j.lignes, (std::vector<std::string>{"init 5", "fin 3", "fin 4"}));
     j.lignes.clear();
     // Same type, no key, same place: kept. Another type in its place: replaced.
-    t.monter(colonne({cree<Compteur>(&j, 6, "c")}));
+    t.monter(colonne({cree<CompteurPipeline>(&j, 6, "c")}));
     t.monter(colonne({boite(1, 1)}));
     EXPECT_EQ(j.lignes, (std::vector<std::string>{"maj 5→6", "fin 6"}));
 }

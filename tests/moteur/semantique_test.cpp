@@ -25,7 +25,7 @@ QAccessibleInterface* racine(Testeur& t) {
     return QAccessible::queryAccessibleInterface(static_cast<QObject*>(t.accessibilite().interfaceFenetre()->object()));
 }
 
-StyleTexte style16() {
+StyleTexte style16Semantique() {
     StyleTexte s;
     s.famille = "Figtree";
     s.taille = 16;
@@ -34,13 +34,13 @@ StyleTexte style16() {
     return s;
 }
 
-PtrElement texte(const std::string& t) {
-    return cree<TexteSimple>(t, style16());
+PtrElement texteSemantique(const std::string& t) {
+    return cree<TexteSimple>(t, style16Semantique());
 }
 
 // A tappable button: a box holding its text, with the button semantics of the kits.
-PtrElement bouton(const std::string& libelle, std::function<void()> tap, bool actif = true) {
-    auto d = std::make_shared<DetecteurGestes>(cree<BoiteTaillee>(120.0, 40.0, cree<Centrer>(texte(libelle))));
+PtrElement boutonSemantique(const std::string& libelle, std::function<void()> tap, bool actif = true) {
+    auto d = std::make_shared<DetecteurGestes>(cree<BoiteTaillee>(120.0, 40.0, cree<Centrer>(texteSemantique(libelle))));
     if (actif) d->surTape = std::move(tap);
     InfosSemantiques s;
     s.role = RoleSemantique::bouton;
@@ -55,9 +55,9 @@ TEST(Semantique, ArbreNomsRolesEtatsEtGeometrie) {
     int taps = 0;
     t.monter(cree<Aligner>(Alignement::hautGauche(),
                            cree<Rembourrage>(Marges::toutes(10),
-                                             colonne({Semantique::entete("Commandes", texte("Commandes du jour")),
-                                                      texte("Table 4"), bouton("Valider", [&] { ++taps; }),
-                                                      bouton("Annuler", {}, false)},
+                                             colonne({Semantique::entete("Commandes", texteSemantique("Commandes du jour")),
+                                                      texteSemantique("Table 4"), boutonSemantique("Valider", [&] { ++taps; }),
+                                                      boutonSemantique("Annuler", {}, false)},
                                                      0, AlignementTransversal::debut))));
     QAccessibleInterface* w = racine(t);
     ASSERT_NE(w, nullptr);
@@ -116,7 +116,7 @@ TEST(Semantique, UnChampDonneSonTexteMaisJamaisUnCodeMasque) {
     ControleurTexte nom, code;
     NoeudFocus focusNom, focusCode;
     auto champ = [](ControleurTexte* c, NoeudFocus* f, const char* libelle, bool masque, Cle cle) {
-        auto e = std::make_shared<TexteEditable>(c, f, style16());
+        auto e = std::make_shared<TexteEditable>(c, f, style16Semantique());
         e->libelle = libelle;
         e->masque = masque;
         return cree<BoiteTaillee>(300.0, 40.0, e, std::move(cle));
@@ -164,7 +164,7 @@ TEST(Semantique, UneRegionVivanteAnnonceSonApparitionEtSesChangements) {
         if (message) {
             InfosSemantiques s;
             s.regionVivante = true;
-            e.push_back(cree<Semantique>(s, rangee({boite(16, 16), texte(*message)}, 6)));
+            e.push_back(cree<Semantique>(s, rangee({boite(16, 16), texteSemantique(*message)}, 6)));
         }
         return colonne(std::move(e), 10, AlignementTransversal::debut);
     };
@@ -218,7 +218,7 @@ TEST(Semantique, LArbreSuitLesEnfantsQuiViennentPartentEtChangentDePlace) {
 
 TEST(Semantique, UneVueSansArbreNeGardeRien) {
     Vue v({100, 100}, 1, false);
-    v.monter(texte("x"));
+    v.monter(texteSemantique("x"));
     QImage s;
     v.produireImage(s);
     EXPECT_EQ(v.semantique(), nullptr);

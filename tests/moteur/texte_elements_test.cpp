@@ -11,7 +11,7 @@ using namespace moteur;
 using namespace essai_moteur;
 
 namespace {
-StyleTexte corps() {
+StyleTexte corpsTexteElements() {
     StyleTexte s;
     s.famille = "Figtree";
     s.taille = 16;
@@ -27,7 +27,7 @@ PtrElement enHaut(PtrElement e) {
 
 TEST(TexteElements, StyleHeriteTailleEtLigneDeBase) {
     Testeur t({400, 200}, 1.25);
-    t.monter(cree<StyleTexteDefaut>(corps(), enHaut(cree<TexteSimple>("Table 12"))));
+    t.monter(cree<StyleTexteDefaut>(corpsTexteElements(), enHaut(cree<TexteSimple>("Table 12"))));
     Noeud* n = t.parTexte("Table 12");
     ASSERT_TRUE(n);
     RenduBoite* r = t.renduDe(n);
@@ -48,7 +48,7 @@ TEST(TexteElements, StyleHeriteTailleEtLigneDeBase) {
     StyleTexte gros;
     gros.taille = 30;
     gros.hauteur = 36.0 / 30;
-    t.monter(cree<StyleTexteDefaut>(corps(), enHaut(cree<TexteSimple>("Table 12", gros))));
+    t.monter(cree<StyleTexteDefaut>(corpsTexteElements(), enHaut(cree<TexteSimple>("Table 12", gros))));
     EXPECT_EQ(t.renduDe(t.parTexte("Table 12"))->taille().hauteur, 36);
 }
 
@@ -61,7 +61,7 @@ TEST(TexteElements, LignesDeBaseAligneesDansUneRangee) {
                                     Enfants{cree<TexteSimple>("Grand"), cree<TexteSimple>("petit", petit)});
     r->transversal = AlignementTransversal::ligneDeBase;
     r->tailleAxe = TailleAxePrincipal::min;
-    t.monter(cree<StyleTexteDefaut>(corps(), enHaut(r)));
+    t.monter(cree<StyleTexteDefaut>(corpsTexteElements(), enHaut(r)));
     RenduBoite* a = t.renduDe(t.parTexte("Grand"));
     RenduBoite* b = t.renduDe(t.parTexte("petit"));
     EXPECT_NEAR(t.rectDe(t.parTexte("Grand")).y + *a->ligneDeBase(),
@@ -71,7 +71,7 @@ TEST(TexteElements, LignesDeBaseAligneesDansUneRangee) {
 TEST(TexteElements, RetourALaLigneEtTailleSeche) {
     Testeur t({400, 400}, 1);
     const std::string texte = "Poulet braisé, alloco et sauce pimentée de la maison";
-    t.monter(cree<StyleTexteDefaut>(corps(), enHaut(cree<BoiteContrainte>(Contraintes{0, 120, 0, infini},
+    t.monter(cree<StyleTexteDefaut>(corpsTexteElements(), enHaut(cree<BoiteContrainte>(Contraintes{0, 120, 0, infini},
                                                                           cree<TexteSimple>(texte), "c"))));
     RenduBoite* r = t.renduDe(t.parTexte(texte));
     EXPECT_EQ(r->taille().largeur, 120);
@@ -88,7 +88,7 @@ TEST(TexteElements, ReconstructionSansChangementEtChangementLocal) {
     Testeur t({600, 400}, 1.25);
     auto arbre = [](const std::string& prix) {
         return cree<StyleTexteDefaut>(
-            corps(),
+            corpsTexteElements(),
             enHaut(colonne(
                 {cree<BoiteTaillee>(200.0, 24.0, cree<TexteSimple>(prix)), cree<TexteSimple>("Pied de page")},
                 0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min)));

@@ -14,7 +14,7 @@ namespace essai::lieu {
 namespace {
 
 const char* const kIntrouvable = "Introuvable : l’écran n’est peut-être plus à jour.";
-const char* const kEtatInvalide = "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.";
+const char* const kEtatInvalideCuisine = "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.";
 
 // A dish of the menu with its station, or nothing.
 struct PlatTrouve {
@@ -112,11 +112,11 @@ Json envoyer(Operation& op) {
     if (id.empty() || (type != "sur_place" && type != "comptoir" && type != "emporter") || !demandes.is_array() ||
         demandes.empty())
         return refusee("donnees_invalides", "Données invalides.");
-    if (parId(op.etat["commandes"], id)) return refusee("etat_invalide", kEtatInvalide);
+    if (parId(op.etat["commandes"], id)) return refusee("etat_invalide", kEtatInvalideCuisine);
     if (type == "sur_place") {
         const Json* s = parId(op.etat["sessions"], session);
         if (!s) return refusee("introuvable", kIntrouvable);
-        if (texte(*s, "etat") == "fermee") return refusee("etat_invalide", kEtatInvalide);
+        if (texte(*s, "etat") == "fermee") return refusee("etat_invalide", kEtatInvalideCuisine);
     }
     Json lignes = Json::array();
     for (const Json& demande : demandes) {
@@ -153,7 +153,7 @@ Json servir(Operation& op) {
         if (!ligne) return refusee("introuvable", kIntrouvable);
         const std::string statut = texte(*ligne, "statut");
         if (statut != "envoyee" && statut != "en_preparation" && statut != "prete")
-            return refusee("etat_invalide", kEtatInvalide);
+            return refusee("etat_invalide", kEtatInvalideCuisine);
         lignes.push_back(ligne);
     }
     for (Json* ligne : lignes) {
@@ -189,7 +189,7 @@ Json signalerEpuisees(Operation& op) {
     for (const Json& id : ids) {
         Json* ligne = ligneParId(op.etat, id.is_string() ? id.get<std::string>() : std::string());
         if (!ligne) return refusee("introuvable", kIntrouvable);
-        if (texte(*ligne, "statut") != "envoyee") return refusee("etat_invalide", kEtatInvalide);
+        if (texte(*ligne, "statut") != "envoyee") return refusee("etat_invalide", kEtatInvalideCuisine);
         lignes.push_back(ligne);
     }
     for (Json* ligne : lignes) {
@@ -244,7 +244,7 @@ Json tickets(const Lecture& l) {
     return liste;
 }
 
-std::optional<Json> lire(const Lecture& l) {
+std::optional<Json> lireCuisine(const Lecture& l) {
     const auto& s = l.segments;
     if (s.size() == 2 && s[0] == "menus" && s[1] == texte(l.etat["configuration"]["etablissement"], "nom_court"))
         return carteDuMoment(l.etat, l.maintenant);
@@ -252,7 +252,7 @@ std::optional<Json> lire(const Lecture& l) {
     return std::nullopt;
 }
 
-std::optional<Json> appliquer(Operation& op) {
+std::optional<Json> appliquerCuisine(Operation& op) {
     if (op.type == "commande.envoyer") return envoyer(op);
     if (op.type == "ligne.servir") return servir(op);
     if (op.type == "ticket.statut") return statutTicket(op);
@@ -296,6 +296,6 @@ void envoyerEnCuisine(Json& etat, const Json& commande, const std::string& maint
     }
 }
 
-const Module cuisine{lire, appliquer};
+const Module cuisine{lireCuisine, appliquerCuisine};
 
 } // namespace essai::lieu

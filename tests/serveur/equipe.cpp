@@ -6,7 +6,7 @@
 namespace essai::lieu {
 namespace {
 
-std::optional<Json> lire(const Lecture& l) {
+std::optional<Json> lireEquipe(const Lecture& l) {
     if (l.segments != std::vector<std::string>{"equipe", "membres"}) return std::nullopt;
     Json liste = Json::array();
     for (const Json& membre : l.etat["equipe"]["membres"])
@@ -14,7 +14,7 @@ std::optional<Json> lire(const Lecture& l) {
     return liste;
 }
 
-std::optional<Json> appliquer(Operation&) {
+std::optional<Json> appliquerEquipe(Operation&) {
     return std::nullopt;
 }
 
@@ -28,6 +28,6 @@ Json membrePublic(const Json& membre) {
     return vu;
 }
 
-const Module equipe{lire, appliquer};
+const Module equipe{lireEquipe, appliquerEquipe};
 
 } // namespace essai::lieu

@@ -17,7 +17,7 @@
 namespace essai::lieu {
 namespace {
 
-const char* const kEtatInvalide = "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.";
+const char* const kEtatInvalideFactures = "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.";
 
 std::string libelleStatut(const std::string& statut) {
     if (statut == "a_envoyer") return "En attente d’envoi";
@@ -185,7 +185,7 @@ std::optional<Json> ticket(const Json& etat, const Json& f) {
     return Json{{"lignes", std::move(lignes)}};
 }
 
-std::optional<Json> lire(const Lecture& l) {
+std::optional<Json> lireFactures(const Lecture& l) {
     const auto& s = l.segments;
     if (s == std::vector<std::string>{"caisse", "additions-reglees"}) return additionsReglees(l);
     if (s.size() >= 2 && s.size() <= 3 && s[0] == "factures-normalisees") {
@@ -211,7 +211,7 @@ Json demander(Operation& op) {
     if (!op.etat["configuration"]["etablissement"].value("facture_normalisee", false))
         return refusee("emecef_inactif",
                        "La facture normalisée n’est pas activée ou son réglage est incomplet (espace patron).");
-    if (parId(livre(op.etat), id)) return refusee("etat_invalide", kEtatInvalide);
+    if (parId(livre(op.etat), id)) return refusee("etat_invalide", kEtatInvalideFactures);
     const Json client = d.value("client", Json::object());
     const std::string ifu = texte(client, "ifu");
     if (!ifu.empty() && (ifu.size() != 13 || ifu.find_first_not_of("0123456789") != std::string::npos))
@@ -249,7 +249,7 @@ Json avoir(Operation& op) {
     if (role != "gerant" && role != "patron") return refusee("droits_insuffisants", "Votre rôle ne permet pas cette action.");
     if (id.empty() || motif.find_first_not_of(" \t\n") == std::string::npos)
         return refusee("donnees_invalides", "Données invalides.");
-    if (parId(livre(op.etat), id)) return refusee("etat_invalide", kEtatInvalide);
+    if (parId(livre(op.etat), id)) return refusee("etat_invalide", kEtatInvalideFactures);
     Json* origine = parId(livre(op.etat), texte(d, "origine"));
     if (!origine || texte(*origine, "type") != "FV" || texte(*origine, "statut") != "confirmee")
         return refusee("reference_invalide", "Code MECeF/DGI de la facture d’origine invalide.");
@@ -270,14 +270,14 @@ Json avoir(Operation& op) {
     return accepteeAvec({{"facture", a}});
 }
 
-std::optional<Json> appliquer(Operation& op) {
+std::optional<Json> appliquerFactures(Operation& op) {
     if (op.type == "facture.demander") return demander(op);
     if (op.type == "facture.avoir") return avoir(op);
     return std::nullopt;
 }
 
 // The tax service's answer for one invoice.
-void envoyer(Json& etat, Json& f, const std::string& maintenant) {
+void envoyerFactures(Json& etat, Json& f, const std::string& maintenant) {
     const std::string ifu = texte(f.value("client", Json::object()), "ifu");
     const Json reglage = etat.value("emecef", Json::object());
     const std::string jeton = texte(reglage, texte(reglage, "mode") == "production" ? "jeton_production" : "jeton_test");
@@ -318,7 +318,7 @@ bool envoyerFactures(Json& etat, const std::string& maintenant, bool tout) {
         const std::string statut = texte(f, "statut");
         if (statut != "a_envoyer" && statut != "en_cours") continue;
         if (!tout && (delai < 0 || secondes(maintenant) - secondes(texte(f, "essai_le")) < delai)) continue;
-        envoyer(etat, f, maintenant);
+        envoyerFactures(etat, f, maintenant);
         change = true;
     }
     return change;
@@ -331,8 +331,8 @@ std::optional<std::pair<int, Json>> ecrireFactures(EcritureAppareil& e) {
     if (!f) return std::pair{404, Json{{"code", "introuvable"}, {"message", "Ressource introuvable."}}};
     const std::string statut = texte(*f, "statut");
     if (statut != "a_envoyer" && statut != "en_cours")
-        return std::pair{409, Json{{"code", "etat_invalide"}, {"message", kEtatInvalide}}};
-    envoyer(e.etat, *f, e.maintenant);
+        return std::pair{409, Json{{"code", "etat_invalide"}, {"message", kEtatInvalideFactures}}};
+    envoyerFactures(e.etat, *f, e.maintenant);
     return std::pair{200, Json{{"statut", (*f)["statut"]}}};
 }
 
@@ -353,7 +353,7 @@ void semerFactures(Json& etat, const std::string& maintenant) {
     fv["total"] = 18500;
     fv["cree_le"] = hier;
     fv["operateur"] = "Awa";
-    envoyer(etat, fv, hier);
+    envoyerFactures(etat, fv, hier);
     Json fa{{"id", "fn-graine-2"}, {"type", "FA"}, {"numero", numero("FA", compteur(etat, "avoir"))}};
     poserStatut(fa, "a_envoyer");
     fa["mode"] = "test";
@@ -365,7 +365,7 @@ void semerFactures(Json& etat, const std::string& maintenant) {
     fa["cree_le"] = hier;
     fa["operateur"] = "Chantal";
     livre(etat).push_back(fv);
-    envoyer(etat, fa, hier);
+    envoyerFactures(etat, fa, hier);
     livre(etat).push_back(fa);
     suivreAvoir(etat, fa);
     Json echec{{"id", "fn-graine-3"}, {"type", "FV"}, {"numero", numero("FV", compteur(etat, "facture"))}};
@@ -377,10 +377,10 @@ void semerFactures(Json& etat, const std::string& maintenant) {
     echec["total"] = 4200;
     echec["cree_le"] = hier;
     echec["operateur"] = "Awa";
-    envoyer(etat, echec, hier);
+    envoyerFactures(etat, echec, hier);
     livre(etat).push_back(echec);
 }
 
-const Module factures{lire, appliquer};
+const Module factures{lireFactures, appliquerFactures};
 
 } // namespace essai::lieu

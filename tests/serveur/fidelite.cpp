@@ -45,12 +45,12 @@ Json recompenses(const Lecture& l) {
     return Json{{"telephone", c ? texte(*c, "telephone") : telephone}, {"solde", solde}, {"recompenses", offertes}};
 }
 
-std::optional<Json> lire(const Lecture& l) {
+std::optional<Json> lireFidelite(const Lecture& l) {
     if (l.segments == std::vector<std::string>{"fidelite", "recompenses"}) return recompenses(l);
     return std::nullopt;
 }
 
-std::optional<Json> appliquer(Operation&) {
+std::optional<Json> appliquerFidelite(Operation&) {
     return std::nullopt;
 }
 
@@ -127,6 +127,6 @@ void semerFidelite(Json& etat) {
     });
 }
 
-const Module fidelite{lire, appliquer};
+const Module fidelite{lireFidelite, appliquerFidelite};
 
 } // namespace essai::lieu

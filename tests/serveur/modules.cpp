@@ -35,7 +35,7 @@ const Json* membreDe(const Json& etat, const std::string& id) {
     return parId(etat["equipe"]["membres"], id);
 }
 
-std::string roleDe(const Json& etat, const std::string& id) {
+std::string roleDeModules(const Json& etat, const std::string& id) {
     const Json* m = membreDe(etat, id);
     return m ? texte(*m, "role") : std::string();
 }
@@ -46,7 +46,7 @@ bool roleParmi(const std::string& role, std::initializer_list<const char*> roles
     return false;
 }
 
-Json& liste(Json& etat, const char* cle) {
+Json& listeModules(Json& etat, const char* cle) {
     Json& l = etat[cle];
     if (!l.is_array()) l = Json::array();
     return l;
@@ -136,7 +136,7 @@ Json pointagesLus(const Lecture& l) {
 
 std::optional<Json> pointer(Operation& op) {
     const std::string id = texte(op.donnees, "pointage"), type = texte(op.donnees, "type");
-    for (const Json& p : liste(op.etat, "pointages"))
+    for (const Json& p : listeModules(op.etat, "pointages"))
         if (texte(p, "id") == id) return acceptee();
     const std::string membre = texte(op.donnees, "membre").empty() ? texte(op.enveloppe, "auteur")
                                                                     : texte(op.donnees, "membre");
@@ -151,7 +151,7 @@ std::optional<Json> pointer(Operation& op) {
     if (!permis)
         return refusee("etat_invalide",
                        "Ce pointage ne va pas avec l’état de " + texte(*m, "nom_affiche") + " : rafraîchissez l’écran.");
-    liste(op.etat, "pointages").push_back({{"id", id}, {"membre", membre}, {"type", type}, {"le", op.maintenant}});
+    listeModules(op.etat, "pointages").push_back({{"id", id}, {"membre", membre}, {"type", type}, {"le", op.maintenant}});
     if (type != "arrivee") return acceptee();
     const auto r = retard(op.etat, membre, op.maintenant);
     Json pointage{{"en_retard", r.has_value()}};
@@ -183,7 +183,7 @@ std::optional<Json> reserver(Operation& op) {
     const Json& d = op.donnees;
     if (op.type == "reservation.enregistrer") {
         const std::string id = texte(d, "reservation");
-        if (parId(liste(op.etat, "reservations"), id)) return acceptee();
+        if (parId(listeModules(op.etat, "reservations"), id)) return acceptee();
         if (id.empty() || texte(d, "nom_client").empty())
             return refusee("reservation_invalide", "Donnez le nom du client.");
         if (!instant(texte(d, "date_heure")).isValid())
@@ -193,7 +193,7 @@ std::optional<Json> reserver(Operation& op) {
                                                                    : Json();
         if (d.contains("table") && d["table"].is_string() && table.is_null())
             return refusee("table_inconnue", "Cette table n’existe plus.");
-        liste(op.etat, "reservations")
+        listeModules(op.etat, "reservations")
             .push_back({{"id", id},
                         {"statut", "confirmee"},
                         {"date_heure", d["date_heure"]},
@@ -204,7 +204,7 @@ std::optional<Json> reserver(Operation& op) {
                         {"note", texte(d, "note")}});
         return acceptee();
     }
-    Json* r = parId(liste(op.etat, "reservations"), texte(d, "reservation"));
+    Json* r = parId(listeModules(op.etat, "reservations"), texte(d, "reservation"));
     if (!r) return refusee("introuvable", "Cette réservation n’existe plus.");
     const std::string statut = texte(d, "statut");
     if (statut != "arrivee" && statut != "absente" && statut != "annulee")
@@ -234,16 +234,16 @@ Json livraisonsLues(const Json& etat) {
 }
 
 std::optional<Json> livrer(Operation& op) {
-    if (!roleParmi(roleDe(op.etat, texte(op.enveloppe, "auteur")), {"serveur", "caissier", "gerant", "patron"}))
+    if (!roleParmi(roleDeModules(op.etat, texte(op.enveloppe, "auteur")), {"serveur", "caissier", "gerant", "patron"}))
         return refusee("droits_insuffisants", "Vous n’avez pas le droit de faire cela.");
     const Json& d = op.donnees;
     if (op.type == "livraison.preparer") {
         const std::string id = texte(d, "livraison");
-        if (parId(liste(op.etat, "livraisons"), id)) return acceptee();
+        if (parId(listeModules(op.etat, "livraisons"), id)) return acceptee();
         if (id.empty() || !parId(op.etat["commandes"], texte(d, "commande")))
             return refusee("commande_inconnue", "Cette commande n’existe plus.");
         if (texte(d, "adresse").empty()) return refusee("adresse_manquante", "Donnez l’adresse de livraison.");
-        liste(op.etat, "livraisons")
+        listeModules(op.etat, "livraisons")
             .push_back({{"id", id},
                         {"statut", "a_livrer"},
                         {"commande", texte(d, "commande")},
@@ -255,7 +255,7 @@ std::optional<Json> livrer(Operation& op) {
                         {"cree_le", op.maintenant}});
         return acceptee();
     }
-    Json* l = parId(liste(op.etat, "livraisons"), texte(d, "livraison"));
+    Json* l = parId(listeModules(op.etat, "livraisons"), texte(d, "livraison"));
     if (!l) return refusee("introuvable", "Cette livraison n’existe plus.");
     const std::string de = texte(*l, "statut"), vers = texte(d, "statut");
     if (de == vers) return acceptee();
@@ -277,11 +277,11 @@ Json bonsLus(const Json& etat) {
 }
 
 std::optional<Json> recevoir(Operation& op) {
-    if (!roleParmi(roleDe(op.etat, texte(op.enveloppe, "auteur")), {"caissier", "gerant", "patron"}))
+    if (!roleParmi(roleDeModules(op.etat, texte(op.enveloppe, "auteur")), {"caissier", "gerant", "patron"}))
         return refusee("droits_insuffisants", "Vous n’avez pas le droit de faire cela.");
     const Json& d = op.donnees;
     const std::string id = texte(d, "reception");
-    for (const Json& r : liste(op.etat, "receptions"))
+    for (const Json& r : listeModules(op.etat, "receptions"))
         if (texte(r, "id") == id) return acceptee();
     const Json lignes = d.value("lignes", Json::array());
     if (id.empty() || !lignes.is_array() || lignes.empty())
@@ -291,7 +291,7 @@ std::optional<Json> recevoir(Operation& op) {
             return refusee("produit_inconnu", "Ce produit n’est plus suivi.");
         if (entier(ligne, "quantite") < 1) return refusee("quantite_invalide", "La quantité doit être d’au moins 1.");
     }
-    Json* bon = parId(liste(op.etat, "bons_commande"), texte(d, "bon"));
+    Json* bon = parId(listeModules(op.etat, "bons_commande"), texte(d, "bon"));
     if (!texte(d, "bon").empty() && !bon) return refusee("bon_inconnu", "Ce bon de commande n’existe plus.");
     const std::string auteur = texte(op.enveloppe, "auteur");
     for (const Json& ligne : lignes) {
@@ -300,7 +300,7 @@ std::optional<Json> recevoir(Operation& op) {
         Json mouvement{{"produit", produit}, {"type", "entree"}, {"quantite", quantite}, {"le", op.maintenant},
                        {"membre", auteur}};
         if (!texte(d, "note").empty()) mouvement["note"] = d["note"];
-        liste(op.etat, "mouvements_stock").push_back(mouvement);
+        listeModules(op.etat, "mouvements_stock").push_back(mouvement);
         if (const long long cout = entier(ligne, "cout_total"); cout > 0)
             (*parId(op.etat["stock"], produit))["prix_achat"] = (cout + quantite / 2) / quantite;
         if (bon)
@@ -313,7 +313,7 @@ std::optional<Json> recevoir(Operation& op) {
             complet = complet && entier(l, "quantite_recue") >= entier(l, "quantite");
         (*bon)["statut"] = complet ? "recu" : "recu_partiel";
     }
-    liste(op.etat, "receptions").push_back({{"id", id}, {"bon", d.value("bon", Json())}, {"le", op.maintenant}});
+    listeModules(op.etat, "receptions").push_back({{"id", id}, {"bon", d.value("bon", Json())}, {"le", op.maintenant}});
     return acceptee();
 }
 
@@ -321,7 +321,7 @@ std::optional<Json> recevoir(Operation& op) {
 
 std::optional<Json> repondre(Operation& op) {
     Json* fil = nullptr;
-    for (Json& c : liste(op.etat, "conversations"))
+    for (Json& c : listeModules(op.etat, "conversations"))
         if (texte(c, "commande") == texte(op.donnees, "commande")) fil = &c;
     if (!fil) return refusee("introuvable", "Cette conversation n’existe plus.");
     if (op.type == "message.lire") {
@@ -343,7 +343,7 @@ std::optional<Json> repondre(Operation& op) {
 
 // ---- The area ---------------------------------------------------------------------------------
 
-std::optional<Json> lire(const Lecture& l) {
+std::optional<Json> lireModules(const Lecture& l) {
     const Segments& s = l.segments;
     if (s == Segments{"equipe", "conversations"}) return l.etat.value("conversations", Json::array());
     if (s == Segments{"equipe", "pointages"}) return pointagesLus(l);
@@ -354,7 +354,7 @@ std::optional<Json> lire(const Lecture& l) {
     return std::nullopt;
 }
 
-std::optional<Json> appliquer(Operation& op) {
+std::optional<Json> appliquerModules(Operation& op) {
     if (op.type == "pointage.enregistrer") return pointer(op);
     if (op.type == "reservation.enregistrer" || op.type == "reservation.statut") return reserver(op);
     if (op.type == "livraison.preparer" || op.type == "livraison.statut") return livrer(op);
@@ -405,6 +405,6 @@ void semerModules(Json& etat, const std::string& maintenant) {
                                   {{"produit", "s-sodabi"}, {"quantite", 5}, {"quantite_recue", 0}}})}}});
 }
 
-const Module modules{lire, appliquer};
+const Module modules{lireModules, appliquerModules};
 
 } // namespace essai::lieu

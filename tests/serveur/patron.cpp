@@ -25,11 +25,11 @@ std::optional<ReponsePatron> groupePatron(const Json& etat, const Json& etabliss
 
 namespace {
 
-std::optional<Json> lire(const Lecture&) {
+std::optional<Json> lirePatron(const Lecture&) {
     return std::nullopt;
 }
 
-std::optional<Json> appliquer(Operation&) {
+std::optional<Json> appliquerPatron(Operation&) {
     return std::nullopt;
 }
 
@@ -103,6 +103,6 @@ std::optional<ReponsePatron> repondrePatron(Json& etat, const std::string& metho
     return std::nullopt;
 }
 
-const Module patron{lire, appliquer};
+const Module patron{lirePatron, appliquerPatron};
 
 } // namespace essai::lieu

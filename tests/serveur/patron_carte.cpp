@@ -19,7 +19,7 @@
 namespace essai::lieu {
 namespace {
 
-using Segments = std::vector<std::string>;
+using SegmentsPatronCarte = std::vector<std::string>;
 
 ReponseCarte ok(Json corps, int statut = 200) {
     return {statut, std::move(corps)};
@@ -61,12 +61,12 @@ Json& categories(Json& etat) {
     return liste;
 }
 
-struct PlatTrouve {
+struct PlatTrouvePatronCarte {
     Json* categorie = nullptr;
     Json* plat = nullptr;
 };
 
-PlatTrouve trouverPlat(Json& etat, const std::string& id) {
+PlatTrouvePatronCarte trouverPlat(Json& etat, const std::string& id) {
     for (Json& categorie : categories(etat))
         if (Json* plat = parId(categorie["plats"], id)) return {&categorie, plat};
     return {};
@@ -119,9 +119,9 @@ bool appliquerPlat(Json& plat, const Json& corps, std::string& message) {
 }
 
 std::optional<ReponseCarte> ecrireCarte(EcritureCarte& e, const Json& corps) {
-    const Segments& s = e.segments;
+    const SegmentsPatronCarte& s = e.segments;
     Json& etat = e.etat;
-    if (s == Segments{"categories"} && e.methode == "POST") {
+    if (s == SegmentsPatronCarte{"categories"} && e.methode == "POST") {
         const std::string nom = texte(corps, "nom");
         if (minuscules(nom).empty()) return refus(400, "nom_requis", "Donnez un nom à la catégorie.");
         Json categorie{{"id", prochainId(etat, "categorie")},
@@ -145,7 +145,7 @@ std::optional<ReponseCarte> ecrireCarte(EcritureCarte& e, const Json& corps) {
         }
         return refus(404, "introuvable", "Cette catégorie n’existe plus.");
     }
-    if (s == Segments{"plats"} && e.methode == "POST") {
+    if (s == SegmentsPatronCarte{"plats"} && e.methode == "POST") {
         Json* categorie = parId(categories(etat), texte(corps, "categorie"));
         if (!categorie) return refus(400, "categorie_inconnue", "Choisissez une catégorie.");
         Json plat{{"id", prochainId(etat, "plat")}, {"nom", ""}, {"prix", 0}, {"epuise", false}, {"visible", true}};
@@ -156,7 +156,7 @@ std::optional<ReponseCarte> ecrireCarte(EcritureCarte& e, const Json& corps) {
         return ok(plat, 201);
     }
     if (s.size() == 2 && s[0] == "plats" && (e.methode == "PATCH" || e.methode == "DELETE")) {
-        PlatTrouve trouve = trouverPlat(etat, s[1]);
+        PlatTrouvePatronCarte trouve = trouverPlat(etat, s[1]);
         if (!trouve.plat) return refus(404, "introuvable", "Ce plat n’est plus sur la carte.");
         Json& plats = (*trouve.categorie)["plats"];
         if (e.methode == "DELETE") {
@@ -423,7 +423,7 @@ Json& produits(Json& etat) {
 }
 
 // Every movement: those recorded, and the sales of dishes linked to a product (oldest first).
-Json mouvements(const Json& etat) {
+Json mouvementsPatronCarte(const Json& etat) {
     Json liste = etat.value("mouvements_stock", Json::array());
     std::map<std::string, std::pair<std::string, long long>> liens; // dish -> (product, units)
     for (const Json& categorie : etat["carte"].value("categories", Json::array()))
@@ -459,7 +459,7 @@ std::string nomMembre(const Json& etat, const std::string& id) {
 }
 
 Json produitsLus(const Json& etat) {
-    const Json tous = mouvements(etat);
+    const Json tous = mouvementsPatronCarte(etat);
     Json liste = Json::array();
     for (const Json& produit : etat.value("stock", Json::array())) {
         const std::string id = texte(produit, "id");
@@ -495,7 +495,7 @@ Json produitsLus(const Json& etat) {
 
 long long niveau(const Json& etat, const std::string& produit) {
     long long n = 0;
-    for (const Json& m : mouvements(etat))
+    for (const Json& m : mouvementsPatronCarte(etat))
         if (texte(m, "produit") == produit) n += entier(m, "quantite");
     return n;
 }
@@ -507,7 +507,7 @@ std::string nomProduit(const Json& etat, const std::string& id) {
 
 Json mouvementsLus(const Lecture& l) {
     const std::string depuis = l.parametre("depuis"), jusqu = l.parametre("jusqu"), type = l.parametre("type");
-    Json tous = mouvements(l.etat);
+    Json tous = mouvementsPatronCarte(l.etat);
     std::stable_sort(tous.begin(), tous.end(),
                      [](const Json& a, const Json& b) { return texte(a, "le") > texte(b, "le"); });
     Json liste = Json::array();
@@ -549,7 +549,7 @@ Json controleBar(const Lecture& l) {
     const std::string jour = l.parametre("date_journee").empty() ? jourBenin(l.maintenant) : l.parametre("date_journee");
     std::map<std::string, std::pair<long long, long long>> parProduit; // sorties, ventes
     std::vector<std::string> ordre;
-    for (const Json& m : mouvements(l.etat)) {
+    for (const Json& m : mouvementsPatronCarte(l.etat)) {
         if (jourBenin(texte(m, "le")) != jour) continue;
         const std::string produit = texte(m, "produit");
         const std::string type = texte(m, "type");
@@ -582,9 +582,9 @@ bool lireProduit(Json& produit, const Json& corps, std::string& message) {
 }
 
 std::optional<ReponseCarte> ecrireStock(EcritureCarte& e, const Json& corps) {
-    const Segments& s = e.segments;
+    const SegmentsPatronCarte& s = e.segments;
     std::string message;
-    if (s == Segments{"stock", "produits"} && e.methode == "POST") {
+    if (s == SegmentsPatronCarte{"stock", "produits"} && e.methode == "POST") {
         Json produit{{"id", prochainId(e.etat, "produit")}, {"actif", true}};
         if (!lireProduit(produit, corps, message)) return refus(400, "produit_invalide", message);
         produits(e.etat).push_back(produit);
@@ -603,22 +603,22 @@ std::optional<ReponseCarte> ecrireStock(EcritureCarte& e, const Json& corps) {
 
 // ---- The area ---------------------------------------------------------------------------------
 
-std::optional<Json> lire(const Lecture& l) {
-    const Segments& s = l.segments;
+std::optional<Json> lirePatronCarte(const Lecture& l) {
+    const SegmentsPatronCarte& s = l.segments;
     if (l.typeAppareil != "patron" || s.size() < 3 || s[0] != "patron" ||
         s[1] != texte(l.etat["configuration"]["etablissement"], "id"))
         return std::nullopt;
-    const Segments reste(s.begin() + 2, s.end());
-    if (reste == Segments{"categories"}) return categoriesLues(l.etat);
-    if (reste == Segments{"carte", "brouillon"}) return l.etat.contains("brouillon_carte") ? l.etat["brouillon_carte"] : Json();
-    if (reste == Segments{"stock", "produits"}) return produitsLus(l.etat);
-    if (reste == Segments{"stock", "mouvements"}) return mouvementsLus(l);
-    if (reste == Segments{"stock", "inventaires"}) return inventairesLus(l.etat);
-    if (reste == Segments{"stock"}) return controleBar(l);
+    const SegmentsPatronCarte reste(s.begin() + 2, s.end());
+    if (reste == SegmentsPatronCarte{"categories"}) return categoriesLues(l.etat);
+    if (reste == SegmentsPatronCarte{"carte", "brouillon"}) return l.etat.contains("brouillon_carte") ? l.etat["brouillon_carte"] : Json();
+    if (reste == SegmentsPatronCarte{"stock", "produits"}) return produitsLus(l.etat);
+    if (reste == SegmentsPatronCarte{"stock", "mouvements"}) return mouvementsLus(l);
+    if (reste == SegmentsPatronCarte{"stock", "inventaires"}) return inventairesLus(l.etat);
+    if (reste == SegmentsPatronCarte{"stock"}) return controleBar(l);
     return std::nullopt;
 }
 
-std::optional<Json> appliquer(Operation& op) {
+std::optional<Json> appliquerPatronCarte(Operation& op) {
     if (op.type != "stock.mouvement" && op.type != "stock.inventaire") return std::nullopt;
     const std::string produit = texte(op.donnees, "produit");
     if (!parId(op.etat["stock"], produit)) return refusee("produit_inconnu", "Ce produit n’est plus suivi.");
@@ -658,10 +658,10 @@ std::optional<ReponseCarte> ecrirePatronCarte(EcritureCarte& e) {
     const Json corps = e.typeContenu.rfind("application/json", 0) == 0 ? Json::parse(e.corps, nullptr, false) : Json();
     if (corps.is_discarded()) return refus(400, "corps_illisible", "Données illisibles.");
     const Json objet = corps.is_object() ? corps : Json::object();
-    const Segments& s = e.segments;
-    if (s == Segments{"photos"} && e.methode == "POST") return envoyerPhoto(e);
-    if (s == Segments{"carte", "lecture"} && e.methode == "POST") return lireCarte(e, corps);
-    if (s == Segments{"carte", "brouillon"}) {
+    const SegmentsPatronCarte& s = e.segments;
+    if (s == SegmentsPatronCarte{"photos"} && e.methode == "POST") return envoyerPhoto(e);
+    if (s == SegmentsPatronCarte{"carte", "lecture"} && e.methode == "POST") return lireCarte(e, corps);
+    if (s == SegmentsPatronCarte{"carte", "brouillon"}) {
         if (e.methode == "PUT") {
             if (!corps.is_object()) return refus(400, "corps_illisible", "Données illisibles.");
             e.etat["brouillon_carte"] = corps;
@@ -672,7 +672,7 @@ std::optional<ReponseCarte> ecrirePatronCarte(EcritureCarte& e) {
             return ok(Json{{"ok", true}});
         }
     }
-    if (s == Segments{"carte", "import"} && e.methode == "POST") return importer(e, objet);
+    if (s == SegmentsPatronCarte{"carte", "import"} && e.methode == "POST") return importer(e, objet);
     if (auto r = ecrireCarte(e, objet)) return r;
     return ecrireStock(e, objet);
 }
@@ -708,6 +708,6 @@ void semerStock(Json& etat, const std::string& maintenant) {
     if (Json* poulet = trouverPlat(etat, "p-poulet").plat) (*poulet)["produit_stock"] = "s-poulet";
 }
 
-const Module patronCarte{lire, appliquer};
+const Module patronCarte{lirePatronCarte, appliquerPatronCarte};
 
 } // namespace essai::lieu

@@ -15,14 +15,14 @@
 namespace essai::lieu {
 namespace {
 
-using Segments = std::vector<std::string>;
+using SegmentsPatronClients = std::vector<std::string>;
 
-Json& liste(Json& etat, const char* cle) {
+Json& listePatronClients(Json& etat, const char* cle) {
     if (!etat.contains(cle) || !etat[cle].is_array()) etat[cle] = Json::array();
     return etat[cle];
 }
 
-std::string nomMembre(const Json& etat, const std::string& id) {
+std::string nomMembrePatronClients(const Json& etat, const std::string& id) {
     if (id.empty() || !etat.contains("equipe") || !etat["equipe"].contains("membres")) return "";
     const Json* m = parId(etat["equipe"]["membres"], id);
     return m ? texte(*m, "nom_affiche") : std::string();
@@ -43,7 +43,7 @@ std::string sansBlancs(const std::string& t) {
 // An event of the tabs for the venue's journal.
 void noter(Json& etat, const std::string& maintenant, const char* type, const std::string& ardoise,
            std::optional<long long> montant = {}, const std::string& motif = {}) {
-    Json& evenements = liste(etat, "ardoises_evenements");
+    Json& evenements = listePatronClients(etat, "ardoises_evenements");
     Json e{{"id", "ae-" + std::to_string(evenements.size() + 1)}, {"type", type}, {"ardoise", ardoise},
            {"horodatage", maintenant}};
     if (montant) e["montant"] = *montant;
@@ -73,7 +73,7 @@ Json mouvementsDe(const Json& etat, const std::string& id) {
                {"type_libelle", "Vente à crédit"},
                {"le", texte(p, "enregistre_le")},
                {"montant", entier(p, "montant")}};
-        if (const std::string membre = nomMembre(etat, texte(p, "auteur")); !membre.empty()) v["membre"] = membre;
+        if (const std::string membre = nomMembrePatronClients(etat, texte(p, "auteur")); !membre.empty()) v["membre"] = membre;
         m.push_back(std::move(v));
     }
     for (const Json& r : etat.value("mouvements", Json::array())) {
@@ -84,7 +84,7 @@ Json mouvementsDe(const Json& etat, const std::string& id) {
                {"montant", -entier(r, "montant")},
                {"moyen", texte(r, "moyen")}};
         if (!texte(r, "reference_sms").empty()) v["reference"] = texte(r, "reference_sms");
-        if (const std::string membre = nomMembre(etat, texte(r, "auteur")); !membre.empty()) v["membre"] = membre;
+        if (const std::string membre = nomMembrePatronClients(etat, texte(r, "auteur")); !membre.empty()) v["membre"] = membre;
         m.push_back(std::move(v));
     }
     for (const Json& o : etat.value("ardoises_mouvements", Json::array()))
@@ -107,9 +107,9 @@ Json detailArdoise(const Json& etat, const Json& a) {
 
 ReponsePatron listeArdoises(RequetePatron& r) {
     const QString q = QString::fromStdString(r.parametre("q")).trimmed();
-    Json ardoises = Json::array();
+    Json ardoisesPatronClients = Json::array();
     long long total = 0, clients = 0;
-    for (const Json& a : liste(r.etat, "ardoises")) {
+    for (const Json& a : listePatronClients(r.etat, "ardoises")) {
         const long long solde = entier(a, "solde");
         if (solde > 0) {
             total += solde;
@@ -118,9 +118,9 @@ ReponsePatron listeArdoises(RequetePatron& r) {
         if (!q.isEmpty() && !QString::fromStdString(texte(a, "nom")).contains(q, Qt::CaseInsensitive) &&
             !QString::fromStdString(texte(a, "telephone")).remove(' ').contains(QString(q).remove(' ')))
             continue;
-        ardoises.push_back(vueArdoise(a));
+        ardoisesPatronClients.push_back(vueArdoise(a));
     }
-    return {200, Json{{"ardoises", ardoises}, {"total_du", total}, {"clients", clients}}};
+    return {200, Json{{"ardoises", ardoisesPatronClients}, {"total_du", total}, {"clients", clients}}};
 }
 
 // The ceiling a body asks for: its own (an integer of 0 or more), or the venue's when null.
@@ -156,7 +156,7 @@ ReponsePatron nouvelleArdoise(RequetePatron& r) {
     if (dette > 0) {
         a["solde"] = dette;
         a["plus_ancienne_dette"] = r.maintenant;
-        liste(r.etat, "ardoises_mouvements")
+        listePatronClients(r.etat, "ardoises_mouvements")
             .push_back({{"ardoise", a["id"]},
                         {"type", "dette"},
                         {"type_libelle", "Reprise du cahier"},
@@ -165,7 +165,7 @@ ReponsePatron nouvelleArdoise(RequetePatron& r) {
                         {"motif", "Dettes notées sur le cahier"}});
         noter(r.etat, r.maintenant, "ardoise.dette", texte(a, "id"), dette, "Reprise du cahier");
     }
-    liste(r.etat, "ardoises").push_back(a);
+    listePatronClients(r.etat, "ardoises").push_back(a);
     return {201, detailArdoise(r.etat, a), true};
 }
 
@@ -188,7 +188,7 @@ ReponsePatron rappel(RequetePatron& r, Json& a) {
     if (texte(a, "telephone").empty())
         return erreurPatron(422, "telephone_absent", "Ce client n’a pas de numéro WhatsApp.");
     if (entier(a, "solde") <= 0) return erreurPatron(422, "rien_a_rappeler", "Rien à rappeler : l’ardoise est soldée.");
-    liste(r.etat, "rappels_ardoise")
+    listePatronClients(r.etat, "rappels_ardoise")
         .push_back({{"ardoise", a["id"]}, {"telephone", texte(a, "telephone")}, {"solde", entier(a, "solde")},
                     {"envoye_le", r.maintenant}});
     noter(r.etat, r.maintenant, "ardoise.rappel", texte(a, "id"));
@@ -202,7 +202,7 @@ ReponsePatron remise(RequetePatron& r, Json& a) {
     if (vide(texte(c, "motif"))) return erreurPatron(422, "motif_requis", "Donnez la raison de l’effacement.");
     a["solde"] = entier(a, "solde") - montant;
     if (entier(a, "solde") == 0) a.erase("plus_ancienne_dette");
-    liste(r.etat, "ardoises_mouvements")
+    listePatronClients(r.etat, "ardoises_mouvements")
         .push_back({{"ardoise", a["id"]},
                     {"type", "remise"},
                     {"type_libelle", "Dette effacée"},
@@ -213,19 +213,19 @@ ReponsePatron remise(RequetePatron& r, Json& a) {
     return {200, detailArdoise(r.etat, a), true};
 }
 
-const ReponsePatron kIntrouvable = erreurPatron(404, "introuvable", "Introuvable : la page n’est peut-être plus à jour.");
+const ReponsePatron kIntrouvablePatronClients = erreurPatron(404, "introuvable", "Introuvable : la page n’est peut-être plus à jour.");
 const ReponsePatron kPatronSeul = erreurPatron(403, "droits_insuffisants", "Seul le patron peut faire ce changement.");
 
-std::optional<ReponsePatron> ardoises(RequetePatron& r) {
-    const Segments& s = r.segments;
+std::optional<ReponsePatron> ardoisesPatronClients(RequetePatron& r) {
+    const SegmentsPatronClients& s = r.segments;
     if (s.empty() || s[0] != "ardoises") return std::nullopt;
     if (s.size() == 1 && r.methode == "GET") return listeArdoises(r);
     if (r.methode != "GET" && r.role != "patron" && !(s.size() == 3 && s[2] == "rappel"))
         return kPatronSeul;
     if (s.size() == 1 && r.methode == "POST") return nouvelleArdoise(r);
     if (s.size() < 2) return std::nullopt;
-    Json* a = parId(liste(r.etat, "ardoises"), s[1]);
-    if (!a) return kIntrouvable;
+    Json* a = parId(listePatronClients(r.etat, "ardoises"), s[1]);
+    if (!a) return kIntrouvablePatronClients;
     if (s.size() == 2 && r.methode == "GET") return ReponsePatron{200, detailArdoise(r.etat, *a)};
     if (s.size() == 2 && r.methode == "PATCH") return modifierArdoise(r, *a);
     if (s.size() == 3 && s[2] == "rappel" && r.methode == "POST") return rappel(r, *a);
@@ -345,23 +345,23 @@ ReponsePatron listeClients(RequetePatron& r) {
     const std::vector<Json> clients = clientsConnus(r.etat);
     const QDateTime maintenant = QDateTime::fromString(QString::fromStdString(r.maintenant), Qt::ISODate);
     long long revenus = 0, habitues = 0;
-    Json liste = Json::array();
+    Json listePatronClients = Json::array();
     for (const Json& c : clients) {
         const QDateTime derniere = QDateTime::fromString(QString::fromStdString(texte(c, "derniere_visite")), Qt::ISODate);
         if (derniere.isValid() && derniere.secsTo(maintenant) <= 30LL * 86400) ++revenus;
         if (entier(c, "visites") >= 3) ++habitues;
         Json v = c;
         v.erase("achats");
-        liste.push_back(std::move(v));
+        listePatronClients.push_back(std::move(v));
     }
     return {200, Json{{"resume", {{"clients", static_cast<long long>(clients.size())},
                                   {"revenus_30_jours", revenus},
                                   {"habitues", habitues}}},
-                      {"clients", liste}}};
+                      {"clients", listePatronClients}}};
 }
 
 std::optional<ReponsePatron> clients(RequetePatron& r) {
-    const Segments& s = r.segments;
+    const SegmentsPatronClients& s = r.segments;
     if (s.empty() || s[0] != "clients" || r.methode != "GET") return std::nullopt;
     if (s.size() == 1) return listeClients(r);
     if (s.size() != 2) return std::nullopt;
@@ -385,14 +385,14 @@ std::optional<ReponsePatron> clients(RequetePatron& r) {
         c["panier_moyen"] = visites > 0 ? entier(c, "depense") / visites : 0;
         return ReponsePatron{200, c};
     }
-    return kIntrouvable;
+    return kIntrouvablePatronClients;
 }
 
 std::optional<ReponsePatron> traiter(RequetePatron& r) {
     // The lists this area adds to the state exist before any reference into the state is taken:
     // adding a key later may move the other members.
-    for (const char* cle : {"ardoises", "ardoises_mouvements", "ardoises_evenements", "rappels_ardoise"}) liste(r.etat, cle);
-    if (auto reponse = ardoises(r)) return reponse;
+    for (const char* cle : {"ardoises", "ardoises_mouvements", "ardoises_evenements", "rappels_ardoise"}) listePatronClients(r.etat, cle);
+    if (auto reponse = ardoisesPatronClients(r)) return reponse;
     if (auto reponse = clients(r)) return reponse;
     return std::nullopt;
 }

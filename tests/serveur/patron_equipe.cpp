@@ -17,7 +17,7 @@
 namespace essai::lieu {
 namespace {
 
-using Segments = std::vector<std::string>;
+using SegmentsPatronEquipe = std::vector<std::string>;
 
 Json& membres(Json& etat) {
     Json& m = etat["equipe"]["membres"];
@@ -72,7 +72,7 @@ std::optional<ReponsePatron> poserChamps(Json& m, const Json& corps, bool nouvea
 }
 
 std::optional<ReponsePatron> traiterMembres(RequetePatron& r) {
-    const Segments& s = r.segments;
+    const SegmentsPatronEquipe& s = r.segments;
     if (s.empty() || s[0] != "membres") return std::nullopt;
     if (s.size() == 1 && r.methode == "GET") {
         Json liste = Json::array();
@@ -128,7 +128,7 @@ Json appliquerDansLeLieu(Json& etat, const Json& enveloppe, const std::string& m
 }
 
 std::optional<ReponsePatron> traiterValidations(RequetePatron& r) {
-    const Segments& s = r.segments;
+    const SegmentsPatronEquipe& s = r.segments;
     if (s.empty() || s[0] != "validations") return std::nullopt;
     // The list itself is read with the day's figures (patron_suivi.cpp).
     if (s.size() != 2 || r.methode != "POST") return std::nullopt;
@@ -162,16 +162,16 @@ std::optional<ReponsePatron> traiterValidations(RequetePatron& r) {
 
 // ---- Planning, time records, monthly summary ------------------------------------------------------
 
-QDateTime instant(const std::string& iso) {
+QDateTime instantPatronEquipe(const std::string& iso) {
     return QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
 }
 
 QDateTime benin(const std::string& iso) {
-    return instant(iso).toUTC().addSecs(3600);
+    return instantPatronEquipe(iso).toUTC().addSecs(3600);
 }
 
-std::string jourDe(const std::string& iso) {
-    const QDateTime t = instant(iso);
+std::string jourDePatronEquipe(const std::string& iso) {
+    const QDateTime t = instantPatronEquipe(iso);
     return t.isValid() ? t.toUTC().addSecs(3600).date().toString(Qt::ISODate).toStdString() : std::string();
 }
 
@@ -210,17 +210,17 @@ int minutesDe(const std::string& hhmm) {
 // past midnight), else to its own day.
 std::string jourDuPointage(const Json& etat, const Json& p) {
     const std::string type = texte(p, "type");
-    const QDateTime le = instant(texte(p, "le"));
+    const QDateTime le = instantPatronEquipe(texte(p, "le"));
     if (type != "arrivee" && le.isValid()) {
         QDateTime meilleure;
         for (const Json& q : etat.value("pointages", Json::array())) {
             if (texte(q, "membre") != texte(p, "membre") || texte(q, "type") != "arrivee") continue;
-            const QDateTime a = instant(texte(q, "le"));
+            const QDateTime a = instantPatronEquipe(texte(q, "le"));
             if (a.isValid() && a <= le && a.secsTo(le) <= 20 * 3600 && (!meilleure.isValid() || a > meilleure)) meilleure = a;
         }
         if (meilleure.isValid()) return meilleure.toUTC().addSecs(3600).date().toString(Qt::ISODate).toStdString();
     }
-    return jourDe(texte(p, "le"));
+    return jourDePatronEquipe(texte(p, "le"));
 }
 
 const Json* creneauDu(const Json& etat, const std::string& membre, const std::string& jour) {
@@ -232,7 +232,7 @@ const Json* creneauDu(const Json& etat, const std::string& membre, const std::st
 }
 
 // A member's day, as the owner reads it.
-struct Journee {
+struct JourneePatronEquipe {
     Json pointages = Json::array();
     std::string etat = "absent";
     bool enRetard = false;
@@ -242,8 +242,8 @@ struct Journee {
     Json prevu = nullptr;
 };
 
-Journee journee(const Json& etat, const Json& membre, const std::string& jour, const std::string& aujourdhui) {
-    Journee j;
+JourneePatronEquipe journeePatronEquipe(const Json& etat, const Json& membre, const std::string& jour, const std::string& aujourdhui) {
+    JourneePatronEquipe j;
     const std::string id = texte(membre, "id");
     if (const Json* c = creneauDu(etat, id, jour))
         j.prevu = {{"debut", texte(*c, "debut")}, {"fin", texte(*c, "fin")}};
@@ -253,12 +253,12 @@ Journee journee(const Json& etat, const Json& membre, const std::string& jour, c
     for (const Json& p : etat.value("pointages", Json::array()))
         if (texte(p, "membre") == id && jourDuPointage(etat, p) == jour) liste.push_back(p);
     std::stable_sort(liste.begin(), liste.end(),
-                     [](const Json& a, const Json& b) { return instant(texte(a, "le")) < instant(texte(b, "le")); });
+                     [](const Json& a, const Json& b) { return instantPatronEquipe(texte(a, "le")) < instantPatronEquipe(texte(b, "le")); });
     QDateTime depuis;
     bool premiere = true;
     for (const Json& p : liste) {
         const std::string type = texte(p, "type");
-        const QDateTime le = instant(texte(p, "le"));
+        const QDateTime le = instantPatronEquipe(texte(p, "le"));
         j.pointages.push_back({{"type", type},
                                {"heure", texte(p, "le")},
                                {"motif", p.value("motif", Json(nullptr))},
@@ -293,7 +293,7 @@ Journee journee(const Json& etat, const Json& membre, const std::string& jour, c
 Json vuePointages(const Json& etat, const std::string& jour, const std::string& aujourdhui) {
     Json lignes = Json::array();
     for (const Json& m : etat["equipe"].value("membres", Json::array())) {
-        const Journee j = journee(etat, m, jour, aujourdhui);
+        const JourneePatronEquipe j = journeePatronEquipe(etat, m, jour, aujourdhui);
         if (j.pointages.empty() && !j.prevu.is_object()) continue;
         Json membre{{"id", texte(m, "id")}, {"nom_affiche", m.value("nom_affiche", "")},
                     {"poste", m.value("poste", Json(nullptr))}, {"role", texte(m, "role")}};
@@ -316,7 +316,7 @@ Json bilanDu(const Json& etat, const std::string& mois, const std::string& aujou
         const std::string id = texte(m, "id");
         long long jours = 0, minutes = 0, retards = 0, minutesRetard = 0, oublies = 0;
         for (QDate d = premier; d.isValid() && d.month() == premier.month(); d = d.addDays(1)) {
-            const Journee j = journee(etat, m, iso(d), aujourdhui);
+            const JourneePatronEquipe j = journeePatronEquipe(etat, m, iso(d), aujourdhui);
             if (j.pointages.empty()) continue;
             ++jours;
             minutes += j.minutes;
@@ -328,7 +328,7 @@ Json bilanDu(const Json& etat, const std::string& mois, const std::string& aujou
         }
         long long encaisse = 0, pourboires = 0;
         for (const Json& p : etat.value("paiements", Json::array()))
-            if (texte(p, "auteur") == id && jourDe(texte(p, "enregistre_le")).rfind(mois, 0) == 0) {
+            if (texte(p, "auteur") == id && jourDePatronEquipe(texte(p, "enregistre_le")).rfind(mois, 0) == 0) {
                 encaisse += entier(p, "montant");
                 pourboires += entier(p, "pourboire");
             }
@@ -378,8 +378,8 @@ std::string csvDu(const Json& bilan) {
 }
 
 std::optional<ReponsePatron> traiterPersonnel(RequetePatron& r) {
-    const Segments& s = r.segments;
-    const std::string aujourdhui = jourDe(r.maintenant);
+    const SegmentsPatronEquipe& s = r.segments;
+    const std::string aujourdhui = jourDePatronEquipe(r.maintenant);
     if (!s.empty() && s[0] == "planning") {
         if (s.size() == 1 && r.methode == "GET") {
             const QDate lundi = lireJour(r.parametre("semaine"));
@@ -452,7 +452,7 @@ std::optional<ReponsePatron> traiterPersonnel(RequetePatron& r) {
                 return erreurPatron(422, "membre_inconnu", "Ce membre n’est plus dans l’équipe.");
             if (type != "arrivee" && type != "pause" && type != "retour" && type != "depart")
                 return erreurPatron(422, "type_invalide", "Type de pointage inconnu.");
-            if (!instant(texte(r.corps, "heure")).isValid())
+            if (!instantPatronEquipe(texte(r.corps, "heure")).isValid())
                 return erreurPatron(422, "heure_invalide", "Donnez l’heure réelle, par exemple 23:30.");
             if (QString::fromStdString(texte(r.corps, "motif")).trimmed().isEmpty())
                 return erreurPatron(422, "motif_requis", "Dites pourquoi vous corrigez : le motif reste au journal.");
@@ -461,7 +461,7 @@ std::optional<ReponsePatron> traiterPersonnel(RequetePatron& r) {
             pointages.push_back({{"id", nouvelId(r.etat, "corrections", "pc-")},
                                  {"membre", texte(r.corps, "membre")},
                                  {"type", type},
-                                 {"le", instant(texte(r.corps, "heure")).toUTC().toString(Qt::ISODate).toStdString()},
+                                 {"le", instantPatronEquipe(texte(r.corps, "heure")).toUTC().toString(Qt::ISODate).toStdString()},
                                  {"motif", texte(r.corps, "motif")},
                                  {"corrige", true}});
             return ReponsePatron{200, Json{{"ok", true}}, true};
@@ -478,7 +478,7 @@ std::optional<ReponsePatron> traiterPersonnel(RequetePatron& r) {
     return std::nullopt;
 }
 
-std::optional<ReponsePatron> traiter(RequetePatron& r) {
+std::optional<ReponsePatron> traiterPatronEquipe(RequetePatron& r) {
     if (auto reponse = traiterMembres(r)) return reponse;
     if (auto reponse = traiterValidations(r)) return reponse;
     if (auto reponse = traiterPersonnel(r)) return reponse;
@@ -488,7 +488,7 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
 } // namespace
 
 extern const ModulePatron patronEquipe;
-const ModulePatron patronEquipe{traiter};
+const ModulePatron patronEquipe{traiterPatronEquipe};
 
 bool aValiderParLePatron(const std::string& type) {
     return kResumes.count(type) > 0;

@@ -13,14 +13,14 @@
 namespace essai::lieu {
 namespace {
 
-using Segments = std::vector<std::string>;
+using SegmentsPatronFactures = std::vector<std::string>;
 
-Json& liste(Json& etat, const char* cle) {
+Json& listePatronFactures(Json& etat, const char* cle) {
     if (!etat.contains(cle) || !etat[cle].is_array()) etat[cle] = Json::array();
     return etat[cle];
 }
 
-std::string libelleStatut(const std::string& statut) {
+std::string libelleStatutPatronFactures(const std::string& statut) {
     if (statut == "a_envoyer") return "En attente d’envoi";
     if (statut == "en_cours") return "Envoi en cours";
     if (statut == "confirmee") return "Confirmée";
@@ -32,7 +32,7 @@ std::string libelleStatut(const std::string& statut) {
 
 Json vueFacture(const Json& f) {
     Json v = f;
-    if (texte(v, "statut_libelle").empty()) v["statut_libelle"] = libelleStatut(texte(f, "statut"));
+    if (texte(v, "statut_libelle").empty()) v["statut_libelle"] = libelleStatutPatronFactures(texte(f, "statut"));
     return v;
 }
 
@@ -56,15 +56,15 @@ std::string pdfFacture(const Json& etat, const Json& f) {
         lignes.push_back("NIM : " + texte(f, "nim"));
         lignes.push_back("Compteurs : " + texte(f, "compteurs"));
     } else {
-        lignes.push_back("État : " + libelleStatut(texte(f, "statut")));
+        lignes.push_back("État : " + libelleStatutPatronFactures(texte(f, "statut")));
     }
     return pdfDeLignes(lignes);
 }
 
 std::optional<ReponsePatron> factures(RequetePatron& r) {
-    const Segments& s = r.segments;
+    const SegmentsPatronFactures& s = r.segments;
     if (s.empty() || s[0] != "factures-normalisees") return std::nullopt;
-    Json& toutes = liste(r.etat, "factures");
+    Json& toutes = listePatronFactures(r.etat, "factures");
     if (s.size() == 1 && r.methode == "GET") {
         const std::string statut = r.parametre("statut");
         Json v = Json::array();
@@ -79,7 +79,7 @@ std::optional<ReponsePatron> factures(RequetePatron& r) {
     if (s[2] == "reessayer" && r.methode == "POST") {
         if (texte(*f, "statut") == "confirmee") return erreurPatron(422, "deja_confirmee", "Cette facture est déjà confirmée.");
         (*f)["statut"] = "a_envoyer";
-        (*f)["statut_libelle"] = libelleStatut("a_envoyer");
+        (*f)["statut_libelle"] = libelleStatutPatronFactures("a_envoyer");
         envoyerFactures(r.etat, r.maintenant, true);
         return ReponsePatron{200, Json{{"statut", (*f)["statut"]}}, true};
     }
@@ -95,7 +95,7 @@ std::optional<ReponsePatron> factures(RequetePatron& r) {
         std::string chiffres = std::to_string(n);
         const std::string numero = "FA-" + std::string(chiffres.size() < 5 ? 5 - chiffres.size() : 0, '0') + chiffres;
         Json avoir{{"id", "fa-patron-" + std::to_string(n)}, {"type", "FA"}, {"numero", numero}, {"statut", "a_envoyer"},
-                   {"statut_libelle", libelleStatut("a_envoyer")}};
+                   {"statut_libelle", libelleStatutPatronFactures("a_envoyer")}};
         if (f->contains("mode")) avoir["mode"] = (*f)["mode"];
         avoir["origine"] = {{"id", (*f)["id"]}, {"numero", (*f)["numero"]}};
         avoir["motif"] = motif;
@@ -164,7 +164,7 @@ void poserActif(Json& etat, bool v) {
 }
 
 std::optional<ReponsePatron> emecef(RequetePatron& r) {
-    const Segments& s = r.segments;
+    const SegmentsPatronFactures& s = r.segments;
     if (s.empty() || s[0] != "facture-normalisee") return std::nullopt;
     Json& e = reglages(r.etat);
     if (s.size() == 1 && r.methode == "GET") return ReponsePatron{200, vueReglages(e, actif(r.etat))};
@@ -217,10 +217,10 @@ std::optional<ReponsePatron> emecef(RequetePatron& r) {
     return std::nullopt;
 }
 
-std::optional<ReponsePatron> traiter(RequetePatron& r) {
+std::optional<ReponsePatron> traiterPatronFactures(RequetePatron& r) {
     // The settings exist before any reference into the state is taken (a new key may move others).
     reglages(r.etat);
-    liste(r.etat, "factures");
+    listePatronFactures(r.etat, "factures");
     if (auto reponse = factures(r)) return reponse;
     return emecef(r);
 }
@@ -228,6 +228,6 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
 } // namespace
 
 extern const ModulePatron patronFactures;
-const ModulePatron patronFactures{traiter};
+const ModulePatron patronFactures{traiterPatronFactures};
 
 } // namespace essai::lieu

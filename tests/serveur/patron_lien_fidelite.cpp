@@ -55,13 +55,13 @@ void allumer(Json& etat, Json& f) {
     proposerEnCaisse(etat, f);
 }
 
-ReponsePatron refus(int statut, const char* code, const char* message, Json details) {
+ReponsePatron refusPatronLienFidelite(int statut, const char* code, const char* message, Json details) {
     ReponsePatron r = erreurPatron(statut, code, message);
     r.corps["details"] = std::move(details);
     return r;
 }
 
-std::optional<ReponsePatron> traiter(RequetePatron& r) {
+std::optional<ReponsePatron> traiterPatronLienFidelite(RequetePatron& r) {
     if (r.segments != std::vector<std::string>{"fidelite"}) return std::nullopt;
     Json& f = lien(r.etat);
     if (r.methode == "GET") return ReponsePatron{200, statut(f)};
@@ -69,7 +69,7 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
     const std::string action = texte(r.corps, "action");
     if (action == "activer") {
         if (!f.value("relie", false) && !r.corps.value("forcer_nouveau", false))
-            return refus(409, "commerce_existant", "Votre compte a déjà des commerces sur Zimo Fidélité.",
+            return refusPatronLienFidelite(409, "commerce_existant", "Votre compte a déjà des commerces sur Zimo Fidélité.",
                          {{"commerces", commercesConnus()}});
         allumer(r.etat, f);
         return ReponsePatron{200, statut(f), true};
@@ -94,10 +94,10 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
         if (texte(f, "code_pour") != texte(r.corps, "commerce"))
             return erreurPatron(422, "code_absent", "Demandez d’abord un code.");
         const long long essais = entier(f, "essais", kEssais);
-        if (essais <= 0) return refus(429, "code_bloque", "Trop d’essais : demandez un nouveau code.", {{"essais_restants", 0}});
+        if (essais <= 0) return refusPatronLienFidelite(429, "code_bloque", "Trop d’essais : demandez un nouveau code.", {{"essais_restants", 0}});
         if (texte(r.corps, "code") != kCodeValide) {
             f["essais"] = essais - 1;
-            return refus(422, "code_invalide", "Code incorrect.", {{"essais_restants", essais - 1}});
+            return refusPatronLienFidelite(422, "code_invalide", "Code incorrect.", {{"essais_restants", essais - 1}});
         }
         if ((*commerce)["sites"].size() > 1 && !parId((*commerce)["sites"], texte(r.corps, "site")))
             return erreurPatron(422, "site_requis", "Choisissez le point de vente.");
@@ -112,6 +112,6 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
 } // namespace
 
 extern const ModulePatron patronLienFidelite;
-const ModulePatron patronLienFidelite{traiter};
+const ModulePatron patronLienFidelite{traiterPatronLienFidelite};
 
 } // namespace essai::lieu

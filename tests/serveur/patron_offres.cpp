@@ -18,15 +18,15 @@
 namespace essai::lieu {
 namespace {
 
-using Segments = std::vector<std::string>;
+using SegmentsPatronOffres = std::vector<std::string>;
 
-Json& liste(Json& etat, const char* cle) {
+Json& listePatronOffres(Json& etat, const char* cle) {
     Json& l = etat[cle];
     if (!l.is_array()) l = Json::array();
     return l;
 }
 
-std::string prochainId(Json& etat, const char* compteur, const char* prefixe) {
+std::string prochainIdPatronOffres(Json& etat, const char* compteur, const char* prefixe) {
     Json& c = etat["compteurs"];
     const long long n = entier(c, compteur) + 1;
     c[compteur] = n;
@@ -34,7 +34,7 @@ std::string prochainId(Json& etat, const char* compteur, const char* prefixe) {
 }
 
 // The Benin calendar day (UTC + 1 h) of an ISO 8601 instant.
-std::string jourBenin(const std::string& iso) {
+std::string jourBeninPatronOffres(const std::string& iso) {
     const QDateTime t = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
     if (!t.isValid()) return {};
     return t.toUTC().addSecs(3600).date().toString(Qt::ISODate).toStdString();
@@ -46,9 +46,9 @@ const Json& lue(const Json& etat, const char* cle) {
     return etat.contains(cle) && etat[cle].is_array() ? etat[cle] : vide;
 }
 
-const ReponsePatron kIntrouvable = erreurPatron(404, "introuvable", "Introuvable : la page n’est peut-être plus à jour.");
+const ReponsePatron kIntrouvablePatronOffres = erreurPatron(404, "introuvable", "Introuvable : la page n’est peut-être plus à jour.");
 
-ReponsePatron ok(Json corps, bool change = false, int statut = 200) {
+ReponsePatron okPatronOffres(Json corps, bool change = false, int statut = 200) {
     return ReponsePatron{statut, std::move(corps), change};
 }
 
@@ -90,7 +90,7 @@ Json copieOffre(const Json& c) {
 
 // The codes, each with its id (a seeded code gets one from its text).
 Json& codes(Json& etat) {
-    Json& l = liste(etat, "codes_promo");
+    Json& l = listePatronOffres(etat, "codes_promo");
     for (Json& c : l) {
         if (texte(c, "id").empty()) c["id"] = "cp-" + texte(c, "code");
         if (!c.contains("actif")) c["actif"] = true;
@@ -101,8 +101,8 @@ Json& codes(Json& etat) {
 
 // ---- Menu, stock, suppliers ------------------------------------------------------------------------
 
-Json* plat(Json& etat, const std::string& id, std::string* categorie = nullptr) {
-    for (Json& c : liste(etat["carte"], "categories"))
+Json* platPatronOffres(Json& etat, const std::string& id, std::string* categorie = nullptr) {
+    for (Json& c : listePatronOffres(etat["carte"], "categories"))
         if (Json* p = parId(c["plats"], id)) {
             if (categorie) *categorie = texte(c, "nom");
             return p;
@@ -165,7 +165,7 @@ Json bonLu(const Json& etat, const Json& bon) {
 
 Json benefice(const Json& etat, const std::string& depuis, const std::string& jusqu) {
     const auto dansPeriode = [&](const std::string& iso) {
-        const std::string j = jourBenin(iso);
+        const std::string j = jourBeninPatronOffres(iso);
         return !j.empty() && j >= depuis && j <= jusqu;
     };
     long long ventes = 0, coutVentes = 0, sansRecette = 0;
@@ -202,10 +202,10 @@ Json benefice(const Json& etat, const std::string& depuis, const std::string& ju
     for (const Json& m : etat.value("mouvements_stock", Json::array()))
         if (texte(m, "type") == "entree" && dansPeriode(texte(m, "le")))
             achats += entier(m, "quantite") * prixAchat(etat, texte(m, "produit"));
-    Json liste = Json::array();
+    Json listePatronOffres = Json::array();
     for (const std::string& id : ordre)
-        liste.push_back(plats[id]);
-    std::stable_sort(liste.begin(), liste.end(),
+        listePatronOffres.push_back(plats[id]);
+    std::stable_sort(listePatronOffres.begin(), listePatronOffres.end(),
                      [](const Json& a, const Json& b) { return entier(a, "ventes") > entier(b, "ventes"); });
     const long long margeBrute = ventes - coutVentes;
     return {{"ventes", ventes},
@@ -215,55 +215,55 @@ Json benefice(const Json& etat, const std::string& depuis, const std::string& ju
             {"benefice_estime", margeBrute - depenses},
             {"achats_livres", achats},
             {"ventes_sans_recette", sansRecette},
-            {"plats", liste}};
+            {"plats", listePatronOffres}};
 }
 
 // ---- The area ---------------------------------------------------------------------------------------
 
-std::optional<ReponsePatron> traiter(RequetePatron& r) {
-    const Segments& s = r.segments;
+std::optional<ReponsePatron> traiterPatronOffres(RequetePatron& r) {
+    const SegmentsPatronOffres& s = r.segments;
     Json& etat = r.etat;
     const std::string& m = r.methode;
 
     // Timed offers.
-    if (s == Segments{"offres"} && m == "GET") {
+    if (s == SegmentsPatronOffres{"offres"} && m == "GET") {
         Json l = Json::array();
-        for (const Json& o : liste(etat, "offres")) {
+        for (const Json& o : listePatronOffres(etat, "offres")) {
             Json v = o;
             v["active_maintenant"] = activeMaintenant(o, r.maintenant);
             l.push_back(std::move(v));
         }
-        return ok(l);
+        return okPatronOffres(l);
     }
-    if (s == Segments{"offres"} && m == "POST") {
+    if (s == SegmentsPatronOffres{"offres"} && m == "POST") {
         if (auto refus = verifierOffre(r.corps)) return refus;
         Json o = copieOffre(r.corps);
-        o["id"] = prochainId(etat, "offre", "of-");
+        o["id"] = prochainIdPatronOffres(etat, "offre", "of-");
         o["actif"] = true;
-        liste(etat, "offres").push_back(o);
-        return ok(o, true, 201);
+        listePatronOffres(etat, "offres").push_back(o);
+        return okPatronOffres(o, true, 201);
     }
     if (s.size() == 2 && s[0] == "offres" && m == "PUT") {
-        Json* o = parId(liste(etat, "offres"), s[1]);
-        if (!o) return kIntrouvable;
+        Json* o = parId(listePatronOffres(etat, "offres"), s[1]);
+        if (!o) return kIntrouvablePatronOffres;
         if (auto refus = verifierOffre(r.corps)) return refus;
         Json nouvelle = copieOffre(r.corps);
         nouvelle["id"] = s[1];
         nouvelle["actif"] = r.corps.value("actif", true);
         *o = nouvelle;
-        return ok(nouvelle, true);
+        return okPatronOffres(nouvelle, true);
     }
 
     // Promo codes.
-    if (s == Segments{"codes-promo"} && m == "GET") return ok(codes(etat));
-    if (s == Segments{"codes-promo"} && m == "POST") {
+    if (s == SegmentsPatronOffres{"codes-promo"} && m == "GET") return okPatronOffres(codes(etat));
+    if (s == SegmentsPatronOffres{"codes-promo"} && m == "POST") {
         const std::string code = texte(r.corps, "code");
         static const QRegularExpression motif(QStringLiteral("^[A-Z0-9]{3,20}$"));
         if (!motif.match(QString::fromStdString(code)).hasMatch())
             return erreurPatron(422, "code_invalide", "Le code : 3 à 20 lettres ou chiffres, sans espace ni accent.");
         for (const Json& c : codes(etat))
             if (texte(c, "code") == code) return erreurPatron(409, "code_existant", "Ce code existe déjà.");
-        Json c{{"id", prochainId(etat, "code_promo", "cp-")},
+        Json c{{"id", prochainIdPatronOffres(etat, "code_promo", "cp-")},
                {"code", code},
                {"type", texte(r.corps, "type") == "montant" ? "montant" : "pourcentage"},
                {"valeur", entier(r.corps, "valeur")},
@@ -274,56 +274,56 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
                {"note", texte(r.corps, "note")},
                {"actif", true}};
         codes(etat).push_back(c);
-        return ok(c, true, 201);
+        return okPatronOffres(c, true, 201);
     }
     if (s.size() == 2 && s[0] == "codes-promo" && m == "PATCH") {
         Json* c = parId(codes(etat), s[1]);
-        if (!c) return kIntrouvable;
+        if (!c) return kIntrouvablePatronOffres;
         (*c)["actif"] = r.corps.value("actif", true);
-        return ok(*c, true);
+        return okPatronOffres(*c, true);
     }
 
     // The dish of the day: one dish marked for today's Benin day.
-    if (s == Segments{"plat-du-jour"} && m == "POST") {
+    if (s == SegmentsPatronOffres{"plat-du-jour"} && m == "POST") {
         const std::string id = texte(r.corps, "plat");
-        Json* p = plat(etat, id);
-        if (!p) return kIntrouvable;
+        Json* p = platPatronOffres(etat, id);
+        if (!p) return kIntrouvablePatronOffres;
         const bool enlever = r.corps.contains("date") && r.corps["date"].is_null();
         if (enlever) {
             p->erase("du_jour_le");
         } else {
-            for (Json& c : liste(etat["carte"], "categories"))
+            for (Json& c : listePatronOffres(etat["carte"], "categories"))
                 for (Json& autre : c["plats"])
                     autre.erase("du_jour_le");
-            (*p)["du_jour_le"] = jourBenin(r.maintenant);
+            (*p)["du_jour_le"] = jourBeninPatronOffres(r.maintenant);
         }
-        return ok(*p, true);
+        return okPatronOffres(*p, true);
     }
 
     // Suppliers.
-    if (s == Segments{"fournisseurs"} && m == "GET") return ok(liste(etat, "fournisseurs"));
-    if (s == Segments{"fournisseurs"} && m == "POST") {
+    if (s == SegmentsPatronOffres{"fournisseurs"} && m == "GET") return okPatronOffres(listePatronOffres(etat, "fournisseurs"));
+    if (s == SegmentsPatronOffres{"fournisseurs"} && m == "POST") {
         if (texte(r.corps, "nom").find_first_not_of(' ') == std::string::npos)
             return erreurPatron(422, "nom_requis", "Donnez le nom du fournisseur.");
-        Json f{{"id", prochainId(etat, "fournisseur", "f-")},
+        Json f{{"id", prochainIdPatronOffres(etat, "fournisseur", "f-")},
                {"nom", texte(r.corps, "nom")},
                {"telephone", texte(r.corps, "telephone")},
                {"note", texte(r.corps, "note")},
                {"actif", true}};
-        liste(etat, "fournisseurs").push_back(f);
-        return ok(f, true, 201);
+        listePatronOffres(etat, "fournisseurs").push_back(f);
+        return okPatronOffres(f, true, 201);
     }
 
     // Purchase orders.
-    if (s == Segments{"bons-commande"} && m == "GET") {
+    if (s == SegmentsPatronOffres{"bons-commande"} && m == "GET") {
         Json l = Json::array();
-        for (const Json& b : liste(etat, "bons_commande"))
+        for (const Json& b : listePatronOffres(etat, "bons_commande"))
             l.push_back(bonLu(etat, b));
         std::reverse(l.begin(), l.end()); // the newest first
-        return ok(l);
+        return okPatronOffres(l);
     }
-    if (s == Segments{"bons-commande"} && m == "POST") {
-        const Json* f = parId(liste(etat, "fournisseurs"), texte(r.corps, "fournisseur"));
+    if (s == SegmentsPatronOffres{"bons-commande"} && m == "POST") {
+        const Json* f = parId(listePatronOffres(etat, "fournisseurs"), texte(r.corps, "fournisseur"));
         if (!f) return erreurPatron(422, "fournisseur_inconnu", "Choisissez le fournisseur.");
         Json lignes = Json::array();
         for (const Json& l : r.corps.value("lignes", Json::array())) {
@@ -338,7 +338,7 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
         }
         if (lignes.empty()) return erreurPatron(422, "lignes_vides", "Donnez la quantité d’au moins un produit.");
         const std::string n = std::to_string(entier(etat["compteurs"], "bon_commande") + 13);
-        prochainId(etat, "bon_commande", "");
+        prochainIdPatronOffres(etat, "bon_commande", "");
         Json b{{"id", "bc-" + n},
                {"numero", "BC-" + n},
                {"statut", "brouillon"},
@@ -346,24 +346,24 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
                {"note", texte(r.corps, "note")},
                {"lignes", lignes},
                {"cree_le", r.maintenant}};
-        liste(etat, "bons_commande").push_back(b);
-        return ok(bonLu(etat, b), true, 201);
+        listePatronOffres(etat, "bons_commande").push_back(b);
+        return okPatronOffres(bonLu(etat, b), true, 201);
     }
     if (s.size() == 2 && s[0] == "bons-commande" && m == "PATCH") {
-        Json* b = parId(liste(etat, "bons_commande"), s[1]);
-        if (!b) return kIntrouvable;
+        Json* b = parId(listePatronOffres(etat, "bons_commande"), s[1]);
+        if (!b) return kIntrouvablePatronOffres;
         const std::string de = texte(*b, "statut"), vers = texte(r.corps, "statut");
         const bool permis = (vers == "envoye" && de == "brouillon") ||
                             (vers == "annule" && (de == "brouillon" || de == "envoye"));
         if (!permis) return erreurPatron(409, "statut_invalide", "Ce bon a déjà changé : rafraîchissez la page.");
         (*b)["statut"] = vers;
-        return ok(bonLu(etat, *b), true);
+        return okPatronOffres(bonLu(etat, *b), true);
     }
 
     // Recipes and margins.
-    if (s == Segments{"marges"} && m == "GET") {
+    if (s == SegmentsPatronOffres{"marges"} && m == "GET") {
         Json l = Json::array();
-        for (const Json& c : liste(etat["carte"], "categories"))
+        for (const Json& c : listePatronOffres(etat["carte"], "categories"))
             for (const Json& p : c.value("plats", Json::array())) {
                 Json e{{"id", texte(p, "id")}, {"nom", texte(p, "nom")}, {"categorie", texte(c, "nom")},
                        {"prix", entier(p, "prix")}};
@@ -376,11 +376,11 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
             const long long tb = b.contains("taux") ? entier(b, "taux") : 1000;
             return ta < tb;
         });
-        return ok(l);
+        return okPatronOffres(l);
     }
     if (s.size() == 3 && s[0] == "plats" && s[2] == "recette" && (m == "GET" || m == "PUT")) {
-        const Json* p = plat(etat, s[1]);
-        if (!p) return kIntrouvable;
+        const Json* p = platPatronOffres(etat, s[1]);
+        if (!p) return kIntrouvablePatronOffres;
         const long long prix = entier(*p, "prix");
         if (m == "PUT") {
             Json ingredients = Json::array();
@@ -391,28 +391,28 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
         }
         Json recette = etat.value("recettes", Json::object()).value(s[1], Json{{"ingredients", Json::array()}});
         recette.update(marge(etat, s[1], prix));
-        return ok(recette, m == "PUT");
+        return okPatronOffres(recette, m == "PUT");
     }
-    if (s == Segments{"benefice"} && m == "GET") return ok(benefice(etat, r.parametre("depuis"), r.parametre("jusqu")));
+    if (s == SegmentsPatronOffres{"benefice"} && m == "GET") return okPatronOffres(benefice(etat, r.parametre("depuis"), r.parametre("jusqu")));
     return std::nullopt;
 }
 
 } // namespace
 
 extern const ModulePatron patronOffres;
-const ModulePatron patronOffres{traiter};
+const ModulePatron patronOffres{traiterPatronOffres};
 
-long long prixDuMoment(const Json& etat, const Json& plat, const std::string& categorie, const std::string& maintenant) {
-    long long prix = entier(plat, "prix_du_moment", entier(plat, "prix"));
-    const auto contient = [](const Json& liste, const std::string& id) {
-        return liste.is_array() && std::find(liste.begin(), liste.end(), Json(id)) != liste.end();
+long long prixDuMoment(const Json& etat, const Json& platPatronOffres, const std::string& categorie, const std::string& maintenant) {
+    long long prix = entier(platPatronOffres, "prix_du_moment", entier(platPatronOffres, "prix"));
+    const auto contient = [](const Json& listePatronOffres, const std::string& id) {
+        return listePatronOffres.is_array() && std::find(listePatronOffres.begin(), listePatronOffres.end(), Json(id)) != listePatronOffres.end();
     };
     for (const Json& o : lue(etat, "offres")) {
         if (!activeMaintenant(o, maintenant)) continue;
-        if (!contient(o.value("plats", Json()), texte(plat, "id")) && !contient(o.value("categories", Json()), categorie))
+        if (!contient(o.value("plats", Json()), texte(platPatronOffres, "id")) && !contient(o.value("categories", Json()), categorie))
             continue;
         const long long v = entier(o, "valeur");
-        const long long offert = texte(o, "type") == "prix" ? v : entier(plat, "prix") * (100 - v) / 100;
+        const long long offert = texte(o, "type") == "prix" ? v : entier(platPatronOffres, "prix") * (100 - v) / 100;
         if (offert >= 0 && offert < prix) prix = offert;
     }
     return prix;
@@ -423,10 +423,10 @@ Json carteDuMoment(const Json& etat, const std::string& maintenant) {
     if (!carte.contains("categories") || !carte["categories"].is_array()) return carte;
     for (Json& categorie : carte["categories"]) {
         if (!categorie.contains("plats") || !categorie["plats"].is_array()) continue;
-        for (Json& plat : categorie["plats"]) {
-            if (plat.value("prix_a_saisir", false) || plat.value("vendu_au_poids", false)) continue;
-            const long long prix = prixDuMoment(etat, plat, texte(categorie, "id"), maintenant);
-            if (prix != entier(plat, "prix")) plat["prix_du_moment"] = prix;
+        for (Json& platPatronOffres : categorie["plats"]) {
+            if (platPatronOffres.value("prix_a_saisir", false) || platPatronOffres.value("vendu_au_poids", false)) continue;
+            const long long prix = prixDuMoment(etat, platPatronOffres, texte(categorie, "id"), maintenant);
+            if (prix != entier(platPatronOffres, "prix")) platPatronOffres["prix_du_moment"] = prix;
         }
     }
     return carte;

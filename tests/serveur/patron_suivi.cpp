@@ -17,14 +17,14 @@
 namespace essai::lieu {
 namespace {
 
-using Segments = std::vector<std::string>;
+using SegmentsPatronSuivi = std::vector<std::string>;
 
-ReponsePatron ok(Json corps) {
+ReponsePatron okPatronSuivi(Json corps) {
     return {200, std::move(corps), false};
 }
 
 // The Benin calendar day (UTC + 1 h) of an ISO 8601 instant, "" when it is not one.
-std::string jourBenin(const std::string& iso) {
+std::string jourBeninPatronSuivi(const std::string& iso) {
     const QDateTime t = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
     if (!t.isValid()) return {};
     return t.toUTC().addSecs(3600).date().toString(Qt::ISODate).toStdString();
@@ -62,7 +62,7 @@ Json tableauDeBord(const Json& etat, const std::string& jour, bool aujourdhui) {
     std::map<std::string, long long> quantites;
     std::vector<std::string> ordre;
     for (const Json& c : etat["commandes"]) {
-        if (jourBenin(texte(c, "cree_le")) != jour) continue;
+        if (jourBeninPatronSuivi(texte(c, "cree_le")) != jour) continue;
         bool vendue = false;
         for (const Json& ligne : c.value("lignes", Json::array())) {
             if (texte(ligne, "statut") == "annulee") ++annulations;
@@ -79,14 +79,14 @@ Json tableauDeBord(const Json& etat, const std::string& jour, bool aujourdhui) {
     Json parMoyen = Json::object();
     long long encaisse = 0, credit = 0;
     for (const Json& p : etat["paiements"]) {
-        if (jourBenin(texte(p, "enregistre_le")) != jour) continue;
+        if (jourBeninPatronSuivi(texte(p, "enregistre_le")) != jour) continue;
         const std::string moyen = texte(p, "moyen");
         parMoyen[moyen] = entier(parMoyen, moyen.c_str()) + entier(p, "montant");
         (moyen == "ardoise" ? credit : encaisse) += entier(p, "montant");
     }
     long long rembourse = 0, depenses = 0, avances = 0;
     for (const Json& m : etat.value("mouvements", Json::array())) {
-        if (jourBenin(texte(m, "enregistre_le")) != jour) continue;
+        if (jourBeninPatronSuivi(texte(m, "enregistre_le")) != jour) continue;
         const std::string type = texte(m, "type");
         if (type == "remboursement") rembourse += entier(m, "montant");
         if (type == "depense") depenses += entier(m, "montant");
@@ -111,7 +111,7 @@ Json tableauDeBord(const Json& etat, const std::string& jour, bool aujourdhui) {
         std::set<std::string> clients;
         long long points = 0;
         for (const Json& achat : etat.value("fidelite_achats", Json::array()))
-            if (jourBenin(texte(achat, "recu_le")) == jour) {
+            if (jourBeninPatronSuivi(texte(achat, "recu_le")) == jour) {
                 clients.insert(texte(achat, "telephone"));
                 points += entier(achat, "points", 10);
             }
@@ -145,7 +145,7 @@ Json tableauDeBord(const Json& etat, const std::string& jour, bool aujourdhui) {
                 {"a_verifier", pointsOuverts(etat)}};
 }
 
-std::string nomMembre(const Json& etat, const std::string& id) {
+std::string nomMembrePatronSuivi(const Json& etat, const std::string& id) {
     const Json* m = id.empty() ? nullptr : parId(etat["equipe"]["membres"], id);
     return m ? texte(*m, "nom_affiche") : id;
 }
@@ -162,7 +162,7 @@ std::optional<std::vector<std::string>> joursDe(const std::string& depuis, const
     return liste;
 }
 
-bool mobileMoney(const std::string& moyen) {
+bool mobileMoneyPatronSuivi(const std::string& moyen) {
     return moyen == "mtn_momo" || moyen == "moov_money" || moyen == "celtiis_cash";
 }
 
@@ -185,7 +185,7 @@ Json rapport(const Json& etat, const std::string& depuis, const std::string& jus
         long long especes = 0, mobile = 0;
         for (const auto& [moyen, montant] : t["par_moyen"].items()) {
             if (moyen == "especes") especes += montant.get<long long>();
-            if (mobileMoney(moyen)) mobile += montant.get<long long>();
+            if (mobileMoneyPatronSuivi(moyen)) mobile += montant.get<long long>();
         }
         ajouter("jours_ouverts", 1);
         for (const char* cle : {"ventes", "encaisse", "commandes", "a_credit", "remboursements_ardoise", "depenses",
@@ -198,7 +198,7 @@ Json rapport(const Json& etat, const std::string& depuis, const std::string& jus
                          {"avances_personnel", t["avances_personnel"]}, {"commandes", t["commandes"]}});
     }
     for (const Json& c : etat["commandes"]) {
-        if (!periode.count(jourBenin(texte(c, "cree_le")))) continue;
+        if (!periode.count(jourBeninPatronSuivi(texte(c, "cree_le")))) continue;
         for (const Json& ligne : c.value("lignes", Json::array())) {
             if (texte(ligne, "statut") == "annulee") ajouter("montant_annulations", entier(ligne, "montant"));
             if (!ligneVendue(ligne)) continue;
@@ -208,7 +208,7 @@ Json rapport(const Json& etat, const std::string& depuis, const std::string& jus
         }
     }
     for (const Json& p : etat["paiements"])
-        if (periode.count(jourBenin(texte(p, "enregistre_le")))) ajouter("pourboires", entier(p, "pourboire"));
+        if (periode.count(jourBeninPatronSuivi(texte(p, "enregistre_le")))) ajouter("pourboires", entier(p, "pourboire"));
     if (totaux["commandes"].get<long long>() > 0)
         totaux["ticket_moyen"] = totaux["ventes"].get<long long>() / totaux["commandes"].get<long long>();
     std::stable_sort(ordre.begin(), ordre.end(),
@@ -223,7 +223,7 @@ Json depensesDe(const Json& etat, const std::vector<std::string>& jours) {
     const std::set<std::string> periode(jours.begin(), jours.end());
     Json mouvements = Json::array();
     for (const Json& m : etat.value("mouvements", Json::array())) {
-        const std::string jour = jourBenin(texte(m, "enregistre_le"));
+        const std::string jour = jourBeninPatronSuivi(texte(m, "enregistre_le"));
         if (!periode.count(jour)) continue;
         std::string type = texte(m, "type");
         long long montant = entier(m, "montant");
@@ -231,9 +231,9 @@ Json depensesDe(const Json& etat, const std::vector<std::string>& jours) {
         else montant = -montant;
         const Json* caisse = parId(etat["caisses"], texte(m, "caisse"));
         Json v{{"type", type}, {"montant", montant}, {"motif", texte(m, "motif")},
-               {"membre", caisse ? nomMembre(etat, texte(*caisse, "membre")) : std::string()}, {"journee", jour}};
-        if (!texte(m, "beneficiaire").empty()) v["beneficiaire"] = nomMembre(etat, texte(m, "beneficiaire"));
-        if (!texte(m, "validateur").empty()) v["validateur"] = nomMembre(etat, texte(m, "validateur"));
+               {"membre", caisse ? nomMembrePatronSuivi(etat, texte(*caisse, "membre")) : std::string()}, {"journee", jour}};
+        if (!texte(m, "beneficiaire").empty()) v["beneficiaire"] = nomMembrePatronSuivi(etat, texte(m, "beneficiaire"));
+        if (!texte(m, "validateur").empty()) v["validateur"] = nomMembrePatronSuivi(etat, texte(m, "validateur"));
         mouvements.push_back(std::move(v));
     }
     return Json{{"mouvements", mouvements}};
@@ -274,7 +274,7 @@ Json detail(const Json& etat, const std::vector<std::string>& jours) {
     };
     for (const Json& c : etat["commandes"]) {
         const QDateTime t = QDateTime::fromString(QString::fromStdString(texte(c, "cree_le")), Qt::ISODate);
-        if (!t.isValid() || !periode.count(jourBenin(texte(c, "cree_le")))) continue;
+        if (!t.isValid() || !periode.count(jourBeninPatronSuivi(texte(c, "cree_le")))) continue;
         const QDateTime benin = t.toUTC().addSecs(3600);
         for (const Json& ligne : c.value("lignes", Json::array())) {
             if (!ligneVendue(ligne)) continue;
@@ -302,10 +302,10 @@ Json detail(const Json& etat, const std::vector<std::string>& jours) {
     std::vector<std::pair<std::string, long long>> serveurs;
     Json parMoyen = Json::object();
     for (const Json& p : etat["paiements"]) {
-        if (!periode.count(jourBenin(texte(p, "enregistre_le")))) continue;
+        if (!periode.count(jourBeninPatronSuivi(texte(p, "enregistre_le")))) continue;
         const std::string moyen = texte(p, "moyen");
         parMoyen[moyen] = entier(parMoyen, moyen.c_str()) + entier(p, "montant");
-        ajouterA(serveurs, nomMembre(etat, texte(p, "auteur")), entier(p, "montant"));
+        ajouterA(serveurs, nomMembrePatronSuivi(etat, texte(p, "auteur")), entier(p, "montant"));
     }
     Json serveursJson = Json::array();
     for (const auto& [n, v] : serveurs) serveursJson.push_back({{"nom", n}, {"ventes", v}});
@@ -317,7 +317,7 @@ Json detail(const Json& etat, const std::vector<std::string>& jours) {
 Json clotures(const Json& etat, const std::string& jour) {
     Json liste = Json::array();
     for (const Json& c : etat["caisses"]) {
-        if (texte(c, "statut") != "cloturee" || jourBenin(texte(c, "cloturee_le")) != jour) continue;
+        if (texte(c, "statut") != "cloturee" || jourBeninPatronSuivi(texte(c, "cloturee_le")) != jour) continue;
         Json mobile = Json::object();
         for (const Json& p : etat["paiements"])
             if (texte(p, "caisse") == texte(c, "id") && texte(p, "moyen") != "especes") {
@@ -326,7 +326,7 @@ Json clotures(const Json& etat, const std::string& jour) {
             }
         const long long compte = entier(c, "especes_comptees");
         Json v{{"id", c["id"]},
-               {"membre", {{"id", texte(c, "membre")}, {"nom_affiche", nomMembre(etat, texte(c, "membre"))}}},
+               {"membre", {{"id", texte(c, "membre")}, {"nom_affiche", nomMembrePatronSuivi(etat, texte(c, "membre"))}}},
                {"tardive", false},
                {"ecart", entier(c, "ecart")},
                {"fond", entier(c, "fond_declare")},
@@ -346,7 +346,7 @@ std::vector<std::pair<std::string, Json>> evenements(const Json& etat) {
     std::vector<std::pair<std::string, Json>> liste;
     const auto ajouter = [&](std::string cle, const char* type, const std::string& auteur, const std::string& quand,
                              std::optional<long long> montant, const std::string& motif) {
-        Json e{{"type", type}, {"auteur", nomMembre(etat, auteur)}, {"horodatage", quand}};
+        Json e{{"type", type}, {"auteur", nomMembrePatronSuivi(etat, auteur)}, {"horodatage", quand}};
         if (montant) e["montant"] = *montant;
         if (!motif.empty()) e["motif"] = motif;
         liste.emplace_back(std::move(cle), std::move(e));
@@ -446,38 +446,38 @@ ReponsePatron journalDe(RequetePatron& r) {
     return {200, page, grandi};
 }
 
-std::optional<ReponsePatron> traiter(RequetePatron& r) {
-    const std::string aujourdhui = jourBenin(r.maintenant);
-    if (r.methode == "GET" && r.segments == Segments{"tableau-de-bord"}) {
+std::optional<ReponsePatron> traiterPatronSuivi(RequetePatron& r) {
+    const std::string aujourdhui = jourBeninPatronSuivi(r.maintenant);
+    if (r.methode == "GET" && r.segments == SegmentsPatronSuivi{"tableau-de-bord"}) {
         const std::string jour = r.parametre("date_journee").empty() ? aujourdhui : r.parametre("date_journee");
         if (!jourValide(jour)) return erreurPatron(400, "date_invalide", "Date invalide.");
-        return ok(tableauDeBord(r.etat, jour, jour == aujourdhui));
+        return okPatronSuivi(tableauDeBord(r.etat, jour, jour == aujourdhui));
     }
-    if (r.methode == "GET" && (r.segments == Segments{"rapports"} || r.segments == Segments{"rapports.csv"} ||
-                               r.segments == Segments{"depenses"} || r.segments == Segments{"rapports", "detail"})) {
+    if (r.methode == "GET" && (r.segments == SegmentsPatronSuivi{"rapports"} || r.segments == SegmentsPatronSuivi{"rapports.csv"} ||
+                               r.segments == SegmentsPatronSuivi{"depenses"} || r.segments == SegmentsPatronSuivi{"rapports", "detail"})) {
         const std::string depuis = r.parametre("depuis"), jusqu = r.parametre("jusqu");
         const auto jours = joursDe(depuis, jusqu);
         if (!jours) return erreurPatron(400, "periode_invalide", "Période invalide.");
-        if (r.segments == Segments{"depenses"}) return ok(depensesDe(r.etat, *jours));
-        if (r.segments.size() == 2) return ok(detail(r.etat, *jours));
+        if (r.segments == SegmentsPatronSuivi{"depenses"}) return okPatronSuivi(depensesDe(r.etat, *jours));
+        if (r.segments.size() == 2) return okPatronSuivi(detail(r.etat, *jours));
         const Json rap = rapport(r.etat, depuis, jusqu, *jours, aujourdhui);
-        if (r.segments == Segments{"rapports.csv"}) return fichierPatron("text/csv; charset=utf-8", csv(rap));
-        return ok(rap);
+        if (r.segments == SegmentsPatronSuivi{"rapports.csv"}) return fichierPatron("text/csv; charset=utf-8", csv(rap));
+        return okPatronSuivi(rap);
     }
-    if (r.methode == "GET" && r.segments == Segments{"clotures"}) {
+    if (r.methode == "GET" && r.segments == SegmentsPatronSuivi{"clotures"}) {
         const std::string jour = r.parametre("date_journee").empty() ? aujourdhui : r.parametre("date_journee");
         if (!jourValide(jour)) return erreurPatron(400, "date_invalide", "Date invalide.");
-        return ok(clotures(r.etat, jour));
+        return okPatronSuivi(clotures(r.etat, jour));
     }
-    if (r.methode == "GET" && r.segments == Segments{"journal"}) return journalDe(r);
-    if (r.methode == "GET" && r.segments == Segments{"a-verifier"}) {
+    if (r.methode == "GET" && r.segments == SegmentsPatronSuivi{"journal"}) return journalDe(r);
+    if (r.methode == "GET" && r.segments == SegmentsPatronSuivi{"a-verifier"}) {
         Json liste = Json::array();
         for (const Json& p : r.etat.value("a_verifier", Json::array())) {
             Json v = p;
             v.erase("traite");
             liste.push_back(std::move(v));
         }
-        return ok(liste);
+        return okPatronSuivi(liste);
     }
     if (r.methode == "POST" && r.segments.size() == 2 && r.segments[0] == "a-verifier") {
         Json* point = r.etat.contains("a_verifier") ? parId(r.etat["a_verifier"], r.segments[1]) : nullptr;
@@ -487,7 +487,7 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
         (*point)["commentaire"] = texte(r.corps, "commentaire");
         return ReponsePatron{200, *point, true};
     }
-    if (r.methode == "PATCH" && r.segments == Segments{"reglages"}) {
+    if (r.methode == "PATCH" && r.segments == SegmentsPatronSuivi{"reglages"}) {
         if (!r.corps.is_object()) return erreurPatron(422, "donnees_invalides", "Données invalides.");
         if (texte(r.corps, "nom").find_first_not_of(' ') == std::string::npos)
             return erreurPatron(422, "nom_requis", "Donnez le nom du lieu.");
@@ -499,17 +499,17 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
             if (cle != "id" && cle != "nom_court") (*venue)[cle] = valeur;
         return ReponsePatron{200, *venue, true};
     }
-    if (r.methode == "POST" && r.segments == Segments{"logo"})
+    if (r.methode == "POST" && r.segments == SegmentsPatronSuivi{"logo"})
         // The demo keeps no picture: the logo's colours are those of a lagoon.
         return ReponsePatron{200,
                              Json{{"url", "https://127.0.0.1/logo-" + r.etablissement + ".png"},
                                   {"palette", {{"principale", "#0F5D4E"}, {"fond", "#F4EEDF"}, {"accent", "#E8735A"}}}},
                              false};
-    if (r.methode == "GET" && r.segments == Segments{"validations"}) {
+    if (r.methode == "GET" && r.segments == SegmentsPatronSuivi{"validations"}) {
         Json liste = Json::array();
         for (const Json& v : r.etat.value("validations", Json::array()))
             if (texte(v, "statut").empty() || texte(v, "statut") == "en_attente") liste.push_back(v);
-        return ok(liste);
+        return okPatronSuivi(liste);
     }
     return std::nullopt;
 }
@@ -533,7 +533,7 @@ ReponsePatron fichierPatron(const std::string& typeContenu, const std::string& o
 }
 
 std::optional<ReponsePatron> groupePatron(const Json& etat, const Json& etablissements, const std::string& maintenant) {
-    const std::string aujourdhui = jourBenin(maintenant);
+    const std::string aujourdhui = jourBeninPatronSuivi(maintenant);
     Json totaux = {{"ventes", 0}, {"encaisse", 0}, {"commandes", 0}};
     Json liste = Json::array();
     const std::string ici = texte(etat["configuration"]["etablissement"], "id");
@@ -558,6 +558,6 @@ std::optional<ReponsePatron> groupePatron(const Json& etat, const Json& etabliss
 }
 
 extern const ModulePatron patronSuivi;
-const ModulePatron patronSuivi{traiter};
+const ModulePatron patronSuivi{traiterPatronSuivi};
 
 } // namespace essai::lieu

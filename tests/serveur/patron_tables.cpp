@@ -13,7 +13,7 @@
 namespace essai::lieu {
 namespace {
 
-using Segments = std::vector<std::string>;
+using SegmentsPatronTables = std::vector<std::string>;
 
 Json& zones(Json& etat) {
     Json& z = etat["salle"]["zones"];
@@ -21,7 +21,7 @@ Json& zones(Json& etat) {
     return z;
 }
 
-std::string prochainId(Json& etat, const char* compteur, const char* prefixe) {
+std::string prochainIdPatronTables(Json& etat, const char* compteur, const char* prefixe) {
     Json& c = etat["compteurs"];
     const long long n = entier(c, compteur) + 1;
     c[compteur] = n;
@@ -29,7 +29,7 @@ std::string prochainId(Json& etat, const char* compteur, const char* prefixe) {
 }
 
 // The table of that id and the zone that holds it.
-Json* table(Json& etat, const std::string& id, Json** zone = nullptr) {
+Json* tablePatronTables(Json& etat, const std::string& id, Json** zone = nullptr) {
     for (Json& z : zones(etat))
         if (Json* t = parId(z["tables"], id)) {
             if (zone) *zone = &z;
@@ -77,31 +77,31 @@ std::optional<ReponsePatron> verifierTable(const Json& corps) {
     return std::nullopt;
 }
 
-const ReponsePatron kIntrouvable = erreurPatron(404, "introuvable", "Introuvable : la page n’est peut-être plus à jour.");
+const ReponsePatron kIntrouvablePatronTables = erreurPatron(404, "introuvable", "Introuvable : la page n’est peut-être plus à jour.");
 
 // A one-page PDF that names the sheet asked for.
 std::string pdf(const std::string& support, const std::string& style) {
     return pdfDeLignes({"QR " + support + " " + style});
 }
 
-std::optional<ReponsePatron> traiter(RequetePatron& r) {
-    const Segments& s = r.segments;
+std::optional<ReponsePatron> traiterPatronTables(RequetePatron& r) {
+    const SegmentsPatronTables& s = r.segments;
     Json& etat = r.etat;
-    if (r.methode == "GET" && s == Segments{"zones"}) return ReponsePatron{200, vueZones(etat), false};
-    if (r.methode == "GET" && s == Segments{"qr.pdf"})
+    if (r.methode == "GET" && s == SegmentsPatronTables{"zones"}) return ReponsePatron{200, vueZones(etat), false};
+    if (r.methode == "GET" && s == SegmentsPatronTables{"qr.pdf"})
         return fichierPatron("application/pdf", pdf(r.parametre("support"), r.parametre("style")));
 
-    if (r.methode == "POST" && s == Segments{"zones"}) {
+    if (r.methode == "POST" && s == SegmentsPatronTables{"zones"}) {
         const std::string nom = texte(r.corps, "nom");
         if (nom.find_first_not_of(' ') == std::string::npos)
             return erreurPatron(422, "nom_requis", "Donnez un nom à la zone.");
-        const std::string id = prochainId(etat, "zone", "z-");
+        const std::string id = prochainIdPatronTables(etat, "zone", "z-");
         zones(etat).push_back({{"id", id}, {"nom", nom}, {"couleur", "#1F4FD1"}, {"tables", Json::array()}});
         return ReponsePatron{201, Json{{"id", id}, {"nom", nom}}, true};
     }
     if (r.methode == "PATCH" && s.size() == 2 && s[0] == "zones") {
         Json* z = parId(zones(etat), s[1]);
-        if (!z) return kIntrouvable;
+        if (!z) return kIntrouvablePatronTables;
         const std::string nom = texte(r.corps, "nom");
         if (nom.find_first_not_of(' ') == std::string::npos)
             return erreurPatron(422, "nom_requis", "Donnez un nom à la zone.");
@@ -110,7 +110,7 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
     }
     if (r.methode == "PUT" && s.size() == 3 && s[0] == "zones" && s[2] == "plan") {
         Json* z = parId(zones(etat), s[1]);
-        if (!z) return kIntrouvable;
+        if (!z) return kIntrouvablePatronTables;
         const Json liste = r.corps.is_object() ? r.corps.value("tables", Json()) : Json();
         if (!liste.is_array()) return erreurPatron(422, "donnees_invalides", "Données invalides.");
         for (const Json& p : liste) {
@@ -127,11 +127,11 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
         }
         return ReponsePatron{200, Json{{"ok", true}}, true};
     }
-    if (r.methode == "POST" && s == Segments{"tables"}) {
+    if (r.methode == "POST" && s == SegmentsPatronTables{"tables"}) {
         if (auto refus = verifierTable(r.corps)) return refus;
         Json* z = parId(zones(etat), texte(r.corps, "zone"));
         if (!z) return erreurPatron(422, "zone_inconnue", "Choisissez une zone.");
-        const std::string id = prochainId(etat, "table", "t-n");
+        const std::string id = prochainIdPatronTables(etat, "table", "t-n");
         Json t{{"id", id},
                {"nom_affiche", texte(r.corps, "nom_affiche")},
                {"places", entier(r.corps, "places")},
@@ -142,8 +142,8 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
     }
     if (s.size() >= 2 && s[0] == "tables") {
         Json* zone = nullptr;
-        Json* t = table(etat, s[1], &zone);
-        if (!t) return kIntrouvable;
+        Json* t = tablePatronTables(etat, s[1], &zone);
+        if (!t) return kIntrouvablePatronTables;
         if (r.methode == "POST" && s.size() == 3 && s[2] == "remplacer-qr") {
             (*t)["qr_version"] = entier(*t, "qr_version", 1) + 1;
             return ReponsePatron{200, Json{{"lien_qr", lienQr(etat, *t)}}, true};
@@ -188,7 +188,7 @@ std::optional<ReponsePatron> traiter(RequetePatron& r) {
 } // namespace
 
 extern const ModulePatron patronTables;
-const ModulePatron patronTables{traiter};
+const ModulePatron patronTables{traiterPatronTables};
 
 std::string pdfDeLignes(const std::vector<std::string>& lignes) {
     // Helvetica in WinAnsi: Latin-1 bytes; the typographic apostrophe and minus become plain ones.

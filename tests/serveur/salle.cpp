@@ -33,7 +33,7 @@ const Json* codeEnVigueur(const Json& etat, const std::string& texteCode, const 
     return nullptr;
 }
 
-bool ouverte(const Json& session) {
+bool ouverteSalle(const Json& session) {
     const std::string etat = texte(session, "etat");
     return etat == "ouverte" || etat == "addition_demandee";
 }
@@ -41,7 +41,7 @@ bool ouverte(const Json& session) {
 // The open session of a table, or nullptr.
 const Json* sessionDeTable(const Json& etat, const std::string& table) {
     for (const Json& session : etat["sessions"])
-        if (texte(session, "table") == table && ouverte(session)) return &session;
+        if (texte(session, "table") == table && ouverteSalle(session)) return &session;
     return nullptr;
 }
 
@@ -136,10 +136,10 @@ Json lireSalle(const Json& etat) {
     return Json{{"zones", std::move(zones)}, {"alertes", alertes(etat)}};
 }
 
-const char* const kIntrouvable = "Introuvable : l’écran n’est peut-être plus à jour.";
-const char* const kEtatInvalide = "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.";
+const char* const kIntrouvableSalle = "Introuvable : l’écran n’est peut-être plus à jour.";
+const char* const kEtatInvalideSalle = "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.";
 
-std::string nomMembre(const Json& etat, const std::string& id) {
+std::string nomMembreSalle(const Json& etat, const std::string& id) {
     for (const Json& membre : etat["equipe"]["membres"])
         if (texte(membre, "id") == id) return texte(membre, "nom_affiche");
     return std::string();
@@ -153,7 +153,7 @@ Json paiementsDe(const Json& etat, const std::string& session) {
         Json vue{{"id", p["id"]},
                  {"moyen", p.value("moyen", Json())},
                  {"montant", entier(p, "montant")},
-                 {"encaisse_par", nomMembre(etat, texte(p, "auteur"))},
+                 {"encaisse_par", nomMembreSalle(etat, texte(p, "auteur"))},
                  {"cree_le", p.value("enregistre_le", Json())}};
         if (p.contains("inverse_de")) vue["inverse_de"] = p["inverse_de"];
         liste.push_back(std::move(vue));
@@ -180,7 +180,7 @@ std::optional<Json> lireDetail(const Json& etat, const std::string& id) {
     detail["table"] = nomDeSession(etat, id);
     detail["table_nom"] = detail["table"];
     detail["statut"] = texte(*session, "etat");
-    if (const std::string serveur = nomMembre(etat, texte(*session, "ouverte_par")); !serveur.empty())
+    if (const std::string serveur = nomMembreSalle(etat, texte(*session, "ouverte_par")); !serveur.empty())
         detail["serveur"] = {{"nom_affiche", serveur}};
     detail["lignes"] = lignesDeSession(etat, id);
     detail["paiements"] = paiementsDe(etat, id);
@@ -210,7 +210,7 @@ std::optional<Json> articleParCode(const Json& etat, const std::string& code, co
     return std::nullopt;
 }
 
-std::optional<Json> lire(const Lecture& l) {
+std::optional<Json> lireSalle(const Lecture& l) {
     if (l.segments == std::vector<std::string>{"salle"}) return lireSalle(l.etat);
     if (l.segments.size() == 3 && l.segments[0] == "sessions" && l.segments[2] == "detail") {
         if (auto detail = lireDetail(l.etat, l.segments[1])) return detail;
@@ -226,7 +226,7 @@ std::optional<Json> lire(const Lecture& l) {
     return std::nullopt;
 }
 
-Json ouvrir(Operation& op) {
+Json ouvrirSalle(Operation& op) {
     const std::string id = texte(op.donnees, "session");
     const std::string table = texte(op.donnees, "table");
     if (id.empty() || table.empty()) return refusee("donnees_invalides", "Données invalides.");
@@ -245,7 +245,7 @@ Json ouvrir(Operation& op) {
 Json demanderAddition(Operation& op) {
     Json* session = parId(op.etat["sessions"], texte(op.donnees, "session"));
     if (!session) return refusee("introuvable", "Introuvable : l’écran n’est peut-être plus à jour.");
-    if (!ouverte(*session))
+    if (!ouverteSalle(*session))
         return refusee("etat_invalide", "Ce n’est plus possible dans l’état actuel. Rafraîchissez l’écran.");
     (*session)["etat"] = "addition_demandee";
     Json& compteur = op.etat["compteurs"]["appel"];
@@ -258,7 +258,7 @@ Json demanderAddition(Operation& op) {
 }
 
 // The line of any order, and that order.
-Json* ligneParId(Json& etat, const std::string& id, Json** commande = nullptr) {
+Json* ligneParIdSalle(Json& etat, const std::string& id, Json** commande = nullptr) {
     for (Json& c : etat["commandes"])
         if (Json* ligne = parId(c["lignes"], id)) {
             if (commande) *commande = &c;
@@ -275,9 +275,9 @@ Json confirmerEpuisee(Operation& op) {
     const Json ids = op.donnees.value("lignes", Json());
     if (!ids.is_array() || ids.empty()) return refusee("donnees_invalides", "Données invalides.");
     for (const Json& id : ids)
-        if (!ligneParId(op.etat, idDe(id))) return refusee("introuvable", kIntrouvable);
+        if (!ligneParIdSalle(op.etat, idDe(id))) return refusee("introuvable", kIntrouvableSalle);
     for (const Json& id : ids) {
-        Json* ligne = ligneParId(op.etat, idDe(id));
+        Json* ligne = ligneParIdSalle(op.etat, idDe(id));
         (*ligne)["statut"] = "epuisee";
         (*ligne)["epuisee_confirmee"] = true;
     }
@@ -301,7 +301,7 @@ Json remiseAddition(Operation& op) {
         for (Json& l : c["lignes"])
             if (!l.value("payee", false) && texte(l, "statut") != "annulee") lignes.push_back(&l);
     }
-    if (lignes.empty()) return refusee("introuvable", kIntrouvable);
+    if (lignes.empty()) return refusee("introuvable", kIntrouvableSalle);
     long long restant = valeur;
     for (Json* l : lignes) {
         const long long montant = entier(*l, "montant");
@@ -316,23 +316,23 @@ Json remiseAddition(Operation& op) {
     return acceptee();
 }
 
-Json remise(Operation& op) {
+Json remiseSalle(Operation& op) {
     if (!op.donnees.contains("ligne")) return remiseAddition(op);
-    Json* ligne = ligneParId(op.etat, texte(op.donnees, "ligne"));
+    Json* ligne = ligneParIdSalle(op.etat, texte(op.donnees, "ligne"));
     const long long valeur = entier(op.donnees, "valeur", -1);
-    if (!ligne) return refusee("introuvable", kIntrouvable);
+    if (!ligne) return refusee("introuvable", kIntrouvableSalle);
     if (texte(op.donnees, "motif").empty() || valeur < 0 || valeur > 100)
         return refusee("donnees_invalides", "Données invalides.");
-    if (ligne->value("payee", false) || texte(*ligne, "statut") == "annulee") return refusee("etat_invalide", kEtatInvalide);
+    if (ligne->value("payee", false) || texte(*ligne, "statut") == "annulee") return refusee("etat_invalide", kEtatInvalideSalle);
     (*ligne)["remise"] = entier(*ligne, "montant") * valeur / 100;
     return acceptee();
 }
 
-Json annuler(Operation& op) {
-    Json* ligne = ligneParId(op.etat, texte(op.donnees, "ligne"));
-    if (!ligne) return refusee("introuvable", kIntrouvable);
+Json annulerSalle(Operation& op) {
+    Json* ligne = ligneParIdSalle(op.etat, texte(op.donnees, "ligne"));
+    if (!ligne) return refusee("introuvable", kIntrouvableSalle);
     if (texte(op.donnees, "motif").empty()) return refusee("donnees_invalides", "Données invalides.");
-    if (ligne->value("payee", false) || texte(*ligne, "statut") == "annulee") return refusee("etat_invalide", kEtatInvalide);
+    if (ligne->value("payee", false) || texte(*ligne, "statut") == "annulee") return refusee("etat_invalide", kEtatInvalideSalle);
     (*ligne)["statut"] = "annulee";
     (*ligne)["motif_annulation"] = texte(op.donnees, "motif");
     rangerTickets(op.etat);
@@ -345,18 +345,18 @@ Json deplacerLignes(Operation& op) {
     const std::string destination = texte(op.donnees, "session_destination");
     const Json* session = parId(op.etat["sessions"], destination);
     if (!ids.is_array() || ids.empty()) return refusee("donnees_invalides", "Données invalides.");
-    if (!session) return refusee("introuvable", kIntrouvable);
-    if (!ouverte(*session)) return refusee("etat_invalide", kEtatInvalide);
+    if (!session) return refusee("introuvable", kIntrouvableSalle);
+    if (!ouverteSalle(*session)) return refusee("etat_invalide", kEtatInvalideSalle);
     Json lignes = Json::array();
     for (const Json& id : ids) {
         Json* commande = nullptr;
-        Json* ligne = ligneParId(op.etat, idDe(id), &commande);
-        if (!ligne) return refusee("introuvable", kIntrouvable);
-        if (ligne->value("payee", false)) return refusee("etat_invalide", kEtatInvalide);
+        Json* ligne = ligneParIdSalle(op.etat, idDe(id), &commande);
+        if (!ligne) return refusee("introuvable", kIntrouvableSalle);
+        if (ligne->value("payee", false)) return refusee("etat_invalide", kEtatInvalideSalle);
     }
     for (const Json& id : ids) {
         Json* commande = nullptr;
-        Json* ligne = ligneParId(op.etat, idDe(id), &commande);
+        Json* ligne = ligneParIdSalle(op.etat, idDe(id), &commande);
         lignes.push_back(*ligne);
         Json& source = (*commande)["lignes"];
         source.erase(std::remove_if(source.begin(), source.end(), [&](const Json& l) { return texte(l, "id") == idDe(id); }),
@@ -402,14 +402,14 @@ Json deplacerLignes(Operation& op) {
 
 Json* sessionOuverte(Operation& op, const char* cle) {
     Json* session = parId(op.etat["sessions"], texte(op.donnees, cle));
-    return session && ouverte(*session) ? session : nullptr;
+    return session && ouverteSalle(*session) ? session : nullptr;
 }
 
 Json changerDeTable(Operation& op) {
     Json* session = sessionOuverte(op, "session");
     const std::string table = texte(op.donnees, "table_destination");
-    if (!session || !tableParId(op.etat, table)) return refusee("introuvable", kIntrouvable);
-    if (sessionDeTable(op.etat, table)) return refusee("etat_invalide", kEtatInvalide);
+    if (!session || !tableParId(op.etat, table)) return refusee("introuvable", kIntrouvableSalle);
+    if (sessionDeTable(op.etat, table)) return refusee("etat_invalide", kEtatInvalideSalle);
     (*session)["table"] = table;
     return acceptee();
 }
@@ -417,9 +417,9 @@ Json changerDeTable(Operation& op) {
 Json fusionner(Operation& op) {
     Json* session = sessionOuverte(op, "session");
     Json* dans = sessionOuverte(op, "dans");
-    if (!session || !dans) return refusee("introuvable", kIntrouvable);
+    if (!session || !dans) return refusee("introuvable", kIntrouvableSalle);
     const std::string source = texte(*session, "id");
-    if (source == texte(*dans, "id")) return refusee("etat_invalide", kEtatInvalide);
+    if (source == texte(*dans, "id")) return refusee("etat_invalide", kEtatInvalideSalle);
     for (Json& c : op.etat["commandes"])
         if (texte(c, "session") == source) c["session"] = (*dans)["id"];
     for (Json& p : op.etat["paiements"])
@@ -430,7 +430,7 @@ Json fusionner(Operation& op) {
 
 Json liberer(Operation& op) {
     Json* session = sessionOuverte(op, "session");
-    if (!session) return refusee("introuvable", kIntrouvable);
+    if (!session) return refusee("introuvable", kIntrouvableSalle);
     const std::string id = texte(*session, "id");
     if (resteSession(op.etat, id) > 0 && texte(op.donnees, "motif").empty())
         return refusee("donnees_invalides", "Données invalides.");
@@ -440,8 +440,8 @@ Json liberer(Operation& op) {
 
 Json validerCommande(Operation& op, bool valider) {
     Json* commande = parId(op.etat["commandes"], texte(op.donnees, "commande"));
-    if (!commande) return refusee("introuvable", kIntrouvable);
-    if (texte(*commande, "statut") != "a_valider") return refusee("etat_invalide", kEtatInvalide);
+    if (!commande) return refusee("introuvable", kIntrouvableSalle);
+    if (texte(*commande, "statut") != "a_valider") return refusee("etat_invalide", kEtatInvalideSalle);
     if (!valider && texte(op.donnees, "motif").empty()) return refusee("donnees_invalides", "Données invalides.");
     const char* statut = valider ? "envoyee" : "refusee";
     (*commande)["statut"] = statut;
@@ -454,20 +454,20 @@ Json validerCommande(Operation& op, bool valider) {
 
 Json traiterAppel(Operation& op) {
     Json* appel = parId(op.etat["appels"], texte(op.donnees, "appel"));
-    if (!appel) return refusee("introuvable", kIntrouvable);
+    if (!appel) return refusee("introuvable", kIntrouvableSalle);
     (*appel)["traite"] = true;
     return acceptee();
 }
 
-std::optional<Json> appliquer(Operation& op) {
-    if (op.type == "session.ouvrir") return ouvrir(op);
+std::optional<Json> appliquerSalle(Operation& op) {
+    if (op.type == "session.ouvrir") return ouvrirSalle(op);
     if (op.type == "session.demander_addition") return demanderAddition(op);
     if (op.type == "session.deplacer") return changerDeTable(op);
     if (op.type == "session.fusionner") return fusionner(op);
     if (op.type == "session.liberer") return liberer(op);
     if (op.type == "ligne.confirmer_epuisee") return confirmerEpuisee(op);
-    if (op.type == "ligne.remise") return remise(op);
-    if (op.type == "ligne.annuler") return annuler(op);
+    if (op.type == "ligne.remise") return remiseSalle(op);
+    if (op.type == "ligne.annuler") return annulerSalle(op);
     if (op.type == "lignes.deplacer") return deplacerLignes(op);
     if (op.type == "commande.valider") return validerCommande(op, true);
     if (op.type == "commande.refuser") return validerCommande(op, false);
@@ -529,6 +529,6 @@ bool remiseJustifiee(const Json& etat, const Json& donnees, const std::string& m
     return false;
 }
 
-const Module salle{lire, appliquer};
+const Module salle{lireSalle, appliquerSalle};
 
 } // namespace essai::lieu

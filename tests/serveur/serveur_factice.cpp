@@ -29,7 +29,7 @@ std::string jetonAleatoire() {
     return octets.toHex().toStdString();
 }
 
-ReponseHttp erreur(int statut, const std::string& code, const std::string& message) {
+ReponseHttp erreurServeurFactice(int statut, const std::string& code, const std::string& message) {
     return ReponseHttp::json(statut, Json{{"code", code}, {"message", message}});
 }
 
@@ -378,7 +378,7 @@ std::optional<ReponseHttp> ServeurFactice::appareilsPatron(const RequeteHttp& re
         const Json corps = requete.json();
         const std::string type = corps.is_object() ? texte(corps, "type") : std::string();
         if (type != "relais" && type != "caisse" && type != "cuisine" && type != "bar" && type != "telephone")
-            return erreur(422, "type_invalide", "Choisissez le type d’appareil.");
+            return erreurServeurFactice(422, "type_invalide", "Choisissez le type d’appareil.");
         std::string code;
         do {
             code = std::to_string(100000 + QRandomGenerator::global()->bounded(900000));
@@ -395,7 +395,7 @@ std::optional<ReponseHttp> ServeurFactice::appareilsPatron(const RequeteHttp& re
                 changer();
                 return ReponseHttp::json(200, Json{{"ok", true}});
             }
-        return erreur(404, "introuvable", "Cet appareil n’est plus lié.");
+        return erreurServeurFactice(404, "introuvable", "Cet appareil n’est plus lié.");
     }
     return std::nullopt;
 }
@@ -419,14 +419,14 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
     // Pictures the owner sent, as any browser or image loader fetches them: no header asked.
     if (m == "GET" && chemin.rfind("/photos/", 0) == 0) {
         const auto photo = m_lieu->photo(chemin.substr(8));
-        if (!photo) return erreur(404, "introuvable", "Ressource introuvable.");
+        if (!photo) return erreurServeurFactice(404, "introuvable", "Ressource introuvable.");
         ReponseHttp r;
         r.typeContenu = QByteArray::fromStdString(photo->first);
         r.corps = QByteArray::fromStdString(photo->second);
         return r;
     }
     if (requete.entete("X-BX-Appli").isEmpty())
-        return erreur(400, "appli_inconnue", "Application non reconnue.");
+        return erreurServeurFactice(400, "appli_inconnue", "Application non reconnue.");
     if (m == "POST" && chemin == "/v1/appareils/lier") return lier(requete);
     if (m == "POST" && chemin == "/v1/connexion") return connecterPatron(requete);
     ReponseHttp sansContenu;
@@ -472,16 +472,16 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
                 r.corps = QByteArray::fromStdString(reponse->second);
                 return r;
             }
-        return erreur(404, "introuvable", "Ressource introuvable.");
+        return erreurServeurFactice(404, "introuvable", "Ressource introuvable.");
     }
 
     const Appareil* appareil = appareilDe(requete);
-    if (!appareil) return erreur(401, "appareil_inconnu", "Cet appareil n’est plus reconnu.");
+    if (!appareil) return erreurServeurFactice(401, "appareil_inconnu", "Cet appareil n’est plus reconnu.");
     appareil->derniereSynchro = iso8601(m_lieu->maintenant());
     const std::string jetonMembre = requete.entete("X-Jeton-Membre").toStdString();
     const auto membre = m_jetonsMembres.find(jetonMembre);
     if (requete.aEntete("X-Jeton-Membre") && membre == m_jetonsMembres.end())
-        return erreur(401, "session_expiree", "Session expirée.");
+        return erreurServeurFactice(401, "session_expiree", "Session expirée.");
 
     if (m == "GET" && chemin == "/v1/appareils/configuration")
         return ReponseHttp::json(200, Json{{"appareil", appareil->objet}, {"configuration", configuration()}});
@@ -500,7 +500,7 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
     if (m == "POST" && chemin == "/v1/fidelite/achats") {
         const Json reponse = m_lieu->reclamerPoints(requete.json());
         if (texte(reponse, "resultat") == "refusee")
-            return erreur(422, texte(reponse, "code"), texte(reponse, "message"));
+            return erreurServeurFactice(422, texte(reponse, "code"), texte(reponse, "message"));
         changer();
         return ReponseHttp::json(200, reponse);
     }
@@ -520,9 +520,9 @@ ReponseHttp ServeurFactice::repondre(const RequeteHttp& requete) {
         if (auto reponse = m_lieu->lire(requete.chemin.substr(3), demandeur))
             return ReponseHttp::json(200, *reponse);
         if (chemin.rfind("/v1/equipe/codes-promo/", 0) == 0)
-            return erreur(404, "code_promo_invalide", "Code promo inconnu, expiré ou déjà utilisé.");
+            return erreurServeurFactice(404, "code_promo_invalide", "Code promo inconnu, expiré ou déjà utilisé.");
     }
-    return erreur(404, "introuvable", "Ressource introuvable.");
+    return erreurServeurFactice(404, "introuvable", "Ressource introuvable.");
 }
 
 std::optional<std::string> ServeurFactice::patronDe(const RequeteHttp& requete) const {
@@ -551,7 +551,7 @@ ReponseHttp ServeurFactice::connecterPatron(const RequeteHttp& requete) {
     if (!corps.is_object() || !compte.is_object() ||
         chiffres(texte(corps, "telephone")) != chiffres(texte(compte, "telephone")) ||
         texte(corps, "mot_de_passe") != texte(compte, "mot_de_passe") || texte(compte, "mot_de_passe").empty())
-        return erreur(401, "identifiants_invalides", "Numéro ou mot de passe incorrect.");
+        return erreurServeurFactice(401, "identifiants_invalides", "Numéro ou mot de passe incorrect.");
     const std::string jeton = jetonAleatoire();
     m_jetonsPatron.insert(jeton);
     changer();
@@ -562,13 +562,13 @@ ReponseHttp ServeurFactice::connecterPatron(const RequeteHttp& requete) {
 
 ReponseHttp ServeurFactice::lier(const RequeteHttp& requete) {
     const Json corps = requete.json();
-    if (!corps.is_object()) return erreur(400, "requete_invalide", "Requête invalide.");
+    if (!corps.is_object()) return erreurServeurFactice(400, "requete_invalide", "Requête invalide.");
     const std::string code = texte(corps, "code");
     const std::string cle = texte(corps, "cle_publique");
-    if (!estChiffres(code, 6)) return erreur(422, "code_invalide", "Le code a 6 chiffres.");
+    if (!estChiffres(code, 6)) return erreurServeurFactice(422, "code_invalide", "Le code a 6 chiffres.");
     const auto it = m_codesLiaison.find(code);
-    if (it == m_codesLiaison.end()) return erreur(410, "code_expire", "Code expiré ou déjà utilisé.");
-    if (!clePubliqueValide(cle)) return erreur(422, "cle_invalide", "Clé publique invalide.");
+    if (it == m_codesLiaison.end()) return erreurServeurFactice(410, "code_expire", "Code expiré ou déjà utilisé.");
+    if (!clePubliqueValide(cle)) return erreurServeurFactice(422, "cle_invalide", "Clé publique invalide.");
     const std::string type = it->second;
     m_codesLiaison.erase(it);
     const std::string jeton = ajouterAppareil("app-" + std::to_string(++m_compteur), type, cle);
@@ -585,21 +585,21 @@ ReponseHttp ServeurFactice::connecter(const RequeteHttp& requete) {
     const std::string id = corps.is_object() ? texte(corps, "membre") : std::string();
     const std::string pin = corps.is_object() ? texte(corps, "pin") : std::string();
     const Json* membre = lieu::parId(m_lieu->etat()["equipe"]["membres"], id);
-    if (!membre) return erreur(404, "membre_inconnu", "Membre inconnu.");
+    if (!membre) return erreurServeurFactice(404, "membre_inconnu", "Membre inconnu.");
     if (membre->value("actif", Json(true)) == Json(false))
-        return erreur(403, "membre_inactif", "Ce membre ne fait plus partie de l’équipe.");
+        return erreurServeurFactice(403, "membre_inactif", "Ce membre ne fait plus partie de l’équipe.");
     // Too many wrong codes lock the member out for the time the sign-in screen tells, then the
     // count starts again.
     Echecs& echecs = m_echecs[id];
     const auto maintenant = m_lieu->maintenant();
     if (echecs.nombre >= kEchecsMax) {
         if (maintenant < echecs.jusqua)
-            return erreur(423, "verrouille", "Trop de codes faux : réessayez dans 5 minutes.");
+            return erreurServeurFactice(423, "verrouille", "Trop de codes faux : réessayez dans 5 minutes.");
         echecs = {};
     }
     if (pin != texte(*membre, "pin")) {
         if (++echecs.nombre >= kEchecsMax) echecs.jusqua = maintenant + kVerrouillage;
-        return erreur(401, "pin_faux", "Code incorrect.");
+        return erreurServeurFactice(401, "pin_faux", "Code incorrect.");
     }
     echecs = {};
     const std::string jeton = jetonAleatoire();
@@ -613,7 +613,7 @@ ReponseHttp ServeurFactice::connecter(const RequeteHttp& requete) {
 ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Appareil& appareil) {
     const Json corps = requete.json();
     if (!corps.is_object() || !corps.contains("operations") || !corps["operations"].is_array())
-        return erreur(400, "requete_invalide", "Requête invalide.");
+        return erreurServeurFactice(400, "requete_invalide", "Requête invalide.");
     const Json preuvesDeTous = corps.value("preuves", Json::object());
     const auto pinDe = [this](const std::string& id) -> std::optional<std::string> {
         if (const Json* membre = lieu::parId(m_lieu->etat()["equipe"]["membres"], id)) return texte(*membre, "pin");
@@ -733,12 +733,12 @@ std::optional<ReponseHttp> ServeurFactice::monter(const RequeteHttp& requete, QS
         reponse.corps = script->second.corps;
         refus = reponse;
     } else if (requete.cheminSeul() != kTempsReel)
-        refus = erreur(404, "introuvable", "Ressource introuvable.");
+        refus = erreurServeurFactice(404, "introuvable", "Ressource introuvable.");
     else if (!appareilDe(requete))
-        refus = erreur(401, "appareil_inconnu", "Cet appareil n’est plus reconnu.");
+        refus = erreurServeurFactice(401, "appareil_inconnu", "Cet appareil n’est plus reconnu.");
     else if (requete.aEntete("X-Jeton-Membre") &&
              !m_jetonsMembres.count(requete.entete("X-Jeton-Membre").toStdString()))
-        refus = erreur(401, "session_expiree", "Session expirée.");
+        refus = erreurServeurFactice(401, "session_expiree", "Session expirée.");
     if (refus) return refus;
     std::erase_if(m_socketsTempsReel, [](const auto& s) { return s.second.isNull(); });
     m_socketsTempsReel.emplace_back(requete.ecoute, socket);

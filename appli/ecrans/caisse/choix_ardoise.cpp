@@ -73,7 +73,7 @@ PtrElement client(const Json& ardoise, bool choisie, int64_t montant, std::funct
                               .decoration = deco,
                               .contraintes = Contraintes{.minHauteur = 52},
                               .enfant = rangee(std::move(rang), 8)});
-    if (!actif) return cree<Opacite>(0.5, std::move(carte), Cle("ardoise-" + lecture::texte(ardoise, "id")));
+    if (!actif) return cree<::Opacite>(0.5, std::move(carte), Cle("ardoise-" + lecture::texte(ardoise, "id")));
     return toucher(std::move(carte), std::move(onTap), Cle("ardoise-" + lecture::texte(ardoise, "id")));
 }
 

@@ -32,7 +32,7 @@ using namespace moteur;
 
 namespace {
 
-const QColor vert = Couleurs::vert;
+const QColor vertCodePromo = Couleurs::vert;
 
 PtrElement espace(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
@@ -86,9 +86,9 @@ public:
                                      Cle("verifier-code")));
         } else {
             Enfants bloc{texte(lecture::texte(*verifie, "code") + " : " + reductionCode(*verifie),
-                               {.style = jetons::texte(jetons::t18, {.couleur = vert, .graisse = 800})})};
+                               {.style = jetons::texte(jetons::t18, {.couleur = vertCodePromo, .graisse = 800})})};
             const std::string note = lecture::texte(*verifie, "note");
-            if (!note.empty()) bloc.push_back(texte(note, {.style = jetons::texte(jetons::t14, {.couleur = vert})}));
+            if (!note.empty()) bloc.push_back(texte(note, {.style = jetons::texte(jetons::t14, {.couleur = vertCodePromo})}));
             e.push_back(boite({.remplissage = Marges::toutes(12),
                                .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fondVert.rgba()), .rayons = Rayons::tous(12)},
                                .enfant = colonne(std::move(bloc), 0, AlignementTransversal::debut)}));

@@ -59,14 +59,14 @@ namespace {
 
 enum class Filtre { tout, table, emporter, comptoir };
 
-const QColor gris = Couleurs::attenue;
+const QColor grisEcranCaisse = Couleurs::attenue;
 
-PtrElement espace(double h) {
+PtrElement espaceEcranCaisse(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
 }
 
 // A venue setting that counts only when it is exactly true.
-bool vrai(const Json& etablissement, const char* cle) {
+bool vraiEcranCaisse(const Json& etablissement, const char* cle) {
     const Json* v = lecture::membre(etablissement, cle);
     return v && v->is_boolean() && v->get<bool>();
 }
@@ -113,7 +113,7 @@ PtrElement carteAddition(const Json& a, bool choisie, std::function<void()> onTa
     auto principal = colonne(
         Enfants{texte(Panneau::titre(a), {.style = jetons::texte(jetons::t20, {.titre = true})}),
                 texte(genre(type) + " · " + format::depuis(lecture::texte(a, "depuis")),
-                      {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600})})},
+                      {.style = jetons::texte(jetons::t12, {.couleur = grisEcranCaisse, .graisse = 600})})},
         0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min);
     auto fin = texte(format::montant(lecture::entier(a, "reste_a_payer").value_or(0)),
                      {.style = jetons::texte(jetons::t16, {.graisse = 800})});
@@ -373,7 +373,7 @@ public:
             Enfants{texte("Bonjour " + (equipe.membre ? equipe.membre->nom() : std::string()),
                           {.style = jetons::texte(jetons::t20, {.titre = true})}),
                     texte("Déclarez le fond de caisse : la monnaie présente dans le tiroir avant le service.",
-                          {.style = jetons::texte(jetons::t14, {.couleur = gris})}),
+                          {.style = jetons::texte(jetons::t14, {.couleur = grisEcranCaisse})}),
                     cree<Champ>(ChampsChamp{.libelle = "Fond de caisse (F)",
                                             .controleur = &fond,
                                             .indication = "0",
@@ -399,7 +399,7 @@ public:
                     texte(statut == "ecart_a_expliquer"
                               ? "Le comptage de votre caisse montre un écart. Expliquez-le pour clôturer."
                               : "Le comptage de votre caisse a commencé. Terminez-le pour clôturer.",
-                          {.style = jetons::texte(jetons::t14, {.couleur = gris})}),
+                          {.style = jetons::texte(jetons::t14, {.couleur = grisEcranCaisse})}),
                     cree<Bouton>(ChampsBouton{.libelle = "Terminer la clôture",
                                               .taille = TailleBouton::grand,
                                               .pleineLargeur = true,
@@ -415,7 +415,7 @@ public:
                  colonne(Enfants{texte("Impossible de savoir si votre caisse est ouverte.",
                                        {.style = jetons::texte(jetons::t16, {.graisse = 800}),
                                         .alignement = AlignementTexte::centre}),
-                                 texte(message.value_or(""), {.style = jetons::texte(jetons::t14, {.couleur = gris}),
+                                 texte(message.value_or(""), {.style = jetons::texte(jetons::t14, {.couleur = grisEcranCaisse}),
                                                               .alignement = AlignementTexte::centre}),
                                  cree<Bouton>(ChampsBouton{.libelle = "Réessayer",
                                                            .variante = Variante::secondaire,
@@ -429,10 +429,10 @@ public:
         const bool integre = element().integre;
         const Json& etablissement = pret.configuration.etablissement();
         const bool boutique = pret.configuration.boutique();
-        const bool emporterActif = vrai(etablissement, "emporter_actif");
-        const bool payerAvant = vrai(etablissement, "comptoir_payer_avant_envoi");
-        const bool factureNormalisee = vrai(etablissement, "facture_normalisee");
-        const bool regleesOffertes = factureNormalisee || vrai(etablissement, "fidelite");
+        const bool emporterActif = vraiEcranCaisse(etablissement, "emporter_actif");
+        const bool payerAvant = vraiEcranCaisse(etablissement, "comptoir_payer_avant_envoi");
+        const bool factureNormalisee = vraiEcranCaisse(etablissement, "facture_normalisee");
+        const bool regleesOffertes = factureNormalisee || vraiEcranCaisse(etablissement, "fidelite");
         const std::string idCaisse = lecture::texte(caisse, "id");
 
         std::vector<Json> additions;
@@ -519,7 +519,7 @@ public:
                 }));
             }
             if (cartes.empty())
-                contenu = cree<Vide>(boutique ? "Aucune vente à encaisser" : "Aucune addition ouverte");
+                contenu = cree<::Vide>(boutique ? "Aucune vente à encaisser" : "Aucune addition ouverte");
             else
                 contenu = colonne(std::move(cartes), 8, AlignementTransversal::etirer);
             break;
@@ -560,14 +560,14 @@ public:
         PtrElement panneau;
         if (vue == VueCaisse::reglees) {
             if (!regleeChoix) {
-                panneau = cree<Vide>("Choisissez une addition réglée",
+                panneau = cree<::Vide>("Choisissez une addition réglée",
                                      "Pour sa facture normalisée ou les points Zimo Fidélité du client.");
             } else {
                 const std::string cle = cleAddition(*regleeChoix);
                 Enfants pieces;
                 if (factureNormalisee) {
                     pieces.push_back(cree<PanneauFacture>(*regleeChoix, Cle("facture:" + cle)));
-                    pieces.push_back(espace(12));
+                    pieces.push_back(espaceEcranCaisse(12));
                 }
                 pieces.push_back(cree<PointsFidelite>(*regleeChoix, Cle("points:" + cle)));
                 panneau = cree<Rembourrage>(Marges{}, colonne(std::move(pieces), 0, AlignementTransversal::etirer,
@@ -575,8 +575,8 @@ public:
                                             Cle("reglee-choisie:" + cle));
             }
         } else if (!choix) {
-            panneau = boutique ? cree<Vide>("Aucune vente choisie", "Touchez « Nouvelle vente », ou une vente qui reste à encaisser.")
-                               : cree<Vide>("Choisissez une addition",
+            panneau = boutique ? cree<::Vide>("Aucune vente choisie", "Touchez « Nouvelle vente », ou une vente qui reste à encaisser.")
+                               : cree<::Vide>("Choisissez une addition",
                                             "Touchez une table, une commande à emporter ou une vente au comptoir.");
         } else {
             const Json a = *choix;
@@ -651,11 +651,11 @@ public:
             Enfants gauche;
             if (onglets) {
                 gauche.push_back(onglets);
-                gauche.push_back(espace(12));
+                gauche.push_back(espaceEcranCaisse(12));
             }
             if (filtres) {
                 gauche.push_back(filtres);
-                gauche.push_back(espace(12));
+                gauche.push_back(espaceEcranCaisse(12));
             }
             gauche.push_back(cree<Etendu>(defileSeul ? contenu : PtrElement(cree<DefilementSimple>(contenu))));
             auto corps = rangee(Enfants{cree<Etendu>(colonne(std::move(gauche), 0, AlignementTransversal::etirer), 100),
@@ -668,14 +668,14 @@ public:
             Enfants bas;
             if (onglets) {
                 bas.push_back(onglets);
-                bas.push_back(espace(12));
+                bas.push_back(espaceEcranCaisse(12));
             }
             if (filtres) {
                 bas.push_back(filtres);
-                bas.push_back(espace(12));
+                bas.push_back(espaceEcranCaisse(12));
             }
             bas.push_back(contenu);
-            bas.push_back(espace(16));
+            bas.push_back(espaceEcranCaisse(16));
             bas.push_back(panneau);
             tete.push_back(cree<Rembourrage>(Marges::toutes(16), colonne(std::move(bas), 0, AlignementTransversal::etirer)));
             auto defile = std::make_shared<DefilementSimple>(colonne(std::move(tete), 0, AlignementTransversal::etirer));
@@ -716,7 +716,7 @@ public:
             if (!lu.donnee() && lu.enChargement())
                 return boite({.couleur = Couleurs::fond.rgba(),
                               .enfant = cree<Centrer>(texte("Chargement de la caisse…",
-                                                            {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600})}))});
+                                                            {.style = jetons::texte(jetons::t14, {.couleur = grisEcranCaisse, .graisse = 600})}))});
             if (!lu.donnee() || !forme) return erreurCaisse(LectureJson::messageErreur(lu));
             if (!caisse) return formulaireOuverture(ctx, equipe);
             if (lecture::texte(*caisse, "statut") != "ouverte") return clotureEnCours(ctx, *caisse);

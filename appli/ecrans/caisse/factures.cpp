@@ -41,10 +41,10 @@ using namespace moteur;
 
 namespace {
 
-const QColor gris = Couleurs::attenue;
+const QColor grisFactures = Couleurs::attenue;
 const QColor rouge = Couleurs::rougeFonce;
 
-PtrElement espace(double h) {
+PtrElement espaceFactures(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
 }
 
@@ -68,12 +68,12 @@ std::string reglee(const Json& a) {
 PtrElement carteReglee(const Json& a, bool choisie, std::function<void()> onTap) {
     auto principal = colonne(
         Enfants{texte(lecture::texte(a, "reference"), {.style = jetons::texte(jetons::t20, {.titre = true})}),
-                texte(reglee(a), {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600})})},
+                texte(reglee(a), {.style = jetons::texte(jetons::t12, {.couleur = grisFactures, .graisse = 600})})},
         0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min);
     Enfants fin{texte(format::montant(lecture::entier(a, "total")), {.style = jetons::texte(jetons::t16, {.graisse = 800}),
                                                                      .alignement = AlignementTexte::droite})};
     if (const auto f = objetDe(lecture::membre(a, "facture"))) {
-        fin.push_back(espace(4));
+        fin.push_back(espaceFactures(4));
         fin.push_back(cree<Badge>(lecture::texte(*f, "numero"), couleurStatut(lecture::texte(*f, "statut"))));
     }
     return cree<CarteDeListe>(choisie, std::move(onTap), std::move(principal),
@@ -86,7 +86,7 @@ PtrElement carteReglee(const Json& a, bool choisie, std::function<void()> onTap)
 PtrElement fiche(const std::vector<std::pair<std::string, std::string>>& rangs) {
     Enfants e;
     for (const auto& [libelle, valeur] : rangs)
-        e.push_back(rangee(Enfants{texte(libelle, {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600})}),
+        e.push_back(rangee(Enfants{texte(libelle, {.style = jetons::texte(jetons::t14, {.couleur = grisFactures, .graisse = 600})}),
                                    cree<BoiteTaillee>(12.0, std::nullopt),
                                    cree<Etendu>(texte(valeur, {.style = jetons::texte(jetons::t14, {.graisse = 800}),
                                                                .alignement = AlignementTexte::droite}))},
@@ -126,10 +126,10 @@ public:
             Enfants e;
             auto gauche = colonne(
                 Enfants{texte(lecture::texte(a, "reference"), {.style = jetons::texte(jetons::t30, {.titre = true})}),
-                        texte(reglee(a), {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600})})},
+                        texte(reglee(a), {.style = jetons::texte(jetons::t14, {.couleur = grisFactures, .graisse = 600})})},
                 0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min);
             auto droite = colonne(
-                Enfants{texte("Total", {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600}),
+                Enfants{texte("Total", {.style = jetons::texte(jetons::t12, {.couleur = grisFactures, .graisse = 600}),
                                         .alignement = AlignementTexte::droite}),
                         texte(format::montant(lecture::entier(a, "total")),
                               {.style = jetons::texte(jetons::t30, {.titre = true}), .alignement = AlignementTexte::droite})},
@@ -141,11 +141,11 @@ public:
                 const std::string statut = lecture::texte(*facture, "statut");
                 const std::optional<Json> avoir = objetDe(lecture::membre(*facture, "avoir"));
                 formulaire = statut == "echec" || (avoir && lecture::texte(*avoir, "statut") == "confirmee");
-                e.push_back(espace(16));
+                e.push_back(espaceFactures(16));
                 e.push_back(boiteFacture(*facture, statut, avoir, chef));
             }
             if (formulaire) {
-                e.push_back(espace(16));
+                e.push_back(espaceFactures(16));
                 e.push_back(formulaireDemande(largeur >= 640 ? 2 : 1));
             }
             return cree<Carte>(colonne(std::move(e), 0, AlignementTransversal::etirer, AlignementPrincipal::debut,
@@ -224,8 +224,8 @@ public:
         return colonne(
             Enfants{texte("Le client veut une facture normalisée ? Ajoutez son nom et son IFU s’il s’agit d’une "
                           "entreprise, sinon laissez vide.",
-                          {.style = jetons::texte(jetons::t14, {.couleur = gris})}),
-                    espace(12), cree<Grille>(colonnes, 12, std::move(champs)), espace(16),
+                          {.style = jetons::texte(jetons::t14, {.couleur = grisFactures})}),
+                    espaceFactures(12), cree<Grille>(colonnes, 12, std::move(champs)), espaceFactures(16),
                     cree<Bouton>(ChampsBouton{.libelle = "Émettre la facture normalisée",
                                               .taille = TailleBouton::grand,
                                               .pleineLargeur = true,
@@ -350,8 +350,8 @@ std::string cleAddition(const Json& addition) {
 
 PtrElement ListeReglees::construire(Contexte&) const {
     if (chargement && !additions)
-        return texte("Chargement…", {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 800})});
-    if (!additions || additions->empty()) return cree<Vide>("Aucune addition réglée aujourd’hui");
+        return texte("Chargement…", {.style = jetons::texte(jetons::t14, {.couleur = grisFactures, .graisse = 800})});
+    if (!additions || additions->empty()) return cree<::Vide>("Aucune addition réglée aujourd’hui");
     Enfants cartes;
     for (const Json& a : *additions) {
         const std::string cle = cleAddition(a);

@@ -36,7 +36,7 @@ using namespace moteur;
 
 namespace {
 
-const QColor gris = Couleurs::attenue;
+const QColor grisPanneauCaisse = Couleurs::attenue;
 
 // The delivery van, in the strokes of the line icons.
 constexpr const char* iconeCamionnette =
@@ -44,13 +44,13 @@ constexpr const char* iconeCamionnette =
     R"(<path d="M19 18h2a1 1 0 0 0 1-1v-3.65a1 1 0 0 0-.22-.624l-3.48-4.35A1 1 0 0 0 17.52 8H14"/>)"
     R"(<circle cx="17" cy="18" r="2"/><circle cx="7" cy="18" r="2"/>)";
 
-std::string genre(const std::string& type) {
+std::string genrePanneauCaisse(const std::string& type) {
     if (type == "table") return "Sur place";
     if (type == "emporter") return "À emporter";
     return "Vente au comptoir";
 }
 
-PtrElement espace(double h) {
+PtrElement espacePanneauCaisse(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
 }
 
@@ -116,7 +116,7 @@ PtrElement BarreCaisse::construire(Contexte&) const {
         Enfants contenu{rangee(Enfants{cree<Etendu>(bloc), cree<BoiteTaillee>(12.0, std::nullopt), cree<MenuMembre>(onStock)},
                                0, AlignementTransversal::centre)};
         if (actions) {
-            contenu.push_back(espace(12));
+            contenu.push_back(espacePanneauCaisse(12));
             contenu.push_back(cree<RangeeRepliee>(8, *actions, 0.5, false, std::nullopt, tire, Cle("actions-caisse")));
         }
         const double haut = DonneesMedia::de(ctx).remplissage.haut;
@@ -165,11 +165,11 @@ PtrElement Panneau::construire(Contexte&) const {
             // Header: what the bill is and what it still owes.
             auto gauche = colonne(
                 Enfants{texte(titre, {.style = jetons::texte(jetons::t30, {.titre = true})}),
-                        texte(genre(type) + " · depuis " + format::depuis(lecture::texte(a, "depuis")),
-                              {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600})})},
+                        texte(genrePanneauCaisse(type) + " · depuis " + format::depuis(lecture::texte(a, "depuis")),
+                              {.style = jetons::texte(jetons::t14, {.couleur = grisPanneauCaisse, .graisse = 600})})},
                 0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min);
             auto droite = colonne(
-                Enfants{texte("Reste à payer", {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600}),
+                Enfants{texte("Reste à payer", {.style = jetons::texte(jetons::t12, {.couleur = grisPanneauCaisse, .graisse = 600}),
                                                 .alignement = AlignementTexte::droite}),
                         texte(format::montant(reste), {.style = jetons::texte(jetons::t30, {.titre = true}),
                                                        .alignement = AlignementTexte::droite})},
@@ -192,7 +192,7 @@ PtrElement Panneau::construire(Contexte&) const {
                                                                          (prenom.empty() ? "" : " · " + prenom)]() {
                         return ouvrirFil(*ici, commande, titreFil);
                     });
-                e.push_back(espace(12));
+                e.push_back(espacePanneauCaisse(12));
                 e.push_back(cree<ContactClient>(prenom, lecture::texte(a, "whatsapp_client"), lieu, titre,
                                                 statut == "a_confirmer", messages,
                                                 lecture::entier(a, "messages_a_lire").value_or(0), Cle("contact")));
@@ -204,7 +204,7 @@ PtrElement Panneau::construire(Contexte&) const {
                 for (const Json& l : lignes)
                     if (lignePresentee(l)) rangees.push_back(rangeeLigne(l, rangees.empty()));
                 if (!rangees.empty()) {
-                    e.push_back(espace(16));
+                    e.push_back(espacePanneauCaisse(16));
                     e.push_back(colonne(std::move(rangees), 0, AlignementTransversal::etirer));
                 }
             }
@@ -216,7 +216,7 @@ PtrElement Panneau::construire(Contexte&) const {
                 e.push_back(cree<CodePromoCaisse>(session.empty() ? std::nullopt : std::optional<std::string>(session),
                                                   commande, Cle("bloc-code-promo")));
 
-            e.push_back(espace(16));
+            e.push_back(espacePanneauCaisse(16));
             Cible cible{.session = session.empty() ? std::nullopt : std::optional<std::string>(session),
                         .commande = commande.empty() ? std::nullopt : std::optional<std::string>(commande),
                         .libelle = titre,
@@ -253,12 +253,12 @@ PtrElement Panneau::construire(Contexte&) const {
                     Cle("imprimer-addition")));
             }
             if (!grille.empty()) {
-                e.push_back(espace(8));
+                e.push_back(espacePanneauCaisse(8));
                 e.push_back(cree<Grille>(2, 8, std::move(grille)));
             }
 
             if (type == "emporter" && !commande.empty()) {
-                e.push_back(espace(8));
+                e.push_back(espacePanneauCaisse(8));
                 e.push_back(cree<Bouton>(ChampsBouton{.libelle = "Livrer cette commande",
                                                       .variante = Variante::secondaire,
                                                       .icone = cree<Icone>(iconeCamionnette, 20, std::nullopt, Couleurs::encre),
@@ -270,7 +270,7 @@ PtrElement Panneau::construire(Contexte&) const {
                                          Cle("livrer")));
             }
             if (type == "emporter") {
-                e.push_back(espace(8));
+                e.push_back(espacePanneauCaisse(8));
                 e.push_back(cree<Grille>(
                     2, 8,
                     Enfants{cree<Bouton>(ChampsBouton{.libelle = "Confirmer",

@@ -32,9 +32,9 @@ using namespace moteur;
 
 namespace {
 
-const QColor gris = Couleurs::attenue;
+const QColor grisVuesCaisse = Couleurs::attenue;
 
-PtrElement espace(double h) {
+PtrElement espaceVuesCaisse(double h) {
     return cree<BoiteTaillee>(std::nullopt, h);
 }
 
@@ -59,7 +59,7 @@ std::string envoye(const Json& ticket) {
 }
 
 // One ticket of the follow-up: the whole card is one button.
-PtrElement carteTicket(const Json& ticket, bool retard, std::function<void()> onTap, Cle cle) {
+PtrElement carteTicketVuesCaisse(const Json& ticket, bool retard, std::function<void()> onTap, Cle cle) {
     const std::string table = lecture::texte(ticket, "table");
     const std::string titre = table.empty() ? lecture::texte(ticket, "numero") : "Table " + table;
     const auto [libelle, couleur] = statutTicket(lecture::texte(ticket, "statut"));
@@ -81,9 +81,9 @@ PtrElement carteTicket(const Json& ticket, bool retard, std::function<void()> on
          .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
                                        .bordure = Bordure::toutes(retard ? Couleur(Couleurs::rouge.rgba()) : Couleur(Couleurs::transparent.rgba()), 2),
                                        .rayons = Rayons::tous(16)},
-         .enfant = colonne(Enfants{cree<RangeeRepliee>(8, std::move(tete)), espace(6),
-                                   texte(lignes, {.style = jetons::texte(jetons::t14, {.graisse = 600})}), espace(6),
-                                   texte(envoye(ticket), {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600})})},
+         .enfant = colonne(Enfants{cree<RangeeRepliee>(8, std::move(tete)), espaceVuesCaisse(6),
+                                   texte(lignes, {.style = jetons::texte(jetons::t14, {.graisse = 600})}), espaceVuesCaisse(6),
+                                   texte(envoye(ticket), {.style = jetons::texte(jetons::t12, {.couleur = grisVuesCaisse, .graisse = 600})})},
                            0, AlignementTransversal::etirer)});
     return cree<Semantique>(InfosSemantiques{.libelle = titre, .role = RoleSemantique::bouton, .surAppui = onTap},
                             tape(std::move(carte), onTap), std::move(cle));
@@ -132,7 +132,7 @@ public:
         if (!salle)
             return cree<Rembourrage>(Marges::symetriques(0, 32),
                                      texte("Chargement de la salle…",
-                                           {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600}),
+                                           {.style = jetons::texte(jetons::t14, {.couleur = grisVuesCaisse, .graisse = 600}),
                                             .alignement = AlignementTexte::centre}));
         const std::vector<Json> zones = objetsDe(*salle, "zones");
         const Json* choisie = nullptr;
@@ -140,8 +140,8 @@ public:
             if (zone && lecture::texte(z, "id") == *zone) choisie = &z;
         if (!choisie && !zones.empty()) choisie = &zones.front();
 
-        Enfants e{texte(SalleCaisse::occupation(salle), {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 800})}),
-                  espace(12)};
+        Enfants e{texte(SalleCaisse::occupation(salle), {.style = jetons::texte(jetons::t14, {.couleur = grisVuesCaisse, .graisse = 800})}),
+                  espaceVuesCaisse(12)};
         if (zones.size() >= 2) {
             std::vector<std::pair<std::string, std::string>> onglets;
             for (const Json& z : zones) onglets.emplace_back(lecture::texte(z, "id"), lecture::texte(z, "nom"));
@@ -150,7 +150,7 @@ public:
                                                        if (g) modifier([&] { zone = id; });
                                                    },
                                                    false, Cle("zones-caisse")));
-            e.push_back(espace(12));
+            e.push_back(espaceVuesCaisse(12));
         }
         const int colonnes = DonneesMedia::de(ctx).taille.largeur >= 1280 ? 4 : 3;
         e.push_back(cree<GrilleTables>(choisie ? objetsDe(*choisie, "tables") : std::vector<Json>{},
@@ -191,18 +191,18 @@ public:
             Enfants cartes;
             for (size_t i = 0; i < tickets.size(); ++i) {
                 const Json t = tickets[i];
-                cartes.push_back(carteTicket(t, SuiviCuisine::retard(t),
+                cartes.push_back(carteTicketVuesCaisse(t, SuiviCuisine::retard(t),
                                              [g = garde(), this, t] {
                                                  if (g && element().onTicket) element().onTicket(t);
                                              },
                                              Cle("ticket:" + lecture::texte(t, "id"))));
             }
-            if (lus && tickets.empty()) cartes.push_back(cree<Vide>("Rien en préparation"));
+            if (lus && tickets.empty()) cartes.push_back(cree<::Vide>("Rien en préparation"));
             PtrElement liste = colonne(std::move(cartes), 8, AlignementTransversal::etirer, AlignementPrincipal::debut,
                                        TailleAxePrincipal::min);
             if (element().defileSeul) liste = cree<Etendu>(cree<DefilementSimple>(liste));
             return colonne(
-                Enfants{cree<RangeeRepliee>(8, std::move(comptes)), espace(12),
+                Enfants{cree<RangeeRepliee>(8, std::move(comptes)), espaceVuesCaisse(12),
                         cree<Onglets<std::string>>(std::vector<std::pair<std::string, std::string>>{
                                                        {"tout", "Tout"}, {"cuisine", "Cuisine"}, {"bar", "Bar"}},
                                                    filtre,
@@ -210,7 +210,7 @@ public:
                                                        if (g) modifier([&] { filtre = f; });
                                                    },
                                                    false, Cle("postes-caisse")),
-                        espace(12), liste},
+                        espaceVuesCaisse(12), liste},
                 0, AlignementTransversal::etirer, AlignementPrincipal::debut,
                 element().defileSeul ? TailleAxePrincipal::max : TailleAxePrincipal::min);
         });

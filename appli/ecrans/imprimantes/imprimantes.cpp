@@ -47,7 +47,7 @@ std::string resume(const Imprimante& i) {
     return texte;
 }
 
-QCoro::Task<> fiche(Contexte& ctx, std::optional<Imprimante> imprimante) {
+QCoro::Task<> ficheImprimantes(Contexte& ctx, std::optional<Imprimante> imprimante) {
     std::string titre = imprimante ? imprimante->nom : "Nouvelle imprimante";
     auto ouverture = ouvrirDialogue<bool>(
         ctx, [imprimante](Contexte&) { return cree<FicheImprimante>(imprimante); }, std::move(titre));
@@ -81,7 +81,7 @@ PtrElement carte(Contexte& ctx, Occupation& occupation, const Imprimante& i, con
                              Cle("essai:" + i.id)),
                 cree<Bouton>(ChampsBouton{.libelle = "Modifier",
                                           .variante = Variante::secondaire,
-                                          .onTap = occupation.sur([&ctx, i] { return fiche(ctx, i); })},
+                                          .onTap = occupation.sur([&ctx, i] { return ficheImprimantes(ctx, i); })},
                              Cle("modifier:" + i.id))},
         8);
     return cree<Carte>(colonne(Enfants{titre, ligne, boutons}, 8, AlignementTransversal::debut), Couleurs::blanc.rgba(),
@@ -97,7 +97,7 @@ PtrElement listeImprimantes(Contexte& ctx, Surveillant& s, Occupation& occupatio
 
     Enfants enfants;
     if (imprimantes.empty())
-        enfants.push_back(cree<Vide>(
+        enfants.push_back(cree<::Vide>(
             "Aucune imprimante", "Sans imprimante, tout marche quand même : la cuisine lit ses commandes à "
                                  "l’écran."));
     for (const auto& i : imprimantes)
@@ -105,7 +105,7 @@ PtrElement listeImprimantes(Contexte& ctx, Surveillant& s, Occupation& occupatio
     enfants.push_back(
         cree<Bouton>(ChampsBouton{.libelle = "Ajouter une imprimante",
                                   .pleineLargeur = true,
-                                  .onTap = occupation.sur([&ctx] { return fiche(ctx, std::nullopt); })},
+                                  .onTap = occupation.sur([&ctx] { return ficheImprimantes(ctx, std::nullopt); })},
                      Cle("ajouter")));
     return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
 }

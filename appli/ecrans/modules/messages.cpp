@@ -106,7 +106,7 @@ PtrElement listeFils(Contexte& ctx, Surveillant& s, Occupation& occupation) {
 }
 
 // One message: the customer's on the left in light blue, the venue's on the right in navy.
-PtrElement bulle(const Json& message) {
+PtrElement bulleMessages(const Json& message) {
     const bool client = lecture::texte(message, "de") == "client";
     const QColor encre = client ? Couleurs::encre : Couleurs::blanc;
     QColor entete = encre;
@@ -157,7 +157,7 @@ private:
                                            : std::vector<std::reference_wrapper<const Json>>{};
         if (messages.empty()) enfants.push_back(modules::gris("Pas encore de message sur cette commande."));
         for (const Json& m : messages)
-            enfants.push_back(bulle(m));
+            enfants.push_back(bulleMessages(m));
         enfants.push_back(cree<BoiteTaillee>(std::nullopt, 8.0));
         const Json* discussion = conversation ? lecture::membre(*conversation, "discussion") : nullptr;
         const bool ouverte = !conversation || (discussion && discussion->is_boolean() && discussion->get<bool>());

@@ -39,7 +39,7 @@ constexpr Statut statuts[] = {{"confirmee", "Attendue", CouleurBadge::bleu},
                               {"annulee", "Annulée", CouleurBadge::gris},
                               {"absente", "Pas venue", CouleurBadge::rouge}};
 
-PtrElement badgeStatut(const std::string& statut) {
+PtrElement badgeStatutReservations(const std::string& statut) {
     for (const Statut& s : statuts)
         if (statut == s.cle) return cree<Badge>(s.badge, s.couleur);
     return cree<Badge>("", CouleurBadge::gris);
@@ -83,7 +83,7 @@ public:
     int jour; // the list's day when the form opens
 };
 
-class EtatFiche : public StateDe<Fiche> {
+class EtatFicheReservations : public StateDe<Fiche> {
 public:
     void initialiser() override {
         m_plus = element().jour;
@@ -243,7 +243,7 @@ private:
 };
 
 std::unique_ptr<State> Fiche::creerEtat() const {
-    return std::make_unique<EtatFiche>();
+    return std::make_unique<EtatFicheReservations>();
 }
 
 // ---- The list ---------------------------------------------------------------------------------
@@ -303,7 +303,7 @@ private:
                                                       : std::nullopt);
         Enfants lignes;
         lignes.push_back(rangee({texte(heure, {.style = jetons::texte(jetons::t20, {.titre = true})}),
-                                 cree<Etendu>(modules::gras(nom)), badgeStatut(lecture::texte(r, "statut"))},
+                                 cree<Etendu>(modules::gras(nom)), badgeStatutReservations(lecture::texte(r, "statut"))},
                                 10));
         const std::string table = lecture::texte(lecture::objet(r, "table"), "nom");
         lignes.push_back(modules::gris(modules::joindre({couverts(lecture::entier(r, "couverts").value_or(0)),

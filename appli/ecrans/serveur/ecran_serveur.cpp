@@ -31,9 +31,9 @@ using namespace moteur;
 
 namespace {
 
-const QColor gris = Couleurs::attenue;
+const QColor grisEcranServeur = Couleurs::attenue;
 
-std::optional<Json> objetDe(const ValeurAsync<Json>& lecture) {
+std::optional<Json> objetDeEcranServeur(const ValeurAsync<Json>& lecture) {
     try {
         return LectureJson::objet(lecture);
     } catch (const std::exception&) {
@@ -111,7 +111,7 @@ PtrElement carteAlerte(Json alerte, std::optional<std::string> session, std::fun
             }
             Enfants rangee{cree<Etendu>(colonne(
                 Enfants{texte(titre, {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
-                        texte(seconde, {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600})})},
+                        texte(seconde, {.style = jetons::texte(jetons::t12, {.couleur = grisEcranServeur, .graisse = 600})})},
                 0, AlignementTransversal::debut))};
             if (!boutons.empty()) rangee.push_back(moteur::rangee(std::move(boutons), 8));
             const bool rouge = type == "appel" || type == "addition";
@@ -144,7 +144,7 @@ PtrElement Alertes::construire(Contexte&) const {
     const auto alertes = salle ? lecture::objets(*salle, "alertes") : decltype(lecture::objets(Json())){};
     Enfants cartes;
     if (alertes.empty())
-        cartes.push_back(cree<Vide>("Aucune alerte", "Le téléphone vibre quand une table appelle ou qu’une commande est prête."));
+        cartes.push_back(cree<::Vide>("Aucune alerte", "Le téléphone vibre quand une table appelle ou qu’une commande est prête."));
     for (size_t i = 0; i < alertes.size(); ++i) {
         const Json& a = alertes[i];
         cartes.push_back(carteAlerte(a, sessionDe(a, salle), ouvrir,
@@ -169,7 +169,7 @@ PtrElement AEmporter::construire(Contexte&) const {
             // a list of another shape shows as empty
         }
         Enfants cartes;
-        if (additions.empty()) cartes.push_back(cree<Vide>("Aucune commande en cours"));
+        if (additions.empty()) cartes.push_back(cree<::Vide>("Aucune commande en cours"));
         for (const Json& a : additions) {
             auto gauche = cree<Texte>(
                 SpanTexte(QString::fromStdString(lecture::texte(a, "reference")),
@@ -177,7 +177,7 @@ PtrElement AEmporter::construire(Contexte&) const {
                           {SpanTexte(QString::fromStdString(
                                          "  " + std::string(lecture::texte(a, "type") == "emporter" ? "À emporter" : "Comptoir") +
                                          " · " + format::depuis(lecture::texte(a, "depuis"))),
-                                     jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600}))}));
+                                     jetons::texte(jetons::t14, {.couleur = grisEcranServeur, .graisse = 600}))}));
             cartes.push_back(cree<Carte>(
                 rangee(Enfants{cree<Etendu>(std::move(gauche)),
                                texte(format::montant(lecture::entier(a, "reste_a_payer").value_or(0)),
@@ -186,7 +186,7 @@ PtrElement AEmporter::construire(Contexte&) const {
         }
         cartes.push_back(cree<Rembourrage>(
             Marges{0, 8, 0, 0}, texte("L’encaissement et la remise au client se font à la caisse.",
-                                      {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600})})));
+                                      {.style = jetons::texte(jetons::t12, {.couleur = grisEcranServeur, .graisse = 600})})));
         return colonne(Enfants{cree<Entete>("À emporter", "Commandes à emporter et ventes au comptoir en cours"),
                                cree<Bandeau>(), cree<Etendu>(colonneDefilante(std::move(cartes)))},
                        0, AlignementTransversal::etirer);
@@ -204,8 +204,8 @@ public:
     PtrElement construire(Contexte&) override {
         return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
             const auto& lectureSalle = s.surveiller(lectureProvider("/salle"));
-            const std::optional<Json> salle = objetDe(lectureSalle);
-            const std::optional<Json> caisse = objetDe(s.surveiller(lectureProvider("/equipe/ma-caisse")));
+            const std::optional<Json> salle = objetDeEcranServeur(lectureSalle);
+            const std::optional<Json> caisse = objetDeEcranServeur(s.surveiller(lectureProvider("/equipe/ma-caisse")));
             const size_t alertes = salle ? lecture::objets(*salle, "alertes").size() : 0;
             if (alertes > alertesVues) {
                 const auto plateforme = PorteeEtat::de(contexte()).lire(plateformeProvider);

@@ -134,7 +134,7 @@ PtrElement tuileOption(const Json& option, bool choisie, std::function<void()> s
     // A button that says whether the option is chosen; an option out of stock is a disabled one.
     InfosSemantiques s{
         .libelle = libelle, .role = RoleSemantique::bouton, .actif = disponible, .selectionne = choisie};
-    if (!disponible) return cree<Semantique>(std::move(s), cree<Opacite>(0.5, std::move(tuile)));
+    if (!disponible) return cree<Semantique>(std::move(s), cree<::Opacite>(0.5, std::move(tuile)));
     s.surAppui = surTape;
     return cree<Semantique>(std::move(s), tape(std::move(tuile), std::move(surTape)));
 }

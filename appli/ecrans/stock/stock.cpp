@@ -29,7 +29,7 @@ using namespace moteur;
 
 namespace {
 
-constexpr const char* cheminStock = "/stock";
+constexpr const char* cheminStockStock = "/stock";
 
 struct Geste {
     const char* cle;
@@ -44,7 +44,7 @@ constexpr Geste gestes[] = {
     {"inventaire", "Inventaire", "Comptez ce qui reste vraiment. Un écart est signalé au patron."},
 };
 
-std::string majuscules(const std::string& t) {
+std::string majusculesStock(const std::string& t) {
     std::string m = t;
     for (char& c : m)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -58,15 +58,15 @@ std::string niveauEnUnites(int64_t niveau, const std::string& unite) {
 
 // ---- The entry form ---------------------------------------------------------------------------
 
-class Saisie : public ElementAvecEtat {
+class SaisieStock : public ElementAvecEtat {
 public:
-    Saisie(Json produit, std::string geste) : produit(std::move(produit)), geste(std::move(geste)) {}
+    SaisieStock(Json produit, std::string geste) : produit(std::move(produit)), geste(std::move(geste)) {}
     std::unique_ptr<State> creerEtat() const override;
     Json produit;
     std::string geste;
 };
 
-class EtatSaisie : public StateDe<Saisie> {
+class EtatSaisieStock : public StateDe<SaisieStock> {
 public:
     void initialiser() override {
         for (auto* c : {&m_quantite, &m_note})
@@ -178,14 +178,14 @@ private:
     }
 };
 
-std::unique_ptr<State> Saisie::creerEtat() const {
-    return std::make_unique<EtatSaisie>();
+std::unique_ptr<State> SaisieStock::creerEtat() const {
+    return std::make_unique<EtatSaisieStock>();
 }
 
 QCoro::Task<> saisir(Contexte& ctx, Json produit, std::string geste, std::string libelle, std::string aide) {
     const std::string titre = libelle + " : " + lecture::texte(produit, "nom");
     auto tache = ouvrirDialogue<bool>(
-        ctx, [produit, geste](Contexte&) { return cree<Saisie>(produit, geste); }, titre,
+        ctx, [produit, geste](Contexte&) { return cree<SaisieStock>(produit, geste); }, titre,
         OptionsDialogue{.description = std::move(aide)});
     co_await std::move(tache);
 }
@@ -235,17 +235,17 @@ PtrElement carteProduit(Contexte& ctx, const Json& produit, bool chef, Occupatio
 PtrElement listeStock(Contexte& ctx, Surveillant& s, Occupation& occupation) {
     const EtatEquipe& equipe = s.surveiller(equipe::equipeProvider);
     const bool chef = equipe.membre && equipe.membre->chef();
-    const modules::ListeLue lue = modules::lireListe(s, cheminStock);
+    const modules::ListeLue lue = modules::lireListe(s, cheminStockStock);
     if (!lue.liste) return lue.echec ? modules::enRouge(lue.attente) : modules::gris(lue.attente);
     if (lue.liste->empty())
-        return cree<Vide>("Aucun produit suivi", "Le patron ajoute les produits à suivre dans son espace (Stock).");
+        return cree<::Vide>("Aucun produit suivi", "Le patron ajoute les produits à suivre dans son espace (Stock).");
     Enfants enfants;
     for (const auto& [cle, titre] : {std::pair{"boisson", "Boissons"}, {"cuisine", "Cuisine"}, {"autre", "Autre"}}) {
         Enfants cartes;
         for (const Json& p : *lue.liste)
             if (lecture::texte(p, "categorie") == cle) cartes.push_back(carteProduit(ctx, p, chef, occupation));
         if (cartes.empty()) continue;
-        cartes.insert(cartes.begin(), texte(majuscules(titre), {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue,
+        cartes.insert(cartes.begin(), texte(majusculesStock(titre), {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue,
                                                                                                       .espacement = 1,
                                                                                                       .graisse = 800})}));
         enfants.push_back(colonne(std::move(cartes), 8, AlignementTransversal::etirer));

@@ -16,14 +16,14 @@ namespace {
 constexpr std::array<std::string_view, 3> nomsUsages{"cuisine", "bar", "caisse"};
 constexpr std::array<std::string_view, 4> nomsLiaisons{"reseau", "bluetooth", "usb", "windows"};
 
-[[noreturn]] void malForme(std::string_view cle) {
+[[noreturn]] void malFormeImprimante(std::string_view cle) {
     throw std::invalid_argument("Imprimante enregistrée illisible : « " + std::string(cle) + " » mal formé.");
 }
 
 std::string texteOuVide(const Json& objet, std::string_view cle, std::string defaut) {
     const auto it = objet.find(cle);
     if (it == objet.end() || it->is_null()) return defaut;
-    if (!it->is_string()) malForme(cle);
+    if (!it->is_string()) malFormeImprimante(cle);
     return it->get<std::string>();
 }
 
@@ -31,7 +31,7 @@ std::string texteOuVide(const Json& objet, std::string_view cle, std::string def
 std::int64_t entierOu(const Json& objet, std::string_view cle, std::int64_t defaut) {
     const auto it = objet.find(cle);
     if (it == objet.end() || it->is_null()) return defaut;
-    if (!it->is_number_integer()) malForme(cle);
+    if (!it->is_number_integer()) malFormeImprimante(cle);
     if (it->is_number_unsigned()) {
         const auto v = it->get<std::uint64_t>();
         return v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
@@ -96,7 +96,7 @@ Imprimante Imprimante::depuis(const Json& objet) {
         i.liaison = liaisonNommee(liaison->get_ref<const std::string&>()).value_or(Liaison::reseau);
     }
     if (const auto usages = objet.find("usages"); usages != objet.end() && !usages->is_null()) {
-        if (!usages->is_array()) malForme("usages");
+        if (!usages->is_array()) malFormeImprimante("usages");
         for (const auto& nom : *usages) {
             if (!nom.is_string()) continue;
             if (const auto usage = usageNomme(nom.get_ref<const std::string&>())) i.ajouterUsage(*usage);

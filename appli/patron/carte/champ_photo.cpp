@@ -38,7 +38,7 @@ const char* const kIconeImage =
 const char* const kIconeAppareil =
     R"(<path d="M4 7h3l2-3h6l2 3h3a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V8a1 1 0 0 1 1-1z"/><circle cx="12" cy="13" r="4"/>)";
 
-constexpr jetons::Taille kTexteBouton{15, 22.5};
+constexpr jetons::Taille kTexteBoutonChampPhoto{15, 22.5};
 
 using patron::espace;
 
@@ -55,7 +55,7 @@ QCoro::Task<std::optional<SourcePhoto>> choisirSource(Contexte& ctx, std::string
                 {cree<Bouton>(ChampsBouton{.libelle = "Prendre une photo",
                                            .icone = cree<Icone>(kIconeAppareil, 18),
                                            .hauteur = 48,
-                                           .tailleTexte = kTexteBouton,
+                                           .tailleTexte = kTexteBoutonChampPhoto,
                                            .pleineLargeur = true,
                                            .onTap = [&c] { patron::fermerFeuille(c, SourcePhoto::appareil); }}),
                  espace(0, 10),
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<SourcePhoto>> choisirSource(Contexte& ctx, std::string
                                            .variante = Variante::secondaire,
                                            .icone = cree<Icone>(kIconeImage, 18),
                                            .hauteur = 48,
-                                           .tailleTexte = kTexteBouton,
+                                           .tailleTexte = kTexteBoutonChampPhoto,
                                            .pleineLargeur = true,
                                            .onTap = [&c] { patron::fermerFeuille(c, SourcePhoto::galerie); }})},
                 0, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min);
@@ -85,7 +85,7 @@ public:
                             cree<Bouton>(ChampsBouton{.libelle = envoi ? "Envoi…" : avecUrl ? "Changer" : "Choisir une photo",
                                                       .variante = Variante::secondaire,
                                                       .hauteur = 44,
-                                                      .tailleTexte = kTexteBouton,
+                                                      .tailleTexte = kTexteBoutonChampPhoto,
                                                       .onTap = envoi || choix ? std::function<void()>() : [this] { choisir(); }},
                                          Cle("photo-choisir"))};
         if (avecUrl && !envoi)

@@ -57,7 +57,7 @@ namespace {
 const char* const kIconePlus = R"(<path d="M12 5v14M5 12h14"/>)";
 const char* const kIconeCorbeille =
     R"(<path d="M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3"/>)";
-constexpr jetons::Taille kTexteBouton{15, 22.5};
+constexpr jetons::Taille kTexteBoutonFichePlat{15, 22.5};
 
 using patron::espace;
 using patron::pile;
@@ -301,7 +301,7 @@ private:
                                                          if (g) modifier([&] { produit = v; });
                                                      }},
                                                  Cle("produit")),
-                   cree<Opacite>(produit.empty() ? 0.5 : 1.0,
+                   cree<::Opacite>(produit.empty() ? 0.5 : 1.0,
                                  cree<Champ>(ChampsChamp{.libelle = "Unités par portion",
                                                          .controleur = quantite.get(),
                                                          .chiffres = true},
@@ -324,13 +324,13 @@ private:
                 ChampsBouton{.libelle = boutique() ? "Retirer de la vente" : "Retirer de la carte",
                              .variante = Variante::danger,
                              .hauteur = 48,
-                             .tailleTexte = kTexteBouton,
+                             .tailleTexte = kTexteBoutonFichePlat,
                              .onTap = occupe() ? std::function<void()>() : m_occupation.sur([this] { return retirer(); })},
                 Cle("retirer")));
         boutons.push_back(cree<Bouton>(
             ChampsBouton{.libelle = "Enregistrer",
                          .hauteur = 48,
-                         .tailleTexte = kTexteBouton,
+                         .tailleTexte = kTexteBoutonFichePlat,
                          .onTap = occupe() ? std::function<void()>() : m_occupation.sur([this] { return enregistrer(); })},
             Cle("enregistrer")));
         sections.push_back(cree<RangeeRepliee>(12, std::move(boutons)));
@@ -463,7 +463,7 @@ private:
                                       .variante = Variante::secondaire,
                                       .icone = cree<Icone>(kIconePlus, 18),
                                       .hauteur = 44,
-                                      .tailleTexte = kTexteBouton,
+                                      .tailleTexte = kTexteBoutonFichePlat,
                                       .onTap = [garde = garde(), this] {
                                           if (garde) modifier([&] { groupes.push_back(std::make_unique<Groupe>()); });
                                       }},

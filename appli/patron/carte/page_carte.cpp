@@ -47,7 +47,7 @@ bool vrai(const Json& objet, std::string_view cle) {
     return v && *v == Json(true);
 }
 
-bool faux(const Json& objet, std::string_view cle) {
+bool fauxPageCarte(const Json& objet, std::string_view cle) {
     const Json* v = lecture::membre(objet, cle);
     return v && *v == Json(false);
 }
@@ -55,7 +55,7 @@ bool faux(const Json& objet, std::string_view cle) {
 using patron::espace;
 using patron::pile;
 
-constexpr jetons::Taille kTexteBouton{15, 22.5};
+constexpr jetons::Taille kTexteBoutonPageCarte{15, 22.5};
 
 } // namespace
 
@@ -127,7 +127,7 @@ public:
                      espace(0, 16),
                      cree<Bouton>(ChampsBouton{.libelle = "Créer",
                                                .hauteur = 48,
-                                               .tailleTexte = kTexteBouton,
+                                               .tailleTexte = kTexteBoutonPageCarte,
                                                .pleineLargeur = true,
                                                .onTap = envoi ? std::function<void()>() : [this] { creer(); }},
                                   Cle("creer"))});
@@ -182,7 +182,7 @@ PtrElement lignePlat(const Json& plat, std::function<void()> ouvrir, std::functi
     const bool epuise = vrai(plat, "epuise");
     Enfants titre{texte(nom, {.style = jetons::texte(jetons::t(16), {.graisse = 800})})};
     if (epuise) titre.push_back(cree<patron::BadgePatron>("Épuisé", patron::TonBadge::alerte));
-    if (faux(plat, "visible")) titre.push_back(cree<patron::BadgePatron>("Caché", patron::TonBadge::gris));
+    if (fauxPageCarte(plat, "visible")) titre.push_back(cree<patron::BadgePatron>("Caché", patron::TonBadge::gris));
     if (vrai(plat, "prix_a_saisir"))
         titre.push_back(cree<patron::BadgePatron>("Prix à saisir", patron::TonBadge::bleu));
     if (vrai(plat, "vendu_au_poids"))
@@ -207,7 +207,7 @@ PtrElement lignePlat(const Json& plat, std::function<void()> ouvrir, std::functi
         cree<Bouton>(ChampsBouton{.libelle = epuise ? "Remettre" : "Épuisé",
                                   .variante = epuise ? Variante::bleu : Variante::secondaire,
                                   .hauteur = 44,
-                                  .tailleTexte = kTexteBouton,
+                                  .tailleTexte = kTexteBoutonPageCarte,
                                   .onTap = std::move(basculer)},
                      Cle("epuise:" + id)));
     return cree<BoiteContrainte>(
@@ -264,7 +264,7 @@ private:
         return cree<Bouton>(ChampsBouton{.libelle = libelle,
                                          .variante = v,
                                          .hauteur = 44,
-                                         .tailleTexte = kTexteBouton,
+                                         .tailleTexte = kTexteBoutonPageCarte,
                                          .onTap = std::move(action)},
                             Cle(cle));
     }

@@ -17,11 +17,11 @@ std::string cle(const std::string& nom) {
     return QString::fromStdString(nom).trimmed().toLower().toStdString();
 }
 
-std::string garni(const std::string& texte) {
+std::string garniRevueCarte(const std::string& texte) {
     return QString::fromStdString(texte).trimmed().toStdString();
 }
 
-std::unique_ptr<moteur::ControleurTexte> champ(const std::string& texte) {
+std::unique_ptr<moteur::ControleurTexte> champRevueCarte(const std::string& texte) {
     return std::make_unique<moteur::ControleurTexte>(texte);
 }
 
@@ -54,7 +54,7 @@ std::optional<std::int64_t> prixSaisi(const std::string& texte) {
 
 namespace {
 
-bool vrai(const Json& objet, const char* cle) {
+bool vraiRevueCarte(const Json& objet, const char* cle) {
     const Json* v = lecture::membre(objet, cle);
     return v && *v == Json(true);
 }
@@ -63,7 +63,7 @@ bool vrai(const Json& objet, const char* cle) {
 // null and a price of 0 stays "0".
 std::shared_ptr<LigneRevue> ligneLue(const Json& plat, bool brouillon) {
     auto ligne = std::make_shared<LigneRevue>();
-    ligne->aVerifier = vrai(plat, "a_verifier");
+    ligne->aVerifier = vraiRevueCarte(plat, "a_verifier");
     const Json* prix = lecture::membre(plat, "prix");
     std::string texte;
     if (!brouillon || (prix && !prix->is_null())) {
@@ -72,8 +72,8 @@ std::shared_ptr<LigneRevue> ligneLue(const Json& plat, bool brouillon) {
         ligne->aVerifier = ligne->aVerifier || marquee;
     }
     ligne->ouverte = ligne->aVerifier;
-    ligne->nom = champ(lecture::texte(plat, "nom"));
-    ligne->prix = champ(texte);
+    ligne->nom = champRevueCarte(lecture::texte(plat, "nom"));
+    ligne->prix = champRevueCarte(texte);
     ligne->description = lecture::texte(plat, "description");
     return ligne;
 }
@@ -85,14 +85,14 @@ Groupes groupesLus(const Json& source, bool brouillon, std::int64_t& deja) {
     for (const Json& categorie : lecture::objets(source, "categories")) {
         auto groupe = std::make_shared<GroupeRevue>();
         for (const Json& plat : lecture::objets(categorie, "plats")) {
-            if (!brouillon && vrai(plat, "deja_la")) {
+            if (!brouillon && vraiRevueCarte(plat, "deja_la")) {
                 ++deja;
                 continue;
             }
             groupe->lignes.push_back(ligneLue(plat, brouillon));
         }
         if (groupe->lignes.empty()) continue;
-        groupe->nom = champ(lecture::texte(categorie, "nom"));
+        groupe->nom = champRevueCarte(lecture::texte(categorie, "nom"));
         groupe->poste = lecture::texte(categorie, "poste") == "bar" ? "bar" : "cuisine";
         groupes.push_back(std::move(groupe));
     }
@@ -203,10 +203,10 @@ Json RevueCarte::corpsImport() const {
     for (const auto& g : categoriesPleines()) {
         Json plats = Json::array();
         for (const auto& l : g->lignes)
-            plats.push_back(Json{{"nom", garni(l->nom->texte())},
+            plats.push_back(Json{{"nom", garniRevueCarte(l->nom->texte())},
                                  {"prix", prixSaisi(l->prix->texte()).value_or(0)},
                                  {"description", l->description}});
-        categories.push_back(Json{{"nom", garni(g->nom->texte())}, {"poste", g->poste}, {"plats", std::move(plats)}});
+        categories.push_back(Json{{"nom", garniRevueCarte(g->nom->texte())}, {"poste", g->poste}, {"plats", std::move(plats)}});
     }
     return Json{{"source", source}, {"categories", std::move(categories)}};
 }
@@ -214,10 +214,10 @@ Json RevueCarte::corpsImport() const {
 std::optional<std::string> RevueCarte::refusImport(const std::string& mot) const {
     const auto pleines = categoriesPleines();
     for (const auto& g : pleines)
-        if (garni(g->nom->texte()).empty()) return "Donnez un nom à chaque catégorie.";
+        if (garniRevueCarte(g->nom->texte()).empty()) return "Donnez un nom à chaque catégorie.";
     for (const auto& g : pleines)
         for (const auto& l : g->lignes)
-            if (garni(l->nom->texte()).empty() || l->prix->texte().empty())
+            if (garniRevueCarte(l->nom->texte()).empty() || l->prix->texte().empty())
                 return "Chaque " + mot + " a besoin d’un nom et d’un prix.";
     return std::nullopt;
 }

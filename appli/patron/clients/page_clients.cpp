@@ -52,7 +52,7 @@ namespace {
 // The click-to-chat service; the path is the international digits of the number.
 constexpr const char* kServiceDiscussion = "https://wa.me/";
 
-StyleTexte style(jetons::Taille t, QColor couleur, int graisse = 400) {
+StyleTexte stylePageClients(jetons::Taille t, QColor couleur, int graisse = 400) {
     return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
 }
 
@@ -90,7 +90,7 @@ PtrElement ligneClient(const Json& c, std::function<void()> ouvrir) {
     const int64_t n = lecture::entier(c, "visites").value_or(0);
     const int64_t doit = lecture::entier(c, "doit").value_or(0);
     const Json* fidelite = lecture::membre(c, "fidelite");
-    Enfants tete{texte(nomDe(c), {.style = style(jetons::t16, P::encre, 800)})};
+    Enfants tete{texte(nomDe(c), {.style = stylePageClients(jetons::t16, P::encre, 800)})};
     if (n > 2) tete.push_back(cree<patron::BadgePatron>("Habitué", patron::TonBadge::vert));
     if (fidelite && fidelite->is_boolean() && fidelite->get<bool>())
         tete.push_back(cree<patron::BadgePatron>("Zimo Fidélité", patron::TonBadge::bleu));
@@ -98,7 +98,7 @@ PtrElement ligneClient(const Json& c, std::function<void()> ouvrir) {
     const std::string seconde =
         n != 0 ? visites(n) + " · dernière " + ilYa(lecture::texte(c, "derniere_visite")) : "Pas encore d’achat suivi";
     Enfants rang{cree<Etendu>(patron::pile({cree<RangeeRepliee>(8, std::move(tete)), patron::espace(0, 4),
-                                            texte(seconde, {.style = style(jetons::t14, P::attenue)})}))};
+                                            texte(seconde, {.style = stylePageClients(jetons::t14, P::attenue)})}))};
     if (n > 0) {
         rang.push_back(patron::espace(12, 0));
         rang.push_back(texte(format::montant(lecture::entier(c, "depense")),
@@ -161,15 +161,15 @@ public:
         Enfants achats;
         for (const Json& a : lecture::objets(d, "achats")) {
             Enfants gauche{texte(lecture::texte(a, "libelle") + " · " + format::date(lecture::texte(a, "le")),
-                                 {.style = style(jetons::t14, P::encre, 800)})};
+                                 {.style = stylePageClients(jetons::t14, P::encre, 800)})};
             std::string plats;
             for (const Json& p : lecture::objets(a, "plats"))
                 plats += (plats.empty() ? "" : ", ") + std::to_string(lecture::entier(p, "quantite").value_or(0)) +
                          " × " + lecture::texte(p, "nom");
-            if (!plats.empty()) gauche.push_back(texte(plats, {.style = style(jetons::t14, P::attenue)}));
+            if (!plats.empty()) gauche.push_back(texte(plats, {.style = stylePageClients(jetons::t14, P::attenue)}));
             achats.push_back(rangee({cree<Etendu>(patron::pile(std::move(gauche))), patron::espace(12, 0),
                                      texte(format::montant(lecture::entier(a, "montant")),
-                                           {.style = style(jetons::t14, P::encre, 800)})},
+                                           {.style = stylePageClients(jetons::t14, P::encre, 800)})},
                                     0, AlignementTransversal::debut));
         }
         blocs.push_back(cree<patron::CartePatron>(
@@ -177,7 +177,7 @@ public:
                 .titre = "Derniers achats",
                 .contenu = achats.empty() ? PtrElement(texte("Aucun achat suivi pour l’instant. Ils apparaîtront dès son "
                                                              "prochain passage avec son numéro.",
-                                                             {.style = style(jetons::t14, P::attenue)}))
+                                                             {.style = stylePageClients(jetons::t14, P::attenue)}))
                                           : PtrElement(cree<patron::ListeSeparee>(std::move(achats)))},
             Cle("client:achats")));
         if (const std::string tel = lecture::texte(d, "telephone"); !tel.empty())

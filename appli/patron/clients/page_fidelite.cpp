@@ -54,11 +54,11 @@ std::string hoteEspace() {
     return QUrl(QString::fromUtf8(kEspace)).host().toStdString();
 }
 
-StyleTexte style(jetons::Taille t, QColor couleur, int graisse = 400) {
+StyleTexte stylePageFidelite(jetons::Taille t, QColor couleur, int graisse = 400) {
     return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
 }
 
-bool vrai(const Json& objet, const char* cle) {
+bool vraiPageFidelite(const Json& objet, const char* cle) {
     const Json* v = lecture::membre(objet, cle);
     return v && v->is_boolean() && v->get<bool>();
 }
@@ -71,18 +71,18 @@ PtrElement encadre(PtrElement enfant) {
                   .enfant = std::move(enfant)});
 }
 
-using Envoi = std::function<QCoro::Task<Json>(Json)>;
+using EnvoiPageFidelite = std::function<QCoro::Task<Json>(Json)>;
 
 // ---- The link sheet --------------------------------------------------------------------------
 
 class Liaison : public ElementAvecEtat {
 public:
-    Liaison(std::vector<Json> commerces, Envoi envoyer, std::function<void()> nouveau, Cle cle = {})
+    Liaison(std::vector<Json> commerces, EnvoiPageFidelite envoyer, std::function<void()> nouveau, Cle cle = {})
         : ElementAvecEtat(std::move(cle)), commerces(std::move(commerces)), envoyer(std::move(envoyer)),
           nouveau(std::move(nouveau)) {}
     std::unique_ptr<State> creerEtat() const override;
     std::vector<Json> commerces;
-    Envoi envoyer;
+    EnvoiPageFidelite envoyer;
     std::function<void()> nouveau;
 };
 
@@ -112,7 +112,7 @@ public:
         Json corps = relier ? Json{{"action", "relier"}, {"commerce", choisi}, {"code", code.texte()}}
                             : Json{{"action", "demander_code"}, {"commerce", choisi}};
         if (relier && !site.empty()) corps["site"] = site;
-        PorteeEtat::de(contexte()).lancer([](EtatLiaison* self, Garde g, Envoi envoyer, Json corps, bool relier) -> QCoro::Task<> {
+        PorteeEtat::de(contexte()).lancer([](EtatLiaison* self, Garde g, EnvoiPageFidelite envoyer, Json corps, bool relier) -> QCoro::Task<> {
             const Annonces annonces = annoncesDe(self->contexte());
             try {
                 const Json reponse = co_await envoyer(corps);
@@ -176,7 +176,7 @@ public:
                                          Cle("liaison:demander")));
         } else {
             const bool pret = !occupe && QString::fromStdString(code.texte()).size() == 6 && (s.size() <= 1 || !site.empty());
-            blocs.push_back(texte("Code envoyé à " + envoyeA + ", valable 15 minutes.", {.style = style(jetons::t14, P::encre, 800)}));
+            blocs.push_back(texte("Code envoyé à " + envoyeA + ", valable 15 minutes.", {.style = stylePageFidelite(jetons::t14, P::encre, 800)}));
             blocs.push_back(cree<Champ>(ChampsChamp{.libelle = "Code à 6 chiffres",
                                                     .controleur = &code,
                                                     .clavier = TypeClavier::nombre,
@@ -247,7 +247,7 @@ public:
             std::vector<Json> commerces;
             for (const Json& c : lecture::objets(lecture::objet(existant->details), "commerces")) commerces.push_back(c);
             auto nouveau = std::make_shared<bool>(false);
-            Envoi envoyer = [this, g, etablissement](Json corps) -> QCoro::Task<Json> {
+            EnvoiPageFidelite envoyer = [this, g, etablissement](Json corps) -> QCoro::Task<Json> {
                 if (!g) throw ErreurApi(0, "erreur", textes::erreurInconnue);
                 return agir(etablissement, std::move(corps));
             };
@@ -341,7 +341,7 @@ public:
                     {texte("Vous choisissez ce que gagnent vos clients (remise, article offert, à partir de combien de "
                            "points) dans votre espace Zimo Fidélité. Le code d’accès vous a été envoyé par SMS au " +
                                telephone + ".",
-                           {.style = style(jetons::t14, P::encre)}),
+                           {.style = stylePageFidelite(jetons::t14, P::encre)}),
                      cree<Aligner>(Alignement::centreGauche(),
                                    cree<patron::LienJaune>("Ouvrir " + hoteEspace(), [this] { ouvrirEspace(); }))},
                     12)},
@@ -361,17 +361,17 @@ public:
                 {.remplissage = Marges::toutes(16),
                  .decoration = DecorationBoite{.couleur = P::blanc.rgba(), .rayons = Rayons::tous(14)},
                  .enfant = patron::pile({texte(std::to_string(++i), {.style = jetons::texte(jetons::t(30, 36), {.couleur = P::bleu, .titre = true})}),
-                                         texte(titre, {.style = style(jetons::t16, P::encre, 800)}),
-                                         texte(texteEtape, {.style = style(jetons::t14, P::attenue)})},
+                                         texte(titre, {.style = stylePageFidelite(jetons::t16, P::encre, 800)}),
+                                         texte(texteEtape, {.style = stylePageFidelite(jetons::t14, P::attenue)})},
                                         4)}));
         PtrElement grille = large ? PtrElement(cree<Grille>(3, 8, std::move(boites), true)) : patron::pile(std::move(boites), 8);
-        const bool relie = vrai(st, "relie");
+        const bool relie = vraiPageFidelite(st, "relie");
         const std::string texteInvitation =
             relie ? "Zimo Fidélité est coupé. Réactivez-le : vos clients retrouvent leurs points tels qu’ils étaient."
                   : "Un clic relie votre caisse à Zimo Fidélité. Vous recevez par SMS, au " +
                         lecture::texte(st, "telephone_patron") + ", le code de votre espace Zimo Fidélité.";
         PtrElement invitation = encadre(patron::pile(
-            {cree<Icone>(kIconeCadeau, 28.0, std::nullopt, P::bleu), texte(texteInvitation, {.style = style(jetons::t16, P::encre)}),
+            {cree<Icone>(kIconeCadeau, 28.0, std::nullopt, P::bleu), texte(texteInvitation, {.style = stylePageFidelite(jetons::t16, P::encre)}),
              cree<Bouton>(ChampsBouton{.libelle = relie ? "Réactiver Zimo Fidélité" : "Activer Zimo Fidélité",
                                        .onTap = occupe ? std::function<void()>()
                                                        : [this, etablissement] { activer(etablissement, false); }},
@@ -383,18 +383,18 @@ public:
     PtrElement corps(const Json& lu, bool large, const std::string& etablissement) {
         const Json& st = statut ? *statut : lu;
         Enfants action;
-        if (vrai(st, "propose")) action.push_back(cree<patron::BadgePatron>("Actif", patron::TonBadge::vert));
+        if (vraiPageFidelite(st, "propose")) action.push_back(cree<patron::BadgePatron>("Actif", patron::TonBadge::vert));
         Enfants blocs{cree<patron::EntetePatron>(patron::ChampsEntetePatron{
             .titre = "Zimo Fidélité",
             .sousTitre = "Vos clients gagnent des points à chaque achat et reviennent chercher leur récompense.",
             .action = action.empty() ? nullptr : action.front()})};
-        const bool active = vrai(st, "active");
-        if (active && vrai(st, "suspendu"))
+        const bool active = vraiPageFidelite(st, "active");
+        if (active && vraiPageFidelite(st, "suspendu"))
             blocs.push_back(cree<patron::AlertePatron>(patron::ChampsAlertePatron{
                 .texte = "Zimo Fidélité est en pause pour ce commerce : les points ne s’ajoutent plus. Écrivez à "
                          "l’assistance Zimo pour le rétablir.",
                 .ton = patron::TonAlerte::alerte}));
-        if (const Json* trente = lecture::membre(st, "trente_jours"); vrai(st, "propose") && trente && trente->is_object())
+        if (const Json* trente = lecture::membre(st, "trente_jours"); vraiPageFidelite(st, "propose") && trente && trente->is_object())
             blocs.push_back(activite(*trente, large, lecture::texte(st, "telephone_patron")));
         if (!active) blocs.push_back(activation(st, large, etablissement));
         else

@@ -31,7 +31,7 @@ namespace {
 
 const std::string kIconeTelecharger = R"(<path d="M12 3v12"/><path d="m7 10 5 5 5-5"/><path d="M5 21h14"/>)";
 
-PtrElement ligne(const std::string& libelle, const std::string& valeur, QColor couleur = P::encre) {
+PtrElement ligneBilan(const std::string& libelle, const std::string& valeur, QColor couleur = P::encre) {
     return rangee({cree<Etendu>(texte(libelle, {.style = style(jetons::t(14, 20), P::attenue)})),
                    texte(valeur, {.style = style(jetons::t(14, 20), couleur, 800)})},
                   8, AlignementTransversal::centre);
@@ -50,17 +50,17 @@ PtrElement carte(const Json& r) {
     if (!poste.empty()) blocs.push_back(texte(poste, {.style = style(jetons::t(13, 18), P::attenue)}));
     blocs.push_back(espace(0, 4));
 
-    Enfants lignes{ligne("Jours travaillés", std::to_string(nombre("jours"))), ligne("Heures", dureeTravail(nombre("minutes")))};
+    Enfants lignes{ligneBilan("Jours travaillés", std::to_string(nombre("jours"))), ligneBilan("Heures", dureeTravail(nombre("minutes")))};
     if (const int64_t retards = nombre("retards"); retards == 0)
-        lignes.push_back(ligne("Retards", "aucun"));
+        lignes.push_back(ligneBilan("Retards", "aucun"));
     else
-        lignes.push_back(ligne("Retards", std::to_string(retards) + " (" + dureeTravail(nombre("minutes_retard")) + ")",
+        lignes.push_back(ligneBilan("Retards", std::to_string(retards) + " (" + dureeTravail(nombre("minutes_retard")) + ")",
                                P::rougeFonce));
-    if (const int64_t d = nombre("departs_oublies"); d > 0) lignes.push_back(ligne("Départs oubliés", std::to_string(d), P::rougeFonce));
+    if (const int64_t d = nombre("departs_oublies"); d > 0) lignes.push_back(ligneBilan("Départs oubliés", std::to_string(d), P::rougeFonce));
     for (const auto& [cle, libelle] : {std::pair{"ventes", "Ventes prises"}, std::pair{"encaisse", "Encaissé"},
                                        std::pair{"pourboires", "Pourboires"}})
-        if (const int64_t v = nombre(cle); v > 0) lignes.push_back(ligne(libelle, format::montant(v)));
-    lignes.push_back(ligne("Avances reçues", format::montant(nombre("avances"))));
+        if (const int64_t v = nombre(cle); v > 0) lignes.push_back(ligneBilan(libelle, format::montant(v)));
+    lignes.push_back(ligneBilan("Avances reçues", format::montant(nombre("avances"))));
     blocs.push_back(pile(std::move(lignes), 4));
 
     const auto salaire = lecture::entier(r, "salaire_mensuel");
@@ -70,7 +70,7 @@ PtrElement carte(const Json& r) {
                               {.style = style(jetons::t(13, 18), P::attenue)}));
     } else {
         blocs.push_back(espace(0, 4));
-        blocs.push_back(ligne("Salaire du mois", format::montant(*salaire)));
+        blocs.push_back(ligneBilan("Salaire du mois", format::montant(*salaire)));
         blocs.push_back(espace(0, 8));
         blocs.push_back(cree<BoiteDecoree>(
             DecorationBoite{.couleur = P::toile.rgba(), .rayons = Rayons::tous(12)},

@@ -98,7 +98,7 @@ namespace {
 
 const std::array<const char*, 5> kRoles{"serveur", "caissier", "gerant", "patron", "employe"};
 
-StyleTexte style(jetons::Taille t, QColor couleur, int graisse = 400) {
+StyleTexte stylePageEquipe(jetons::Taille t, QColor couleur, int graisse = 400) {
     return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
 }
 
@@ -113,16 +113,16 @@ std::string cheminMembres(const std::string& etab) {
 
 // ---- The member sheet --------------------------------------------------------------------------
 
-class Fiche : public ElementAvecEtat {
+class FichePageEquipe : public ElementAvecEtat {
 public:
-    Fiche(std::string etablissement, std::optional<Json> membre, Cle cle = {})
+    FichePageEquipe(std::string etablissement, std::optional<Json> membre, Cle cle = {})
         : ElementAvecEtat(std::move(cle)), etablissement(std::move(etablissement)), membre(std::move(membre)) {}
     std::unique_ptr<State> creerEtat() const override;
     std::string etablissement;
     std::optional<Json> membre;
 };
 
-class EtatFiche : public StateDe<Fiche> {
+class EtatFichePageEquipe : public StateDe<FichePageEquipe> {
 public:
     ControleurTexte nom, telephone, poste, salaire, code;
     std::string role = "serveur";
@@ -182,7 +182,7 @@ public:
         const Annonces annonces = annoncesDe(contexte());
         modifier([&] { occupe = true; });
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](Annonces annonces, EtatFiche* self, Garde g, std::shared_ptr<Api> api, std::string methode,
+        conteneur.lancer([](Annonces annonces, EtatFichePageEquipe* self, Garde g, std::shared_ptr<Api> api, std::string methode,
                             std::string chemin, Json corps, std::string succes) -> QCoro::Task<> {
             try {
                 co_await api->appeler(methode, chemin, corps);
@@ -200,10 +200,10 @@ public:
     PtrElement question() {
         std::function<void()> oui;
         if (!occupe) oui = [this] { desactiver(); };
-        return pile({texte("Désactiver ce membre ?", {.style = style(jetons::t(16, 24), P::encre, 800)}),
+        return pile({texte("Désactiver ce membre ?", {.style = stylePageEquipe(jetons::t(16, 24), P::encre, 800)}),
                      espace(0, 8),
                      texte(nom.texte() + " ne pourra plus se connecter. Son historique est gardé.",
-                           {.style = style(jetons::t(14, 20), P::attenue)}),
+                           {.style = stylePageEquipe(jetons::t(14, 20), P::attenue)}),
                      espace(0, 16),
                      cree<RangeeRepliee>(
                          8, Enfants{cree<Bouton>(ChampsBouton{.libelle = "Annuler",
@@ -229,13 +229,13 @@ public:
         Enfants blocs{cree<Champ>(ChampsChamp{.libelle = "Nom affiché", .controleur = &nom, .longueurMax = 60},
                                   Cle("nom-membre")),
                       espace(0, 12),
-                      texte("Rôle", {.style = style(jetons::t(14, 20), P::attenue, 600)}),
+                      texte("Rôle", {.style = stylePageEquipe(jetons::t(14, 20), P::attenue, 600)}),
                       espace(0, 6),
                       cree<RangeeRepliee>(8, std::move(roles))};
         if (role == "employe") {
             blocs.push_back(espace(0, 8));
             blocs.push_back(texte("Cuisine, plonge, vigile… : pointe ses heures, ne prend pas de commande.",
-                                  {.style = style(jetons::t(13, 18), P::attenue)}));
+                                  {.style = stylePageEquipe(jetons::t(13, 18), P::attenue)}));
         }
         blocs.push_back(espace(0, 12));
         blocs.push_back(cree<Aligner>(
@@ -269,9 +269,9 @@ public:
                                                 .chiffres = true},
                                     Cle("salaire-membre")));
         if (role == "gerant") {
-            Enfants droits{texte("Ce que le gérant peut faire", {.style = style(jetons::t(15, 22), P::encre, 800)}),
+            Enfants droits{texte("Ce que le gérant peut faire", {.style = stylePageEquipe(jetons::t(15, 22), P::encre, 800)}),
                            texte("Il valide toujours les annulations, remises et plats offerts.",
-                                 {.style = style(jetons::t(13, 18), P::attenue)})};
+                                 {.style = stylePageEquipe(jetons::t(13, 18), P::attenue)})};
             for (const Droit& d : kDroits) {
                 const std::string cle = d.cle;
                 const auto it = std::find_if(mesDroits.begin(), mesDroits.end(), [&](const auto& p) { return p.first == cle; });
@@ -313,8 +313,8 @@ public:
 
 };
 
-std::unique_ptr<State> Fiche::creerEtat() const {
-    return std::make_unique<EtatFiche>();
+std::unique_ptr<State> FichePageEquipe::creerEtat() const {
+    return std::make_unique<EtatFichePageEquipe>();
 }
 
 // ---- The page --------------------------------------------------------------------------------
@@ -340,7 +340,7 @@ public:
             const std::string etab = element().etablissement;
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());
-            patron::ContenuFeuille contenu = [etab, membre](Contexte&) -> PtrElement { return cree<Fiche>(etab, membre); };
+            patron::ContenuFeuille contenu = [etab, membre](Contexte&) -> PtrElement { return cree<FichePageEquipe>(etab, membre); };
             std::string titre = membre ? "Modifier le membre" : "Nouveau membre";
             auto tache = patron::ouvrirFeuille<bool>(contexte(), std::move(contenu), std::move(titre));
             const auto fait = co_await std::move(tache);
@@ -393,8 +393,8 @@ public:
                                      : role == "gerant" ? patron::TonBadge::attente
                                                         : patron::TonBadge::gris;
         const std::string id = lecture::texte(m, "id");
-        Enfants ligne{cree<Etendu>(pile({texte(lecture::texte(m, "nom_affiche"), {.style = style(jetons::t(15, 22), P::encre, 800)}),
-                                         texte(sousLigne, {.style = style(jetons::t(13, 18), P::attenue)})})),
+        Enfants ligne{cree<Etendu>(pile({texte(lecture::texte(m, "nom_affiche"), {.style = stylePageEquipe(jetons::t(15, 22), P::encre, 800)}),
+                                         texte(sousLigne, {.style = stylePageEquipe(jetons::t(13, 18), P::attenue)})})),
                       cree<patron::BadgePatron>(libelleRole(role), ton)};
         const Json* pin = lecture::membre(m, "pin_defini");
         if (!(pin && pin->is_boolean() && pin->get<bool>()))
@@ -414,7 +414,7 @@ public:
             [this, m, libelle, id](Contexte&, Occupation& occ) -> PtrElement {
                 std::function<void()> tap;
                 if (!occ.active()) tap = [this, &occ, m] { reactiver(occ, m); };
-                return rangee({cree<Etendu>(texte(libelle, {.style = style(jetons::t(15, 22), P::attenue)})),
+                return rangee({cree<Etendu>(texte(libelle, {.style = stylePageEquipe(jetons::t(15, 22), P::attenue)})),
                                cree<patron::BoutonLien>(patron::ChampsBoutonLien{.libelle = "Réactiver", .onTap = tap},
                                                         Cle("reactiver:" + id))},
                               8, AlignementTransversal::centre);
@@ -448,7 +448,7 @@ public:
                 patron::ChampsCartePatron{
                     .titre = "Anciens membres",
                     .contenu = pile({texte("Gardés pour l’historique : ils apparaissent dans le journal et les clôtures.",
-                                           {.style = style(jetons::t(13, 18), P::attenue)}),
+                                           {.style = stylePageEquipe(jetons::t(13, 18), P::attenue)}),
                                      espace(0, 8), cree<patron::ListeSeparee>(std::move(anciens))})},
                 Cle("anciens-membres")));
         }

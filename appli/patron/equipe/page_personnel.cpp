@@ -133,7 +133,7 @@ PtrElement periode(std::string titre, std::function<void()> avant, std::function
         PtrElement rond = cree<BoiteDecoree>(
             DecorationBoite{.couleur = P::blanc.rgba(), .rayons = Rayons::tous(22)},
             cree<BoiteTaillee>(44.0, 44.0, cree<Centrer>(cree<Icone>(trace, 20.0, std::nullopt, P::encre))));
-        if (!action) return Semantique::bouton(libelle, cree<Opacite>(0.4, rond), {}, false);
+        if (!action) return Semantique::bouton(libelle, cree<moteur::Opacite>(0.4, rond), {}, false);
         return Semantique::bouton(libelle, tape(rond, action), action);
     };
     return rangee({fleche(kChevronGauche, "Avant", std::move(avant)),

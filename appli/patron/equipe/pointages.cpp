@@ -38,11 +38,11 @@ using namespace personnel;
 
 namespace {
 
-const std::array<std::pair<const char*, const char*>, 4> kTypes{
+const std::array<std::pair<const char*, const char*>, 4> kTypesPointages{
     {{"arrivee", "Arrivée"}, {"pause", "Pause"}, {"retour", "Retour"}, {"depart", "Départ"}}};
 
 std::string libelleType(const std::string& type) {
-    for (const auto& [t, l] : kTypes)
+    for (const auto& [t, l] : kTypesPointages)
         if (type == t) return l;
     return type;
 }
@@ -107,7 +107,7 @@ public:
 
     PtrElement construire(Contexte&) override {
         Enfants boutons;
-        for (const auto& [t, l] : kTypes) {
+        for (const auto& [t, l] : kTypesPointages) {
             const std::string cle = t;
             boutons.push_back(cree<Bouton>(ChampsBouton{.libelle = l,
                                                         .variante = type == cle ? Variante::bleu : Variante::secondaire,
@@ -153,7 +153,7 @@ std::unique_ptr<State> FicheCorrection::creerEtat() const {
 
 // ---- A member's day ----------------------------------------------------------------------------
 
-PtrElement carte(const Json& ligne, std::function<void()> corriger) {
+PtrElement cartePointages(const Json& ligne, std::function<void()> corriger) {
     const Json& membre = lecture::objet(ligne, "membre");
     const std::string id = lecture::texte(membre, "id");
     const auto oui = [&](const char* cle) {
@@ -278,7 +278,7 @@ public:
         for (const Json& l : lignes) {
             std::function<void()> tap;
             if (!occupation.active()) tap = [this, date, l] { corriger(date, l); };
-            cartes.push_back(carte(l, tap));
+            cartes.push_back(cartePointages(l, tap));
         }
         return pile(std::move(cartes), 12);
     }

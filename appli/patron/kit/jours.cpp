@@ -27,7 +27,7 @@ namespace patron {
 
 namespace {
 
-const char* const kMois[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
+const char* const kMoisJours[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
                              "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
 
 // The small calendar of the day fields, on an 11 × 12 canvas.
@@ -185,7 +185,7 @@ public:
         const jours::Jour suivant = jours::decaler(m_mois, jours::longueurDuMois(m_mois));
         const bool suivantPermis = !e.max || isoDuJour(suivant) <= *e.max;
         const unsigned numeroMois = static_cast<unsigned>(m_mois.month());
-        const std::string nomMois = kMois[numeroMois - 1];
+        const std::string nomMois = kMoisJours[numeroMois - 1];
         const std::string annee = std::to_string(static_cast<int>(m_mois.year()));
 
         PtrElement entete = rangee(

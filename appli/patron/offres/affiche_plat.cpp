@@ -58,7 +58,7 @@ qsizetype longueur(const std::string& s) {
     return QString::fromStdString(s).toUcs4().size();
 }
 
-StyleTexte style(double taille, QColor couleur, bool titre, int graisse = 400, std::optional<double> interligne = {}) {
+StyleTexte styleAffichePlat(double taille, QColor couleur, bool titre, int graisse = 400, std::optional<double> interligne = {}) {
     return jetons::texte(jetons::t(taille, taille * interligne.value_or(1.2)),
                          {.couleur = couleur, .graisse = graisse, .titre = titre});
 }
@@ -96,7 +96,7 @@ PtrElement adresseAjustee(std::string adresse) {
         // (a little room is kept: the engine's shaping is not exactly Qt's measure)
         if (largeur > 0 && c.maxLargeur > 0 && largeur > c.maxLargeur * 0.95)
             taille = std::max(6.0, std::floor(22 * 0.95 * c.maxLargeur / largeur));
-        return texte(adresse, {.style = style(taille, kEncre, true), .lignesMax = 1, .retourLigne = false});
+        return texte(adresse, {.style = styleAffichePlat(taille, kEncre, true), .lignesMax = 1, .retourLigne = false});
     });
 }
 
@@ -159,8 +159,8 @@ PtrElement AffichePlat::construire(Contexte&) const {
     const auto [petit, grand] = decouperEnseigne(enseigne);
     Enfants haut;
     if (!petit.empty())
-        haut.push_back(texte(petit, {.style = style(18, CouleursPatron::blanc, false, 600)}, Cle("affiche-petit-mot")));
-    StyleTexte styleGrand = style(tailleEnseigne(grand), accent, true);
+        haut.push_back(texte(petit, {.style = styleAffichePlat(18, CouleursPatron::blanc, false, 600)}, Cle("affiche-petit-mot")));
+    StyleTexte styleGrand = styleAffichePlat(tailleEnseigne(grand), accent, true);
     styleGrand.ombres = std::vector<OmbreTexte>{{kRouge, QPointF(3, 3), 0}};
     haut.push_back(texte(grand, {.style = styleGrand, .lignesMax = 2, .debordement = Debordement::ellipse},
                          Cle("affiche-enseigne")));
@@ -168,7 +168,7 @@ PtrElement AffichePlat::construire(Contexte&) const {
     Enfants milieu{incline(32, cree<BoiteDecoree>(
                                    DecorationBoite{.couleur = Couleur(kJaune.rgba()), .rayons = Rayons::tous(8)},
                                    cree<Rembourrage>(Marges{12, 4, 12, 4},
-                                                     texte("PLAT DU JOUR", {.style = style(18, kEncre, true, 400, 24.0 / 18)})),
+                                                     texte("PLAT DU JOUR", {.style = styleAffichePlat(18, kEncre, true, 400, 24.0 / 18)})),
                                    PositionDecoration::arriere, Cle("affiche-etiquette"))),
                    patron::espace(0, 14)};
     if (!photo.isNull()) {
@@ -176,7 +176,7 @@ PtrElement AffichePlat::construire(Contexte&) const {
         milieu.push_back(patron::espace(0, 14));
     }
     milieu.push_back(texte(plat,
-                           {.style = style(tailleNomPlat(plat), CouleursPatron::blanc, true, 400, 1.05),
+                           {.style = styleAffichePlat(tailleNomPlat(plat), CouleursPatron::blanc, true, 400, 1.05),
                             .lignesMax = 3,
                             .debordement = Debordement::ellipse},
                            Cle("affiche-plat")));
@@ -185,7 +185,7 @@ PtrElement AffichePlat::construire(Contexte&) const {
         blanc90.setAlphaF(0.9);
         milieu.push_back(patron::espace(0, 8));
         milieu.push_back(texte(description,
-                               {.style = style(17, blanc90, false, 600, 1.3), .lignesMax = 3, .debordement = Debordement::ellipse},
+                               {.style = styleAffichePlat(17, blanc90, false, 600, 1.3), .lignesMax = 3, .debordement = Debordement::ellipse},
                                Cle("affiche-description")));
     }
     if (prix && *prix > 0) {
@@ -197,17 +197,17 @@ PtrElement AffichePlat::construire(Contexte&) const {
                                     .rayons = Rayons::tous(14),
                                     .ombres = {OmbreBoite{.couleur = Couleur(kEncre.rgba()), .decalage = {5, 5}}}},
                     cree<Rembourrage>(Marges{16, 6, 16, 6},
-                                      texte(format::montant(*prix), {.style = style(40, CouleursPatron::blanc, true, 400, 1.1)})),
+                                      texte(format::montant(*prix), {.style = styleAffichePlat(40, CouleursPatron::blanc, true, 400, 1.1)})),
                     PositionDecoration::arriere, Cle("affiche-prix"))));
     }
 
     Enfants bas;
     if (!adresse.empty()) {
-        bas.push_back(texte("Voir la carte et commander", {.style = style(15, P::attenue, false, 600)}));
+        bas.push_back(texte("Voir la carte et commander", {.style = styleAffichePlat(15, P::attenue, false, 600)}));
         bas.push_back(patron::espace(0, 2));
         bas.push_back(adresseAjustee(adresse));
     } else {
-        bas.push_back(texte("Sur place et à emporter", {.style = style(15, P::attenue, false, 600)}));
+        bas.push_back(texte("Sur place et à emporter", {.style = styleAffichePlat(15, P::attenue, false, 600)}));
     }
 
     return cree<StyleTexteDefaut>(

@@ -51,7 +51,7 @@ const patron::Options& types() {
     return o;
 }
 
-std::string aujourdhui() {
+std::string aujourdhuiOngletsStock() {
     return jours::isoDuJour(jours::aujourdhui());
 }
 
@@ -119,7 +119,7 @@ private:
         std::string valeur = premier ? depuis : jusqu;
         const std::optional<std::string> jour = co_await patron::choisirJour(contexte(), std::move(valeur));
         if (!g || !jour) co_return;
-        const std::string choisi = jour->empty() ? aujourdhui() : *jour;
+        const std::string choisi = jour->empty() ? aujourdhuiOngletsStock() : *jour;
         modifier([&] { (premier ? depuis : jusqu) = choisi; });
     }
 

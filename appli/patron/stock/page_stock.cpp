@@ -35,27 +35,27 @@ namespace P = CouleursPatron;
 namespace stock {
 namespace {
 
-constexpr jetons::Taille kTexteBouton{15, 22.5};
+constexpr jetons::Taille kTexteBoutonPageStock{15, 22.5};
 
 using patron::espace;
 using patron::pile;
 
-std::string garni(const std::string& s) {
+std::string garniPageStock(const std::string& s) {
     return QString::fromStdString(s).trimmed().toStdString();
 }
 
 std::optional<std::int64_t> nombre(const std::string& texte) {
-    const std::string t = garni(texte);
+    const std::string t = garniPageStock(texte);
     if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return std::stoll(t);
 }
 
-bool vrai(const Json& objet, std::string_view cle) {
+bool vraiPageStock(const Json& objet, std::string_view cle) {
     const Json* v = lecture::membre(objet, cle);
     return v && *v == Json(true);
 }
 
-std::int64_t entier(const Json& objet, std::string_view cle, std::int64_t defaut = 0) {
+std::int64_t entierPageStock(const Json& objet, std::string_view cle, std::int64_t defaut = 0) {
     return lecture::entier(objet, cle).value_or(defaut);
 }
 
@@ -71,11 +71,11 @@ std::string libelleCategorie(const std::string& cle) {
     return {};
 }
 
-PtrElement gras(const std::string& t) {
+PtrElement grasPageStock(const std::string& t) {
     return texte(t, {.style = jetons::texte(jetons::t14, {.graisse = 800})});
 }
 
-PtrElement gris(const std::string& t) {
+PtrElement grisPageStock(const std::string& t) {
     return texte(t, {.style = jetons::texte(jetons::t(13), {.couleur = P::attenue})});
 }
 
@@ -112,7 +112,7 @@ public:
         unite.definirTexte(p.is_null() ? std::string("bouteille") : lecture::texte(p, "unite"));
         const std::string c = lecture::texte(p, "categorie");
         if (!c.empty()) categorie = c;
-        seuil.definirTexte(std::to_string(entier(p, "seuil_alerte")));
+        seuil.definirTexte(std::to_string(entierPageStock(p, "seuil_alerte")));
         if (const auto prixAchat = lecture::entier(p, "prix_achat")) prix.definirTexte(std::to_string(*prixAchat));
         const Json* a = lecture::membre(p, "actif");
         actif = !(a && *a == Json(false));
@@ -163,13 +163,13 @@ public:
                                                if (g) modifier([&] { actif = v; });
                                            }},
                 Cle("suivi")));
-        const bool peut = !garni(nom.texte()).empty() && !m_occupation.active();
+        const bool peut = !garniPageStock(nom.texte()).empty() && !m_occupation.active();
         lignes.push_back(cree<Aligner>(
             Alignement::centreDroite(),
             rangee({cree<Bouton>(ChampsBouton{.libelle = "Annuler",
                                               .variante = Variante::secondaire,
                                               .hauteur = 44,
-                                              .tailleTexte = kTexteBouton,
+                                              .tailleTexte = kTexteBoutonPageStock,
                                               .onTap = [this] {
                                                   if (auto* r = Route::de(contexte())) r->fermer();
                                               }},
@@ -177,7 +177,7 @@ public:
                     espace(8, 0),
                     cree<Bouton>(ChampsBouton{.libelle = "Enregistrer",
                                               .hauteur = 44,
-                                              .tailleTexte = kTexteBouton,
+                                              .tailleTexte = kTexteBoutonPageStock,
                                               .onTap = peut ? m_occupation.sur([this] { return enregistrer(); }) : nullptr},
                                  Cle("enregistrer"))},
                    0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min)));
@@ -188,8 +188,8 @@ private:
     QCoro::Task<> enregistrer() {
         const Garde g = garde();
         Json corps = Json::object();
-        corps["nom"] = garni(nom.texte());
-        corps["unite"] = garni(unite.texte()).empty() ? std::string("unité") : garni(unite.texte());
+        corps["nom"] = garniPageStock(nom.texte());
+        corps["unite"] = garniPageStock(unite.texte()).empty() ? std::string("unité") : garniPageStock(unite.texte());
         corps["categorie"] = categorie;
         corps["seuil_alerte"] = nombre(seuil.texte()).value_or(0);
         const auto prixAchat = nombre(prix.texte());
@@ -220,33 +220,33 @@ PtrElement tableau(const std::vector<const Json*>& produits, bool large, const s
     for (const Json* p : produits) {
         const Json& produit = *p;
         const double opacite = lecture::membre(produit, "actif") && produit["actif"] == Json(false) ? 0.5 : 1.0;
-        auto cellule = [opacite](PtrElement e) { return cree<Opacite>(opacite, std::move(e)); };
+        auto cellule = [opacite](PtrElement e) { return cree<::Opacite>(opacite, std::move(e)); };
         std::string detail = libelleCategorie(lecture::texte(produit, "categorie"));
-        const std::int64_t auBar = entier(produit, "au_bar");
+        const std::int64_t auBar = entierPageStock(produit, "au_bar");
         if (auBar >= 1) detail += " · " + std::to_string(auBar) + " au bar";
-        Enfants nom{gras(lecture::texte(produit, "nom"))};
-        if (!detail.empty()) nom.push_back(gris(detail));
+        Enfants nom{grasPageStock(lecture::texte(produit, "nom"))};
+        if (!detail.empty()) nom.push_back(grisPageStock(detail));
         cases.push_back(cellule(cree<Rembourrage>(Marges{0, 8, 12, 8}, pile(std::move(nom)))));
-        const std::string niveau = std::to_string(entier(produit, "niveau"));
-        PtrElement valeur = vrai(produit, "alerte") ? PtrElement(cree<patron::BadgePatron>(niveau, patron::TonBadge::alerte))
-                                                    : gras(niveau);
-        cases.push_back(cellule(rangee({valeur, espace(4, 0), gris(lecture::texte(produit, "unite"))}, 0,
+        const std::string niveau = std::to_string(entierPageStock(produit, "niveau"));
+        PtrElement valeur = vraiPageStock(produit, "alerte") ? PtrElement(cree<patron::BadgePatron>(niveau, patron::TonBadge::alerte))
+                                                    : grasPageStock(niveau);
+        cases.push_back(cellule(rangee({valeur, espace(4, 0), grisPageStock(lecture::texte(produit, "unite"))}, 0,
                                        AlignementTransversal::centre, AlignementPrincipal::fin, TailleAxePrincipal::min)));
-        const std::int64_t seuil = entier(produit, "seuil_alerte");
+        const std::int64_t seuil = entierPageStock(produit, "seuil_alerte");
         cases.push_back(cellule(cree<Rembourrage>(Marges{12, 0, 16, 0}, texte(seuil >= 1 ? std::to_string(seuil) : "–"))));
         if (large) {
             std::string plats;
             for (const Json& plat : lecture::objets(produit, "plats")) {
                 if (!plats.empty()) plats += ", ";
                 plats += lecture::texte(plat, "nom");
-                const std::int64_t q = entier(plat, "quantite_stock", 1);
+                const std::int64_t q = entierPageStock(plat, "quantite_stock", 1);
                 if (q >= 2) plats += " (×" + std::to_string(q) + ")";
             }
-            cases.push_back(cellule(cree<Rembourrage>(Marges{0, 0, 12, 0}, plats.empty() ? gris("Aucun plat lié") : texte(plats))));
+            cases.push_back(cellule(cree<Rembourrage>(Marges{0, 0, 12, 0}, plats.empty() ? grisPageStock("Aucun plat lié") : texte(plats))));
             const Json& dernier = lecture::objet(produit, "dernier_inventaire");
             std::string inventaire = "Jamais";
             if (lecture::membre(produit, "dernier_inventaire") && dernier.is_object() && !dernier.empty())
-                inventaire = ilYa(lecture::texte(dernier, "le")) + " · écart " + signe(entier(dernier, "ecart"));
+                inventaire = ilYa(lecture::texte(dernier, "le")) + " · écart " + signe(entierPageStock(dernier, "ecart"));
             cases.push_back(cellule(texte(inventaire)));
         }
         cases.push_back(cellule(cree<patron::BoutonLien>(
@@ -277,12 +277,12 @@ private:
         int suivis = 0;
         std::int64_t somme = 0;
         for (const Json& p : lecture::objets(valeur)) {
-            const bool actif = vrai(p, "actif");
+            const bool actif = vraiPageStock(p, "actif");
             if (actif) ++suivis;
             if (!retires && !actif) continue;
             listes.push_back(&p);
-            somme += entier(p, "valeur");
-            if (actif && vrai(p, "alerte")) aCommander.push_back(&p);
+            somme += entierPageStock(p, "valeur");
+            if (actif && vraiPageStock(p, "alerte")) aCommander.push_back(&p);
         }
         const auto n = static_cast<std::int64_t>(aCommander.size());
         Enfants lignes{cree<Grille>(
@@ -296,7 +296,7 @@ private:
             std::string t = "À commander : ";
             for (size_t i = 0; i < aCommander.size(); ++i)
                 t += (i ? ", " : "") + lecture::texte(*aCommander[i], "nom") + " (" +
-                     std::to_string(entier(*aCommander[i], "niveau")) + ")";
+                     std::to_string(entierPageStock(*aCommander[i], "niveau")) + ")";
             lignes.push_back(cree<patron::AlertePatron>(patron::ChampsAlertePatron{.texte = t + ".", .ton = patron::TonAlerte::alerte},
                                                         Cle("a-commander")));
         }
@@ -309,7 +309,7 @@ private:
             .titre = "Produits",
             .action = cree<Bouton>(ChampsBouton{.libelle = "Ajouter un produit",
                                                 .hauteur = 44,
-                                                .tailleTexte = kTexteBouton,
+                                                .tailleTexte = kTexteBoutonPageStock,
                                                 .onTap = m_occupation.active() ? nullptr
                                                                                : std::function<void()>([this] { editer(Json()); })},
                                    Cle("ajouter-produit")),
@@ -321,7 +321,7 @@ private:
                                                                 if (g) modifier([&] { retires = v; });
                                                             }},
                                                         Cle("retires"))})}));
-        lignes.push_back(gris("Pour qu’une vente décompte le stock, ouvrez le plat dans la carte et choisissez son produit "
+        lignes.push_back(grisPageStock("Pour qu’une vente décompte le stock, ouvrez le plat dans la carte et choisissez son produit "
                               "(par exemple « Flag 65 cl », 1 par portion)."));
         return pile(std::move(lignes), 16);
     }

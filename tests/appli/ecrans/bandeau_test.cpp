@@ -11,7 +11,7 @@ using namespace essai_entete;
 
 namespace {
 
-std::string plat(bool enLigne, int64_t n, bool relais) {
+std::string platBandeau(bool enLigne, int64_t n, bool relais) {
     const auto t = Bandeau::texte(enLigne, n, relais);
     return t ? t->first + t->second : "";
 }
@@ -46,7 +46,7 @@ TEST(BandeauTexte, WhatTheStaffIsTold) {
         {false, 2, false, horsDebut + " (2 en attente)" + horsFin},
     };
     for (const Cas& c : cas)
-        EXPECT_EQ(plat(c.enLigne, c.n, c.relais), c.attendu) << c.enLigne << " " << c.n << " " << c.relais;
+        EXPECT_EQ(platBandeau(c.enLigne, c.n, c.relais), c.attendu) << c.enLigne << " " << c.n << " " << c.relais;
     EXPECT_EQ(Bandeau::texte(false, 2, false)->first, "Hors ligne.");
 }
 
@@ -68,7 +68,7 @@ TEST(Bandeau, OfflineBoxAtEveryRatio) {
         e.monter([](Contexte&) { return pageAvecBandeau(); });
         e.pret("caisse", false, true);
         e.enLigne(false);
-        const std::string attendu = plat(false, 0, true);
+        const std::string attendu = platBandeau(false, 0, true);
         Noeud* texte = nullptr;
         ASSERT_TRUE(e.attendreQue([&] { return (texte = e.t.parTexte(attendu)) != nullptr; }));
         const Rect b = e.t.rectDe(e.t.parType<Bandeau>());
@@ -98,7 +98,7 @@ TEST(Bandeau, CountsTheQueuedOperations) {
     auto base = e.conteneur.lire(baseProvider);
     essai::attendre(base->mettreEnFile("op1", "commande.envoyer", "{}"));
     essai::attendre(base->mettreEnFile("op2", "commande.envoyer", "{}"));
-    EXPECT_TRUE(e.attendreQue([&] { return e.t.parTexte(plat(false, 2, false)) != nullptr; }));
+    EXPECT_TRUE(e.attendreQue([&] { return e.t.parTexte(platBandeau(false, 2, false)) != nullptr; }));
     e.enLigne(true);
     EXPECT_TRUE(
         e.attendreQue([&] { return e.t.parTexte("Envoi en cours. 2 actions à envoyer.") != nullptr; }));

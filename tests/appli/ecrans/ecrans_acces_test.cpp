@@ -61,7 +61,7 @@ QCoro::Task<> rien() {
     co_return;
 }
 
-Membre membre(std::string id, std::string nom, std::string role) {
+Membre membreEcransAcces(std::string id, std::string nom, std::string role) {
     return Membre(Json{{"id", id}, {"nom_affiche", nom}, {"role", role}});
 }
 
@@ -184,8 +184,8 @@ TEST(EcranLier, LaRaisonDeLOubliResteAfficheeJusquAuPremierEssai) {
 
 TEST(EcranConnexion, TuilesParLargeurEtListeVide) {
     polices();
-    const std::vector<Membre> membres{membre("m1", "Awa", "caissier"), membre("m2", "Koffi", "serveur"),
-                                      membre("m3", "Chantal", "gerant")};
+    const std::vector<Membre> membres{membreEcransAcces("m1", "Awa", "caissier"), membreEcransAcces("m2", "Koffi", "serveur"),
+                                      membreEcransAcces("m3", "Chantal", "gerant")};
     auto ecran = [&](std::vector<Membre> m) {
         return cree<EcranConnexion>("Chez Tantie", "Caisse 1", std::move(m), std::nullopt,
                                     [](Membre, std::string) -> QCoro::Task<std::optional<std::string>> {
@@ -218,7 +218,7 @@ TEST(EcranConnexion, ChaqueCodeRefuseVideLePave) {
     polices();
     Testeur t({800, 900});
     std::vector<std::string> codes;
-    const Membre awa = membre("m1", "Awa", "caissier");
+    const Membre awa = membreEcransAcces("m1", "Awa", "caissier");
     t.monter(cree<EcranConnexion>(
         "Chez Tantie", "Caisse 1", std::vector<Membre>{awa}, awa,
         [&](Membre m, std::string code) -> QCoro::Task<std::optional<std::string>> {
@@ -242,10 +242,10 @@ TEST(EcranConnexion, ModeVerrouilleEtReponseTardive) {
     Reponse reponse;
     std::vector<std::string> codes;
     int deconnexions = 0;
-    const Membre awa = membre("m1", "Awa", "caissier");
+    const Membre awa = membreEcransAcces("m1", "Awa", "caissier");
     auto monter = [&](std::optional<Membre> verrouille) {
         t.monter(cree<EcranConnexion>(
-            "Chez Tantie", "Caisse 1", std::vector<Membre>{awa, membre("m3", "Chantal", "gerant")}, verrouille,
+            "Chez Tantie", "Caisse 1", std::vector<Membre>{awa, membreEcransAcces("m3", "Chantal", "gerant")}, verrouille,
             [&](Membre m, std::string code) {
                 codes.push_back(m.id() + ":" + code);
                 return reponse.attendre();

@@ -42,9 +42,9 @@ private:
     impression::TransportParLiaison m_vrai;
 };
 
-class Ecran {
+class EcranImprimantes {
 public:
-    explicit Ecran(AppareilEssai& appareil) : m_appareil(appareil) {
+    explicit EcranImprimantes(AppareilEssai& appareil) : m_appareil(appareil) {
         essai_kit::chargerPolices();
         transport = std::make_shared<TransportEssai>();
         conteneur.notifier(transportProvider).poserEtat(transport);
@@ -54,7 +54,7 @@ public:
         lancer(ouvrirImprimantes(*t.parCle("page")));
         attendre();
     }
-    ~Ecran() { t.monter(boite({})); }
+    ~EcranImprimantes() { t.monter(boite({})); }
 
     void attendre(int ms = 300) {
         essai::attendreQue(
@@ -103,7 +103,7 @@ private:
 
 TEST(EcranImprimantes, AjouteUneImprimanteQuandLeFormulaireEstValable) {
     AppareilEssai appareil("caisse");
-    Ecran e(appareil);
+    EcranImprimantes e(appareil);
     EXPECT_TRUE(e.t.parTexte("Aucune imprimante"));
     e.taper("Ajouter une imprimante");
     ASSERT_TRUE(e.t.parTexte("Nouvelle imprimante"));
@@ -146,7 +146,7 @@ TEST(EcranImprimantes, EssaieModifieEtRetire) {
     Imprimante caisse = ecoute.imprimante("Caisse", {Usage::caisse}, true);
     caisse.port = portFerme();
     appareil.poserReglage("imprimantes", impression::texteImprimantes({cuisine, caisse}));
-    Ecran e(appareil);
+    EcranImprimantes e(appareil);
     Toasts toasts(e.conteneur);
     ASSERT_TRUE(e.quand([&] { return e.t.parCle(Cle(caisse.id)); }));
     e.t.taper(e.t.parCle(Cle("essai:" + cuisine.id)));
@@ -195,7 +195,7 @@ TEST(EcranImprimantes, EssaieModifieEtRetire) {
 
 TEST(EcranImprimantes, ChoisitUneImprimanteDeWindows) {
     AppareilEssai appareil("caisse");
-    Ecran e(appareil);
+    EcranImprimantes e(appareil);
     Toasts toasts(e.conteneur);
     e.taper("Ajouter une imprimante");
     e.saisir("adresse", "10.0.0.7");
@@ -226,7 +226,7 @@ TEST(EcranImprimantes, ChoisitUneImprimanteDeWindows) {
 TEST(EcranImprimantes, UneListeIllisibleNEstPasEcrasee) {
     AppareilEssai appareil("caisse");
     appareil.poserReglage("imprimantes", "[1, 2]");
-    Ecran e(appareil);
+    EcranImprimantes e(appareil);
     Toasts toasts(e.conteneur);
     EXPECT_TRUE(e.t.parTexte("Aucune imprimante"));
     e.taper("Ajouter une imprimante");
@@ -256,7 +256,7 @@ TEST(EcranImprimantes, Galerie) {
     caisse.usages = {Usage::caisse};
     caisse.tiroir = true;
     appareil.poserReglage("imprimantes", impression::texteImprimantes({cuisine, caisse}));
-    Ecran e(appareil);
+    EcranImprimantes e(appareil);
     ASSERT_TRUE(e.quand([&] { return e.t.parCle(Cle(caisse.id)); }));
     e.attendre();
     const QString dossier = essai_kit::dossierGalerie();

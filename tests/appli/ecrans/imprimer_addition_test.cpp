@@ -10,7 +10,7 @@ using impression::Usage;
 
 namespace {
 
-Json detail() {
+Json detailAddition() {
     return Json{{"lignes",
                  Json::array({Json{
                      {"statut", "servie"}, {"quantite", 2}, {"nom_plat", "Poulet DG"}, {"montant", 9000}}})},
@@ -34,7 +34,7 @@ TEST_F(ImprimerAddition, LitLeDetailDeLaCommandeEtLImprime) {
     appairer();
     demarrer();
     imprimante();
-    serveur.scripter("GET", "/v1/commandes/c-1/detail", essai::Script::json(200, detail()));
+    serveur.scripter("GET", "/v1/commandes/c-1/detail", essai::Script::json(200, detailAddition()));
     essai::attendre(imprimerAddition(*conteneur, std::nullopt, "A-12", "c-1"));
     ASSERT_EQ(caisse.travaux.size(), 1u);
     EXPECT_TRUE(caisse.travaux[0].contains("A-12"));
@@ -45,7 +45,7 @@ TEST_F(ImprimerAddition, LitLeDetailDeLaCommandeEtLImprime) {
               std::vector<std::string>{"Addition envoyée à l’imprimante."});
 
     // A detail already held is printed as it is, without a read.
-    essai::attendre(imprimerAddition(*conteneur, detail(), "Table 4"));
+    essai::attendre(imprimerAddition(*conteneur, detailAddition(), "Table 4"));
     ASSERT_EQ(caisse.travaux.size(), 2u);
     EXPECT_TRUE(caisse.travaux[1].contains("Table 4"));
     EXPECT_EQ(serveur.requetes("GET", "/v1/commandes/c-1/detail").size(), 1u);
@@ -70,7 +70,7 @@ TEST_F(ImprimerAddition, SansReseauRienNeSortEtCeciEstDit) {
 
 TEST_F(ImprimerAddition, RienAvantQueLAppareilSoitPret) {
     demarrer(); // not paired
-    essai::attendre(imprimerAddition(*conteneur, detail(), "Table 4"));
+    essai::attendre(imprimerAddition(*conteneur, detailAddition(), "Table 4"));
     EXPECT_TRUE(toasts.recus.empty());
     EXPECT_TRUE(caisse.travaux.empty());
 }

@@ -26,11 +26,11 @@ std::unique_ptr<State> EcranMotif::creerEtat() const {
     return std::make_unique<EtatEcranMotif>();
 }
 
-struct Banc {
+struct BancMotif {
     Testeur t{{800, 700}, 1.25};
     std::shared_ptr<ResultatRoute<std::string>> motif;
 
-    Banc() {
+    BancMotif() {
         t.monter(cree<Navigateur>(cree<EcranMotif>()));
         motif = t.suivre(demanderMotif(*t.parType<EcranMotif>(), {"Client parti", "Erreur de saisie"},
                                        "Annuler la ligne", "Poulet braisé", "Annuler"));
@@ -46,7 +46,7 @@ struct Banc {
 } // namespace
 
 TEST(Motif, UnMotifBlancNeValidePas) {
-    Banc b;
+    BancMotif b;
     EXPECT_TRUE(b.t.parTexte("Poulet braisé"));
     EXPECT_FALSE(b.boutonActif());
     // The field has the focus as soon as the dialog opens.
@@ -61,7 +61,7 @@ TEST(Motif, UnMotifBlancNeValidePas) {
 }
 
 TEST(Motif, UneSuggestionRemplaceLeTexteTape) {
-    Banc b;
+    BancMotif b;
     b.entrer("Il a changé d’avis");
     b.t.taper(b.t.parTexte("Client parti"));
     EXPECT_EQ(b.t.texteDe(b.t.parCle("motif")), "Client parti");
@@ -74,7 +74,7 @@ TEST(Motif, UneSuggestionRemplaceLeTexteTape) {
 }
 
 TEST(Motif, LaToucheEntreeRendLeMotifSansEspacesAutour) {
-    Banc b;
+    BancMotif b;
     b.entrer("  Plat froid \u00A0");
     b.t.toucher(Qt::Key_Return);
     b.t.avancer(std::chrono::milliseconds(300));
@@ -83,7 +83,7 @@ TEST(Motif, LaToucheEntreeRendLeMotifSansEspacesAutour) {
 }
 
 TEST(Motif, FermerSansValiderNeRendRien) {
-    Banc b;
+    BancMotif b;
     b.entrer("Erreur");
     b.t.taper(b.t.parTexte("Fermer"));
     b.t.avancer(std::chrono::milliseconds(300));

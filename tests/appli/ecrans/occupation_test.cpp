@@ -18,7 +18,7 @@ using namespace moteur;
 
 namespace {
 
-struct Banc {
+struct BancOccupation {
     Testeur t{{400, 300}};
     OrdonnanceurMicrotaches ordonnanceur;
     Conteneur conteneur{ordonnanceur};
@@ -29,8 +29,8 @@ struct Banc {
     std::function<void()> surTape;      // the control's handler, as the last build gave it
 
     // As the application does: what reaches the container is an error toast.
-    Banc() { conteneur.poserGestionnaireErreur(erreursEnAnnonces(annonces)); }
-    ~Banc() { t.monter(cree<BoiteTaillee>(0.0, 0.0)); }
+    BancOccupation() { conteneur.poserGestionnaireErreur(erreursEnAnnonces(annonces)); }
+    ~BancOccupation() { t.monter(cree<BoiteTaillee>(0.0, 0.0)); }
 
     QCoro::Task<> action() {
         ++debuts;
@@ -50,7 +50,7 @@ struct Banc {
 };
 
 TEST(Occupation, UneSeuleActionALaFoisJusquASaFin) {
-    Banc b;
+    BancOccupation b;
     b.monter();
     const std::function<void()> premier = b.surTape;
     premier();
@@ -82,7 +82,7 @@ TEST(Occupation, UneSeuleActionALaFoisJusquASaFin) {
 }
 
 TEST(Occupation, UnEcranPartiPendantLActionNEstPlusTouche) {
-    Banc b;
+    BancOccupation b;
     b.monter();
     b.surTape();
     ASSERT_EQ(b.debuts, 1);

@@ -48,13 +48,13 @@ QAccessibleInterface* nommee(Testeur& t, const QString& nom) {
 
 // A white page (that counts its taps) under the root navigator of a state container, with the
 // container's toasts above the routes.
-struct Ecran {
+struct EcranAnnonces {
     Testeur t;
     OrdonnanceurMicrotaches ordonnanceur;
     Conteneur conteneur{ordonnanceur};
     const Annonces annonces = annoncesDe(conteneur);
     int tapesPage = 0;
-    Ecran(Taille taille = {1280, 800}, double r = 1, double encartHaut = 0) : t(taille, r) {
+    EcranAnnonces(Taille taille = {1280, 800}, double r = 1, double encartHaut = 0) : t(taille, r) {
         chargerPolices();
         t.vue().definirMarges(Marges{0, encartHaut, 0, 0}, {});
         t.monter(cree<PorteeEtat>(conteneur, cree<Navigateur>(cree<Constructeur>(
@@ -65,7 +65,7 @@ struct Ecran {
                                                                   "page"),
                                                               cree<AnnoncesAffichees>())));
     }
-    ~Ecran() { t.monter(cree<BoiteTaillee>(0.0, 0.0)); }
+    ~EcranAnnonces() { t.monter(cree<BoiteTaillee>(0.0, 0.0)); }
     std::vector<std::string> textes() const { return textesDe(annonces); }
     Contexte& ctx() { return *t.parCle("page"); }
     std::vector<Rect> bulles() {
@@ -80,7 +80,7 @@ struct Ecran {
 } // namespace
 
 TEST(Annonces, NewestFirstAtMostThreeEachForFourSeconds) {
-    Ecran e;
+    EcranAnnonces e;
     int notifications = 0;
     auto ecoute = e.annonces.ecouter([&] { ++notifications; });
 
@@ -109,7 +109,7 @@ TEST(Annonces, NewestFirstAtMostThreeEachForFourSeconds) {
 // Each state container has its own queue: two devices in one process never see each other's toasts.
 // A queue kept by a task past the end of its container still takes toasts, harmlessly.
 TEST(Annonces, EachContainerHasItsOwnQueue) {
-    Ecran e;
+    EcranAnnonces e;
     OrdonnanceurMicrotaches ordonnanceur;
     Conteneur autre{ordonnanceur};
     annoncesDe(autre).erreur("Sur l’autre appareil");
@@ -131,7 +131,7 @@ TEST(Annonces, EachContainerHasItsOwnQueue) {
 }
 
 TEST(Annonces, TheSameTextTwiceIsTwoToastsClosedOneByOne) {
-    Ecran e;
+    EcranAnnonces e;
     e.annonces.info("Pareil");
     e.annonces.info("Pareil");
     ASSERT_EQ(e.annonces.liste().size(), 2u);
@@ -147,7 +147,7 @@ TEST(Annonces, TheSameTextTwiceIsTwoToastsClosedOneByOne) {
 }
 
 TEST(Annonces, TappingTheMiddleToastClosesOnlyItAndTheOthersKeepTheirTimers) {
-    Ecran e;
+    EcranAnnonces e;
     e.annonces.succes("A");
     e.t.avancer(1000ms);
     e.annonces.info("B");
@@ -180,7 +180,7 @@ TEST(Annonces, ColumnPlacementAtEveryRatio) {
     for (const double r : ratios)
         for (const Cas& c : cas) {
             SCOPED_TRACE("r = " + std::to_string(r) + ", W = " + std::to_string(c.w));
-            Ecran e({c.w, 700}, r, c.encart);
+            EcranAnnonces e({c.w, 700}, r, c.encart);
             e.annonces.succes("Un");
             e.annonces.erreur("Deux");
             const auto b = e.bulles();
@@ -208,7 +208,7 @@ TEST(Annonces, EachKindHasItsColours) {
                        {TypeAnnonce::erreur, 0xFFFFF0F0, 0xFFFFE0E1, 0xFFE60000}};
     for (const double r : {1.0, 2.0})
         for (const Cas& c : cas) {
-            Ecran e({1280, 800}, r);
+            EcranAnnonces e({1280, 800}, r);
             switch (c.type) {
             case TypeAnnonce::succes:
                 e.annonces.succes("Texte");
@@ -241,7 +241,7 @@ TEST(Annonces, EachKindHasItsColours) {
 }
 
 TEST(Annonces, ALongMessageGrowsTheToastDownwards) {
-    Ecran e({400, 800}, 1.5);
+    EcranAnnonces e({400, 800}, 1.5);
     std::string longue;
     for (int i = 0; i < 30; ++i)
         longue += "Le boîtier ne répond pas. ";
@@ -261,7 +261,7 @@ TEST(Annonces, ALongMessageGrowsTheToastDownwards) {
 }
 
 TEST(Annonces, DrawnAboveADialogAndItsScrimButCoveringNothingBelow) {
-    Ecran e({1280, 800}, 1.25);
+    EcranAnnonces e({1280, 800}, 1.25);
     auto r = e.t.suivre(ouvrirDialogue<int>(
         e.ctx(), [](Contexte&) -> PtrElement { return cree<BoiteTaillee>(100.0, 40.0); }, "Titre"));
     e.t.avancer(300ms);

@@ -12,7 +12,7 @@ using namespace std::chrono;
 
 namespace {
 
-system_clock::time_point utc(int an, unsigned mois, unsigned jour, int h, int m, int s,
+system_clock::time_point utcUuidHorodatage(int an, unsigned mois, unsigned jour, int h, int m, int s,
                              nanoseconds reste = {}) {
     return sys_days(year(an) / month(mois) / day(jour)) + hours(h) + minutes(m) + seconds(s) + reste;
 }
@@ -38,13 +38,13 @@ TEST(Uuid7, FormeVersionEtHorodatage) {
     }
     EXPECT_FALSE(formeUuid7("0190A1B2-c3d4-7e5f-8a6b-7c8d9e0f1a2b"));
     // 2025-01-02T03:04:05.678Z is 1735787045678 ms = 0x019424F8632E.
-    GenerateurUuid7 generateur([] { return utc(2025, 1, 2, 3, 4, 5, milliseconds(678)); });
+    GenerateurUuid7 generateur([] { return utcUuidHorodatage(2025, 1, 2, 3, 4, 5, milliseconds(678)); });
     const std::string id = generateur.suivant();
     EXPECT_EQ(id.substr(0, 8) + id.substr(9, 4), "019424f8632e");
 }
 
 TEST(Uuid7, CroissantsDansUneMemeMillisecondeEtQuandLHorlogeRecule) {
-    system_clock::time_point maintenant = utc(2025, 6, 1, 12, 0, 0);
+    system_clock::time_point maintenant = utcUuidHorodatage(2025, 6, 1, 12, 0, 0);
     GenerateurUuid7 generateur([&] { return maintenant; });
     std::set<std::string> vus;
     std::string precedent;
@@ -62,18 +62,18 @@ TEST(Horodatage, SixChiffresOuTroisQuandLesMicrosecondesSontNulles) {
         system_clock::time_point instant;
         const char* texte;
     } cas[] = {
-        {utc(2025, 1, 2, 3, 4, 5, microseconds(123456)), "2025-01-02T03:04:05.123456Z"},
-        {utc(2025, 1, 2, 3, 4, 5, microseconds(123000)), "2025-01-02T03:04:05.123Z"},
-        {utc(2025, 1, 2, 3, 4, 5), "2025-01-02T03:04:05.000Z"},
-        {utc(2025, 1, 2, 3, 4, 5, microseconds(1)), "2025-01-02T03:04:05.000001Z"},
-        {utc(2025, 1, 2, 3, 4, 5, microseconds(10)), "2025-01-02T03:04:05.000010Z"},
-        {utc(2024, 12, 31, 23, 59, 59, nanoseconds(999999999)), "2024-12-31T23:59:59.999999Z"},
-        {utc(1969, 12, 31, 23, 59, 59, milliseconds(500)), "1969-12-31T23:59:59.500Z"},
+        {utcUuidHorodatage(2025, 1, 2, 3, 4, 5, microseconds(123456)), "2025-01-02T03:04:05.123456Z"},
+        {utcUuidHorodatage(2025, 1, 2, 3, 4, 5, microseconds(123000)), "2025-01-02T03:04:05.123Z"},
+        {utcUuidHorodatage(2025, 1, 2, 3, 4, 5), "2025-01-02T03:04:05.000Z"},
+        {utcUuidHorodatage(2025, 1, 2, 3, 4, 5, microseconds(1)), "2025-01-02T03:04:05.000001Z"},
+        {utcUuidHorodatage(2025, 1, 2, 3, 4, 5, microseconds(10)), "2025-01-02T03:04:05.000010Z"},
+        {utcUuidHorodatage(2024, 12, 31, 23, 59, 59, nanoseconds(999999999)), "2024-12-31T23:59:59.999999Z"},
+        {utcUuidHorodatage(1969, 12, 31, 23, 59, 59, milliseconds(500)), "1969-12-31T23:59:59.500Z"},
     };
     for (const auto& c : cas)
         EXPECT_EQ(horodatageAppareil(c.instant), c.texte);
 
     // Without an instant: the engine's clock, to the millisecond under a test's virtual clock.
-    const essai::HorlogeA horloge(utc(2026, 3, 4, 5, 6, 7, milliseconds(8)));
+    const essai::HorlogeA horloge(utcUuidHorodatage(2026, 3, 4, 5, 6, 7, milliseconds(8)));
     EXPECT_EQ(horodatageAppareil(), "2026-03-04T05:06:07.008Z");
 }

@@ -24,8 +24,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // The kit alone: a navigator for its sheets, on a canvas-coloured page, at a chosen size.
-struct Kit {
-    explicit Kit(Taille taille = {800, 700}, Marges encarts = {}) : t(taille) {
+struct KitKitPatron {
+    explicit KitKitPatron(Taille taille = {800, 700}, Marges encarts = {}) : t(taille) {
         EXPECT_TRUE(Polices::enregistrer(Polices::dossierConstruction()));
         media.taille = taille;
         media.encarts = encarts;
@@ -42,14 +42,14 @@ PtrElement ancre(PtrElement e) {
     return cree<Aligner>(Alignement::hautGauche(), e, std::nullopt, std::nullopt, Cle("ancre"));
 }
 
-const Texte& texteDe(Noeud* n) {
+const Texte& texteDeKitPatron(Noeud* n) {
     return dynamic_cast<const Texte&>(n->element());
 }
 
 TEST(KitPatron, EnteteErreurVideEtLien) {
     for (const double largeur : {767.0, 768.0}) {
         SCOPED_TRACE(largeur);
-        Kit k({largeur, 600});
+        KitKitPatron k({largeur, 600});
         int taps = 0;
         k.monter([&](Contexte&) -> PtrElement {
             return colonne({cree<patron::EntetePatron>(patron::ChampsEntetePatron{.titre = "Équipe"}),
@@ -59,7 +59,7 @@ TEST(KitPatron, EnteteErreurVideEtLien) {
                             cree<patron::BoutonLien>(patron::ChampsBoutonLien{.libelle = "Inerte"}, Cle("lien"))},
                            0, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min);
         });
-        EXPECT_EQ(texteDe(k.t.parTexte("Équipe")).style->taille, largeur >= 768 ? 30 : 26);
+        EXPECT_EQ(texteDeKitPatron(k.t.parTexte("Équipe")).style->taille, largeur >= 768 ? 30 : 26);
         EXPECT_EQ(k.t.tousParType<Bouton>().size(), 1u);
         k.t.taper(k.t.parCle("reessayer"));
         EXPECT_EQ(taps, 1);
@@ -70,7 +70,7 @@ TEST(KitPatron, EnteteErreurVideEtLien) {
 }
 
 TEST(KitPatron, AlerteSouligneeSeulementSansIcone) {
-    Kit k;
+    KitKitPatron k;
     k.monter([](Contexte&) -> PtrElement {
         return colonne({cree<patron::AlertePatron>(patron::ChampsAlertePatron{.texte = "a", .onTap = [] {}}),
                         cree<patron::AlertePatron>(patron::ChampsAlertePatron{
@@ -78,15 +78,15 @@ TEST(KitPatron, AlerteSouligneeSeulementSansIcone) {
                         cree<patron::AlertePatron>(patron::ChampsAlertePatron{.texte = "c"})},
                        0, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min);
     });
-    EXPECT_TRUE(texteDe(k.t.parTexte("a")).souligne);
-    EXPECT_FALSE(texteDe(k.t.parTexte("b")).souligne);
-    EXPECT_FALSE(texteDe(k.t.parTexte("c")).souligne);
+    EXPECT_TRUE(texteDeKitPatron(k.t.parTexte("a")).souligne);
+    EXPECT_FALSE(texteDeKitPatron(k.t.parTexte("b")).souligne);
+    EXPECT_FALSE(texteDeKitPatron(k.t.parTexte("c")).souligne);
     EXPECT_EQ(patron::nomTon(patron::TonBadge::attente), "TonBadge.attente");
     EXPECT_EQ(patron::nomTon(patron::TonAlerte::info), "TonAlerte.info");
 }
 
 TEST(KitPatron, ListeSepareeEtDebordement) {
-    Kit k({400, 100});
+    KitKitPatron k({400, 100});
     k.monter([](Contexte&) -> PtrElement {
         return ancre(cree<BoiteTaillee>(
             300.0, std::nullopt,
@@ -117,7 +117,7 @@ TEST(KitPatron, FeuilleEnBasOuCentreeEtAuDessusDuClavier) {
     };
     for (const Cas c : {Cas{767, false, 767, false}, Cas{768, false, 512, true}, Cas{1000, true, 768, true}}) {
         SCOPED_TRACE(c.largeur);
-        Kit k({c.largeur, 700});
+        KitKitPatron k({c.largeur, 700});
         k.monter([](Contexte&) -> PtrElement { return ancre(cree<BoiteTaillee>(10.0, 10.0)); });
         auto r = k.t.suivre(patron::ouvrirFeuille<int>(
             k.contexte(), [](Contexte&) -> PtrElement { return cree<BoiteTaillee>(std::nullopt, 100.0, nullptr, Cle("contenu")); },
@@ -137,7 +137,7 @@ TEST(KitPatron, FeuilleEnBasOuCentreeEtAuDessusDuClavier) {
         EXPECT_FALSE(r->valeur);
     }
     // The keyboard pushes the sheet up by its height.
-    Kit k({400, 700}, Marges{0, 0, 0, 300});
+    KitKitPatron k({400, 700}, Marges{0, 0, 0, 300});
     k.monter([](Contexte&) -> PtrElement { return ancre(cree<BoiteTaillee>(10.0, 10.0)); });
     auto r = k.t.suivre(patron::ouvrirFeuille<int>(
         k.contexte(), [](Contexte&) -> PtrElement { return cree<BoiteTaillee>(std::nullopt, 2000.0); }, "Long"));
@@ -155,7 +155,7 @@ TEST(KitPatron, ConfirmationOuiSeulementParLeBoutonDanger) {
     };
     for (const Cas c : {Cas{"confirmer", true}, Cas{"annuler", false}, Cas{"fermer-feuille", false}, Cas{"fond", false}}) {
         SCOPED_TRACE(c.geste);
-        Kit k;
+        KitKitPatron k;
         k.monter([](Contexte&) -> PtrElement { return ancre(cree<BoiteTaillee>(10.0, 10.0)); });
         auto tache = [](Contexte& ctx) -> QCoro::Task<std::optional<bool>> {
             co_return co_await patron::confirmerPatron(ctx, "Retirer ce plat ?", "Il disparaît de la carte.", "Retirer");
@@ -173,7 +173,7 @@ TEST(KitPatron, ConfirmationOuiSeulementParLeBoutonDanger) {
 }
 
 TEST(KitPatron, SelectionMontreLaCleInconnueEtRappelleMemeSansChangement) {
-    Kit k;
+    KitKitPatron k;
     std::vector<std::string> recus;
     std::string valeur = "hors";
     auto monter = [&] {
@@ -213,7 +213,7 @@ TEST(KitPatron, SelectionMontreLaCleInconnueEtRappelleMemeSansChangement) {
 }
 
 TEST(KitPatron, InterrupteurEtOnglets) {
-    Kit k({300, 400});
+    KitKitPatron k({300, 400});
     std::vector<bool> bascules;
     std::vector<int> onglets;
     bool desactive = false;
@@ -266,7 +266,7 @@ protected:
 
 TEST_F(JoursPatron, LaListeDesJoursCommenceAuJourDuBenin) {
     fixer("2025-03-04T23:30:00Z"); // already the 5th in Benin
-    Kit k;
+    KitKitPatron k;
     k.monter([](Contexte&) -> PtrElement { return ancre(cree<BoiteTaillee>(10.0, 10.0)); });
     auto r = k.t.suivre(patron::choisirJour(k.contexte(), ""));
     EXPECT_EQ(dynamic_cast<const Bouton&>(k.t.parCle("jour:2025-03-05")->element()).libelle, "Aujourd’hui");
@@ -298,7 +298,7 @@ TEST_F(JoursPatron, CalendrierDuMoisBorneParMax) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.valeur);
-        Kit k({400, 900});
+        KitKitPatron k({400, 900});
         k.monter([&](Contexte&) -> PtrElement { return ancre(cree<BoiteTaillee>(10.0, 10.0)); });
         auto r = k.t.suivre(patron::choisirDate(k.contexte(), c.valeur, c.max));
         const auto cellules = k.t.trouverTous([](Noeud& n) {
@@ -336,7 +336,7 @@ TEST_F(JoursPatron, ChampsVidesEtRempli) {
     EXPECT_EQ(patron::ChampJour::parties(""), patron::ChampJour::vide);
     EXPECT_EQ(patron::ChampJour::parties("2025-02-30"), patron::ChampJour::vide);
     EXPECT_EQ(patron::ChampJour::parties("2025-03-05"), (std::array<std::string, 3>{"05", "03", "2025"}));
-    Kit k;
+    KitKitPatron k;
     k.monter([](Contexte&) -> PtrElement {
         return colonne({cree<patron::ChampJour>("", "Journée", [] {}),
                         cree<patron::ChampDate>("Du", "2025-03-05", [] {})},

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Valeur = moteur::ValeurAsync<Json>;
+using ValeurLecturePatron = moteur::ValeurAsync<Json>;
 
 class LecturesPatron : public EtatEssai {
 protected:
@@ -22,7 +22,7 @@ protected:
         EXPECT_TRUE(attendreQue([&] { return conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; }));
     }
     moteur::Abonnement suivre(const CleLecture& cle) { return conteneur->ecouter(lecturePatronProvider(cle), [] {}); }
-    const Valeur& lecture(const CleLecture& cle) { return conteneur->lire(lecturePatronProvider(cle)); }
+    const ValeurLecturePatron& lecture(const CleLecture& cle) { return conteneur->lire(lecturePatronProvider(cle)); }
     size_t requetes(const std::string& chemin = "/v1/patron/e-1/jour") { return serveur.requetes("GET", chemin).size(); }
     // Virtual time moves on by `duree`, in steps that let the answers in.
     void laisserPasser(std::chrono::milliseconds duree) { avancer(duree, 250ms); }

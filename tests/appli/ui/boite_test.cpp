@@ -228,9 +228,9 @@ TEST(KitOpacite, AlphaEtCalque) {
             SCOPED_TRACE(testing::Message() << c.opacite << " à r = " << r);
             Testeur t({40, 40}, r);
             t.monter(place(10, 10,
-                           moteur::cree<Opacite>(
+                           moteur::cree<::Opacite>(
                                c.opacite, boite({.couleur = 0xFFFF0000, .largeur = 20, .hauteur = 20}))));
-            auto* o = dynamic_cast<kit::RenduOpacite*>(t.renduDe(t.parType<Opacite>()));
+            auto* o = dynamic_cast<kit::RenduOpacite*>(t.renduDe(t.parType<::Opacite>()));
             ASSERT_NE(o, nullptr);
             EXPECT_EQ(o->alpha(), c.alpha);
             EXPECT_EQ(o->besoinCalque(), c.calque);

@@ -132,7 +132,7 @@ TEST_F(KitBouton, EnfoncementEtDesactive) {
 
     // Disabled: half opacity, no movement, no tap.
     monter(false);
-    auto* o = dynamic_cast<kit::RenduOpacite*>(t.renduDe(t.parType<Opacite>()));
+    auto* o = dynamic_cast<kit::RenduOpacite*>(t.renduDe(t.parType<::Opacite>()));
     EXPECT_EQ(o->alpha(), 128);
     tr = dynamic_cast<moteur::RenduTransformation*>(t.renduDe(t.parType<moteur::Transformation>()));
     t.appuyer({b.x + 30, b.y + 20});

@@ -31,7 +31,7 @@ protected:
 };
 
 // The text element showing `s` (not the field, which is found by its label too).
-moteur::Noeud* noeudTexte(Testeur& t, const std::string& s) {
+moteur::Noeud* noeudTexteChamps(Testeur& t, const std::string& s) {
     return t.trouver([&](moteur::Noeud& n) {
         return typeid(n.element()) == typeid(Texte) && n.element().texteAffiche() == s;
     });
@@ -79,10 +79,10 @@ TEST_F(KitChamp, MesuresAChaqueRatio) {
                                                                     .code = code})));
         };
         monter(false);
-        const moteur::Rect libelle = t.rectDe(noeudTexte(t, "Nom du client"));
+        const moteur::Rect libelle = t.rectDe(noeudTexteChamps(t, "Nom du client"));
         EXPECT_EQ(libelle.y, 10);
         EXPECT_EQ(libelle.hauteur, 20);
-        const auto& sl = *static_cast<const Texte&>(noeudTexte(t, "Nom du client")->element()).style;
+        const auto& sl = *static_cast<const Texte&>(noeudTexteChamps(t, "Nom du client")->element()).style;
         EXPECT_EQ(sl.taille, 14);
         EXPECT_EQ(sl.graisse, 800);
         // The box from y = 36 to 84, its border floor(2r) device pixels thick (at least one).
@@ -96,7 +96,7 @@ TEST_F(KitChamp, MesuresAChaqueRatio) {
         }
         EXPECT_EQ(t.pixel(milieu, haut + b), QColor(Qt::white));
         EXPECT_EQ(t.pixel(milieu, bas - 1 - b), QColor(Qt::white));
-        const moteur::Rect aide = t.rectDe(noeudTexte(t, "Facultatif"));
+        const moteur::Rect aide = t.rectDe(noeudTexteChamps(t, "Facultatif"));
         EXPECT_EQ(aide.y, 90);
         EXPECT_EQ(aide.hauteur, 16);
 
@@ -113,7 +113,7 @@ TEST_F(KitChamp, MesuresAChaqueRatio) {
         const auto indication = lignesEncrees(t, px(24, r), px(50, r), haut + b, bas - b, 700);
         ASSERT_TRUE(indication);
         EXPECT_EQ(*indication, *texte);
-        const auto& si = *static_cast<const Texte&>(noeudTexte(t, "HHH")->element()).style;
+        const auto& si = *static_cast<const Texte&>(noeudTexteChamps(t, "HHH")->element()).style;
         EXPECT_EQ(si.couleur->alpha(), 128);
 
         // Focused: a blue border and a 2-px ink caret at the text's start (x = 10 + 2 + 12), as high
@@ -362,7 +362,7 @@ TEST_F(KitChamp, RebatirNeCouteRien) {
     };
     monter();
     moteur::RenduBoite* saisie = t.renduDe(t.parType<moteur::TexteEditable>());
-    moteur::RenduBoite* libelle = t.renduDe(noeudTexte(t, "Nom"));
+    moteur::RenduBoite* libelle = t.renduDe(noeudTexteChamps(t, "Nom"));
     const int l0 = saisie->nombreMisesEnPage(), p0 = saisie->nombrePeintures();
     const int ll0 = libelle->nombreMisesEnPage();
     monter();

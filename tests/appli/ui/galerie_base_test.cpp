@@ -53,7 +53,7 @@ PtrElement galerieBase() {
                     0, AlignementTransversal::etirer)),
         moteur::cree<Carte>(t("Alerte : caisse non clôturée", jetons::t16, {.couleur = Couleurs::rougeFonce}),
                             0xFFFDE4E1),
-        cree<Vide>("Aucune commande", "Les commandes du jour s’affichent ici."),
+        cree<::Vide>("Aucune commande", "Les commandes du jour s’affichent ici."),
     };
     Enfants colonneD{
         cree<RangeeRepliee>(8, Enfants{cree<CaseACocher>(true, nullptr), t("Cochée", jetons::t14),
@@ -71,8 +71,8 @@ PtrElement galerieBase() {
                .marge = Marges::toutes(5),
                .enfant = t("Boîte à contour")}),
         rangee(
-            {cree<Opacite>(0.5, boite({.couleur = 0xFFE63B2E, .largeur = 40, .hauteur = 24})),
-             cree<Opacite>(1, boite({.couleur = 0xFFE63B2E, .largeur = 40, .hauteur = 24})),
+            {cree<::Opacite>(0.5, boite({.couleur = 0xFFE63B2E, .largeur = 40, .hauteur = 24})),
+             cree<::Opacite>(1, boite({.couleur = 0xFFE63B2E, .largeur = 40, .hauteur = 24})),
              texte("Souligné", {.style = jetons::texte(jetons::t16), .souligne = true}),
              texte("petit", {.style = jetons::texte({13, 19.5}), .styleLigne = jetons::texte({15, 22.5})})},
             12),

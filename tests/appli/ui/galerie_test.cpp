@@ -70,7 +70,7 @@ PtrElement galerie() {
 } // namespace
 
 TEST(KitPlanGalerie, Png) {
-    chargerPolices();
+    chargerPolicesUneFois();
     const QString dossier = essai::dossierGalerie();
     for (const double r : {1.0, 1.5}) {
         Testeur t({1320, 1000}, r);

@@ -24,7 +24,7 @@ std::vector<std::pair<int, std::string>> cinq() {
 // Five tiles in two columns of 146 in 300 px: three rows 8 px apart, the last holding one tile at
 // the left; the chosen one yellow with an ink border, the others white with a light border.
 TEST(KitChoix, GrillePeinteAChaqueRatio) {
-    chargerPolices();
+    chargerPolicesUneFois();
     for (const double r : ratios) {
         SCOPED_TRACE(r);
         Testeur t({400, 400}, r);
@@ -50,7 +50,7 @@ TEST(KitChoix, GrillePeinteAChaqueRatio) {
 }
 
 TEST(KitChoix, LibelleLongEtTapes) {
-    chargerPolices();
+    chargerPolicesUneFois();
     std::vector<int> choix;
     Testeur t({400, 400}, 1.5);
     auto elements = cinq();

@@ -84,9 +84,9 @@ TEST(KitBarreBas, CountsInLabelsAndRoomUnderTheItems) {
 }
 
 namespace {
-struct Ecran {
+struct EcranOnglets {
     Testeur t{{800, 600}, 1.5};
-    Ecran() {
+    EcranOnglets() {
         chargerPolices();
         t.monter(cree<Navigateur>(cree<Constructeur>(
             [](Contexte&) -> PtrElement { return boite({.couleur = 0xFFFFFFFF}); }, "page")));
@@ -95,7 +95,7 @@ struct Ecran {
 } // namespace
 
 TEST(KitChoisirTable, TilesInRowsOfThreeAndTheChosenMap) {
-    Ecran e;
+    EcranOnglets e;
     auto r = e.t.suivre(choisirTable(*e.t.parCle("page"), "Déplacer vers", {"T1", "T2", "T3", "T4"}));
     e.t.avancer(300ms);
     EXPECT_NE(e.t.parTexte("Déplacer vers"), nullptr);
@@ -113,7 +113,7 @@ TEST(KitChoisirTable, TilesInRowsOfThreeAndTheChosenMap) {
 }
 
 TEST(KitChoisirTable, NoTableAndOnlyTheCloseButton) {
-    Ecran e;
+    EcranOnglets e;
     auto r = e.t.suivre(choisirTable(*e.t.parCle("page"), "Fusionner avec", {}));
     e.t.avancer(300ms);
     EXPECT_NE(e.t.parTexte("Aucune table possible."), nullptr);

@@ -1,6 +1,8 @@
-// Shared helpers of the kit's tests: fonts, placing an element, device pixels, the ratios checked.
+// Helpers of the kit's pixel tests: fonts loaded once, placing an element, colours (the ratios checked
+// and device pixels come from kit_essai.h).
 #pragma once
 
+#include "kit_essai.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/pile.h"
 #include "moteur/texte/polices.h"
@@ -13,9 +15,7 @@ namespace essai_kit {
 
 using namespace moteur;
 
-inline constexpr double ratios[] = {1, 1.25, 1.5, 1.75, 2};
-
-inline void chargerPolices() {
+inline void chargerPolicesUneFois() {
     static const bool ok = Polices::enregistrer(Polices::dossierConstruction());
     ASSERT_TRUE(ok) << "Polices introuvables dans " << Polices::dossierConstruction().toStdString();
 }
@@ -23,10 +23,6 @@ inline void chargerPolices() {
 inline PtrElement place(double g, double h, std::optional<double> l, std::optional<double> ha, PtrElement e) {
     return cree<Pile>(
         Enfants{cree<Positionne>(Bords{.gauche = g, .haut = h, .largeur = l, .hauteur = ha}, std::move(e))});
-}
-
-inline int px(double v, double r) {
-    return int(std::floor(v * r + 0.5));
 }
 
 inline QColor qc(uint32_t argb) {

@@ -47,7 +47,7 @@ struct Banc {
 } // namespace
 
 TEST(KitPin, QuatreChiffresPuis60ms) {
-    chargerPolices();
+    chargerPolicesUneFois();
     Banc b;
     b.monter();
     b.taper("12345");
@@ -67,7 +67,7 @@ TEST(KitPin, QuatreChiffresPuis60ms) {
 }
 
 TEST(KitPin, EffacerPendantLAttente) {
-    chargerPolices();
+    chargerPolicesUneFois();
     Banc b;
     b.monter();
     b.taper("9876");
@@ -79,7 +79,7 @@ TEST(KitPin, EffacerPendantLAttente) {
 }
 
 TEST(KitPin, OccupeEtNouvelleErreur) {
-    chargerPolices();
+    chargerPolicesUneFois();
     Banc b;
     b.monter();
     b.taper("12");
@@ -117,7 +117,7 @@ TEST(KitPin, OccupeEtNouvelleErreur) {
 // A second wrong code answered with the same text: the owner counts the refusal, and the pad empties
 // its dots and takes digits again (it used to keep four dots and ignore every digit).
 TEST(KitPin, ChaqueRefusVideLesPoints) {
-    chargerPolices();
+    chargerPolicesUneFois();
     Banc b;
     b.erreur = "Code incorrect.";
     b.refus = 1;
@@ -143,7 +143,7 @@ TEST(KitPin, ChaqueRefusVideLesPoints) {
 }
 
 TEST(KitPin, MinuterieAnnuleeALaFermeture) {
-    chargerPolices();
+    chargerPolicesUneFois();
     Banc b;
     b.monter();
     b.taper("1111");
@@ -156,7 +156,7 @@ TEST(KitPin, MinuterieAnnuleeALaFermeture) {
 // Dots, error line and keys at every ratio, light and dark: fills, key borders, the key's shrink
 // while pressed.
 TEST(KitPin, PeintAChaqueRatio) {
-    chargerPolices();
+    chargerPolicesUneFois();
     for (const double r : ratios) {
         SCOPED_TRACE(r);
         Banc b;
@@ -201,7 +201,7 @@ TEST(KitPin, PeintAChaqueRatio) {
 // A physical keyboard, with the focus the pad takes when first shown: digits type (a held key once),
 // Backspace erases, also while busy; letters and other keys go on to the rest of the interface.
 TEST(KitPin, ClavierPhysique) {
-    chargerPolices();
+    chargerPolicesUneFois();
     Banc b;
     b.monter();
     auto chiffre = [&](char c, bool repetition = false) {
@@ -243,7 +243,7 @@ TEST(KitPin, ClavierPhysique) {
 
 // The erase key's icon: drawn in the key's ink, 24 px, on whole device pixels.
 TEST(KitPin, IconeEffacer) {
-    chargerPolices();
+    chargerPolicesUneFois();
     for (const bool sombre : {false, true}) {
         Banc b;
         b.sombre = sombre;

@@ -95,7 +95,7 @@ TEST(KitVide, TitreCentreDansLesTirets) {
     for (double r : ratios) {
         SCOPED_TRACE(r);
         Testeur t({400, 200}, r);
-        t.monter(place(0, 0, moteur::cree<Vide>("Aucune commande"), 300));
+        t.monter(place(0, 0, moteur::cree<::Vide>("Aucune commande"), 300));
         auto* titre = t.parTexte("Aucune commande");
         ASSERT_NE(titre, nullptr);
         const moteur::Rect vide = t.rectDe(t.parType<Vide>()), r1 = t.rectDe(titre);
@@ -104,7 +104,7 @@ TEST(KitVide, TitreCentreDansLesTirets) {
         EXPECT_EQ(vide.bas() - r1.bas(), 34);
         EXPECT_EQ(vide.hauteur, 34 + 24 + 34);
 
-        t.monter(place(0, 0, moteur::cree<Vide>("Aucune commande", "Les commandes du jour s’affichent ici."),
+        t.monter(place(0, 0, moteur::cree<::Vide>("Aucune commande", "Les commandes du jour s’affichent ici."),
                        300));
         EXPECT_EQ(t.rectDe(t.parType<Vide>()).hauteur, 34 + 24 + 4 + 20 + 34);
         EXPECT_TRUE(t.erreurs.empty());

@@ -109,7 +109,7 @@ std::vector<TablePlan> salle() {
 // On a 1000-px-wide plan, s = 1: colours, borders on device pixels, the hard shadow, the selected
 // table's thicker ink border, and the plane's height.
 TEST(KitPlan, TablesPeintesAChaqueRatio) {
-    chargerPolices();
+    chargerPolicesUneFois();
     for (const double r : ratios) {
         SCOPED_TRACE(r);
         Testeur t({1000, 700}, r);
@@ -141,7 +141,7 @@ TEST(KitPlan, TablesPeintesAChaqueRatio) {
 }
 
 TEST(KitPlan, TapesEnVue) {
-    chargerPolices();
+    chargerPolicesUneFois();
     std::vector<std::string> tapees;
     Testeur t({500, 400}, 1.25);
     // s = 0.5: the table at (100, 100) of 160 units is 80 px wide at (50, 50).
@@ -157,7 +157,7 @@ TEST(KitPlan, TapesEnVue) {
 }
 
 TEST(KitPlan, GlisserEtLacherEnEdition) {
-    chargerPolices();
+    chargerPolicesUneFois();
     std::vector<std::string> tapees;
     std::vector<std::tuple<std::string, int, int>> deplacees;
     Testeur t({1000, 800}, 1.5);

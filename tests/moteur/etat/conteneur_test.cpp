@@ -45,7 +45,7 @@ const Fournisseur<int> luProvider{[](Ref ref) {
 const Fournisseur<bool> positifProvider{[](Ref ref) { return ref.surveiller(compteurProvider) > 0; }};
 
 int constructionsFamille = 0;
-const Famille<std::pair<std::string, int>, std::string> lectureProvider{
+const Famille<std::pair<std::string, int>, std::string> lectureProviderConteneur{
     [](Ref, std::pair<std::string, int> cle) {
         ++constructionsFamille;
         return cle.first + "/" + std::to_string(cle.second) + "#" + std::to_string(constructionsFamille);
@@ -129,21 +129,21 @@ TEST(Conteneur, LesMembresDUneFamilleSontDistinctsEtRelusApresInvalidation) {
     OrdonnanceurManuel o;
     constructionsFamille = 0;
     Conteneur c(o);
-    const std::string a = c.lire(lectureProvider({"/salle", 0}));
-    EXPECT_EQ(c.lire(lectureProvider({"/salle", 0})), a);
-    const std::string b = c.lire(lectureProvider({"/salle", 10}));
+    const std::string a = c.lire(lectureProviderConteneur({"/salle", 0}));
+    EXPECT_EQ(c.lire(lectureProviderConteneur({"/salle", 0})), a);
+    const std::string b = c.lire(lectureProviderConteneur({"/salle", 10}));
     EXPECT_EQ(a, "/salle/0#1");
     EXPECT_EQ(b, "/salle/10#2");
 
-    c.invalider(lectureProvider({"/salle", 0}));
+    c.invalider(lectureProviderConteneur({"/salle", 0}));
     EXPECT_EQ(constructionsFamille, 2); // rebuilt on the next read only
-    EXPECT_EQ(c.lire(lectureProvider({"/salle", 0})), "/salle/0#3");
-    EXPECT_EQ(c.lire(lectureProvider({"/salle", 10})), b);
+    EXPECT_EQ(c.lire(lectureProviderConteneur({"/salle", 0})), "/salle/0#3");
+    EXPECT_EQ(c.lire(lectureProviderConteneur({"/salle", 10})), b);
 
-    c.invalider(lectureProvider); // every member
-    EXPECT_EQ(c.lire(lectureProvider({"/salle", 10})), "/salle/10#4");
-    EXPECT_EQ(c.lire(lectureProvider({"/salle", 0})), "/salle/0#5");
-    c.invalider(lectureProvider({"/jamais-lu", 0})); // nothing to do
+    c.invalider(lectureProviderConteneur); // every member
+    EXPECT_EQ(c.lire(lectureProviderConteneur({"/salle", 10})), "/salle/10#4");
+    EXPECT_EQ(c.lire(lectureProviderConteneur({"/salle", 0})), "/salle/0#5");
+    c.invalider(lectureProviderConteneur({"/jamais-lu", 0})); // nothing to do
 
     EXPECT_EQ(c.lire(etiquetteProvider("cuisine")), "cuisine");
     EXPECT_NE(&c.notifier(etiquetteProvider("cuisine")), &c.notifier(etiquetteProvider("bar")));

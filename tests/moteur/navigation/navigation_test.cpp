@@ -18,10 +18,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // A screen whose every tap is counted, under a root navigator.
-struct Ecran {
+struct EcranNavigation {
     Testeur t{{800, 600}};
     int tapesPage = 0;
-    explicit Ecran(PtrElement dessus = nullptr) {
+    explicit EcranNavigation(PtrElement dessus = nullptr) {
         t.monter(
             cree<Navigateur>(tape(boite(800, 600, 0xFFFFFFFF, "page"), [this] { ++tapesPage; }), dessus));
     }
@@ -29,7 +29,7 @@ struct Ecran {
 };
 
 // A centred card; a tap on it closes its route with `valeur`.
-Route::Constructeur carte(int valeur, std::function<void()> apres = {}) {
+Route::Constructeur carteNavigation(int valeur, std::function<void()> apres = {}) {
     return [valeur, apres](Contexte&) -> PtrElement {
         return cree<Centrer>(cree<Constructeur>([valeur, apres](Contexte& ctx) -> PtrElement {
             Route* route = Route::de(ctx);
@@ -42,10 +42,10 @@ Route::Constructeur carte(int valeur, std::function<void()> apres = {}) {
 }
 
 TEST(NavigationDialogue, ClosesWithAValueThatArrivesAfterThePop) {
-    Ecran e;
+    EcranNavigation e;
     bool finiPendantFermeture = true;
     std::shared_ptr<ResultatRoute<int>> r;
-    r = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), carte(42, [&] { finiPendantFermeture = r->fini; })));
+    r = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), carteNavigation(42, [&] { finiPendantFermeture = r->fini; })));
     ASSERT_EQ(e.t.routes().size(), 1u);
     EXPECT_EQ(e.t.pixelLogique(400, 300), QColor(Qt::white)); // fading in from nothing
     e.t.avancer(200ms);
@@ -66,9 +66,9 @@ TEST(NavigationDialogue, ClosesWithAValueThatArrivesAfterThePop) {
 }
 
 TEST(NavigationDialogue, BackClosesTheTopOneWithNothing) {
-    Ecran e;
-    auto premier = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), carte(1)));
-    auto second = e.t.suivre(ouvrirDialogueRoute<std::string>(e.ctx(), carte(2)));
+    EcranNavigation e;
+    auto premier = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), carteNavigation(1)));
+    auto second = e.t.suivre(ouvrirDialogueRoute<std::string>(e.ctx(), carteNavigation(2)));
     e.t.avancer(200ms);
     ASSERT_EQ(e.t.routes().size(), 2u);
 
@@ -83,7 +83,7 @@ TEST(NavigationDialogue, BackClosesTheTopOneWithNothing) {
     EXPECT_FALSE(e.t.navigateur()->peutRevenir());
 
     // A value of another type than the opener's is nothing too.
-    auto autre = e.t.suivre(ouvrirDialogueRoute<std::string>(e.ctx(), carte(3)));
+    auto autre = e.t.suivre(ouvrirDialogueRoute<std::string>(e.ctx(), carteNavigation(3)));
     e.t.avancer(200ms);
     e.t.taper(e.t.parCle("carte"));
     EXPECT_TRUE(autre->fini);
@@ -91,8 +91,8 @@ TEST(NavigationDialogue, BackClosesTheTopOneWithNothing) {
 }
 
 TEST(NavigationBarriere, ATransparentBarrierBlocksTapsBelow) {
-    Ecran e;
-    auto r = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), carte(1)));
+    EcranNavigation e;
+    auto r = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), carteNavigation(1)));
     e.t.avancer(200ms);
     e.t.taper(Decalage{20, 20});
     EXPECT_EQ(e.tapesPage, 0);
@@ -102,7 +102,7 @@ TEST(NavigationBarriere, ATransparentBarrierBlocksTapsBelow) {
 }
 
 TEST(NavigationFeuille, ShownAtOnceAndDismissedByItsScrim) {
-    Ecran e;
+    EcranNavigation e;
     auto page = [](Contexte&) -> PtrElement {
         return cree<Aligner>(Alignement::basCentre(), boite(800, 200, 0xFFF3F5FB, "feuille"));
     };
@@ -124,10 +124,10 @@ TEST(NavigationFeuille, ShownAtOnceAndDismissedByItsScrim) {
 }
 
 TEST(NavigationVeto, MaybePopAsksTheTopRoute) {
-    Ecran e;
+    EcranNavigation e;
     bool permis = false;
     int questions = 0;
-    auto route = routeFeuille(carte(7));
+    auto route = routeFeuille(carteNavigation(7));
     route->peutFermer = [&] {
         ++questions;
         return permis;
@@ -144,7 +144,7 @@ TEST(NavigationVeto, MaybePopAsksTheTopRoute) {
     EXPECT_EQ(r->valeur, 7);
 
     auto r2 = e.t.suivre(ouvrirRoute<int>(e.ctx(), [&] {
-        auto autre = routeFeuille(carte(8));
+        auto autre = routeFeuille(carteNavigation(8));
         autre->peutFermer = [&] { return permis; };
         return autre;
     }()));
@@ -172,7 +172,7 @@ TEST(NavigationMenu, AnchoredAndKeptOnScreen) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        Ecran e;
+        EcranNavigation e;
         auto r = e.t.suivre(ouvrirMenu<std::string>(e.ctx(), c.ancre, c.largeur, [](Contexte&) -> PtrElement {
             return cree<Constructeur>([](Contexte& ctx) -> PtrElement {
                 Route* route = Route::de(ctx);
@@ -186,7 +186,7 @@ TEST(NavigationMenu, AnchoredAndKeptOnScreen) {
         EXPECT_EQ(r->valeur, "stock");
     }
 
-    Ecran e;
+    EcranNavigation e;
     auto r = e.t.suivre(ouvrirMenu<std::string>(e.ctx(), Rect::bords(100, 50, 140, 90), {220, {}},
                                                 [](Contexte&) { return boite(60, 100); }));
     e.t.avancer(200ms);
@@ -197,7 +197,7 @@ TEST(NavigationMenu, AnchoredAndKeptOnScreen) {
 }
 
 TEST(NavigationSuperposition, EntriesAndTheTopLayerLieAboveDialogs) {
-    Ecran e(cree<Positionne>(Bords{.gauche = 0, .haut = 0}, boite(50, 50, 0xFF00AA00, "annonces")));
+    EcranNavigation e(cree<Positionne>(Bords{.gauche = 0, .haut = 0}, boite(50, 50, 0xFF00AA00, "annonces")));
     auto r =
         e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), [](Contexte&) { return boite(800, 600, 0xFFD12F2F); }));
     e.t.avancer(200ms);
@@ -248,7 +248,7 @@ std::unique_ptr<State> Occupee::creerEtat() const {
 }
 
 TEST(NavigationLiberation, AClosedRouteLeavesNoTimerOrTickerBehind) {
-    Ecran e;
+    EcranNavigation e;
     int coups = 0;
     auto r = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), [&](Contexte&) { return cree<Occupee>(coups); }));
     e.t.avancer(100ms);
@@ -284,7 +284,7 @@ std::unique_ptr<State> Compte::creerEtat() const {
 }
 
 TEST(NavigationLiberation, AClosingDialogKeepsItsPageAsItIsUntilItHasFadedOut) {
-    Ecran e;
+    EcranNavigation e;
     Vies vies;
     auto r = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), [&](Contexte&) { return cree<Compte>(&vies); }));
     e.t.avancer(200ms);
@@ -301,8 +301,8 @@ TEST(NavigationLiberation, AClosingDialogKeepsItsPageAsItIsUntilItHasFadedOut) {
 }
 
 TEST(NavigationLiberation, OpenersOfADisposedNavigatorHearNothing) {
-    auto t = std::make_unique<Ecran>();
-    auto r = t->t.suivre(ouvrirDialogueRoute<int>(t->ctx(), carte(1)));
+    auto t = std::make_unique<EcranNavigation>();
+    auto r = t->t.suivre(ouvrirDialogueRoute<int>(t->ctx(), carteNavigation(1)));
     t.reset();
     EXPECT_TRUE(r->fini);
     EXPECT_EQ(r->valeur, std::nullopt);
@@ -313,8 +313,8 @@ TEST(NavigationLiberation, OpenersOfADisposedNavigatorHearNothing) {
 namespace {
 
 TEST(NavigationDialogue, ClosedBeforeItsFirstFrameItNeverShows) {
-    Ecran e;
-    auto route = routeDialogue(carte(1));
+    EcranNavigation e;
+    auto route = routeDialogue(carteNavigation(1));
     auto tache = ouvrirRoute<int>(e.ctx(), route);
     EXPECT_TRUE(route->fermer(5));
     auto r = e.t.suivre(std::move(tache));
@@ -340,7 +340,7 @@ TEST(NavigationFocus, EscapeClosesTheTopRouteWhichGivesTheFocusBack) {
     t.pomper();
     ASSERT_TRUE(champ.aLeFocus());
 
-    auto r = t.suivre(ouvrirDialogueRoute<int>(*t.parCle("page"), carte(1)));
+    auto r = t.suivre(ouvrirDialogueRoute<int>(*t.parCle("page"), carteNavigation(1)));
     t.avancer(200ms);
     EXPECT_FALSE(champ.aLeFocus()); // the route's scope took it
 

@@ -16,11 +16,11 @@ using namespace moteur;
 
 namespace {
 
-struct Appli : Notifier<std::string> {
+struct AppliRouteur : Notifier<std::string> {
     std::string construire() override { return "chargement"; }
     void poser(std::string e) { poserEtat(std::move(e)); }
 };
-const FournisseurNotifier<Appli> appliProvider;
+const FournisseurNotifier<AppliRouteur> appliProvider;
 
 struct Equipe {
     std::optional<std::string> membre;

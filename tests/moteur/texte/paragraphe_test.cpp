@@ -10,9 +10,9 @@ using namespace moteur;
 
 namespace {
 
-constexpr double infini = std::numeric_limits<double>::infinity();
+constexpr double infiniParagraphe = std::numeric_limits<double>::infinity();
 
-StyleTexte style(const char* famille, double taille, std::optional<double> hauteurLigne = std::nullopt,
+StyleTexte styleParagraphe(const char* famille, double taille, std::optional<double> hauteurLigne = std::nullopt,
                  int graisse = 400) {
     StyleTexte s;
     s.famille = QString::fromUtf8(famille);
@@ -23,8 +23,8 @@ StyleTexte style(const char* famille, double taille, std::optional<double> haute
     return s;
 }
 
-StyleTexte corps() {
-    return style("Figtree", 16, 24);
+StyleTexte corpsParagraphe() {
+    return styleParagraphe("Figtree", 16, 24);
 }
 
 // The baseline a browser puts a text on: font ascent and descent rounded to whole pixels, the
@@ -37,7 +37,7 @@ double baseNavigateur(const QString& famille, double taille, double hauteurLigne
     return a + std::floor((hauteurLigne - a - d) / 2);
 }
 
-double largeurSeule(const QString& texte, StyleTexte s = corps()) {
+double largeurSeule(const QString& texte, StyleTexte s = corpsParagraphe()) {
     return Paragraphe(SpanTexte(texte, s)).largeurIntrinsequeMax();
 }
 
@@ -67,7 +67,7 @@ TEST_F(Texte, LignesDeBaseCommeLeNavigateur) {
         SCOPED_TRACE(std::string(c.famille) + " " + std::to_string(c.taille) + "/" +
                      std::to_string(c.hauteurLigne));
         // Three lines: each is exactly one line height, each baseline at the same place in its line.
-        Paragraphe p(SpanTexte("Un\nDeux\nTrois", style(c.famille, c.taille, c.hauteurLigne, c.graisse)));
+        Paragraphe p(SpanTexte("Un\nDeux\nTrois", styleParagraphe(c.famille, c.taille, c.hauteurLigne, c.graisse)));
         p.mettreEnPage(1000);
         const double base = baseNavigateur(c.famille, c.taille, c.hauteurLigne);
         ASSERT_EQ(p.nombreLignes(), 3);
@@ -81,8 +81,8 @@ TEST_F(Texte, LignesDeBaseCommeLeNavigateur) {
     }
 
     // Without a line height the line is the font's own ascent plus descent.
-    Paragraphe naturel(SpanTexte("Addition", style("Figtree", 16)));
-    naturel.mettreEnPage(infini);
+    Paragraphe naturel(SpanTexte("Addition", styleParagraphe("Figtree", 16)));
+    naturel.mettreEnPage(infiniParagraphe);
     EXPECT_NEAR(naturel.premiereLigneDeBase(), 0.95 * 16, 1e-9);
     EXPECT_NEAR(naturel.hauteur(), 1.2 * 16, 1e-9);
 }
@@ -91,24 +91,24 @@ TEST_F(Texte, StrutEtTaillesMelangees) {
     // A 13/19.5 text in the line box of a 15/22.5 one: the larger box, the larger text's baseline.
     OptionsParagraphe o;
     o.strut = Strut{QString("Figtree"), 15, 1.5, 400, true, false};
-    Paragraphe avecStrut(SpanTexte("kg", style("Figtree", 13, 19.5)), o);
-    avecStrut.mettreEnPage(infini);
+    Paragraphe avecStrut(SpanTexte("kg", styleParagraphe("Figtree", 13, 19.5)), o);
+    avecStrut.mettreEnPage(infiniParagraphe);
     EXPECT_DOUBLE_EQ(avecStrut.hauteur(), 22.5);
     EXPECT_DOUBLE_EQ(avecStrut.premiereLigneDeBase(), baseNavigateur("Figtree", 15, 22.5));
 
     // A forced strut wins even over a taller text.
     o.strut = Strut{QString("Figtree"), 14, 20.0 / 14, 400, true, true};
-    Paragraphe force(SpanTexte("Titre", style("BowlbyOne", 30, 36)), o);
-    force.mettreEnPage(infini);
+    Paragraphe force(SpanTexte("Titre", styleParagraphe("BowlbyOne", 30, 36)), o);
+    force.mettreEnPage(infiniParagraphe);
     EXPECT_DOUBLE_EQ(force.hauteur(), 20);
     EXPECT_DOUBLE_EQ(force.premiereLigneDeBase(), baseNavigateur("Figtree", 14, 20));
 
     // Spans of two sizes on one line: the highest ascent over the deepest descent.
     SpanTexte riche(
-        "", corps(),
-        {SpanTexte("12", style("BowlbyOne", 30, 36)), SpanTexte(" kg", style("Figtree", 14, 20))});
+        "", corpsParagraphe(),
+        {SpanTexte("12", styleParagraphe("BowlbyOne", 30, 36)), SpanTexte(" kg", styleParagraphe("Figtree", 14, 20))});
     Paragraphe melange(riche);
-    melange.mettreEnPage(infini);
+    melange.mettreEnPage(infiniParagraphe);
     const double grand = baseNavigateur("BowlbyOne", 30, 36);
     const double petit = baseNavigateur("Figtree", 14, 20);
     EXPECT_DOUBLE_EQ(melange.premiereLigneDeBase(), std::max(grand, petit));
@@ -121,7 +121,7 @@ TEST_F(Texte, JamaisDeCoupureAuxEspacesInsecables) {
         const QString montant = QString("1") + insecable + "500" + insecable + "000" + insecable + "F";
         const QString texte = "Reste " + montant + " pour la table";
         const double largeurMontant = largeurSeule(montant);
-        Paragraphe p(SpanTexte(texte, corps()));
+        Paragraphe p(SpanTexte(texte, corpsParagraphe()));
         // Narrower than the amount: every other break is taken, none inside the amount.
         p.mettreEnPage(largeurMontant - 10);
         const int debutMontant = int(texte.indexOf(montant));
@@ -138,7 +138,7 @@ TEST_F(Texte, JamaisDeCoupureAuxEspacesInsecables) {
         EXPECT_NEAR(p.largeurIntrinsequeMin(), largeurMontant, 0.01);
     }
     // An ordinary space is a break.
-    Paragraphe ordinaire(SpanTexte("1 500 000 F", corps()));
+    Paragraphe ordinaire(SpanTexte("1 500 000 F", corpsParagraphe()));
     ordinaire.mettreEnPage(largeurSeule("1 500 000 F") - 10);
     EXPECT_EQ(ordinaire.nombreLignes(), 2);
 }
@@ -164,7 +164,7 @@ TEST_F(Texte, LignesMaxAvecEllipseOuCoupe) {
         o.lignesMax = c.lignesMax;
         o.debordement = c.debordement;
         o.retourLigne = c.retour;
-        Paragraphe p(SpanTexte(texte, corps()), o);
+        Paragraphe p(SpanTexte(texte, corpsParagraphe()), o);
         p.mettreEnPage(largeur);
         EXPECT_EQ(p.nombreLignes(), c.lignes);
         EXPECT_DOUBLE_EQ(p.hauteur(), 24.0 * c.lignes);
@@ -193,7 +193,7 @@ TEST_F(Texte, LignesMaxAvecEllipseOuCoupe) {
     OptionsParagraphe o;
     o.lignesMax = 1;
     o.debordement = Debordement::ellipse;
-    Paragraphe court(SpanTexte("Poulet", corps()), o);
+    Paragraphe court(SpanTexte("Poulet", corpsParagraphe()), o);
     court.mettreEnPage(largeur);
     EXPECT_FALSE(court.aDepasseLignesMax());
     EXPECT_FALSE(court.coupureEllipse());
@@ -201,19 +201,19 @@ TEST_F(Texte, LignesMaxAvecEllipseOuCoupe) {
 }
 
 TEST_F(Texte, LargeursIntrinsequesEtEspacement) {
-    Paragraphe p(SpanTexte("Un plat incontournable du midi", corps()));
+    Paragraphe p(SpanTexte("Un plat incontournable du midi", corpsParagraphe()));
     EXPECT_NEAR(p.largeurIntrinsequeMin(), largeurSeule("incontournable"), 0.01);
-    p.mettreEnPage(infini);
+    p.mettreEnPage(infiniParagraphe);
     EXPECT_EQ(p.nombreLignes(), 1);
     EXPECT_NEAR(p.largeurIntrinsequeMax(), p.ligneLaPlusLongue(), 1e-9);
     EXPECT_NEAR(p.largeurIntrinsequeMax(), largeurSeule("Un plat incontournable") + largeurSeule(" du midi"),
                 0.1);
     // Lines broken by hand: the widest of them.
-    EXPECT_NEAR(Paragraphe(SpanTexte("Entrée\nPlat du jour", corps())).largeurIntrinsequeMax(),
+    EXPECT_NEAR(Paragraphe(SpanTexte("Entrée\nPlat du jour", corpsParagraphe())).largeurIntrinsequeMax(),
                 largeurSeule("Plat du jour"), 0.01);
 
     // Letter spacing is added after every character.
-    StyleTexte espace = corps();
+    StyleTexte espace = corpsParagraphe();
     espace.espacement = 2;
     EXPECT_NEAR(largeurSeule("Caisse", espace), largeurSeule("Caisse") + 6 * 2, 0.05);
 }
@@ -239,7 +239,7 @@ TEST_F(Texte, LargeurAlignementEtCache) {
         OptionsParagraphe o;
         o.alignement = c.alignement;
         o.direction = c.direction;
-        Paragraphe p(SpanTexte("Total", corps()), o);
+        Paragraphe p(SpanTexte("Total", corpsParagraphe()), o);
         p.mettreEnPage(300, 300); // a tight width
         EXPECT_DOUBLE_EQ(p.largeur(), 300);
         EXPECT_NEAR(p.lignes()[0].gauche, (300 - w) * c.fraction, 0.01);
@@ -248,7 +248,7 @@ TEST_F(Texte, LargeurAlignementEtCache) {
     }
 
     // A loose width: the paragraph is as wide as its text; once lines wrap, as wide as allowed.
-    Paragraphe p(SpanTexte("Total à payer", corps()));
+    Paragraphe p(SpanTexte("Total à payer", corpsParagraphe()));
     p.mettreEnPage(500);
     EXPECT_NEAR(p.largeur(), p.largeurIntrinsequeMax(), 1e-9);
     EXPECT_EQ(p.nombreMisesEnPage(), 1);
@@ -263,7 +263,7 @@ TEST_F(Texte, LargeurAlignementEtCache) {
     // Justified lines fill the width, the last one does not.
     OptionsParagraphe j;
     j.alignement = AlignementTexte::justifie;
-    Paragraphe justifie(SpanTexte("Le plat du jour est servi avec du riz et une boisson", corps()), j);
+    Paragraphe justifie(SpanTexte("Le plat du jour est servi avec du riz et une boisson", corpsParagraphe()), j);
     justifie.mettreEnPage(200);
     ASSERT_GE(justifie.nombreLignes(), 2);
     const MetriqueLigne& premiere = justifie.lignes().front();
@@ -276,7 +276,7 @@ TEST_F(Texte, LargeurAlignementEtCache) {
 
 TEST_F(Texte, SelectionCurseurEtPositionsSurDeuxLignes) {
     const QString texte = "Bonjour tout le monde";
-    Paragraphe p(SpanTexte(texte, corps()));
+    Paragraphe p(SpanTexte(texte, corpsParagraphe()));
     p.mettreEnPage(largeurSeule("Bonjour tout") + 10);
     ASSERT_EQ(p.nombreLignes(), 2);
     const int coupure = p.lignes()[1].debut;
@@ -322,7 +322,7 @@ TEST_F(Texte, SelectionCurseurEtPositionsSurDeuxLignes) {
 }
 
 TEST_F(Texte, TexteVideEtRetoursALaLigne) {
-    Paragraphe vide(SpanTexte("", corps()));
+    Paragraphe vide(SpanTexte("", corpsParagraphe()));
     vide.mettreEnPage(200);
     EXPECT_EQ(vide.nombreLignes(), 1);
     EXPECT_DOUBLE_EQ(vide.hauteur(), 24);
@@ -331,7 +331,7 @@ TEST_F(Texte, TexteVideEtRetoursALaLigne) {
     EXPECT_TRUE(vide.boitesSelection(0, 0).empty());
     EXPECT_EQ(vide.curseur({0}), QRectF(0, 0, 0, 24));
 
-    Paragraphe deux(SpanTexte("Note :\n", corps()));
+    Paragraphe deux(SpanTexte("Note :\n", corpsParagraphe()));
     deux.mettreEnPage(200);
     ASSERT_EQ(deux.nombreLignes(), 2); // the line after the break, empty
     EXPECT_TRUE(deux.lignes()[0].finDure);

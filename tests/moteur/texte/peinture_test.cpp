@@ -16,7 +16,7 @@ namespace {
 
 constexpr double r = 1.5;
 
-StyleTexte corps(int graisse = 400) {
+StyleTexte corpsPeinture(int graisse = 400) {
     StyleTexte s;
     s.famille = QString("Figtree");
     s.taille = 16;
@@ -39,11 +39,11 @@ QRect boite(const QImage& image, const std::function<bool(QRgb)>& garder) {
 bool encre(QRgb p) {
     return qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110;
 }
-bool rouge(QRgb p) {
+bool rougePeinture(QRgb p) {
     return qRed(p) - qGreen(p) > 60 && qRed(p) - qBlue(p) > 60;
 }
 
-QImage peindre(const Paragraphe& p, QPointF origine) {
+QImage peindrePeinture(const Paragraphe& p, QPointF origine) {
     QImage image(int(200 * r), int(60 * r), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(r);
     image.fill(Qt::white);
@@ -98,7 +98,7 @@ TEST_F(Peinture, GlyphesDecorationsEtOmbresAuBonEndroitEnR15) {
              s.ombres = std::vector<OmbreTexte>{{QColor(Qt::red), QPointF(3, 3), 0}};
          },
          [&](const QImage& image, const QRect& t, double) {
-             const QRect o = boite(image, rouge);
+             const QRect o = boite(image, rougePeinture);
              ASSERT_FALSE(o.isEmpty());
              EXPECT_NEAR(o.right() - t.right(), 3 * r, 1.0);
              EXPECT_NEAR(o.bottom() - t.bottom(), 3 * r, 1.0);
@@ -117,11 +117,11 @@ TEST_F(Peinture, GlyphesDecorationsEtOmbresAuBonEndroitEnR15) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        StyleTexte s = corps();
+        StyleTexte s = corpsPeinture();
         c.regler(s);
         Paragraphe p(SpanTexte("BONSOIR", s));
         p.mettreEnPage(200);
-        const QImage image = peindre(p, origine);
+        const QImage image = peindrePeinture(p, origine);
         const QRect texte = boite(image, encre);
         ASSERT_FALSE(texte.isEmpty());
         c.verifier(image, texte, p.largeur());
@@ -131,10 +131,10 @@ TEST_F(Peinture, GlyphesDecorationsEtOmbresAuBonEndroitEnR15) {
 TEST_F(Peinture, CoupeAuxBordsQuandLeTexteDeborde) {
     OptionsParagraphe o;
     o.lignesMax = 1;
-    Paragraphe p(SpanTexte("Poulet braisé et alloco", corps()), o);
+    Paragraphe p(SpanTexte("Poulet braisé et alloco", corpsPeinture()), o);
     p.mettreEnPage(80);
     ASSERT_TRUE(p.deborde());
-    const QImage image = peindre(p, QPointF(10, 10));
+    const QImage image = peindrePeinture(p, QPointF(10, 10));
     const QRect texte = boite(image, encre);
     ASSERT_FALSE(texte.isEmpty());
     EXPECT_LE(texte.bottom(), int((10 + 24) * r)); // the second line is not painted
@@ -162,7 +162,7 @@ TEST_F(Peinture, LesEspacesFinesViennentDeLaPoliceDeSecours) {
     for (const Cas c : {Cas{"Figtree", 400}, Cas{"Figtree", 800}, Cas{"BowlbyOne", 400}}) {
         SCOPED_TRACE(std::string(c.famille) + " " + std::to_string(c.graisse));
         EXPECT_FALSE(Polices::face(c.famille, c.graisse).couvre(0x202F));
-        StyleTexte s = corps(c.graisse);
+        StyleTexte s = corpsPeinture(c.graisse);
         s.famille = QString(c.famille);
         const double avec =
             Paragraphe(SpanTexte(QString("1") + QChar(0x202F) + "500", s)).largeurIntrinsequeMax();
@@ -184,7 +184,7 @@ TEST_F(Peinture, LesGlyphesTombentOuQTextLayoutLesPose) {
     for (double ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
         for (const QString& texte : textes) {
             for (int graisse : {400, 600}) {
-                Paragraphe p(SpanTexte(texte, corps(graisse)));
+                Paragraphe p(SpanTexte(texte, corpsPeinture(graisse)));
                 p.mettreEnPage(400);
                 ASSERT_EQ(p.nombreLignes(), 1);
                 QTextLayout reference(texte, Polices::police("Figtree", graisse, 16));

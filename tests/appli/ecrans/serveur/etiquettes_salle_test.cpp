@@ -14,17 +14,17 @@ using namespace essai_salle;
 
 namespace {
 
-QAccessibleInterface* fenetre(Testeur& t) {
+QAccessibleInterface* fenetreEtiquettesSalle(Testeur& t) {
     return QAccessible::queryAccessibleInterface(
         static_cast<QObject*>(t.accessibilite().interfaceFenetre()->object()));
 }
 
 // The first interface (depth first) whose name starts with `debut`.
-QAccessibleInterface* commencantPar(QAccessibleInterface* i, const QString& debut) {
+QAccessibleInterface* commencantParEtiquettesSalle(QAccessibleInterface* i, const QString& debut) {
     for (int k = 0; k < i->childCount(); ++k) {
         QAccessibleInterface* c = i->child(k);
         if (c->text(QAccessible::Name).startsWith(debut)) return c;
-        if (QAccessibleInterface* r = commencantPar(c, debut)) return r;
+        if (QAccessibleInterface* r = commencantParEtiquettesSalle(c, debut)) return r;
     }
     return nullptr;
 }
@@ -47,12 +47,12 @@ struct Service : Salle {
     }
     QAccessibleInterface* trouver(const QString& debut) {
         QAccessibleInterface* i = nullptr;
-        attendre([&] { return (i = commencantPar(fenetre(t), debut)) != nullptr; }, 5000);
+        attendre([&] { return (i = commencantParEtiquettesSalle(fenetreEtiquettesSalle(t), debut)) != nullptr; }, 5000);
         return i;
     }
     QAccessibleInterface* nommee(const QString& nom) {
         QAccessibleInterface* i = nullptr;
-        attendre([&] { return (i = interfaceNommee(fenetre(t), nom)) != nullptr; }, 5000);
+        attendre([&] { return (i = interfaceNommee(fenetreEtiquettesSalle(t), nom)) != nullptr; }, 5000);
         return i;
     }
     void appuyer(QAccessibleInterface* i) {
@@ -92,7 +92,7 @@ TEST(EtiquettesSalle, TablesDetailEtCommande) {
     EXPECT_EQ(s.nommee("Retour")->role(), QAccessible::Button);
 
     // A line that can be chosen is a button that says whether it is; pressing it chooses it.
-    QAccessibleInterface* ligne = boutonAChoisir(fenetre(s.t));
+    QAccessibleInterface* ligne = boutonAChoisir(fenetreEtiquettesSalle(s.t));
     ASSERT_NE(ligne, nullptr);
     const QString nomLigne = ligne->text(QAccessible::Name);
     EXPECT_TRUE(nomLigne.contains(" F")) << nomLigne.toStdString();

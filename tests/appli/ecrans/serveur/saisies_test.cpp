@@ -99,9 +99,9 @@ std::unique_ptr<State> Hote::creerEtat() const {
     return std::make_unique<EtatHote>();
 }
 
-struct Banc {
+struct BancSaisies {
     Testeur t{{800, 700}, 1};
-    Banc() {
+    BancSaisies() {
         essai_kit::chargerPolices();
         t.monter(cree<Navigateur>(cree<Hote>()));
     }
@@ -117,7 +117,7 @@ struct Banc {
 } // namespace
 
 TEST(SaisiePoids, LesPoidsRapidesEtLePrixDuBouton) {
-    Banc b;
+    BancSaisies b;
     auto poids = b.t.suivre(saisirPoids(b.ctx(), "Porc au four", "6 000 F le kilo.", 6000));
     b.attendre();
     EXPECT_FALSE(b.actif("ajouter-nombre"));
@@ -137,7 +137,7 @@ TEST(SaisiePoids, LesPoidsRapidesEtLePrixDuBouton) {
 }
 
 TEST(SaisiePrix, SansPrixIndiqueSeulsLesPrixRapidesPositifs) {
-    Banc b;
+    BancSaisies b;
     auto prix = b.t.suivre(saisirPrix(b.ctx(), "Poisson du jour", "Prix selon la taille. Indication : —.", 0));
     b.attendre();
     EXPECT_FALSE(b.t.parTexte("0\u202FF"));
@@ -158,7 +158,7 @@ TEST(SaisiePrix, SansPrixIndiqueSeulsLesPrixRapidesPositifs) {
 }
 
 TEST(ChoixOptionsDialogue, UneOptionIndisponibleNeSeChoisitPasEtAjouterSuitLeMinimum) {
-    Banc b;
+    BancSaisies b;
     Json g = groupes;
     g[0]["options"][0]["disponible"] = false;
     auto choix = b.t.suivre(choisirOptions(b.ctx(), "Poisson braisé", "Choisissez les options.", g));

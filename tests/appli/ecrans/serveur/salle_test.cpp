@@ -128,8 +128,8 @@ TEST(TableDetail, ActionsSelonLaSelection) {
 
 namespace {
 
-struct Service : Salle {
-    explicit Service(Taille taille = {800, 900}, const char* membre = "m-koffi", const char* pin = "2345")
+struct ServiceSalle : Salle {
+    explicit ServiceSalle(Taille taille = {800, 900}, const char* membre = "m-koffi", const char* pin = "2345")
         : Salle(taille) {
         connecter(membre, pin);
         montrer([](Contexte&) -> PtrElement { return cree<EcranServeur>(); });
@@ -145,7 +145,7 @@ struct Service : Salle {
 } // namespace
 
 TEST(EcranServeur, UnDoubleToucherSurUneTableLibreOuvreUneSessionEtLeDetail) {
-    Service s;
+    ServiceSalle s;
     ASSERT_TRUE(s.attendreTexte("Koffi, 4 tables occupées sur 10"));
     EXPECT_TRUE(s.affiche("Terrasse"));
     ASSERT_TRUE(s.attendre([&] { return s.t.parCle("table:t-1"); }));
@@ -167,7 +167,7 @@ TEST(EcranServeur, UnDoubleToucherSurUneTableLibreOuvreUneSessionEtLeDetail) {
 }
 
 TEST(EcranServeur, CommanderEnvoieEnCuisinePuisServiOffrirEtAnnuler) {
-    Service s;
+    ServiceSalle s;
     ASSERT_TRUE(s.attendre([&] { return s.t.parCle("table:t-2"); }));
     s.t.taper(s.t.parCle("table:t-2"));
     ASSERT_TRUE(s.attendreTexte("Table 2"));
@@ -222,7 +222,7 @@ TEST(EcranServeur, CommanderEnvoieEnCuisinePuisServiOffrirEtAnnuler) {
 }
 
 TEST(EcranServeur, LibererAvecUnResteDemandeMotifCodeEtValidation) {
-    Service s;
+    ServiceSalle s;
     ASSERT_TRUE(s.attendre([&] { return s.t.parCle("table:t-2"); }));
     s.t.taper(s.t.parCle("table:t-2"));
     // A waiter in a venue with a central register: no collecting, the bill asked.
@@ -248,7 +248,7 @@ TEST(EcranServeur, LibererAvecUnResteDemandeMotifCodeEtValidation) {
 // A manager corrects a payment of the table: a reason and her code, the venue records a payment of
 // the opposite amount naming it, and the detail shows both with what is left to pay raised again.
 TEST(EcranServeur, CorrigerUnEncaissementEnregistreLePaiementInverse) {
-    Service s({800, 900}, "m-chantal", "3456");
+    ServiceSalle s({800, 900}, "m-chantal", "3456");
     s.etat()["paiements"].push_back({{"id", "pay-1"}, {"session", "s-graine-2"}, {"moyen", "especes"},
                                      {"montant", 2000}, {"enregistre_le", "2026-12-14T12:00:00+01:00"},
                                      {"auteur", "m-awa"}});
@@ -277,7 +277,7 @@ TEST(EcranServeur, CorrigerUnEncaissementEnregistreLePaiementInverse) {
 }
 
 TEST(EcranServeur, AlertesVibrationEtBoutonsParType) {
-    Service s;
+    ServiceSalle s;
     ASSERT_TRUE(s.attendreTexte("Alertes (5)"));
     EXPECT_EQ(s.haptique->nombre, 1);
     s.taperTexte("Alertes (5)");
@@ -311,7 +311,7 @@ TEST(EcranServeur, AlertesVibrationEtBoutonsParType) {
 }
 
 TEST(EcranServeur, MaCaisseSOuvreAvecUnFondVide) {
-    Service s;
+    ServiceSalle s;
     s.taperTexte("Ma caisse");
     ASSERT_TRUE(s.attendreTexte("Comptez la monnaie que vous avez sur vous avant le service."));
     s.taper("ouvrir-caisse");

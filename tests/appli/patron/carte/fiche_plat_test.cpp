@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string derniereAnnonce() {
+std::string derniereAnnonceFichePlat() {
     const auto& liste = BancPatron::courant()->annonces().liste();
     return liste.empty() ? std::string() : liste.front()->texte;
 }
@@ -92,7 +92,7 @@ TEST(FichePlat, UnPlatRemplitLeFormulaireEtRepartIntact) {
     // A product that is no longer listed shows its raw id.
     EXPECT_EQ(dynamic_cast<const patron::SelectionPatron&>(t.parCle("produit")->element()).texteChoisi(), "s-retire");
     ASSERT_TRUE(f.enregistrerEtAttendre());
-    EXPECT_EQ(derniereAnnonce(), "Plat modifié.");
+    EXPECT_EQ(derniereAnnonceFichePlat(), "Plat modifié.");
     const auto envois = f.requetes("PATCH", "/plats/p-poisson");
     ASSERT_EQ(envois.size(), 1u);
     const Json corps = envois[0].json();
@@ -126,12 +126,12 @@ TEST(FichePlat, ControlesPuisBornesDeCeQuiPart) {
     f.ecrire("prix", "100");
     t.taper(t.parCle("enregistrer"));
     t.pomper();
-    EXPECT_EQ(derniereAnnonce(), "Donnez un nom.");
+    EXPECT_EQ(derniereAnnonceFichePlat(), "Donnez un nom.");
     f.ecrire("nom", " Glace ");
     f.ecrire("prix", "");
     t.taper(t.parCle("enregistrer"));
     t.pomper();
-    EXPECT_EQ(derniereAnnonce(), "Le prix doit être un nombre entier de francs.");
+    EXPECT_EQ(derniereAnnonceFichePlat(), "Le prix doit être un nombre entier de francs.");
     EXPECT_TRUE(f.requetes("POST", "/plats").empty());
 
     f.ecrire("prix", "0");
@@ -166,7 +166,7 @@ TEST(FichePlat, ControlesPuisBornesDeCeQuiPart) {
     t.taper(t.parCle("badge:nouveau"));
     t.pomper();
     ASSERT_TRUE(f.enregistrerEtAttendre());
-    EXPECT_EQ(derniereAnnonce(), "Plat ajouté à la carte.");
+    EXPECT_EQ(derniereAnnonceFichePlat(), "Plat ajouté à la carte.");
     const auto envois = f.requetes("POST", "/plats");
     ASSERT_EQ(envois.size(), 1u);
     const Json corps = envois[0].json();
@@ -261,7 +261,7 @@ TEST(FichePlat, LeRetraitTientLOccupationJusquALaFin) {
     EXPECT_FALSE(f.bouton("enregistrer")->onTap);
     ASSERT_TRUE(f.b.attendreQue([&] { return !t.parCle("enregistrer") && !t.parCle("plat:p-amiwo"); }));
     EXPECT_EQ(f.requetes("DELETE", "/plats/p-amiwo").size(), 1u);
-    EXPECT_EQ(derniereAnnonce(), "Plat retiré de la carte.");
+    EXPECT_EQ(derniereAnnonceFichePlat(), "Plat retiré de la carte.");
 }
 
 // The photo field alone, shown while `montre` holds.
@@ -310,7 +310,7 @@ TEST(ChampPhoto, NeDitPlusRienUneFoisSonFormulaireParti) {
     fichier.close();
     f.b.plateforme.selecteur->reponses.push_back(heic);
     t.taper(t.parCle("photo-choisir"));
-    ASSERT_TRUE(f.b.attendreQue([] { return derniereAnnonce() == "La photo n’a pas pu être ouverte."; }));
+    ASSERT_TRUE(f.b.attendreQue([] { return derniereAnnonceFichePlat() == "La photo n’a pas pu être ouverte."; }));
     EXPECT_TRUE(f.b.serveur.requetes("POST", "/v1/patron/etab-essai/photos").empty());
 
     // An upload without a palette reports none, then the address.

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Json plat(const char* nom, Json prix, bool aVerifier = false, bool dejaLa = false) {
+Json platImportCarte(const char* nom, Json prix, bool aVerifier = false, bool dejaLa = false) {
     Json p{{"nom", nom}, {"prix", std::move(prix)}, {"description", ""}};
     if (aVerifier) p["a_verifier"] = true;
     if (dejaLa) p["deja_la"] = true;
@@ -81,9 +81,9 @@ TEST(PrixLu, LesPrixIllisiblesComptentZeroEtMarquentLaLigne) {
 TEST(Revue, UneLectureSeFondDansLaRevueSansDoublon) {
     RevueCarte revue;
     // Everything already on the menu: nothing opens, the count is kept only for this reading.
-    EXPECT_EQ(revue.accueillir(Json{{"categories", {categorie("Plats", "cuisine", {plat("A", 1, false, true),
-                                                                                    plat("B", 1, false, true),
-                                                                                    plat("C", 1, false, true)})}}}),
+    EXPECT_EQ(revue.accueillir(Json{{"categories", {categorie("Plats", "cuisine", {platImportCarte("A", 1, false, true),
+                                                                                    platImportCarte("B", 1, false, true),
+                                                                                    platImportCarte("C", 1, false, true)})}}}),
               0);
     EXPECT_FALSE(revue.groupes);
     EXPECT_EQ(revue.dejaLa, 3);
@@ -91,10 +91,10 @@ TEST(Revue, UneLectureSeFondDansLaRevueSansDoublon) {
     const Json premiere{{"source", "photo"},
                         {"categories",
                          {categorie("Grillades", "cuisine",
-                                    {plat("Poulet", 3500), plat("Brochettes", 0, true), plat("Agouti", -4),
-                                     plat("Frites", 500, false, true)}),
-                          categorie("Grillades", "cuisine", {plat("poulet", 3000), plat("Porc", 2000)}),
-                          categorie("Vide", "bar", {plat("Bière", 800, false, true)})}}};
+                                    {platImportCarte("Poulet", 3500), platImportCarte("Brochettes", 0, true), platImportCarte("Agouti", -4),
+                                     platImportCarte("Frites", 500, false, true)}),
+                          categorie("Grillades", "cuisine", {platImportCarte("poulet", 3000), platImportCarte("Porc", 2000)}),
+                          categorie("Vide", "bar", {platImportCarte("Bière", 800, false, true)})}}};
     EXPECT_EQ(revue.accueillir(premiere), 4);
     EXPECT_EQ(revue.source, "photo");
     EXPECT_EQ(revue.dejaLa, 2); // the earlier count went with the start screen
@@ -108,10 +108,10 @@ TEST(Revue, UneLectureSeFondDansLaRevueSansDoublon) {
     const Json seconde{{"qualite", "faible"},
                        {"categories",
                         {categorie("  GRILLADES ", "bar",
-                                   {plat("POULET", 1), plat("Porc ", 1), plat("Pôrc", 1), plat("Poulet  braisé", 1)}),
-                         categorie("Boissons", "bar", {plat("Sodabi", 500)}),
-                         categorie("", "bar", {plat("Bissap", 600)}),
-                         categorie("", "cuisine", {plat("Amiwo", 2500)})}}};
+                                   {platImportCarte("POULET", 1), platImportCarte("Porc ", 1), platImportCarte("Pôrc", 1), platImportCarte("Poulet  braisé", 1)}),
+                         categorie("Boissons", "bar", {platImportCarte("Sodabi", 500)}),
+                         categorie("", "bar", {platImportCarte("Bissap", 600)}),
+                         categorie("", "cuisine", {platImportCarte("Amiwo", 2500)})}}};
     EXPECT_EQ(revue.accueillir(seconde), 5);
     EXPECT_EQ(revue.source, "texte");
     EXPECT_TRUE(revue.faible);
@@ -130,8 +130,8 @@ TEST(Revue, LeBrouillonEtLImportPrennentLesChampsCommeSaisis) {
     RevueCarte revue;
     revue.accueillir(Json{{"source", "fichier"},
                           {"categories",
-                           {categorie("Plats", "cuisine", {plat("Poulet", 3500), plat("Riz", 0, true)}),
-                            categorie("Boissons", "bar", {plat("Eau", 0)})}}});
+                           {categorie("Plats", "cuisine", {platImportCarte("Poulet", 3500), platImportCarte("Riz", 0, true)}),
+                            categorie("Boissons", "bar", {platImportCarte("Eau", 0)})}}});
     auto& plats = *(*revue.groupes)[0];
     plats.nom->definirTexte(" Plats ");
     plats.lignes[0]->nom->definirTexte(" Poulet braisé ");

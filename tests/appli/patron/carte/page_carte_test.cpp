@@ -42,7 +42,7 @@ struct Carte {
     BancPatron b;
 };
 
-std::string derniereAnnonce() {
+std::string derniereAnnoncePageCarte() {
     const auto& liste = BancPatron::courant()->annonces().liste();
     return liste.empty() ? std::string() : liste.front()->texte;
 }
@@ -90,7 +90,7 @@ TEST(PageCarte, EpuiseEcritLaCarteQueLEquipeLit) {
     c.ouvrir();
     c.b.t.taper(c.b.t.parCle("epuise:p-poulet"));
     ASSERT_TRUE(c.b.attendreQue([&] { return c.bouton("epuise:p-poulet")->libelle == "Remettre"; }));
-    EXPECT_EQ(derniereAnnonce(), "Poulet braisé est marqué épuisé.");
+    EXPECT_EQ(derniereAnnoncePageCarte(), "Poulet braisé est marqué épuisé.");
     EXPECT_EQ(c.plat("p-poulet")["epuise"], true);
     const auto envois = c.requetes("PATCH", "/plats/p-poulet");
     ASSERT_EQ(envois.size(), 1u);
@@ -106,7 +106,7 @@ TEST(PageCarte, EpuiseEcritLaCarteQueLEquipeLit) {
 
     c.b.t.taper(c.b.t.parCle("epuise:p-pate"));
     ASSERT_TRUE(c.b.attendreQue([&] { return c.bouton("epuise:p-pate")->libelle == "Épuisé"; }));
-    EXPECT_EQ(derniereAnnonce(), "Pâte rouge est de nouveau disponible.");
+    EXPECT_EQ(derniereAnnoncePageCarte(), "Pâte rouge est de nouveau disponible.");
 }
 
 TEST(PageCarte, NouvelleCategoriePuisRetrait) {
@@ -119,7 +119,7 @@ TEST(PageCarte, NouvelleCategoriePuisRetrait) {
     t.entrerTexte(t.parCle("categorie-nom"), "   ");
     t.taper(t.parCle("creer"));
     t.pomper();
-    EXPECT_EQ(derniereAnnonce(), "Donnez un nom à la catégorie.");
+    EXPECT_EQ(derniereAnnoncePageCarte(), "Donnez un nom à la catégorie.");
     EXPECT_TRUE(c.requetes("POST", "/categories").empty());
 
     // A refusal keeps the sheet and its name, and lets "Créer" be tapped again.
@@ -127,7 +127,7 @@ TEST(PageCarte, NouvelleCategoriePuisRetrait) {
                          Script::erreur(409, "doublon", "Cette catégorie existe déjà.").seulement(1));
     t.entrerTexte(t.parCle("categorie-nom"), "  Desserts ");
     t.taper(t.parCle("creer"));
-    ASSERT_TRUE(c.b.attendreQue([&] { return derniereAnnonce() == "Cette catégorie existe déjà."; }));
+    ASSERT_TRUE(c.b.attendreQue([&] { return derniereAnnoncePageCarte() == "Cette catégorie existe déjà."; }));
     t.pomper();
     ASSERT_TRUE(c.bouton("creer") && c.bouton("creer")->onTap);
     t.taper(t.parCle("creer"));
@@ -141,7 +141,7 @@ TEST(PageCarte, NouvelleCategoriePuisRetrait) {
     ASSERT_EQ(retirer.size(), 1u);
     t.taper(t.parCle("retirer:" + retirer[0]));
     ASSERT_TRUE(c.b.attendreQue([&] { return !t.parTexte("Desserts"); }));
-    EXPECT_EQ(derniereAnnonce(), "Catégorie retirée.");
+    EXPECT_EQ(derniereAnnoncePageCarte(), "Catégorie retirée.");
 }
 
 TEST(PageCarte, CarteVideEtModeBoutique) {

@@ -11,7 +11,7 @@ using namespace moteur;
 
 namespace {
 
-std::string derniereAnnonce() {
+std::string derniereAnnonceRemplirCarte() {
     const auto& liste = BancPatron::courant()->annonces().liste();
     return liste.empty() ? std::string() : liste.front()->texte;
 }
@@ -80,7 +80,7 @@ TEST(RemplirCarte, ListeLueRelueGardeeReprisePuisImportee) {
     ASSERT_TRUE(i.b.attendreQue([&] { return i.bouton("rc-ajouter") && i.bouton("rc-ajouter")->onTap; }));
     t.taper(t.parCle("rc-ajouter"));
     ASSERT_TRUE(i.b.attendreQue([&] { return !t.parCle("rc-ajouter") && t.parTexte("Poulet bicyclette"); }));
-    EXPECT_EQ(derniereAnnonce(), "2 plats ajoutés à votre carte.");
+    EXPECT_EQ(derniereAnnonceRemplirCarte(), "2 plats ajoutés à votre carte.");
     EXPECT_FALSE(i.b.serveur.lieu().etat().contains("brouillon_carte"));
     bool trouve = false;
     for (const Json& c : i.b.serveur.lieu().etat()["carte"]["categories"])

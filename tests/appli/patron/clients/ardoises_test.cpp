@@ -16,7 +16,7 @@ using essai::Script;
 
 namespace {
 
-const format::Instant kMaintenant = format::lireInstant("2026-12-15T12:00:00Z");
+const format::Instant kMaintenantArdoises = format::lireInstant("2026-12-15T12:00:00Z");
 
 TEST(Ardoises, Regles) {
     const std::pair<const char*, bool> numeros[] = {{"+229 ", false}, {"+229 1", true}, {"", false},
@@ -31,7 +31,7 @@ TEST(Ardoises, Regles) {
                                           {nullptr, false},
                                           {"pas une date", false}};
     for (const auto& [depuis, attendu] : ages)
-        EXPECT_EQ(ardoises::ancienne(Json{{"plus_ancienne_dette", depuis}}, kMaintenant), attendu) << depuis.dump();
+        EXPECT_EQ(ardoises::ancienne(Json{{"plus_ancienne_dette", depuis}}, kMaintenantArdoises), attendu) << depuis.dump();
 
     // The search travels as one query value: "+", "&" and "#" cannot change the request.
     EXPECT_EQ(ardoises::cheminListe("etab-essai", "   "), "/patron/etab-essai/ardoises");
@@ -51,8 +51,8 @@ protected:
     // The device and the venue read the same fixed time (the harness's clock keeps the instant).
     PageDesArdoises()
         : PageEssai({1280, 1600}, [](essai::ServeurFactice& s) {
-              const essai::HorlogeA heure(kMaintenant);
-              s.poserHorloge([] { return kMaintenant; });
+              const essai::HorlogeA heure(kMaintenantArdoises);
+              s.poserHorloge([] { return kMaintenantArdoises; });
           }) {}
 
     void appliquer(const char* type, Json d) {

@@ -18,7 +18,7 @@ using essai::Script;
 
 namespace {
 
-const format::Instant kMaintenant = format::lireInstant("2026-12-15T12:00:00Z");
+const format::Instant kMaintenantClients = format::lireInstant("2026-12-15T12:00:00Z");
 
 TEST(Clients, TelephoneLisible) {
     const std::pair<const char*, const char*> cas[] = {
@@ -33,8 +33,8 @@ TEST(Clients, TelephoneLisible) {
 class PageDesClients : public ::testing::Test {
 protected:
     PageDesClients() {
-        horloge.emplace(kMaintenant);
-        b.serveur.poserHorloge([] { return kMaintenant; });
+        horloge.emplace(kMaintenantClients);
+        b.serveur.poserHorloge([] { return kMaintenantClients; });
         EXPECT_TRUE(b.connecter());
         abonnement = b.annonces().ecouter([this, a = b.annonces()] {
             if (!a.liste().empty()) vues.push_back(a.liste().front()->texte);

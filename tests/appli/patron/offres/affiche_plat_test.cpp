@@ -23,14 +23,14 @@ namespace {
 
 // Every toast shown since the test began, oldest first (a toast may leave the screen before the
 // test looks: virtual time runs while the network answers).
-BancPatron::Journal& journal() {
+BancPatron::Journal& journalAffichePlat() {
     return BancPatron::courant()->journal;
 }
-void viderAnnonces() {
-    journal().textes.clear();
+void viderAnnoncesAffichePlat() {
+    journalAffichePlat().textes.clear();
 }
-std::string derniereAnnonce() {
-    return journal().textes.empty() ? std::string() : journal().textes.back();
+std::string derniereAnnonceAffichePlat() {
+    return journalAffichePlat().textes.empty() ? std::string() : journalAffichePlat().textes.back();
 }
 
 bool proche(const QColor& a, const QColor& b, int tolerance = 24) {
@@ -49,7 +49,7 @@ Json etablissement() {
                 {"palette", {{"principale", "0B6E4F"}, {"accent", "#ffd23f"}}}};
 }
 
-Json plat() {
+Json platAffichePlat() {
     return Json{{"id", "p-poulet"}, {"nom", "Poulet braisé"}, {"description", "Avec alloco et piment"}, {"prix", 3500}};
 }
 
@@ -84,19 +84,19 @@ TEST(AffichePlat, ReglesDeTaillesNomsEtCouleurs) {
     EXPECT_EQ(affiche::adresseCarte(Json{{"nom_court", "  "}}), "");
 
     // Price: none for 0 (drawn without tag), absent, or a price typed at the register.
-    EXPECT_EQ(affiche::afficheDe(etablissement(), plat()).prix, 3500);
+    EXPECT_EQ(affiche::afficheDe(etablissement(), platAffichePlat()).prix, 3500);
     EXPECT_EQ(affiche::afficheDe(etablissement(), Json{{"nom", "x"}}).prix, std::nullopt);
     EXPECT_EQ(affiche::afficheDe(etablissement(), Json{{"prix", 900}, {"prix_a_saisir", true}}).prix, std::nullopt);
     // A palette that is missing falls back to blue and yellow.
-    const affiche::ChampsAffiche sans = affiche::afficheDe(Json{{"nom", "Bar"}}, plat());
+    const affiche::ChampsAffiche sans = affiche::afficheDe(Json{{"nom", "Bar"}}, platAffichePlat());
     EXPECT_EQ(sans.principale, QColor::fromRgb(0x1F, 0x4F, 0xD1));
     EXPECT_EQ(sans.accent, kJaune);
-    EXPECT_TRUE(affiche::afficheDe(etablissement(), plat(), QByteArray("pas une image")).photo.isNull());
+    EXPECT_TRUE(affiche::afficheDe(etablissement(), platAffichePlat(), QByteArray("pas une image")).photo.isNull());
 }
 
 TEST(AffichePlat, DessinALaTailleReelle) {
     Testeur t({360, 640}, 3);
-    affiche::ChampsAffiche champs = affiche::afficheDe(etablissement(), plat());
+    affiche::ChampsAffiche champs = affiche::afficheDe(etablissement(), platAffichePlat());
     QImage photo(400, 300, QImage::Format_RGB32);
     photo.fill(QColor::fromRgb(0x30, 0xA0, 0xF0));
     champs.photo = photo;
@@ -183,7 +183,7 @@ TEST(AffichePlat, SansPrixNiAdresseNiPetitMot) {
 }
 
 TEST(AffichePlat, PngDe1080Sur1920) {
-    const QByteArray octets = affiche::png(affiche::afficheDe(etablissement(), plat()));
+    const QByteArray octets = affiche::png(affiche::afficheDe(etablissement(), platAffichePlat()));
     const QImage image = QImage::fromData(octets, "PNG");
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(1080, 1920));
@@ -222,7 +222,7 @@ TEST(AffichePlat, PhotoBornee) {
 
 TEST(AffichePlat, PartageDepuisLePlatDuJour) {
     BancPatron b({1280, 1400});
-    viderAnnonces();
+    viderAnnoncesAffichePlat();
     for (Json& c : b.serveur.lieu().etat()["carte"]["categories"])
         for (Json& p : c["plats"])
             if (p["id"] == "p-poulet") p["du_jour_le"] = jours::isoDuJour(jours::aujourdhui());
@@ -262,7 +262,7 @@ TEST(AffichePlat, PartageDepuisLePlatDuJour) {
     // button comes back.
     b.plateforme.partage->echec = true;
     b.t.taper(b.t.parCle("partager-affiche"));
-    ASSERT_TRUE(b.attendreQue([&] { return derniereAnnonce() == "L’affiche n’a pas pu être préparée. Réessayez."; }));
+    ASSERT_TRUE(b.attendreQue([&] { return derniereAnnonceAffichePlat() == "L’affiche n’a pas pu être préparée. Réessayez."; }));
     b.plateforme.partage->echec = false;
     const QString temporaire = b.plateforme.dossiers->temporaire();
     QDir(temporaire).removeRecursively();
@@ -273,6 +273,6 @@ TEST(AffichePlat, PartageDepuisLePlatDuJour) {
         return dynamic_cast<const Bouton&>(b.t.parCle("partager-affiche")->element()).onTap != nullptr;
     }));
     b.t.taper(b.t.parCle("partager-affiche"));
-    ASSERT_TRUE(b.attendreQue([&] { return derniereAnnonce() == "L’affiche n’a pas pu être enregistrée sur cet appareil."; }));
+    ASSERT_TRUE(b.attendreQue([&] { return derniereAnnonceAffichePlat() == "L’affiche n’a pas pu être enregistrée sur cet appareil."; }));
     EXPECT_EQ(b.plateforme.partage->partages.size(), 1u);
 }

@@ -11,8 +11,8 @@ using namespace moteur;
 
 namespace {
 
-struct Ecran {
-    Ecran(Taille taille, const char* section) : b(taille) {
+struct EcranGalerieOffres {
+    EcranGalerieOffres(Taille taille, const char* section) : b(taille) {
         Json& etat = b.serveur.lieu().etat();
         etat["offres"] = Json::array(
             {{{"id", "of-1"}, {"nom", "Happy hour"}, {"type", "pourcentage"}, {"valeur", 20}, {"jours", Json::array({0, 1, 2, 3})},
@@ -55,32 +55,32 @@ struct Ecran {
     BancPatron b;
 };
 
-struct Format {
+struct FormatGalerieOffres {
     Taille taille;
     const char* nom;
 };
-const Format kFormats[] = {{{1280, 800}, "large"}, {{390, 1200}, "etroit"}};
+const FormatGalerieOffres kFormatsGalerieOffres[] = {{{1280, 800}, "large"}, {{390, 1200}, "etroit"}};
 
 } // namespace
 
 TEST(GalerieOffres, OngletsEtFeuilles) {
-    for (const Format& f : kFormats) {
+    for (const FormatGalerieOffres& f : kFormatsGalerieOffres) {
         SCOPED_TRACE(f.nom);
         {
-            Ecran v(f.taille, "/offres");
+            EcranGalerieOffres v(f.taille, "/offres");
             v.photo(QStringLiteral("patron-offres-periodes-%1").arg(f.nom));
             v.taper("nouvelle-offre");
             v.photo(QStringLiteral("patron-offres-fiche-%1").arg(f.nom));
         }
         {
-            Ecran v(f.taille, "/offres");
+            EcranGalerieOffres v(f.taille, "/offres");
             v.onglet("Codes promo");
             v.photo(QStringLiteral("patron-offres-codes-%1").arg(f.nom));
             v.taper("nouveau-code");
             v.photo(QStringLiteral("patron-offres-code-fiche-%1").arg(f.nom));
         }
         {
-            Ecran v(f.taille, "/offres");
+            EcranGalerieOffres v(f.taille, "/offres");
             v.onglet("Plat du jour");
             v.photo(QStringLiteral("patron-offres-plat-du-jour-%1").arg(f.nom));
             v.taper("partager:p-poulet");
@@ -90,9 +90,9 @@ TEST(GalerieOffres, OngletsEtFeuilles) {
 }
 
 TEST(GalerieOffres, AchatsEtMarges) {
-    for (const Format& f : kFormats) {
+    for (const FormatGalerieOffres& f : kFormatsGalerieOffres) {
         SCOPED_TRACE(f.nom);
-        Ecran v(f.taille, "/achats");
+        EcranGalerieOffres v(f.taille, "/achats");
         v.photo(QStringLiteral("patron-achats-benefice-%1").arg(f.nom));
         v.onglet("Marges");
         v.photo(QStringLiteral("patron-achats-marges-%1").arg(f.nom));

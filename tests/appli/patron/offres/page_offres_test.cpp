@@ -31,14 +31,14 @@ namespace {
 
 // Every toast shown since the test began, oldest first (a toast may leave the screen before the
 // test looks: virtual time runs while the network answers).
-BancPatron::Journal& journal() {
+BancPatron::Journal& journalPageOffres() {
     return BancPatron::courant()->journal;
 }
-void viderAnnonces() {
-    journal().textes.clear();
+void viderAnnoncesPageOffres() {
+    journalPageOffres().textes.clear();
 }
-std::string derniereAnnonce() {
-    return journal().textes.empty() ? std::string() : journal().textes.back();
+std::string derniereAnnoncePageOffres() {
+    return journalPageOffres().textes.empty() ? std::string() : journalPageOffres().textes.back();
 }
 
 std::string jourBenin(int decalage = 0) {
@@ -46,7 +46,7 @@ std::string jourBenin(int decalage = 0) {
 }
 
 struct Offres {
-    explicit Offres(Taille taille = {1280, 2400}) : b(taille) { viderAnnonces(); }
+    explicit Offres(Taille taille = {1280, 2400}) : b(taille) { viderAnnoncesPageOffres(); }
 
     void ouvrir(int onglet = 0, const std::function<void(Json&)>& preparer = {}) {
         if (preparer) preparer(b.serveur.lieu().etat());
@@ -169,7 +169,7 @@ TEST(PageOffres, CartesEtArretRemise) {
     o.taper("basculer:of-3");
     ASSERT_TRUE(o.attendreFin());
     // The toast follows the answer a moment later on a loaded machine.
-    EXPECT_TRUE(o.b.attendreQue([&] { return derniereAnnonce() == "Offre remise."; })) << derniereAnnonce();
+    EXPECT_TRUE(o.b.attendreQue([&] { return derniereAnnoncePageOffres() == "Offre remise."; })) << derniereAnnoncePageOffres();
     const auto puts = o.requetes("PUT", "/offres/of-3");
     ASSERT_EQ(puts.size(), 1u);
     Json attendu = offre("of-3", "Arrêtée", true, Json::array({0, 1, 2, 3, 4, 5, 6}), {{"type", "prix"}, {"valeur", 500}});
@@ -181,7 +181,7 @@ TEST(PageOffres, CartesEtArretRemise) {
     o.b.serveur.scripter("PUT", "/v1/patron/etab-essai/offres/of-1", Script::erreur(409, "x", "Offre modifiée ailleurs."));
     o.taper("basculer:of-1");
     ASSERT_TRUE(o.attendreFin());
-    EXPECT_TRUE(o.b.attendreQue([&] { return derniereAnnonce() == "Offre modifiée ailleurs."; })) << derniereAnnonce();
+    EXPECT_TRUE(o.b.attendreQue([&] { return derniereAnnoncePageOffres() == "Offre modifiée ailleurs."; })) << derniereAnnoncePageOffres();
     EXPECT_EQ(o.bouton("basculer:of-1")->libelle, "Arrêter l’offre");
 }
 
@@ -202,9 +202,9 @@ TEST(FicheOffre, VerificationsDansLOrdrePuisEnvoi) {
 
     // Each step fixes the previous refusal; the next check speaks.
     const auto enregistrer = [&] {
-        viderAnnonces();
+        viderAnnoncesPageOffres();
         o.taper("enregistrer-offre");
-        return derniereAnnonce();
+        return derniereAnnoncePageOffres();
     };
     EXPECT_EQ(enregistrer(), "Donnez un nom à l’offre.");
     o.saisir("nom", "  Happy hour ");
@@ -247,7 +247,7 @@ TEST(FicheOffre, VerificationsDansLOrdrePuisEnvoi) {
     EXPECT_FALSE(o.bouton("enregistrer-offre")->onTap);
     t.taper(t.parCle("enregistrer-offre"));
     ASSERT_TRUE(o.b.attendreQue([&] { return !t.parCle("enregistrer-offre"); }));
-    EXPECT_EQ(derniereAnnonce(), "Offre enregistrée.");
+    EXPECT_EQ(derniereAnnoncePageOffres(), "Offre enregistrée.");
     const auto envois = o.requetes("POST", "/offres");
     ASSERT_EQ(envois.size(), 1u);
     EXPECT_EQ(envois[0].json().dump(), Json({{"nom", "Happy hour"},
@@ -301,7 +301,7 @@ TEST(FicheOffre, DatesEtPlatsRetires) {
     choisir("valide-au", "2025-03-09");
     EXPECT_TRUE(t.parCle("enlever-dates"));
     o.taper("enregistrer-offre");
-    EXPECT_EQ(derniereAnnonce(), "La date de fin est avant la date de début.");
+    EXPECT_EQ(derniereAnnoncePageOffres(), "La date de fin est avant la date de début.");
     EXPECT_TRUE(o.requetes("POST", "/offres").empty());
     choisir("valide-au", "2025-03-10");
     o.taper("enregistrer-offre");
@@ -339,22 +339,22 @@ TEST(CodesPromo, CreationAccepteeALaCaisse) {
     for (const auto& [code, message] : refus) {
         o.saisir("code", code);
         o.taper("enregistrer-code");
-        EXPECT_EQ(derniereAnnonce(), message) << code;
+        EXPECT_EQ(derniereAnnoncePageOffres(), message) << code;
     }
     o.saisir("valeur", "101");
     o.taper("enregistrer-code");
-    EXPECT_EQ(derniereAnnonce(), "Réduction entre 1 et 100 %.");
+    EXPECT_EQ(derniereAnnoncePageOffres(), "Réduction entre 1 et 100 %.");
     o.taper("type:montant");
     o.saisir("valeur", "0");
     o.taper("enregistrer-code");
-    EXPECT_EQ(derniereAnnonce(), "Donnez le montant de la réduction.");
+    EXPECT_EQ(derniereAnnoncePageOffres(), "Donnez le montant de la réduction.");
     EXPECT_TRUE(o.requetes("POST", "/codes-promo").empty());
 
     o.saisir("valeur", "500");
     o.saisir("note", "  Pour les anniversaires ");
     o.taper("enregistrer-code");
     ASSERT_TRUE(o.b.attendreQue([&] { return !t.parCle("enregistrer-code"); }));
-    EXPECT_EQ(derniereAnnonce(), "Code ANNIV enregistré.");
+    EXPECT_EQ(derniereAnnoncePageOffres(), "Code ANNIV enregistré.");
     const auto envois = o.requetes("POST", "/codes-promo");
     ASSERT_EQ(envois.size(), 1u);
     EXPECT_EQ(envois[0].json().dump(), Json({{"code", "ANNIV"},
@@ -375,7 +375,7 @@ TEST(CodesPromo, CreationAccepteeALaCaisse) {
     const std::string id = (*verifier())["id"].get<std::string>();
     o.taper("basculer-code:" + id);
     ASSERT_TRUE(o.attendreFin());
-    EXPECT_EQ(derniereAnnonce(), "Code arrêté.");
+    EXPECT_EQ(derniereAnnoncePageOffres(), "Code arrêté.");
     EXPECT_EQ(o.requetes("PATCH", "/codes-promo/" + id)[0].json(), (Json{{"actif", false}}));
     EXPECT_FALSE(verifier());
     ASSERT_TRUE(o.b.attendreQue([&] { return o.bouton("basculer-code:" + id)->libelle == "Remettre le code"; }));
@@ -429,13 +429,13 @@ TEST(PlatDuJour, ChoisirEnleverEtJourDuBenin) {
 
     o.taper("choisir:p-poulet");
     ASSERT_TRUE(o.attendreFin());
-    EXPECT_EQ(derniereAnnonce(), "Poulet braisé est le plat du jour.");
+    EXPECT_EQ(derniereAnnoncePageOffres(), "Poulet braisé est le plat du jour.");
     EXPECT_EQ(o.requetes("POST", "/plat-du-jour").at(0).json(), (Json{{"plat", "p-poulet"}}));
     ASSERT_TRUE(o.b.attendreQue([&] { return t.parCle("enlever:p-poulet") != nullptr; }));
 
     o.taper("enlever:p-poulet");
     ASSERT_TRUE(o.attendreFin());
-    EXPECT_EQ(derniereAnnonce(), "Poulet braisé n’est plus le plat du jour.");
+    EXPECT_EQ(derniereAnnoncePageOffres(), "Poulet braisé n’est plus le plat du jour.");
     EXPECT_EQ(o.requetes("POST", "/plat-du-jour").at(1).json().dump(), Json({{"plat", "p-poulet"}, {"date", nullptr}}).dump());
     ASSERT_TRUE(o.b.attendreQue([&] { return t.parCle("choisir:p-poulet") != nullptr; }));
     EXPECT_TRUE(t.tousParType<patron::BadgePatron>().empty());

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string derniereAnnonce() {
+std::string derniereAnnoncePageStock() {
     const auto& liste = BancPatron::courant()->annonces().liste();
     return liste.empty() ? std::string() : liste.front()->texte;
 }
@@ -30,7 +30,7 @@ std::string maintenantIso() {
 
 // A venue whose stock is known: a followed drink below its threshold (2 out at the bar), a retired
 // product below its own, an ingredient without price; two dishes linked to the drink.
-void semer(Json& etat) {
+void semerPageStock(Json& etat) {
     const std::string le = maintenantIso();
     etat["stock"] = Json::array(
         {{{"id", "s-flag"}, {"nom", "Flag 65 cl"}, {"unite", "bouteille"}, {"categorie", "boisson"}, {"seuil_alerte", 10}, {"prix_achat", 500}, {"actif", true}},
@@ -52,7 +52,7 @@ void semer(Json& etat) {
 struct Stock {
     explicit Stock(Taille taille = {1280, 1400}) : b(taille) {}
     void ouvrir() {
-        semer(b.serveur.lieu().etat());
+        semerPageStock(b.serveur.lieu().etat());
         b.monter(cree<PageStock>());
         ASSERT_TRUE(b.connecter());
         ASSERT_TRUE(b.attendreQue([&] { return b.t.parTexte("Produits suivis") != nullptr; }));
@@ -126,7 +126,7 @@ TEST(PageStock, FicheProduitNouveauPuisRetrait) {
     ASSERT_TRUE(s.bouton("enregistrer")->onTap);
     t.taper(t.parCle("enregistrer"));
     ASSERT_TRUE(s.b.attendreQue([&] { return !t.parCle("enregistrer") && t.parTexte("Coca 33 cl"); }));
-    EXPECT_EQ(derniereAnnonce(), "Produit enregistré.");
+    EXPECT_EQ(derniereAnnoncePageStock(), "Produit enregistré.");
     const auto envois = s.b.serveur.requetes("POST", "/v1/patron/etab-essai/stock/produits");
     ASSERT_EQ(envois.size(), 1u);
     EXPECT_EQ(envois[0].json(), (Json{{"nom", "Coca 33 cl"},

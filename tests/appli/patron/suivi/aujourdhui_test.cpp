@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-format::Instant instant(const char* iso) {
+format::Instant instantAujourdhui(const char* iso) {
     return format::lireInstant(iso);
 }
 
@@ -31,7 +31,7 @@ TEST(Aujourdhui, SalutationSelonLHeureDuBenin) {
         {"2025-03-04T04:00:00Z", "Bonjour"}, // 05:00
         {"2025-03-04T22:30:00Z", "Bonsoir"}, // 23:30
     };
-    for (const auto& [iso, attendu] : cas) EXPECT_EQ(aujourdhui::salutation(instant(iso)), attendu) << iso;
+    for (const auto& [iso, attendu] : cas) EXPECT_EQ(aujourdhui::salutation(instantAujourdhui(iso)), attendu) << iso;
 }
 
 TEST(Aujourdhui, PartsEnPointsDeBaseSansDebordement) {
@@ -82,7 +82,7 @@ class PageDuJour : public ::testing::Test {
 protected:
     PageDuJour() {
         // 11:00 in Benin on 14 December 2026, for the device and for the venue.
-        const format::Instant t = instant("2026-12-14T10:00:00Z");
+        const format::Instant t = instantAujourdhui("2026-12-14T10:00:00Z");
         horloge.emplace(t);
         b.serveur.poserHorloge([t] { return t; });
     }

@@ -26,7 +26,7 @@ TEST(Tables, PlacesEtColonnes) {
     for (const auto& [largeur, attendu] : colonnes) EXPECT_EQ(tables::colonnes(largeur), attendu) << largeur;
 }
 
-Json table(const char* id, std::optional<int> x, std::optional<int> y, const char* forme = nullptr) {
+Json tableTables(const char* id, std::optional<int> x, std::optional<int> y, const char* forme = nullptr) {
     Json t{{"id", id}, {"nom_affiche", id}, {"places", 4}};
     if (x) t["plan_x"] = *x;
     if (y) t["plan_y"] = *y;
@@ -35,7 +35,7 @@ Json table(const char* id, std::optional<int> x, std::optional<int> y, const cha
 }
 
 TEST(Plan, DeplacerFigeLesAutresEtLaFormeRameneDansLePlan) {
-    std::vector<Json> t{table("a", {}, {}), table("b", {}, {}), table("c", {}, {}, "longue"), table("d", {}, {})};
+    std::vector<Json> t{tableTables("a", {}, {}), tableTables("b", {}, {}), tableTables("c", {}, {}, "longue"), tableTables("d", {}, {})};
     plan::deplacer(t, "b", 500, 600);
     EXPECT_EQ(t[0]["plan_x"], 20);
     EXPECT_EQ(t[0]["plan_y"], 20);
@@ -45,16 +45,16 @@ TEST(Plan, DeplacerFigeLesAutresEtLaFormeRameneDansLePlan) {
     EXPECT_EQ(t[3]["plan_y"], 20); // 800 + 160 stays within 980.5
     EXPECT_EQ(t[3]["plan_x"], 800);
 
-    std::vector<Json> u{table("a", 840, 100)};
+    std::vector<Json> u{tableTables("a", 840, 100)};
     plan::changerForme(u, "a", "longue");
     EXPECT_EQ(u[0]["plan_x"], 660);
     plan::changerForme(u, "a", "carree");
     EXPECT_EQ(u[0]["plan_x"], 660);
-    std::vector<Json> v{table("a", {}, {})};
+    std::vector<Json> v{tableTables("a", {}, {})};
     plan::changerForme(v, "a", "ronde");
     EXPECT_FALSE(lecture::entier(v[0], "plan_x").has_value());
 
-    std::vector<Json> w{table("a", 40, 60, "ronde"), table("b", 200, 60)};
+    std::vector<Json> w{tableTables("a", 40, 60, "ronde"), tableTables("b", 200, 60)};
     plan::toutRanger(w);
     EXPECT_EQ(plan::corpsPlan(w),
               (Json{{"tables", Json::array({Json{{"id", "a"}, {"plan_x", nullptr}, {"plan_y", nullptr}, {"forme", "ronde"}},
