@@ -41,10 +41,12 @@ public:
 protected:
     void monterEnfants() override {
         boite().construire = [this](int i) { return construireItem(i); };
+        boite().reprendre = [this](int i) { return construireItem(i, false); };
         boite().garder = [this](const std::vector<int>& indices) { garder(indices); };
     }
     void demonterEnfants() override {
         boite().construire = nullptr;
+        boite().reprendre = nullptr;
         boite().garder = nullptr;
         for (auto& [i, n] : m_items)
             if (n) n->demonter();
@@ -68,16 +70,21 @@ private:
         if (m_rendu) m_rendu->marquerMiseEnPage();
     }
 
-    RenduBoite* construireItem(int i) {
+    // `neuf`: an item with no node to take up is built; otherwise it is left out (null).
+    RenduBoite* construireItem(int i, bool neuf = true) {
         if (auto it = m_items.find(i); it != m_items.end())
             return it->second ? it->second->renduDescendant() : nullptr;
+        if (!neuf && m_anciens.empty()) return nullptr;
         PtrElement e;
         try {
             e = liste().constructeur ? liste().constructeur(*this, i) : nullptr;
         } catch (...) {
             signalerErreur(std::current_exception());
         }
-        if (!e) e = cree<Vide>();
+        if (!e) {
+            if (!neuf) return nullptr;
+            e = cree<Vide>();
+        }
         std::unique_ptr<Noeud> ancien;
         if (!e->cle().vide()) {
             for (auto it = m_anciens.begin(); it != m_anciens.end(); ++it)
@@ -93,6 +100,7 @@ private:
             ancien = std::move(it->second);
             m_anciens.erase(it);
         }
+        if (!ancien && !neuf) return nullptr;
         m_enConstruction = true;
         std::unique_ptr<Noeud> n;
         try {
@@ -242,6 +250,9 @@ void RenduListeParesseuse::executerMiseEnPage() {
     const Contraintes pourItem = m_axe == Axe::vertical ? Contraintes{borne ? trans : minT, trans, 0, infini}
                                                         : Contraintes{0, infini, borne ? trans : minT, trans};
     const Fenetre f = fenetre(m_marge);
+    // An item already built is kept until it lies beyond twice the margin: one pushed just out of the
+    // window (a neighbour grew, an item came in above it) is not let go only to be built again.
+    const Fenetre g = fenetre(2 * m_marge);
     std::vector<RenduBoite*> enfants;
     std::vector<int> indices;
     m_debuts.assign(size_t(m_nombre), 0);
@@ -252,8 +263,13 @@ void RenduListeParesseuse::executerMiseEnPage() {
         if (e < 0) e = estimation();
         // Unknown length and nothing to estimate from: built while it may reach the window.
         const bool dedans = e < 0 ? p <= f.fin : p + e >= f.debut && p <= f.fin;
-        if (dedans && construire) {
-            RenduBoite* r = construire(i);
+        const bool garde = !dedans && e >= 0 && p + e >= g.debut && p <= g.fin;
+        if ((dedans && construire) || (garde && reprendre)) {
+            RenduBoite* r = dedans ? construire(i) : reprendre(i);
+            if (!r && garde) {
+                p += e + (i + 1 < m_nombre ? m_espacement : 0);
+                continue;
+            }
             if (r) {
                 if (r->parent() != this) {
                     m_enfants.push_back(r);

@@ -1,6 +1,7 @@
 // A list whose items are built from an item builder only while they lie in what the nearest scroll
 // view shows of it (plus a margin at both ends), as layout finds them: items scrolled out are let go
-// (their nodes and states with them) and built again when they come back. Items are matched by key
+// (their nodes and states with them) once they lie beyond twice the margin, and built again when
+// they come back. Items are matched by key
 // (else by index) when the list is rebuilt, so a keyed item keeps its node, its state and its layout
 // wherever it moves. The length of what was never built is estimated from what was.
 #pragma once
@@ -27,7 +28,7 @@ public:
     ConstructeurItem constructeur; // called during layout, for the items that come into view
     Axe axe = Axe::vertical;
     double espacement = 0;
-    double marge = 250; // built beyond each end of what shows
+    double marge = 250; // built beyond each end of what shows (and kept up to twice as far)
 };
 
 // The box: items laid out one after the other along the axis, stretched across it when the room is
@@ -51,6 +52,9 @@ public:
     // Set by the node: builds (or keeps) item `index` and answers its box (null when it has none);
     // `garder` lets every other item go, once layout knows the items it built.
     std::function<RenduBoite*(int index)> construire;
+    // The same for an item that already has a node (kept, or matched by key after a new element);
+    // null for one that would have to be built.
+    std::function<RenduBoite*(int index)> reprendre;
     std::function<void(const std::vector<int>& indices)> garder;
 
     // The built items' indices, in order (for the tests and the node).

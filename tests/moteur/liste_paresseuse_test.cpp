@@ -203,3 +203,75 @@ TEST(ListeParesseuse, EtatGardeParCleImpactEtSemantique) {
     EXPECT_EQ(noms, (std::vector<std::string>{"b 0", "c 1", "d 0"}));
     EXPECT_TRUE(t.erreurs.empty());
 }
+
+TEST(ListeParesseuse, UnItemPousseJusteHorsDeLaFenetreEstGarde) {
+    // Items 60 px tall, 10 apart, margin 50 under a 200-px view: built while they start before 250, kept
+    // while they start before 300.
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    int initialisations = 0;
+    std::map<std::string, PtrElement> elements;
+    for (const char* nom : {"x", "y", "z", "a", "b", "c", "d", "e", "f"})
+        elements[nom] = cree<Compteur>(nom, &initialisations);
+    const auto page = [&](std::vector<std::string> noms) {
+        auto partages = std::make_shared<std::vector<PtrElement>>();
+        for (const auto& n : noms)
+            partages->push_back(elements[n]);
+        auto l = std::make_shared<ListeParesseuse>(
+            int(partages->size()), [partages](Contexte&, int i) { return (*partages)[size_t(i)]; });
+        l->marge = 50;
+        l->espacement = 10;
+        return defilement(l, ctrl);
+    };
+    Testeur t({300, 200});
+    t.monter(page({"a", "b", "c", "d", "e", "f"}));
+    // a to d start within the window; e (at 280) lies within the keeping band but was never built.
+    EXPECT_EQ(initialisations, 4);
+    EXPECT_FALSE(t.parCle(Cle("item:e")));
+    t.taper(t.parTexte("c 0"));
+    Noeud* c = t.parCle(Cle("item:c"));
+    ASSERT_TRUE(c && t.parTexte("c 1"));
+
+    struct Cas {
+        std::vector<std::string> noms;
+        bool cGarde; // c keeps its node and its count
+        bool d;      // d has a node
+        int initialisations;
+    };
+    for (const Cas& k : {
+             // z comes in above: d is pushed to 280, out of the window, and kept; e is not built.
+             Cas{{"z", "a", "b", "c", "d", "e", "f"}, true, true, 5},
+             // y too: c is pushed to 280 and kept; d, at 350, is beyond twice the margin: let go.
+             Cas{{"y", "z", "a", "b", "c", "d", "e", "f"}, true, false, 6},
+             // x too: c, at 350, is let go.
+             Cas{{"x", "y", "z", "a", "b", "c", "d", "e", "f"}, false, false, 7},
+             // The three leave: a and b keep their nodes, c and d are built afresh.
+             Cas{{"a", "b", "c", "d", "e", "f"}, false, true, 9},
+         }) {
+        t.monter(page(k.noms));
+        const double y = 70.0 * double(std::find(k.noms.begin(), k.noms.end(), "c") - k.noms.begin());
+        Noeud* n = t.parCle(Cle("item:c"));
+        if (k.cGarde) {
+            EXPECT_EQ(n, c) << y;
+            EXPECT_TRUE(t.parTexte("c 1")) << y;
+            if (n) {
+                EXPECT_EQ(t.rectDe(n).y, y);
+            }
+        } else if (y < 250) {
+            ASSERT_TRUE(n) << y;
+            EXPECT_TRUE(t.parTexte("c 0")) << y;
+        } else {
+            EXPECT_FALSE(n) << y;
+        }
+        EXPECT_EQ(t.parCle(Cle("item:d")) != nullptr, k.d) << y;
+        EXPECT_FALSE(t.parCle(Cle("item:e"))) << y;
+        EXPECT_EQ(initialisations, k.initialisations) << y;
+    }
+
+    // Scrolling: the window becomes 70–370, which brings f in; a (0–60), just above it, keeps its node.
+    Noeud* a = t.parCle(Cle("item:a"));
+    ctrl->allerA(120);
+    t.pomper();
+    EXPECT_TRUE(t.parCle(Cle("item:f")));
+    EXPECT_EQ(t.parCle(Cle("item:a")), a);
+    EXPECT_TRUE(t.erreurs.empty());
+}

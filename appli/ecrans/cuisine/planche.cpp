@@ -112,8 +112,24 @@ PtrElement ligneTicket(const Json& ligne, const QColor& encreCarte, std::functio
     return cible;
 }
 
+// What the header's taps call: those of the board drawn last, so that a header kept from an earlier
+// drawing answers with the current ones.
+struct Rappels {
+    std::function<void(Poste)> surPoste;
+    std::function<void()> surCarte;
+    std::function<void()> surPleinEcran;
+};
 
-PtrElement puces(const PlancheCuisine& p) {
+// A tap that calls `membre` of the current callbacks; none when the board has none to call.
+template <typename F>
+F relais(const F& courant, const std::shared_ptr<Rappels>& rappels, F Rappels::*membre) {
+    if (!courant) return nullptr;
+    return [rappels, membre](auto... args) {
+        if (const F& f = (*rappels).*membre) f(args...);
+    };
+}
+
+PtrElement puces(const PlancheCuisine& p, const std::shared_ptr<Rappels>& rappels) {
     Enfants liste;
     for (const auto& [poste, libelle] : {std::pair{Poste::cuisine, "Plats"}, std::pair{Poste::bar, "Boissons"},
                                          std::pair{Poste::tout, "Tout"}}) {
@@ -128,7 +144,8 @@ PtrElement puces(const PlancheCuisine& p) {
                                            jetons::t16, {.couleur = choisi ? Couleurs::encre : Couleurs::blanc,
                                                          .graisse = 700})})});
         std::function<void()> surTape;
-        if (p.surPoste) surTape = [f = p.surPoste, poste = poste] { f(poste); };
+        if (auto f = relais(p.surPoste, rappels, &Rappels::surPoste))
+            surTape = [f, poste = poste] { f(poste); };
         liste.push_back(cree<CibleNommee>(libelle, std::move(puce), std::move(surTape),
                                           Cle("poste:" + std::string(cuisine::nomPoste(poste)))));
     }
@@ -141,7 +158,7 @@ PtrElement puces(const PlancheCuisine& p) {
                                    TailleAxePrincipal::min)});
 }
 
-PtrElement entete(const PlancheCuisine& p) {
+PtrElement entete(const PlancheCuisine& p, const std::shared_ptr<Rappels>& rappels) {
     Enfants items;
     items.push_back(rangee(
         Enfants{texte(cuisine::titrePoste(p.poste),
@@ -150,18 +167,20 @@ PtrElement entete(const PlancheCuisine& p) {
                 texte(heure(p.maintenant),
                       {.style = jetons::texte(jetons::t20, {.couleur = Couleurs::blanc, .graisse = 700})})},
         0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min));
-    items.push_back(puces(p));
-    items.push_back(cree<Bouton>(
-        ChampsBouton{.libelle = "Plats épuisés", .variante = Variante::secondaire, .onTap = p.surCarte},
-        Cle("plats-epuises")));
+    items.push_back(puces(p, rappels));
+    items.push_back(cree<Bouton>(ChampsBouton{.libelle = "Plats épuisés",
+                                              .variante = Variante::secondaire,
+                                              .onTap = relais(p.surCarte, rappels, &Rappels::surCarte)},
+                                 Cle("plats-epuises")));
     if (!p.integre) {
         PtrElement icone = boite({.alignement = Alignement::centre(),
                                   .largeur = 44,
                                   .hauteur = 44,
                                   .enfant = cree<Icone>(p.pleinEcran ? traceQuitter : traceEntrer, 24, std::nullopt,
                                                         Couleurs::blanc)});
-        items.push_back(cree<CibleNommee>(p.pleinEcran ? "Quitter le plein écran" : "Plein écran", std::move(icone),
-                                          p.surPleinEcran, Cle("plein-ecran")));
+        items.push_back(
+            cree<CibleNommee>(p.pleinEcran ? "Quitter le plein écran" : "Plein écran", std::move(icone),
+                              relais(p.surPleinEcran, rappels, &Rappels::surPleinEcran), Cle("plein-ecran")));
     }
     return cree<RangeeRepliee>(12, std::move(items));
 }
@@ -252,22 +271,37 @@ PtrElement carteDe(const PlancheCuisine& p, const Json& t, Cartes& cartes) {
     return e;
 }
 
-// A column's cards are built only as they come into view (a busy service holds more tickets than a
-// screen shows).
-PtrElement colonneTickets(const std::shared_ptr<const PlancheCuisine>& p, const DefColonne& c,
-                          std::shared_ptr<const std::vector<const Json*>> tickets,
-                          const std::shared_ptr<Cartes>& cartes) {
+// What the board keeps from one drawing to the next besides the cards: the header and each column's
+// title row, drawn again only when what they show changes (the same element lets the engine skip them).
+struct PartiesRetenues {
+    std::shared_ptr<Rappels> rappels = std::make_shared<Rappels>();
+    std::string cleEntete;
+    PtrElement entete;
+    std::map<std::string, std::pair<int, PtrElement>> titres; // by column: its count and its row
+};
+
+PtrElement titreColonne(const DefColonne& c, int nombre) {
     DecorationBoite pilule;
     pilule.couleur = translucide(Couleurs::blanc, 0.16).rgba();
     pilule.rayons = Rayons::tous(999);
     const StyleTexte style =
         jetons::texte(jetons::t14, {.couleur = Couleurs::blanc, .espacement = 1, .graisse = 800});
+    return rangee(Enfants{cree<Etendu>(texte(majuscules(c.titre), {.style = style})),
+                          boite({.remplissage = Marges::symetriques(10, 2),
+                                 .decoration = pilule,
+                                 .enfant = texte(std::to_string(nombre), {.style = style})})});
+}
+
+// A column's cards are built only as they come into view (a busy service holds more tickets than a
+// screen shows).
+PtrElement colonneTickets(const std::shared_ptr<const PlancheCuisine>& p, const DefColonne& c,
+                          std::shared_ptr<const std::vector<const Json*>> tickets,
+                          const std::shared_ptr<Cartes>& cartes, PartiesRetenues& retenues) {
     const int nombre = static_cast<int>(tickets->size());
+    auto& titre = retenues.titres[c.statut];
+    if (!titre.second || titre.first != nombre) titre = {nombre, titreColonne(c, nombre)};
     Enfants enfants;
-    enfants.push_back(rangee(Enfants{cree<Etendu>(texte(majuscules(c.titre), {.style = style})),
-                                     boite({.remplissage = Marges::symetriques(10, 2),
-                                            .decoration = pilule,
-                                            .enfant = texte(std::to_string(nombre), {.style = style})})}));
+    enfants.push_back(titre.second);
     if (nombre > 0) {
         auto liste =
             std::make_shared<ListeParesseuse>(nombre, [p, tickets, cartes](Contexte&, int i) -> PtrElement {
@@ -282,24 +316,46 @@ PtrElement colonneTickets(const std::shared_ptr<const PlancheCuisine>& p, const 
                  Cle(std::string("colonne:") + c.statut));
 }
 
+// The header of the board drawn last when it shows the same, else a new one.
+PtrElement enteteDe(const PlancheCuisine& p, PartiesRetenues& retenues) {
+    *retenues.rappels = Rappels{p.surPoste, p.surCarte, p.surPleinEcran};
+    const std::string cle = std::string(cuisine::nomPoste(p.poste)) + "|" + heure(p.maintenant) + "|" +
+                            char('0' + p.integre) + char('0' + p.pleinEcran) + char('0' + bool(p.surPoste)) +
+                            char('0' + bool(p.surCarte)) + char('0' + bool(p.surPleinEcran));
+    if (!retenues.entete || retenues.cleEntete != cle) {
+        retenues.entete = entete(p, retenues.rappels);
+        retenues.cleEntete = cle;
+    }
+    return retenues.entete;
+}
+
 PtrElement construirePlanche(const std::shared_ptr<const PlancheCuisine>& planche, Contexte& ctx,
-                             const std::shared_ptr<Cartes>& cartes) {
+                             const std::shared_ptr<Cartes>& cartes, PartiesRetenues& retenues) {
     const PlancheCuisine& p = *planche;
     const Media media = DonneesMedia::de(ctx);
-    // The cards of tickets gone are let go; the others wait until their column shows them.
-    std::set<std::string> presents;
-    Enfants lesColonnes;
-    for (const DefColonne& c : colonnes) {
-        auto choisis = std::make_shared<std::vector<const Json*>>();
-        if (p.tickets)
-            for (const Json& t : *p.tickets)
-                if (lecture::texte(t, "statut") == c.statut) {
-                    choisis->push_back(&t);
-                    presents.insert(lecture::texte(t, "id"));
+    // Each ticket goes to the column of its status, read once.
+    std::array<std::shared_ptr<std::vector<const Json*>>, colonnes.size()> choisis;
+    for (auto& c : choisis)
+        c = std::make_shared<std::vector<const Json*>>();
+    if (p.tickets)
+        for (const Json& t : *p.tickets) {
+            const Json* statut = lecture::membre(t, "statut");
+            if (!statut || !statut->is_string()) continue;
+            for (size_t i = 0; i < colonnes.size(); ++i)
+                if (statut->get_ref<const std::string&>() == colonnes[i].statut) {
+                    choisis[i]->push_back(&t);
+                    break;
                 }
-        lesColonnes.push_back(colonneTickets(planche, c, std::move(choisis), cartes));
-    }
+        }
+    // The cards of tickets gone are let go; the others wait until their column shows them.
+    std::set<std::string, std::less<>> presents;
+    for (const auto& c : choisis)
+        for (const Json* t : *c)
+            presents.insert(lecture::texte(*t, "id"));
     std::erase_if(*cartes, [&](const auto& e) { return !presents.count(e.first); });
+    Enfants lesColonnes;
+    for (size_t i = 0; i < colonnes.size(); ++i)
+        lesColonnes.push_back(colonneTickets(planche, colonnes[i], std::move(choisis[i]), cartes, retenues));
     PtrElement corps;
     if (media.taille.largeur >= PlancheCuisine::largeurColonnes) {
         Enfants etendues;
@@ -310,7 +366,7 @@ PtrElement construirePlanche(const std::shared_ptr<const PlancheCuisine>& planch
         corps = colonne(std::move(lesColonnes), 12, AlignementTransversal::etirer);
     }
 
-    Enfants parties{entete(p)};
+    Enfants parties{enteteDe(p, retenues)};
     if (p.bandeau) parties.push_back(p.bandeau);
     parties.push_back(std::move(corps));
     const double hauteurMin =
@@ -329,11 +385,12 @@ class EtatPlanche : public StateDe<PlancheCuisine> {
 public:
     PtrElement construire(Contexte& ctx) override {
         return construirePlanche(std::static_pointer_cast<const PlancheCuisine>(ctx.elementPartage()), ctx,
-                                 m_cartes);
+                                 m_cartes, m_retenues);
     }
 
 private:
     std::shared_ptr<Cartes> m_cartes = std::make_shared<Cartes>(); // by ticket id
+    PartiesRetenues m_retenues;
 };
 
 } // namespace

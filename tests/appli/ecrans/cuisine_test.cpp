@@ -2,6 +2,7 @@
 // venue (columns, station, width, clock, one operation per tap, offline), the sold-out dialogs.
 #include "commun/horloge_essai.h"
 #include "ecrans/cuisine/ecran_cuisine.h"
+#include "ecrans/cuisine/planche.h"
 #include "ecrans/cuisine/tickets.h"
 
 #include "appli/ecrans/lieu_essai.h"
@@ -452,6 +453,46 @@ TEST(EcranCuisine, SansNomCourtNiCarteNiRetrait) {
     ASSERT_TRUE(b.voir([&] { return b.cle("signaler") != nullptr; }));
     b.laisser();
     EXPECT_EQ(b.cle("retirer"), nullptr);
+}
+
+// A new reading draws the board again: the header, showing the same, is kept (not rebuilt), and its taps
+// reach the callbacks of the board drawn last, not those it was first drawn with.
+TEST(EcranCuisine, LEnteteGardeDUneLectureAppelleLesRappelsDuJour) {
+    Testeur t({1280, 800});
+    std::vector<std::string> appels;
+    const auto planche = [&](const std::string& lecture, format::Instant maintenant, bool carte) {
+        auto p = std::make_shared<PlancheCuisine>();
+        p->tickets = std::make_shared<std::vector<Json>>(
+            std::vector<Json>{ticketDe("k-" + lecture, "nouveau", maintenant)});
+        p->maintenant = maintenant;
+        p->surPoste = [&appels, lecture](Poste poste) {
+            appels.push_back(lecture + " " + std::string(cuisine::nomPoste(poste)));
+        };
+        if (carte) p->surCarte = [&appels, lecture] { appels.push_back(lecture + " carte"); };
+        p->surPleinEcran = [&appels, lecture] { appels.push_back(lecture + " plein écran"); };
+        return p;
+    };
+    t.monter(planche("1", kMaintenant, true));
+    Noeud* puce = t.parCle(Cle("poste:bar"));
+    ASSERT_TRUE(puce);
+    const Element* element = &puce->element();
+    t.monter(planche("2", kMaintenant + 20s, true));
+    ASSERT_EQ(t.parCle(Cle("poste:bar")), puce);
+    EXPECT_EQ(&puce->element(), element);
+    t.taper(puce);
+    t.taper(t.parCle(Cle("plats-epuises")));
+    t.taper(t.parCle(Cle("plein-ecran")));
+    EXPECT_EQ(appels, (std::vector<std::string>{"2 bar", "2 carte", "2 plein écran"}));
+
+    // What it shows changes: the minute turns, the sold-out list cannot open for now.
+    t.monter(planche("3", kMaintenant + 60s, false));
+    EXPECT_NE(&t.parCle(Cle("poste:bar"))->element(), element);
+    EXPECT_TRUE(t.parTexte("20:31")); // Benin time
+    appels.clear();
+    t.taper(t.parCle(Cle("plats-epuises")));
+    t.taper(t.parCle(Cle("poste:tout")));
+    EXPECT_EQ(appels, (std::vector<std::string>{"3 tout"}));
+    EXPECT_TRUE(t.erreurs.empty());
 }
 
 TEST(EcranCuisine, Galerie) {
