@@ -211,7 +211,7 @@ TEST(ListeParesseuse, UnItemPousseJusteHorsDeLaFenetreEstGarde) {
     int initialisations = 0;
     std::map<std::string, PtrElement> elements;
     for (const char* nom : {"x", "y", "z", "a", "b", "c", "d", "e", "f"})
-        elements[nom] = cree<Compteur>(nom, &initialisations);
+        elements[nom] = cree<CompteurListeParesseuse>(nom, &initialisations);
     const auto page = [&](std::vector<std::string> noms) {
         auto partages = std::make_shared<std::vector<PtrElement>>();
         for (const auto& n : noms)
@@ -220,7 +220,7 @@ TEST(ListeParesseuse, UnItemPousseJusteHorsDeLaFenetreEstGarde) {
             int(partages->size()), [partages](Contexte&, int i) { return (*partages)[size_t(i)]; });
         l->marge = 50;
         l->espacement = 10;
-        return defilement(l, ctrl);
+        return defilementListeParesseuse(l, ctrl);
     };
     Testeur t({300, 200});
     t.monter(page({"a", "b", "c", "d", "e", "f"}));
