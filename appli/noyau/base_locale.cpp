@@ -1,5 +1,6 @@
 #include "noyau/base_locale.h"
 
+#include "noyau/format.h"
 #include "noyau/travailleur_sqlite.h"
 
 #include <QDir>
@@ -28,8 +29,10 @@ std::string texteHorodatage(Horodatage h) {
     return tampon;
 }
 
+// The application clock, read on the thread that calls the database (the worker never reads it):
+// the value goes into the job, so a test's virtual time dates the rows too.
 Horodatage maintenant() {
-    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    return std::chrono::floor<std::chrono::seconds>(format::horloge());
 }
 
 void combiner(std::size_t& graine, std::size_t valeur) {
@@ -193,13 +196,13 @@ QCoro::Task<std::optional<Lecture>> BaseLocale::lecture(std::string chemin) {
 }
 
 QCoro::Task<> BaseLocale::garderLecture(std::string chemin, std::string contenu) {
-    return executer<void>([chemin = std::move(chemin), contenu = std::move(contenu)](Connexion& cx) {
+    return executer<void>([chemin = std::move(chemin), contenu = std::move(contenu), le = maintenant()](Connexion& cx) {
         cx.requete("INSERT INTO lectures (chemin, contenu, lue_le) VALUES (?, ?, ?) "
                    "ON CONFLICT (chemin) DO UPDATE SET contenu = excluded.contenu, lue_le = excluded.lue_le",
                    kEcriture)
             .lier(1, chemin)
             .lier(2, contenu)
-            .lier(3, maintenant())
+            .lier(3, le)
             .executer();
     });
 }
@@ -229,7 +232,7 @@ QCoro::Task<> BaseLocale::retirerReglage(std::string cle) {
 QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type, std::string enveloppe,
                                        std::optional<int64_t> seq) {
     return executer<void>([this, id = std::move(idOperation), type = std::move(type),
-                           enveloppe = std::move(enveloppe), seq](Connexion& cx) {
+                           enveloppe = std::move(enveloppe), seq, le = maintenant()](Connexion& cx) {
         const int64_t avant = taille(cx);
         const int64_t ajoutees = cx.transaction([&] {
             cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
@@ -238,7 +241,7 @@ QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type
                 .lier(1, id)
                 .lier(2, type)
                 .lier(3, enveloppe)
-                .lier(4, maintenant())
+                .lier(4, le)
                 .executer();
             const int64_t n = cx.modifiees();
             if (seq && *seq > lireSeq(cx)) ecrireSeq(cx, *seq);
@@ -305,7 +308,7 @@ QCoro::Task<> BaseLocale::retirer(std::string idOperation) {
 }
 
 QCoro::Task<bool> BaseLocale::ecarter(int64_t numero) {
-    return executer<bool>([this, numero](Connexion& cx) {
+    return executer<bool>([this, numero, le = maintenant()](Connexion& cx) {
         const int64_t avant = taille(cx);
         const bool deplacee = cx.transaction([&] {
             cx.requete(
@@ -313,7 +316,7 @@ QCoro::Task<bool> BaseLocale::ecarter(int64_t numero) {
                   "essais, derniere_erreur, ecartee_le) SELECT numero, id_operation, type, enveloppe, "
                   "ajoutee_le, essais, derniere_erreur, ? FROM file_operations WHERE numero = ?",
                   kEcriture)
-                .lier(1, maintenant())
+                .lier(1, le)
                 .lier(2, numero)
                 .executer();
             if (cx.modifiees() == 0) return false;

@@ -175,7 +175,9 @@ QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::
     verifierVivant(vivant);
     // From here the operation is recorded on the device: a flush that fails (the database) leaves it
     // queued, which is what "en_file" says. The failure itself is told to whoever flushes on their
-    // own (the staff session's tick).
+    // own (the staff session's tick). The flush is started or joined only now, once the commit has
+    // come back: a flush already under way whose last read of the queue was issued before this row
+    // was written has ended by then (hand-backs come in order), so a flush joined here reads again.
     ResultatsParId resultats;
     try {
         resultats = co_await viderFile();
@@ -286,11 +288,13 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
     // power cut) sends the entry again under its id, and the server gives its stored result.
     std::optional<QCoro::Task<>> retrait;
     try {
+        // The head alone first: a flush that stops there (offline) reads one row, not a batch.
         constexpr int kLot = 32;
+        int taille = 1;
         bool arret = false;
         while (!arret) {
             verifierVivant(vivant);
-            const std::vector<FileOperation> lot = co_await m_base.premieres(kLot);
+            const std::vector<FileOperation> lot = co_await m_base.premieres(std::exchange(taille, kLot));
             verifierVivant(vivant);
             if (lot.empty()) break;
             for (const FileOperation& ligne : lot) {

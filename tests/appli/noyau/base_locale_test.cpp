@@ -1,6 +1,7 @@
 #include "noyau/base_locale.h"
 
 #include "commun/attendre.h"
+#include "commun/horloge_essai.h"
 
 #include <QDir>
 #include <QFile>
@@ -350,6 +351,44 @@ TEST_F(BaseLocaleTest, NumeroReserveEcritAvecSaLigne) {
     EXPECT_EQ(attendre(base->reserverSeq()), 5);
     base = std::make_unique<BaseLocale>(chemin());
     EXPECT_EQ(attendre(base->reserverSeq()), 5);
+}
+
+// Rows are dated by the application clock as it reads when the statement is issued: a test's
+// virtual time dates them, and moving the clock before the statement runs changes nothing.
+TEST_F(BaseLocaleTest, LignesDateesParLHorlogeAuMomentDeLAppel) {
+    using namespace std::chrono;
+    const sys_seconds t1 = sys_days(year(2024) / 2 / 29) + 23h + 59min + 58s;
+    const sys_seconds t2 = sys_days(year(2031) / 7 / 1) + 6h;
+    essai::HorlogeA horloge(t1 + 700ms);
+    auto lecture = base->garderLecture("/salle", "{}");
+    auto a = base->mettreEnFile("a", "t", "{}");
+    auto b = base->mettreEnFile("b", "t", "{}", 1);
+    horloge.regler(t2);
+    attendre(std::move(lecture));
+    attendre(std::move(a));
+    attendre(std::move(b));
+    EXPECT_EQ(attendre(base->lecture("/salle"))->lueLe, t1);
+    const auto lignes = attendre(base->premieres(2));
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_EQ(lignes[0].ajouteeLe, t1);
+    EXPECT_EQ(lignes[1].ajouteeLe, t1);
+
+    EXPECT_TRUE(attendre(base->ecarter(lignes[0].numero)));
+    EXPECT_EQ(Brut(chemin()).lignes("SELECT ajoutee_le, ecartee_le FROM file_operations_ecartees")[0],
+              (std::vector<std::string>{std::to_string(t1.time_since_epoch().count()),
+                                        std::to_string(t2.time_since_epoch().count())}));
+}
+
+// A wait still under way when the database is closed ends with its value, at the next turn of the
+// event loop: closing finishes the statements already issued.
+TEST_F(BaseLocaleTest, UneAttenteSurvitALaFermeture) {
+    attendre(base->poserReglage("mode", "leger"));
+    auto lecture = base->reglage("mode");
+    auto ecriture = base->mettreEnFile("a", "t", "{}");
+    base.reset();
+    EXPECT_EQ(attendre(std::move(lecture), 2000), "leger");
+    attendre(std::move(ecriture), 2000);
+    EXPECT_EQ(Brut(chemin()).lignes("SELECT id_operation FROM file_operations")[0][0], "a");
 }
 
 TEST_F(BaseLocaleTest, NumeroDeSequenceIllisibleFaitEchouerSansRienEcrire) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 // GCC 12 warns of an uninitialised std::function inside std::regex's compiler, a known false alarm.
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
 #pragma GCC diagnostic push
@@ -250,6 +251,35 @@ TEST_F(OperationsTest, DeuxVidagesSimultanesEnvoientChaqueEntreeUneFois) {
     EXPECT_EQ(r1.size(), 3u);
     EXPECT_EQ(idsEnvoyes(), ids);
     EXPECT_EQ(idsAppliques(), ids);
+}
+
+// An operation queued while a flush is under way, after that flush's last read of the queue was
+// issued and before it ended, joins that flush: the flush must read again and send it, not end
+// and leave it for the next tick. Queued here at the removal of the row before it, which falls
+// between that last read being issued and its answer.
+TEST_F(OperationsTest, UneOperationQuiRejointUnVidageFiniParSaDerniereLectureEstEnvoyee) {
+    serveur.arreter(Cote::Serveur);
+    const std::string a = executer("ticket.statut", Json{{"ticket", "k-1"}, {"statut", "pret"}}).id;
+    serveur.demarrer(Cote::Serveur);
+    serveur.oublierRequetes();
+
+    std::vector<int64_t> tailles;
+    std::optional<QCoro::Task<Resultat>> rejointe;
+    auto abonnement = base->tailleFile([&](int64_t n) {
+        tailles.push_back(n);
+        if (n == 0 && !rejointe)
+            rejointe = operations->executer(identite, "ticket.statut", Json{{"ticket", "k-2"}, {"statut", "pret"}});
+    });
+    ASSERT_TRUE(essai::attendreQue([&] { return tailles == std::vector<int64_t>{1}; }));
+
+    const ResultatsParId vidage = attendre(operations->viderFile());
+    ASSERT_TRUE(rejointe);
+    const Resultat b = attendre(std::move(*rejointe));
+    EXPECT_EQ(b.resultat, IssueOperation::acceptee);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a, b.id}));
+    EXPECT_EQ(idsEnvoyes(), (std::vector<std::string>{a, b.id}));
+    EXPECT_TRUE(vidage.contains(a));
+    EXPECT_EQ(tete(), std::nullopt);
 }
 
 TEST_F(OperationsTest, SeulsLesRefusDEntreesDejaEchoueesSontPublies) {
