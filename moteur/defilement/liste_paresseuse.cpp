@@ -75,6 +75,20 @@ private:
         if (auto it = m_items.find(i); it != m_items.end())
             return it->second ? it->second->renduDescendant() : nullptr;
         if (!neuf && m_anciens.empty()) return nullptr;
+        if (!neuf && liste().cleItem) {
+            // Its key tells whether a node waits for it, without building it.
+            Cle cle;
+            try {
+                cle = liste().cleItem(i);
+            } catch (...) {
+                signalerErreur(std::current_exception());
+                return nullptr;
+            }
+            if (!cle.vide() && std::none_of(m_anciens.begin(), m_anciens.end(), [&](const auto& a) {
+                    return a.second && a.second->element().cle() == cle;
+                }))
+                return nullptr;
+        }
         PtrElement e;
         try {
             e = liste().constructeur ? liste().constructeur(*this, i) : nullptr;

@@ -26,6 +26,9 @@ public:
 
     int nombre;
     ConstructeurItem constructeur; // called during layout, for the items that come into view
+    // The key of item `index`, when it is cheaper to tell than to build the item (optional): an item
+    // outside the window is then asked of the builder only when a node with its key waits for it.
+    std::function<Cle(int index)> cleItem;
     Axe axe = Axe::vertical;
     double espacement = 0;
     double marge = 250; // built beyond each end of what shows (and kept up to twice as far)

@@ -212,12 +212,15 @@ TEST(ListeParesseuse, UnItemPousseJusteHorsDeLaFenetreEstGarde) {
     std::map<std::string, PtrElement> elements;
     for (const char* nom : {"x", "y", "z", "a", "b", "c", "d", "e", "f"})
         elements[nom] = cree<CompteurListeParesseuse>(nom, &initialisations);
+    std::map<std::string, int> demandes; // to the builder
+    bool avecCles = false;
     const auto page = [&](std::vector<std::string> noms) {
-        auto partages = std::make_shared<std::vector<PtrElement>>();
-        for (const auto& n : noms)
-            partages->push_back(elements[n]);
-        auto l = std::make_shared<ListeParesseuse>(
-            int(partages->size()), [partages](Contexte&, int i) { return (*partages)[size_t(i)]; });
+        auto partages = std::make_shared<std::vector<std::string>>(std::move(noms));
+        auto l = std::make_shared<ListeParesseuse>(int(partages->size()), [&, partages](Contexte&, int i) {
+            ++demandes[(*partages)[size_t(i)]];
+            return elements[(*partages)[size_t(i)]];
+        });
+        if (avecCles) l->cleItem = [partages](int i) { return Cle("item:" + (*partages)[size_t(i)]); };
         l->marge = 50;
         l->espacement = 10;
         return defilementListeParesseuse(l, ctrl);
@@ -267,9 +270,23 @@ TEST(ListeParesseuse, UnItemPousseJusteHorsDeLaFenetreEstGarde) {
         EXPECT_EQ(initialisations, k.initialisations) << y;
     }
 
-    // Scrolling: the window becomes 70–370, which brings f in; a (0–60), just above it, keeps its node.
+    // Told the items' keys, a new list asks the builder only for what it builds or takes up. a leaves: e
+    // comes into the window and is built; f comes into the keeping band with no node and is not asked for.
+    avecCles = true;
+    demandes.clear();
+    t.monter(page({"b", "c", "d", "e", "f"}));
+    EXPECT_EQ(demandes, (std::map<std::string, int>{{"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}}));
+    Noeud* e = t.parCle(Cle("item:e"));
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(t.parCle(Cle("item:f")));
+    // a comes back above: e, pushed into the band, is taken up by its key.
+    t.monter(page({"a", "b", "c", "d", "e", "f"}));
+    EXPECT_EQ(t.parCle(Cle("item:e")), e);
+    EXPECT_EQ(demandes["f"], 0);
+
+    // Scrolling: the window becomes 100–400, which brings f in; a (0–60), just above it, keeps its node.
     Noeud* a = t.parCle(Cle("item:a"));
-    ctrl->allerA(120);
+    ctrl->allerA(150);
     t.pomper();
     EXPECT_TRUE(t.parCle(Cle("item:f")));
     EXPECT_EQ(t.parCle(Cle("item:a")), a);

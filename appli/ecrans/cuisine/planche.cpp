@@ -308,6 +308,10 @@ PtrElement colonneTickets(const std::shared_ptr<const PlancheCuisine>& p, const 
                 if (i < 0 || i >= static_cast<int>(tickets->size())) return nullptr;
                 return carteDe(*p, *(*tickets)[static_cast<size_t>(i)], *cartes);
             });
+        liste->cleItem = [tickets](int i) {
+            if (i < 0 || i >= static_cast<int>(tickets->size())) return Cle();
+            return Cle("ticket:" + lecture::texte(*(*tickets)[static_cast<size_t>(i)], "id"));
+        };
         liste->espacement = 12;
         enfants.push_back(std::move(liste));
     }
