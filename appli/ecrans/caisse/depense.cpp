@@ -94,6 +94,15 @@ std::unique_ptr<State> Selecteur::creerEtat() const {
     return std::make_unique<EtatSelecteur>();
 }
 
+// The team's members as read for the venue (none while the list is loading or unreadable).
+std::vector<Json> membresLus(Surveillant& s) {
+    try {
+        return LectureJson::liste(s.surveiller(lectureProvider("/equipe/tous"))).value_or(std::vector<Json>{});
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 class Depense : public ElementAvecEtat {
 public:
     explicit Depense(std::string caisse) : caisse(std::move(caisse)) {}
@@ -126,13 +135,7 @@ public:
 
     PtrElement construire(Contexte&) override {
         return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
-            std::vector<Json> membres;
-            try {
-                membres = LectureJson::liste(s.surveiller(lectureProvider("/equipe/tous"))).value_or(std::vector<Json>{});
-            } catch (const std::exception&) {
-                membres.clear();
-            }
-            return contenu(membres);
+            return contenu(membresLus(s));
         });
     }
 
@@ -160,8 +163,8 @@ private:
             enfants.push_back(colonne(
                 {::texte("Pour qui", {.style = jetons::texte(jetons::t14, {.graisse = 800})}),
                  cree<Selecteur>(nom.empty() ? "Choisir" : nom,
-                                 [g = garde(), this, membres](Rect ancre) {
-                                     if (g) lancer(choisirMembre(membres, ancre));
+                                 [g = garde(), this](Rect ancre) {
+                                     if (g) lancer(choisirMembre(ancre));
                                  })},
                 6, AlignementTransversal::etirer));
         }
@@ -199,15 +202,17 @@ private:
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 
-    QCoro::Task<> choisirMembre(std::vector<Json> membres, Rect ancre) {
+    QCoro::Task<> choisirMembre(Rect ancre) {
         const Garde g = garde();
         const double largeur = ancre.largeur;
         LargeurMenu largeurMenu;
         largeurMenu.exacte = largeur;
         const Rect sous{ancre.x, ancre.y + ancre.hauteur + 4, ancre.largeur, 0};
-        Route::Constructeur menu = [membres](Contexte&) -> PtrElement {
+        // The menu follows the team's list: opened before the list has arrived, it fills when it does.
+        Route::Constructeur menu = [](Contexte&) -> PtrElement {
+            return cree<Consommateur>([](Contexte&, Surveillant& s) -> PtrElement {
                 Enfants items;
-                for (const Json& m : membres) {
+                for (const Json& m : membresLus(s)) {
                     const std::string id = lecture::texte(m, "id");
                     items.push_back(cree<Consommateur>(
                         [id, nom = lecture::texte(m, "nom_affiche")](Contexte& ctx, Surveillant&) -> PtrElement {
@@ -225,6 +230,7 @@ private:
                                                             .rayons = Rayons::tous(12),
                                                             .ombres = ombreXl},
                               .enfant = colonne(std::move(items), 0, AlignementTransversal::etirer)});
+            });
         };
         const std::optional<std::string> choix =
             co_await ouvrirMenu<std::string>(contexte(), sous, largeurMenu, std::move(menu));

@@ -56,11 +56,10 @@ TEST(Depense, AvanceAUnMembre) {
         c.saisir("motif-depense", "Avance sur salaire");
         EXPECT_TRUE(c.affiche("Choisir"));
         EXPECT_FALSE(c.actif("sortir")); // nobody chosen
-        // The members are read from the dialog's first display.
-        ASSERT_TRUE(c.attendre([&] { return !c.serveur.requetes("GET", "/v1/equipe/tous").empty(); }));
-        ASSERT_TRUE(c.attendre([&] { return c.conteneur->lire(apiProvider)->requetesEnCours() == 0; }));
-        c.attendre([] { return false; }, 200); // the answer reaches the dialog's next build
+        // The members are read from the dialog's first display; the menu opened before they have
+        // arrived fills when they do.
         c.taperCle("pour-qui");
+        ASSERT_TRUE(c.attendre([&] { return !c.serveur.requetes("GET", "/v1/equipe/tous").empty(); }));
         ASSERT_TRUE(c.attendre([&] { return c.t.parCle(Cle("membre-m-awa")) != nullptr; }));
         c.taperCle("membre-m-awa");
         c.t.avancer(std::chrono::seconds(1));

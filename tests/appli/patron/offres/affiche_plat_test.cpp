@@ -199,8 +199,10 @@ TEST(AffichePlat, PhotoBornee) {
     poser("juste.png", "image/png", affiche::kOctetsMax - 1);
     poser("trop.png", "image/png", affiche::kOctetsMax);
     poser("page.png", "text/html", 100);
+    // The bound here is wide: a loaded machine under the sanitizers takes seconds to move 8 MB, and
+    // these cases are about size and type, not time (the last case is about time).
     const auto charger = [&](const std::string& adresse) {
-        return QCoro::waitFor(affiche::chargerPhoto(adresse, serveur.racines()));
+        return QCoro::waitFor(affiche::chargerPhoto(adresse, serveur.racines(), 60s));
     };
     const std::string base = serveur.url();
     const auto juste = charger(base + "/photos/juste.png");
