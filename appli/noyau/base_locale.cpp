@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <exception>
 #include <limits>
 #include <string_view>
 
@@ -229,10 +230,9 @@ QCoro::Task<> BaseLocale::retirerReglage(std::string cle) {
     });
 }
 
-QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type, std::string enveloppe,
-                                       std::optional<int64_t> seq) {
+QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type, std::string enveloppe) {
     return executer<void>([this, id = std::move(idOperation), type = std::move(type),
-                           enveloppe = std::move(enveloppe), seq, le = maintenant()](Connexion& cx) {
+                           enveloppe = std::move(enveloppe), le = maintenant()](Connexion& cx) {
         const int64_t avant = taille(cx);
         const int64_t ajoutees = cx.transaction([&] {
             cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
@@ -243,10 +243,42 @@ QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type
                 .lier(3, enveloppe)
                 .lier(4, le)
                 .executer();
-            const int64_t n = cx.modifiees();
-            if (seq && *seq > lireSeq(cx)) ecrireSeq(cx, *seq);
-            return n;
+            return cx.modifiees();
         });
+        m_compteurs->taille = avant + ajoutees;
+        annoncerTaille(avant + ajoutees);
+    });
+}
+
+QCoro::Task<> BaseLocale::mettreEnFileNumerotee(std::function<EntreeFile(int64_t)> fabriquer) {
+    return executer<void>([this, fabriquer = std::move(fabriquer), le = maintenant()](Connexion& cx) {
+        const int64_t avant = taille(cx);
+        int64_t seq = 0;
+        int64_t ajoutees = 0;
+        std::exception_ptr erreur;
+        cx.transaction([&] {
+            seq = seqSuivant(cx, m_compteurs->seqReserve);
+            EntreeFile entree;
+            try {
+                entree = fabriquer(seq);
+            } catch (...) {
+                erreur = std::current_exception();
+                ecrireSeq(cx, seq);
+                return;
+            }
+            cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
+                       "VALUES (?, ?, ?, ?)",
+                       kEcriture)
+                .lier(1, entree.idOperation)
+                .lier(2, entree.type)
+                .lier(3, entree.enveloppe)
+                .lier(4, le)
+                .executer();
+            ajoutees = cx.modifiees();
+            ecrireSeq(cx, seq);
+        });
+        m_compteurs->seqReserve = seq;
+        if (erreur) std::rethrow_exception(erreur);
         m_compteurs->taille = avant + ajoutees;
         annoncerTaille(avant + ajoutees);
     });
@@ -366,13 +398,6 @@ QCoro::Task<int64_t> BaseLocale::prochainSeq() {
         });
         m_compteurs->seqReserve = suivant;
         return suivant;
-    });
-}
-
-QCoro::Task<int64_t> BaseLocale::reserverSeq() {
-    return executer<int64_t>([this](Connexion& cx) {
-        m_compteurs->seqReserve = seqSuivant(cx, m_compteurs->seqReserve);
-        return m_compteurs->seqReserve;
     });
 }
 

@@ -50,6 +50,13 @@ struct FileOperation {
     std::string texte() const;
 };
 
+// A queued operation as its maker gives it, once its sequence number is known.
+struct EntreeFile {
+    std::string idOperation;
+    std::string type;
+    std::string enveloppe;
+};
+
 template <> struct std::hash<Lecture> { std::size_t operator()(const Lecture& l) const noexcept; };
 template <> struct std::hash<Reglage> { std::size_t operator()(const Reglage& r) const noexcept; };
 template <> struct std::hash<FileOperation> {
@@ -78,11 +85,13 @@ public:
     QCoro::Task<> poserReglage(std::string cle, std::string valeur);
     QCoro::Task<> retirerReglage(std::string cle);
 
-    // A second entry with the same id leaves the first one untouched. With `seq`, the sequence
-    // number that the envelope carries (from `reserverSeq`) is recorded in the same transaction:
-    // one synced commit per queued operation.
-    QCoro::Task<> mettreEnFile(std::string idOperation, std::string type, std::string enveloppe,
-                               std::optional<int64_t> seq = std::nullopt);
+    // A second entry with the same id leaves the first one untouched.
+    QCoro::Task<> mettreEnFile(std::string idOperation, std::string type, std::string enveloppe);
+    // Takes the next sequence number, has `fabriquer` make the entry that carries it, and writes
+    // both in one synced commit: the number is given, signed and stored in a single job. When
+    // `fabriquer` throws, the number is written alone (spent, as by `prochainSeq`) and the error
+    // passes on. `fabriquer` runs on the database's thread: it must only use what it holds.
+    QCoro::Task<> mettreEnFileNumerotee(std::function<EntreeFile(int64_t seq)> fabriquer);
     QCoro::Task<std::optional<FileOperation>> premiere();
     // The `nombre` oldest entries, oldest first.
     QCoro::Task<std::vector<FileOperation>> premieres(int nombre);
@@ -105,10 +114,6 @@ public:
     // The next per-device sequence number ("seq_appareil"), 1 on a fresh database, written before
     // it is given. Throws ErreurBase when the stored value is not a decimal integer.
     QCoro::Task<int64_t> prochainSeq();
-    // The next number too, never given again by this object, but written only with the queued
-    // entry that uses it (`mettreEnFile`) or by a later `prochainSeq`: a number that the process
-    // dies holding was never sent, so it may be given again after a restart.
-    QCoro::Task<int64_t> reserverSeq();
     // Empties the queue, the set-aside rows, the cache and the settings, in one transaction.
     QCoro::Task<> toutEffacer();
 

@@ -12,8 +12,11 @@
 #include <QPromise>
 
 #include <array>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
+
+using moteur::Garde;
 
 namespace {
 
@@ -36,12 +39,12 @@ Json texteOuNul(const std::optional<std::string>& texte) {
 }
 
 // The owner of a suspended coroutine may be gone when it resumes.
-void verifierVivant(const std::weak_ptr<bool>& vivant) {
-    if (vivant.expired()) throw std::runtime_error("Opérations : le service a été arrêté.");
+void verifierVivant(const Garde& vivant) {
+    if (!vivant) throw std::runtime_error("Opérations : le service a été arrêté.");
 }
 
 Json enveloppeSignee(const CleAppareil& cle, const std::string& id, Identite identite, std::string type,
-                     Json donnees, std::optional<std::string> validateur, int64_t seq) {
+                     Json donnees, std::optional<std::string> validateur, int64_t seq, std::string horodatage) {
     Json enveloppe = Json::object();
     enveloppe["id"] = id;
     enveloppe["type"] = std::move(type);
@@ -50,7 +53,7 @@ Json enveloppeSignee(const CleAppareil& cle, const std::string& id, Identite ide
     enveloppe["seq_appareil"] = seq;
     enveloppe["auteur"] = texteOuNul(identite.auteur);
     enveloppe["validateur"] = texteOuNul(validateur);
-    enveloppe["horodatage_appareil"] = horodatageAppareil();
+    enveloppe["horodatage_appareil"] = std::move(horodatage);
     enveloppe["donnees"] = std::move(donnees);
     enveloppe["signature"] = cle.signer(canonique::octetsCanoniques(enveloppe));
     return enveloppe;
@@ -137,7 +140,7 @@ QCoro::Task<Json> Operations::fabriquer(Identite identite, std::string type, Jso
     const CleAppareil cle = m_cle; // shares the key: nothing of `this` is touched after the wait
     const int64_t seq = co_await m_base.prochainSeq();
     co_return enveloppeSignee(cle, id, std::move(identite), std::move(type), std::move(donnees),
-                              std::move(validateur), seq);
+                              std::move(validateur), seq, horodatageAppareil());
 }
 
 QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, Json donnees,
@@ -150,37 +153,36 @@ QCoro::Task<Resultat> Operations::executer(Identite identite, std::string type, 
 
 QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::string type, Json donnees,
                                                         std::optional<std::string> validateur) {
-    const std::weak_ptr<bool> vivant = m_vivant;
-    // Data that cannot be signed fails before anything is queued; its sequence number is spent all
-    // the same, as for an envelope built and then refused.
-    std::exception_ptr invalide;
-    try {
-        (void)canonique::canonique(donnees);
-    } catch (...) {
-        invalide = std::current_exception();
-    }
-    if (invalide) {
-        co_await m_base.prochainSeq();
-        std::rethrow_exception(invalide);
-    }
-
+    const Garde vivant = m_vie.garde();
+    // The number is given, the envelope signed and queued with it in one job on the database's
+    // thread: one hand-over and one synced commit. Data that cannot be signed fails there, before
+    // anything is queued; its number is spent all the same, as for an envelope built and refused.
+    // The id and the device's clock are read here, on the thread that owns them. The maker is
+    // built before the co_await: GCC 12 destroys a lambda temporary of a co_await expression twice.
     const std::string id = uuid7();
-    const CleAppareil cle = m_cle;
-    // The number is written with the row: one synced commit records both.
-    const int64_t seq = co_await m_base.reserverSeq();
-    verifierVivant(vivant);
-    const Json enveloppe =
-        enveloppeSignee(cle, id, std::move(identite), type, std::move(donnees), std::move(validateur), seq);
-    co_await m_base.mettreEnFile(id, std::move(type), enveloppe.dump(), seq);
+    std::function<EntreeFile(int64_t)> entree =
+        [cle = m_cle, id, identite = std::move(identite), type = std::move(type), donnees = std::move(donnees),
+         validateur = std::move(validateur), horodatage = horodatageAppareil()](int64_t seq) mutable {
+            const Json enveloppe = enveloppeSignee(cle, id, std::move(identite), type, std::move(donnees),
+                                                   std::move(validateur), seq, std::move(horodatage));
+            return EntreeFile{id, std::move(type), enveloppe.dump()};
+        };
+    QCoro::Task<> ecriture = m_base.mettreEnFileNumerotee(std::move(entree));
+    // The flush starts now: its first read of the queue runs on the database's thread after that
+    // commit (statements run in the order they are issued), so it sends only what is on the disk,
+    // and the two waits overlap. A flush already under way reads the queue again before it ends
+    // (`m_ecritures`), so it does not end on a read made before this row. When the row cannot be
+    // written, the flush goes on alone, as the staff session's tick would run it.
+    ++m_ecritures;
+    QCoro::Task<ResultatsParId> vidage = viderFile();
+    co_await std::move(ecriture);
     verifierVivant(vivant);
     // From here the operation is recorded on the device: a flush that fails (the database) leaves it
     // queued, which is what "en_file" says. The failure itself is told to whoever flushes on their
-    // own (the staff session's tick). The flush is started or joined only now, once the commit has
-    // come back: a flush already under way whose last read of the queue was issued before this row
-    // was written has ended by then (hand-backs come in order), so a flush joined here reads again.
+    // own (the staff session's tick).
     ResultatsParId resultats;
     try {
-        resultats = co_await viderFile();
+        resultats = co_await std::move(vidage);
     } catch (...) {
     }
     if (const auto it = resultats.find(id); it != resultats.end()) co_return it->second;
@@ -189,7 +191,7 @@ QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::
 
 QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::string type, Json donnees,
                                                    OptionsExecution options) {
-    const std::weak_ptr<bool> vivant = m_vivant;
+    const Garde vivant = m_vie.garde();
     const std::string action = options.action
                                    ? "action\x1f" + *options.action
                                    : "contenu\x1f" + type + '\x1f' + identite.etablissement + '\x1f' +
@@ -279,7 +281,7 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
     auto promesse = std::make_shared<QPromise<ResultatsParId>>();
     promesse->start();
     m_attente = promesse->future();
-    const std::weak_ptr<bool> vivant = m_vivant;
+    const Garde vivant = m_vie.garde();
 
     ResultatsParId resultats;
     std::exception_ptr erreur;
@@ -294,9 +296,19 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
         bool arret = false;
         while (!arret) {
             verifierVivant(vivant);
+            const uint64_t ecrituresAvant = m_ecritures;
             const std::vector<FileOperation> lot = co_await m_base.premieres(std::exchange(taille, kLot));
             verifierVivant(vivant);
-            if (lot.empty()) break;
+            if (lot.empty()) {
+                if (retrait) {
+                    co_await std::move(*std::exchange(retrait, std::nullopt));
+                    verifierVivant(vivant);
+                }
+                // A caller that queued a row after this read was issued, and joined this flush,
+                // counts on it to send that row: the row is written after the read, so read again.
+                if (m_ecritures == ecrituresAvant) break;
+                continue;
+            }
             for (const FileOperation& ligne : lot) {
                 std::optional<Json> enveloppe = enveloppeDeLaFile(ligne);
                 if (!enveloppe) {
@@ -336,7 +348,7 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
     } catch (...) {
         erreur = std::current_exception();
     }
-    if (!vivant.expired()) m_attente.reset();
+    if (vivant) m_attente.reset();
     promesse->addResult(resultats);
     promesse->finish();
     if (erreur) std::rethrow_exception(erreur);

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "moteur/base/flux.h"
+#include "moteur/execution/garde.h"
 #include "noyau/cle_appareil.h"
 #include "noyau/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
 
+#include <cstdint>
 #include <exception>
 #include <iosfwd>
 #include <map>
@@ -136,5 +138,7 @@ private:
     std::optional<QFuture<ResultatsParId>> m_attente;
     // Envelopes with codes whose answer did not come, by action, oldest first.
     std::vector<std::pair<std::string, Json>> m_sansReponse;
-    std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);
+    // Rows queued by `executer` so far: a flush that sees it move while it reads reads again.
+    uint64_t m_ecritures = 0;
+    moteur::Vie m_vie; // last: gone first
 };

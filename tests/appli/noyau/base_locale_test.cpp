@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
 #include <unordered_set>
@@ -334,23 +336,42 @@ TEST_F(BaseLocaleTest, NumerosDeSequence) {
     EXPECT_EQ(attendre(base->prochainSeq()), 1);
 }
 
-// A reserved number is written with the queued row that carries it, in the same commit.
-TEST_F(BaseLocaleTest, NumeroReserveEcritAvecSaLigne) {
-    EXPECT_EQ(attendre(base->reserverSeq()), 1);
-    EXPECT_EQ(attendre(base->reserverSeq()), 2);
-    EXPECT_EQ(attendre(base->reglage("seq_appareil")), std::nullopt);
-    attendre(base->mettreEnFile("deux", "t", "{}", 2));
-    EXPECT_EQ(attendre(base->reglage("seq_appareil")), "2");
-    attendre(base->mettreEnFile("un", "t", "{}", 1)); // written late: the stored number never goes back
-    EXPECT_EQ(attendre(base->reglage("seq_appareil")), "2");
-    EXPECT_EQ(attendre(base->reserverSeq()), 3);
-    EXPECT_EQ(attendre(base->prochainSeq()), 4); // a reserved number is never given twice
+// A queued entry is made with the next number and written with it: issued together, each entry
+// gets its own number, in the order of the calls, and the stored number is the last one given.
+// An entry that cannot be made spends its number and queues nothing; a stored number that cannot
+// be read fails before anything is made.
+TEST_F(BaseLocaleTest, NumeroDonneEtEcritAvecSaLigne) {
+    const auto entree = [](std::string id) {
+        return [id](int64_t seq) { return EntreeFile{id, "t", "{\"seq\":" + std::to_string(seq) + "}"}; };
+    };
+    EXPECT_EQ(attendre(base->prochainSeq()), 1);
+    std::vector<QCoro::Task<>> ecritures;
+    for (const char* id : {"a", "b", "c"})
+        ecritures.push_back(base->mettreEnFileNumerotee(entree(id)));
+    for (auto& e : ecritures)
+        attendre(std::move(e));
+    EXPECT_EQ(Brut(chemin()).lignes("SELECT id_operation, enveloppe FROM file_operations ORDER BY numero"),
+              (std::vector<std::vector<std::string>>{{"a", "{\"seq\":2}"}, {"b", "{\"seq\":3}"}, {"c", "{\"seq\":4}"}}));
     EXPECT_EQ(attendre(base->reglage("seq_appareil")), "4");
 
-    // A number reserved and never written was never sent: after a restart it may come again.
-    EXPECT_EQ(attendre(base->reserverSeq()), 5);
-    base = std::make_unique<BaseLocale>(chemin());
-    EXPECT_EQ(attendre(base->reserverSeq()), 5);
+    EXPECT_THROW(attendre(base->mettreEnFileNumerotee(
+                     [](int64_t) -> EntreeFile { throw std::invalid_argument("Nombre à virgule interdit"); })),
+                 std::invalid_argument);
+    EXPECT_EQ(attendre(base->reglage("seq_appareil")), "5");
+    EXPECT_EQ(attendre(base->prochainSeq()), 6);
+    attendre(base->mettreEnFileNumerotee(entree("d")));
+    EXPECT_EQ(attendre(base->premieres(10)).back().enveloppe, "{\"seq\":7}");
+
+    attendre(base->poserReglage("seq_appareil", "abc"));
+    auto fabrique = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_THROW(attendre(base->mettreEnFileNumerotee([fabrique](int64_t) {
+                     *fabrique = true;
+                     return EntreeFile{"e", "t", "{}"};
+                 })),
+                 ErreurBase);
+    EXPECT_FALSE(*fabrique);
+    EXPECT_EQ(attendre(base->premieres(10)).size(), 4u);
+    EXPECT_EQ(attendre(base->reglage("seq_appareil")), "abc");
 }
 
 // Rows are dated by the application clock as it reads when the statement is issued: a test's
@@ -361,12 +382,12 @@ TEST_F(BaseLocaleTest, LignesDateesParLHorlogeAuMomentDeLAppel) {
     const sys_seconds t2 = sys_days(year(2031) / 7 / 1) + 6h;
     essai::HorlogeA horloge(t1 + 700ms);
     auto lecture = base->garderLecture("/salle", "{}");
-    auto a = base->mettreEnFile("a", "t", "{}");
-    auto b = base->mettreEnFile("b", "t", "{}", 1);
+    auto simple = base->mettreEnFile("a", "t", "{}");
+    auto numerotee = base->mettreEnFileNumerotee([](int64_t) { return EntreeFile{"b", "t", "{}"}; });
     horloge.regler(t2);
     attendre(std::move(lecture));
-    attendre(std::move(a));
-    attendre(std::move(b));
+    attendre(std::move(simple));
+    attendre(std::move(numerotee));
     EXPECT_EQ(attendre(base->lecture("/salle"))->lueLe, t1);
     const auto lignes = attendre(base->premieres(2));
     ASSERT_EQ(lignes.size(), 2u);
