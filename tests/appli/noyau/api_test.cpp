@@ -6,11 +6,14 @@
 #include "serveur/serveur_factice.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 using essai::Cote;
@@ -47,6 +50,18 @@ template <typename T> ErreurApi erreurDe(QCoro::Task<T>&& tache) {
     ADD_FAILURE() << "aucune ErreurApi";
     return ErreurApi(-1, "", "");
 }
+
+// An HTTP client that counts the requests sent through it.
+class ClientCompte : public QNetworkAccessManager {
+public:
+    int requetes = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& requete, QIODevice* donnees) override {
+        ++requetes;
+        return QNetworkAccessManager::createRequest(op, requete, donnees);
+    }
+};
 
 int indexEntete(const essai::RequeteHttp& r, const QByteArray& nom) {
     for (int i = 0; i < r.entetes.size(); ++i)
@@ -190,6 +205,66 @@ TEST_F(ApiTest, SansReponseLeDrapeauEnLigneTombe) {
     EXPECT_EQ(erreurDe(api->lire("/refus")).statut, 403);
     EXPECT_TRUE(api->enLigne());
     EXPECT_EQ(changements, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ApiTest, BaseQuiRefuseLesAppelsSuivantsEchouentDeMemeSansLeClient) {
+    ClientCompte client;
+    Api base(serveur.url(), &client, serveur.racines());
+    base.poserLimites(limitesLarges());
+    base.poserJetonAppareil(jeton);
+    std::vector<bool> changements;
+    QObject::connect(&base, &Api::enLigneChange, [&](bool v) { changements.push_back(v); });
+    const std::string reseau = "ErreurApi(0, reseau, " + kReseau + ")";
+
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(erreurDe(base.lire("/equipe/membres")).texte(), reseau);
+    EXPECT_EQ(client.requetes, 1);
+
+    // The base is known to refuse: every kind of request fails as the client's own attempt did,
+    // never inside the call that made it, and without going through the client.
+    const std::vector<std::function<QCoro::Task<Json>()>> appels = {
+        [&] { return base.lire("/equipe/membres"); },
+        [&] { return base.ecrire("/operations", Json{{"operations", Json::array()}}); },
+        [&] { return base.envoyerFichier("/import", "fichier", "a;b", "carte.csv"); },
+        [&] { return base.envoyerPhoto("/plats/p1/photo", "jpeg", ""); },
+    };
+    for (const auto& appel : appels) {
+        QCoro::Task<Json> tache = appel();
+        EXPECT_FALSE(tache.isReady());
+        EXPECT_EQ(erreurDe(std::move(tache)).texte(), reseau);
+    }
+    QCoro::Task<QByteArray> telechargement = base.telecharger("/export");
+    EXPECT_FALSE(telechargement.isReady());
+    EXPECT_EQ(erreurDe(std::move(telechargement)).texte(), reseau);
+    EXPECT_EQ(client.requetes, 1);
+    EXPECT_FALSE(base.enLigne());
+    EXPECT_EQ(changements, std::vector<bool>{false});
+
+    // Back on the same port: the next request goes through the client and gets its answer.
+    serveur.demarrer(Cote::Serveur);
+    serveur.scripter("GET", "/v1/essai", Script::json(200, {{"ok", 1}}));
+    EXPECT_EQ(essai::attendre(base.lire("/essai")), (Json{{"ok", 1}}));
+    EXPECT_EQ(client.requetes, 2);
+    EXPECT_TRUE(base.enLigne());
+    EXPECT_EQ(changements, (std::vector<bool>{false, true}));
+
+    // It answered, so the next failure is the client's own again, and the ones after it are not.
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(erreurDe(base.lire("/essai")).texte(), reseau);
+    EXPECT_EQ(client.requetes, 3);
+    EXPECT_EQ(erreurDe(base.lire("/essai")).texte(), reseau);
+    EXPECT_EQ(client.requetes, 3);
+}
+
+TEST_F(ApiTest, UneBaseNommeeEssaieToujoursParLeClient) {
+    ClientCompte client;
+    serveur.arreter(Cote::Serveur);
+    Api parNom("https://localhost:" + std::to_string(serveur.port()), &client, serveur.racines());
+    parNom.poserLimites(limitesLarges());
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(erreurDe(parNom.lire("/equipe/membres")).texte(), "ErreurApi(0, reseau, " + kReseau + ")");
+        EXPECT_EQ(client.requetes, i);
+    }
 }
 
 TEST_F(ApiTest, LimitesDeTeteEtDeCorpsSepareesEtTenues) {
