@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -270,6 +271,16 @@ bool refusAussitot(const QUrl& url) {
 #endif
 }
 
+// Whether the client connects straight to the URL's host, with no proxy between.
+bool connexionDirecte(const QNetworkAccessManager& client, const QUrl& url) {
+    if (client.proxyFactory()) return false;
+    const QNetworkProxy::ProxyType type = client.proxy().type();
+    if (type == QNetworkProxy::NoProxy) return true;
+    if (type != QNetworkProxy::DefaultProxy) return false;
+    const QList<QNetworkProxy> mandataires = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    return mandataires.isEmpty() || mandataires.constFirst().type() == QNetworkProxy::NoProxy;
+}
+
 // Resumes the awaiting coroutine at the next turn of the event loop, as a reply's end would.
 struct TourSuivant {
     bool await_ready() const noexcept { return false; }
@@ -403,15 +414,17 @@ struct Api::Prive {
         };
     }
 
-    // One request to the server's base. While the base is known unreachable, a plain connect
-    // comes first (`refusAussitot`): when it is refused at once, the request fails as the HTTP
-    // client's own attempt would, with the same error at the next turn of the event loop, without
-    // the cost of the client's attempt. Otherwise it goes through the client, as always.
+    // One request to the server's base. While the base is known unreachable, and the client
+    // reaches it directly (no proxy), a plain connect comes first (`refusAussitot`): when it is
+    // refused at once, the request fails as the HTTP client's own attempt would, with the same
+    // error at the next turn of the event loop, without the cost of the client's attempt.
+    // Otherwise it goes through the client, as always.
     static QCoro::Task<Reponse> versLaBase(QPointer<Api> api, QNetworkRequest requete, QByteArray verbe,
                                            std::optional<QByteArray> corps,
                                            std::unique_ptr<QHttpMultiPart> multipart, Etapes etapes) {
         if (!api) throw ErreurApi::reseau();
-        if (api->d->baseInjoignable && refusAussitot(requete.url())) {
+        if (api->d->baseInjoignable && api->d->client && connexionDirecte(*api->d->client, requete.url()) &&
+            refusAussitot(requete.url())) {
             co_await TourSuivant{};
             throw ErreurApi::reseau();
         }

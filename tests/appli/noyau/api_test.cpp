@@ -7,12 +7,14 @@
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -256,14 +258,34 @@ TEST_F(ApiTest, BaseQuiRefuseLesAppelsSuivantsEchouentDeMemeSansLeClient) {
     EXPECT_EQ(client.requetes, 3);
 }
 
-TEST_F(ApiTest, UneBaseNommeeEssaieToujoursParLeClient) {
-    ClientCompte client;
+// Only a client that connects straight to an address written out can be told "refused" by a plain
+// connect: a host name, or a proxy put between after a failure, leaves every attempt to the client.
+TEST_F(ApiTest, NomDHoteOuMandataireChaqueEssaiPasseParLeClient) {
     serveur.arreter(Cote::Serveur);
-    Api parNom("https://localhost:" + std::to_string(serveur.port()), &client, serveur.racines());
-    parNom.poserLimites(limitesLarges());
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(erreurDe(parNom.lire("/equipe/membres")).texte(), "ErreurApi(0, reseau, " + kReseau + ")");
-        EXPECT_EQ(client.requetes, i);
+    const std::string port = std::to_string(serveur.port());
+    QTcpServer mandataireFerme;
+    ASSERT_TRUE(mandataireFerme.listen(QHostAddress::LocalHost));
+    const quint16 portMandataire = mandataireFerme.serverPort();
+    mandataireFerme.close();
+    struct Cas {
+        const char* nom;
+        std::string base;
+        std::optional<QNetworkProxy> mandataire;
+    };
+    const std::vector<Cas> cas = {
+        {"nom d’hôte", "https://localhost:" + port, std::nullopt},
+        {"mandataire", serveur.url(), QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", portMandataire)},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ClientCompte client;
+        Api base(c.base, &client, serveur.racines());
+        base.poserLimites(limitesLarges());
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(erreurDe(base.lire("/equipe/membres")).texte(), "ErreurApi(0, reseau, " + kReseau + ")");
+            EXPECT_EQ(client.requetes, i);
+            if (c.mandataire) client.setProxy(*c.mandataire);
+        }
     }
 }
 
