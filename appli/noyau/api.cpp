@@ -406,6 +406,8 @@ struct Api::Prive {
     std::vector<QPointer<QNetworkReply>> enCours;
     // Set when a request to the base could not connect, cleared when one gets an answer.
     bool baseInjoignable = false;
+    // Requests refused by that connect whose failure is not delivered yet.
+    int refusEnAttente = 0;
 
     std::function<void(QNetworkReply*)> suivi() {
         return [this](QNetworkReply* reponse) {
@@ -425,7 +427,10 @@ struct Api::Prive {
         if (!api) throw ErreurApi::reseau();
         if (api->d->baseInjoignable && api->d->client && connexionDirecte(*api->d->client, requete.url()) &&
             refusAussitot(requete.url())) {
+            // Under way until then, as a reply would be: whoever waits for none is left waits for it.
+            ++api->d->refusEnAttente;
             co_await TourSuivant{};
+            if (api) --api->d->refusEnAttente;
             throw ErreurApi::reseau();
         }
         QPointer<QNetworkReply> reponse;
@@ -484,7 +489,8 @@ Api::~Api() {
 }
 
 int Api::requetesEnCours() const {
-    return static_cast<int>(std::count_if(d->enCours.begin(), d->enCours.end(),
+    return d->refusEnAttente +
+           static_cast<int>(std::count_if(d->enCours.begin(), d->enCours.end(),
                                           [](const QPointer<QNetworkReply>& r) { return r && !r->isFinished(); }));
 }
 

@@ -223,7 +223,8 @@ TEST_F(ApiTest, BaseQuiRefuseLesAppelsSuivantsEchouentDeMemeSansLeClient) {
     EXPECT_EQ(client.requetes, 1);
 
     // The base is known to refuse: every kind of request fails as the client's own attempt did,
-    // never inside the call that made it, and without going through the client.
+    // never inside the call that made it (it counts as under way until then), and without going
+    // through the client.
     const std::vector<std::function<QCoro::Task<Json>()>> appels = {
         [&] { return base.lire("/equipe/membres"); },
         [&] { return base.ecrire("/operations", Json{{"operations", Json::array()}}); },
@@ -233,7 +234,9 @@ TEST_F(ApiTest, BaseQuiRefuseLesAppelsSuivantsEchouentDeMemeSansLeClient) {
     for (const auto& appel : appels) {
         QCoro::Task<Json> tache = appel();
         EXPECT_FALSE(tache.isReady());
+        EXPECT_EQ(base.requetesEnCours(), 1);
         EXPECT_EQ(erreurDe(std::move(tache)).texte(), reseau);
+        EXPECT_EQ(base.requetesEnCours(), 0);
     }
     QCoro::Task<QByteArray> telechargement = base.telecharger("/export");
     EXPECT_FALSE(telechargement.isReady());
