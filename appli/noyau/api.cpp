@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -21,6 +22,15 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #ifndef BRASTO_URL_SERVEUR
 #error "BRASTO_URL_SERVEUR is set by the build"
@@ -209,6 +219,77 @@ QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRe
     co_return reponse;
 }
 
+// Whether a request's reply failed because no connection could be made to its host.
+bool sansConnexion(QNetworkReply::NetworkError e) {
+    return e == QNetworkReply::ConnectionRefusedError || e == QNetworkReply::HostNotFoundError ||
+           e == QNetworkReply::UnknownNetworkError || e == QNetworkReply::TemporaryNetworkFailureError ||
+           e == QNetworkReply::NetworkSessionFailedError;
+}
+
+// Whether a plain TCP connection to the URL's host and port is refused, or its host or network
+// unreachable, at once. The host must be an IP address written out (no name is looked up); the
+// probe never waits and sends no byte: the socket is closed whatever happened. False in every
+// other case (connected, still under way, a name, any other error). Windows has no probe: its
+// requests always go through the HTTP client.
+bool refusAussitot(const QUrl& url) {
+#ifdef _WIN32
+    Q_UNUSED(url);
+    return false;
+#else
+    const QByteArray hote = url.host().toLatin1();
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    if (port <= 0 || port > 65535) return false;
+    sockaddr_storage adresse{};
+    socklen_t taille = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&adresse);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&adresse);
+    if (inet_pton(AF_INET, hote.constData(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<std::uint16_t>(port));
+        taille = sizeof(sockaddr_in);
+    } else if (inet_pton(AF_INET6, hote.constData(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+        taille = sizeof(sockaddr_in6);
+    } else {
+        return false;
+    }
+    const int s = ::socket(adresse.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    int erreur = 0;
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&adresse), taille) != 0) erreur = errno;
+    if (erreur == EINPROGRESS) {
+        // On the local host the refusal is often known by now, though the call could not say it.
+        pollfd attente{s, POLLOUT, 0};
+        if (::poll(&attente, 1, 0) == 1) {
+            socklen_t longueur = sizeof(erreur);
+            if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &erreur, &longueur) != 0) erreur = 0;
+        }
+    }
+    ::close(s);
+    return erreur == ECONNREFUSED || erreur == ENETUNREACH || erreur == EHOSTUNREACH;
+#endif
+}
+
+// Whether the client connects straight to the URL's host, with no proxy between.
+bool connexionDirecte(const QNetworkAccessManager& client, const QUrl& url) {
+    if (client.proxyFactory()) return false;
+    const QNetworkProxy::ProxyType type = client.proxy().type();
+    if (type == QNetworkProxy::NoProxy) return true;
+    if (type != QNetworkProxy::DefaultProxy) return false;
+    const QList<QNetworkProxy> mandataires = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    return mandataires.isEmpty() || mandataires.constFirst().type() == QNetworkProxy::NoProxy;
+}
+
+// Resumes the awaiting coroutine at the next turn of the event loop, as a reply's end would.
+struct TourSuivant {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> suite) const {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [suite] { suite.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 Json decoder(const QByteArray& octets) {
     Json valeur = decoderJson(std::string_view(octets.constData(), static_cast<std::size_t>(octets.size())));
     if (valeur.is_discarded()) return nullptr;
@@ -323,12 +404,50 @@ struct Api::Prive {
     std::optional<QSslConfiguration> tls;
     // The replies of the requests this client sent that may still be under way.
     std::vector<QPointer<QNetworkReply>> enCours;
+    // Set when a request to the base could not connect, cleared when one gets an answer.
+    bool baseInjoignable = false;
+    // Requests refused by that connect whose failure is not delivered yet.
+    int refusEnAttente = 0;
 
     std::function<void(QNetworkReply*)> suivi() {
         return [this](QNetworkReply* reponse) {
             std::erase_if(enCours, [](const QPointer<QNetworkReply>& r) { return !r || r->isFinished(); });
             enCours.emplace_back(reponse);
         };
+    }
+
+    // One request to the server's base. While the base is known unreachable, and the client
+    // reaches it directly (no proxy), a plain connect comes first (`refusAussitot`): when it is
+    // refused at once, the request fails as the HTTP client's own attempt would, with the same
+    // error at the next turn of the event loop, without the cost of the client's attempt.
+    // Otherwise it goes through the client, as always.
+    static QCoro::Task<Reponse> versLaBase(QPointer<Api> api, QNetworkRequest requete, QByteArray verbe,
+                                           std::optional<QByteArray> corps,
+                                           std::unique_ptr<QHttpMultiPart> multipart, Etapes etapes) {
+        if (!api) throw ErreurApi::reseau();
+        if (api->d->baseInjoignable && api->d->client && connexionDirecte(*api->d->client, requete.url()) &&
+            refusAussitot(requete.url())) {
+            // Under way until then, as a reply would be: whoever waits for none is left waits for it.
+            ++api->d->refusEnAttente;
+            co_await TourSuivant{};
+            if (api) --api->d->refusEnAttente;
+            throw ErreurApi::reseau();
+        }
+        QPointer<QNetworkReply> reponse;
+        std::function<void(QNetworkReply*)> suivre = [suivi = api->d->suivi(), &reponse](QNetworkReply* r) {
+            suivi(r);
+            reponse = r;
+        };
+        Reponse valeur;
+        try {
+            valeur = co_await echanger(api->d->client, std::move(requete), std::move(verbe), std::move(corps),
+                                       std::move(multipart), etapes, suivre);
+        } catch (const ErreurApi&) {
+            if (api && reponse && sansConnexion(reponse->error())) api->d->baseInjoignable = true;
+            throw;
+        }
+        if (api) api->d->baseInjoignable = false;
+        co_return valeur;
     }
 
     QNetworkRequest requete(const Api& api, const QUrl& url, const char* accepte, bool avecCorps,
@@ -370,7 +489,8 @@ Api::~Api() {
 }
 
 int Api::requetesEnCours() const {
-    return static_cast<int>(std::count_if(d->enCours.begin(), d->enCours.end(),
+    return d->refusEnAttente +
+           static_cast<int>(std::count_if(d->enCours.begin(), d->enCours.end(),
                                           [](const QPointer<QNetworkReply>& r) { return r && !r->isFinished(); }));
 }
 
@@ -472,9 +592,8 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
     const Etapes etapes{std::nullopt, m_limites.serveur, m_limites.serveur, m_limites.tailleJson};
     Reponse reponse;
     try {
-        QPointer<QNetworkAccessManager> client(d->client);
-        reponse = co_await echanger(std::move(client), requete, verbe, octets,
-                                    std::unique_ptr<QHttpMultiPart>(), etapes, d->suivi());
+        reponse = co_await Prive::versLaBase(garde, requete, verbe, octets, std::unique_ptr<QHttpMultiPart>(),
+                                             etapes);
     } catch (const ErreurApi&) {
         if (garde) poserEnLigne(false);
         throw;
@@ -508,12 +627,10 @@ QCoro::Task<Json> Api::envoyerFichier(std::string chemin, std::string champ, QBy
     const Etapes etapes{std::nullopt, attente.value_or(m_limites.teteEnvoi),
                         attente.value_or(m_limites.corpsEnvoi), m_limites.tailleJson};
 
-    QPointer<QNetworkAccessManager> client(d->client);
     const QByteArray verbe("POST");
     const std::optional<QByteArray> sansCorps;
     const Reponse reponse =
-        co_await echanger(std::move(client), requete, verbe, sansCorps, std::move(multipart), etapes,
-                 d->suivi());
+        co_await Prive::versLaBase(QPointer<Api>(this), requete, verbe, sansCorps, std::move(multipart), etapes);
     const Json valeur = decoder(reponse.corps);
     if (reponse.statut < 400 && valeur.is_object()) co_return valeur;
     leverErreur(reponse.statut, valeur, texteEchec, false);
@@ -536,11 +653,10 @@ QCoro::Task<QByteArray> Api::telecharger(std::string chemin) {
         d->requete(*this, urlApi(m_urlBase, avecBarre(std::move(chemin))), "*/*", false, true);
     const Etapes etapes{std::nullopt, m_limites.teteTelechargement, m_limites.corpsTelechargement,
                         m_limites.tailleFichier};
-    QPointer<QNetworkAccessManager> client(d->client);
     const QByteArray verbe("GET");
     const std::optional<QByteArray> sansCorps;
-    Reponse reponse = co_await echanger(std::move(client), requete, verbe, sansCorps,
-                                        std::unique_ptr<QHttpMultiPart>(), etapes, d->suivi());
+    Reponse reponse = co_await Prive::versLaBase(QPointer<Api>(this), requete, verbe, sansCorps,
+                                                 std::unique_ptr<QHttpMultiPart>(), etapes);
     if (reponse.statut < 400) co_return std::move(reponse.corps);
     leverErreur(reponse.statut, decoder(reponse.corps), kEchecTelechargement, false);
 }

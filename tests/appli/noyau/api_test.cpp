@@ -6,11 +6,16 @@
 #include "serveur/serveur_factice.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 using essai::Cote;
@@ -47,6 +52,18 @@ template <typename T> ErreurApi erreurDe(QCoro::Task<T>&& tache) {
     ADD_FAILURE() << "aucune ErreurApi";
     return ErreurApi(-1, "", "");
 }
+
+// An HTTP client that counts the requests sent through it.
+class ClientCompte : public QNetworkAccessManager {
+public:
+    int requetes = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& requete, QIODevice* donnees) override {
+        ++requetes;
+        return QNetworkAccessManager::createRequest(op, requete, donnees);
+    }
+};
 
 int indexEntete(const essai::RequeteHttp& r, const QByteArray& nom) {
     for (int i = 0; i < r.entetes.size(); ++i)
@@ -190,6 +207,89 @@ TEST_F(ApiTest, SansReponseLeDrapeauEnLigneTombe) {
     EXPECT_EQ(erreurDe(api->lire("/refus")).statut, 403);
     EXPECT_TRUE(api->enLigne());
     EXPECT_EQ(changements, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ApiTest, BaseQuiRefuseLesAppelsSuivantsEchouentDeMemeSansLeClient) {
+    ClientCompte client;
+    Api base(serveur.url(), &client, serveur.racines());
+    base.poserLimites(limitesLarges());
+    base.poserJetonAppareil(jeton);
+    std::vector<bool> changements;
+    QObject::connect(&base, &Api::enLigneChange, [&](bool v) { changements.push_back(v); });
+    const std::string reseau = "ErreurApi(0, reseau, " + kReseau + ")";
+
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(erreurDe(base.lire("/equipe/membres")).texte(), reseau);
+    EXPECT_EQ(client.requetes, 1);
+
+    // The base is known to refuse: every kind of request fails as the client's own attempt did,
+    // never inside the call that made it (it counts as under way until then), and without going
+    // through the client.
+    const std::vector<std::function<QCoro::Task<Json>()>> appels = {
+        [&] { return base.lire("/equipe/membres"); },
+        [&] { return base.ecrire("/operations", Json{{"operations", Json::array()}}); },
+        [&] { return base.envoyerFichier("/import", "fichier", "a;b", "carte.csv"); },
+        [&] { return base.envoyerPhoto("/plats/p1/photo", "jpeg", ""); },
+    };
+    for (const auto& appel : appels) {
+        QCoro::Task<Json> tache = appel();
+        EXPECT_FALSE(tache.isReady());
+        EXPECT_EQ(base.requetesEnCours(), 1);
+        EXPECT_EQ(erreurDe(std::move(tache)).texte(), reseau);
+        EXPECT_EQ(base.requetesEnCours(), 0);
+    }
+    QCoro::Task<QByteArray> telechargement = base.telecharger("/export");
+    EXPECT_FALSE(telechargement.isReady());
+    EXPECT_EQ(erreurDe(std::move(telechargement)).texte(), reseau);
+    EXPECT_EQ(client.requetes, 1);
+    EXPECT_FALSE(base.enLigne());
+    EXPECT_EQ(changements, std::vector<bool>{false});
+
+    // Back on the same port: the next request goes through the client and gets its answer.
+    serveur.demarrer(Cote::Serveur);
+    serveur.scripter("GET", "/v1/essai", Script::json(200, {{"ok", 1}}));
+    EXPECT_EQ(essai::attendre(base.lire("/essai")), (Json{{"ok", 1}}));
+    EXPECT_EQ(client.requetes, 2);
+    EXPECT_TRUE(base.enLigne());
+    EXPECT_EQ(changements, (std::vector<bool>{false, true}));
+
+    // It answered, so the next failure is the client's own again, and the ones after it are not.
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(erreurDe(base.lire("/essai")).texte(), reseau);
+    EXPECT_EQ(client.requetes, 3);
+    EXPECT_EQ(erreurDe(base.lire("/essai")).texte(), reseau);
+    EXPECT_EQ(client.requetes, 3);
+}
+
+// Only a client that connects straight to an address written out can be told "refused" by a plain
+// connect: a host name, or a proxy put between after a failure, leaves every attempt to the client.
+TEST_F(ApiTest, NomDHoteOuMandataireChaqueEssaiPasseParLeClient) {
+    serveur.arreter(Cote::Serveur);
+    const std::string port = std::to_string(serveur.port());
+    QTcpServer mandataireFerme;
+    ASSERT_TRUE(mandataireFerme.listen(QHostAddress::LocalHost));
+    const quint16 portMandataire = mandataireFerme.serverPort();
+    mandataireFerme.close();
+    struct Cas {
+        const char* nom;
+        std::string base;
+        std::optional<QNetworkProxy> mandataire;
+    };
+    const std::vector<Cas> cas = {
+        {"nom d’hôte", "https://localhost:" + port, std::nullopt},
+        {"mandataire", serveur.url(), QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", portMandataire)},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ClientCompte client;
+        Api base(c.base, &client, serveur.racines());
+        base.poserLimites(limitesLarges());
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(erreurDe(base.lire("/equipe/membres")).texte(), "ErreurApi(0, reseau, " + kReseau + ")");
+            EXPECT_EQ(client.requetes, i);
+            if (c.mandataire) client.setProxy(*c.mandataire);
+        }
+    }
 }
 
 TEST_F(ApiTest, LimitesDeTeteEtDeCorpsSepareesEtTenues) {

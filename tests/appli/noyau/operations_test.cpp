@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,18 @@ namespace {
 constexpr const char* kPinAuteur = "4827";
 constexpr const char* kPinGerant = "5190";
 
+// An HTTP client that counts the requests sent through it.
+class ClientCompte : public QNetworkAccessManager {
+public:
+    int requetes = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& requete, QIODevice* donnees) override {
+        ++requetes;
+        return QNetworkAccessManager::createRequest(op, requete, donnees);
+    }
+};
+
 // A paired cash register on the fake venue, with its own database file.
 class OperationsTest : public ::testing::Test {
 protected:
@@ -50,10 +63,10 @@ protected:
     }
 
     // Everything the device holds in memory, made again on the same database file: a restart.
-    void demarrerAppareil() {
+    void demarrerAppareil(QNetworkAccessManager* client = nullptr) {
         operations.reset();
         base.reset();
-        api = std::make_unique<Api>(serveur.url(), nullptr, serveur.racines());
+        api = std::make_unique<Api>(serveur.url(), client, serveur.racines());
         api->poserJetonAppareil(jeton);
         base = std::make_unique<BaseLocale>(dossier.filePath("brasto.sqlite").toStdString());
         operations = std::make_unique<Operations>(*api, *base, cle);
@@ -81,6 +94,7 @@ protected:
     ServeurFactice serveur;
     CleAppareil cle = CleAppareil::creer();
     std::string jeton;
+    std::unique_ptr<ClientCompte> client; // outlives the Api that uses it
     std::unique_ptr<Api> api;
     std::unique_ptr<BaseLocale> base;
     std::unique_ptr<Operations> operations;
@@ -163,6 +177,38 @@ TEST_F(OperationsTest, HorsReseauSansCodeGardeLOperationAvecUnEssai) {
     const auto resultats = attendre(operations->viderFile());
     ASSERT_EQ(resultats.size(), 1u);
     EXPECT_EQ(resultats.at(r.id).resultat, IssueOperation::acceptee);
+    EXPECT_EQ(tete(), std::nullopt);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{r.id}));
+}
+
+TEST_F(OperationsTest, HorsReseauDejaConnuLOperationEssaieEncoreEtCompteSonEssai) {
+    client = std::make_unique<ClientCompte>();
+    demarrerAppareil(client.get());
+    serveur.arreter(Cote::Serveur);
+    try {
+        attendre(api->lire("/equipe/membres"));
+        ADD_FAILURE() << "aucune erreur";
+    } catch (const ErreurApi& e) {
+        EXPECT_EQ(e.code, "reseau");
+    }
+    ASSERT_EQ(client->requetes, 1);
+
+    // The server is known not to listen: the call's own attempt is refused before the HTTP client,
+    // and still counted on its row.
+    const Resultat r = executer("ticket.statut", Json{{"ticket", "k-1"}, {"statut", "pret"}});
+    EXPECT_EQ(r.resultat, IssueOperation::en_file);
+    const auto ligne = tete();
+    ASSERT_TRUE(ligne);
+    EXPECT_EQ(ligne->idOperation, r.id);
+    EXPECT_EQ(ligne->essais, 1);
+    EXPECT_EQ(ligne->derniereErreur, "reseau");
+    EXPECT_EQ(client->requetes, 1);
+
+    serveur.demarrer(Cote::Serveur);
+    const auto resultats = attendre(operations->viderFile());
+    ASSERT_EQ(resultats.size(), 1u);
+    EXPECT_EQ(resultats.at(r.id).resultat, IssueOperation::acceptee);
+    EXPECT_EQ(client->requetes, 2);
     EXPECT_EQ(tete(), std::nullopt);
     EXPECT_EQ(idsAppliques(), (std::vector<std::string>{r.id}));
 }
