@@ -6,8 +6,9 @@
 // The sanitizer build's leak check walks the dynamic TLS blocks it recorded through __tls_get_addr;
 // with this system's C library that record can hold a bogus block, and the check then crashes after
 // every test has passed (seen after image decoding). Leaks are still checked; dynamic TLS is no root.
+// A trap of the undefined-behaviour checks (built so by `make test`) is reported with its stack.
 extern "C" const char* __asan_default_options() {
-    return "intercept_tls_get_addr=0";
+    return "intercept_tls_get_addr=0:handle_sigill=1";
 }
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 
 #include "appli/etat/etat_essai.h"
 #include "commun/attendre.h"
+#include "commun/port_ferme.h"
 #include "etat/services.h"
 #include "noyau/api.h"
 #include "noyau/base_locale.h"
@@ -69,11 +70,7 @@ private:
 };
 
 // A port where nothing listens: a printer there is refused at once.
-inline quint16 portFerme() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+inline quint16 portFerme() { return essai::portFerme(); }
 
 // Every toast raised in the containers it follows while it lives, oldest first.
 class Toasts {

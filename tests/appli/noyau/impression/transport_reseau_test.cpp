@@ -2,6 +2,7 @@
 #include "noyau/impression/transport_reseau.h"
 
 #include "commun/attendre.h"
+#include "commun/port_ferme.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -86,12 +87,7 @@ TEST(TransportReseau, LesOctetsArriventTelsQuels) {
 }
 
 TEST(TransportReseau, ImprimanteQuiRefuse) {
-    quint16 port;
-    {
-        QTcpServer ferme;
-        ASSERT_TRUE(ferme.listen(QHostAddress::LocalHost));
-        port = ferme.serverPort();
-    }
+    const quint16 port = essai::portFerme();
     TransportReseau transport({.connexion = 10s, .envoi = 10s, .fermeture = 10s});
     const auto [message, duree] = essayer(transport, sur(port), grand(100));
     EXPECT_EQ(message, sansReponse);
