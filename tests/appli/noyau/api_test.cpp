@@ -2,6 +2,7 @@
 #include "noyau/erreur_api.h"
 
 #include "commun/attendre.h"
+#include "commun/port_ferme.h"
 #include "serveur/certificats.h"
 #include "serveur/serveur_factice.h"
 
@@ -266,10 +267,7 @@ TEST_F(ApiTest, BaseQuiRefuseLesAppelsSuivantsEchouentDeMemeSansLeClient) {
 TEST_F(ApiTest, NomDHoteOuMandataireChaqueEssaiPasseParLeClient) {
     serveur.arreter(Cote::Serveur);
     const std::string port = std::to_string(serveur.port());
-    QTcpServer mandataireFerme;
-    ASSERT_TRUE(mandataireFerme.listen(QHostAddress::LocalHost));
-    const quint16 portMandataire = mandataireFerme.serverPort();
-    mandataireFerme.close();
+    const quint16 portMandataire = essai::portFerme();
     struct Cas {
         const char* nom;
         std::string base;
