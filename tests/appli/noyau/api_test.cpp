@@ -1,6 +1,7 @@
 #include "noyau/api.h"
 #include "noyau/erreur_api.h"
 
+#include "appli/noyau/client_compte.h"
 #include "commun/attendre.h"
 #include "commun/port_ferme.h"
 #include "serveur/certificats.h"
@@ -54,17 +55,7 @@ template <typename T> ErreurApi erreurDe(QCoro::Task<T>&& tache) {
     return ErreurApi(-1, "", "");
 }
 
-// An HTTP client that counts the requests sent through it.
-class ClientCompte : public QNetworkAccessManager {
-public:
-    int requetes = 0;
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& requete, QIODevice* donnees) override {
-        ++requetes;
-        return QNetworkAccessManager::createRequest(op, requete, donnees);
-    }
-};
+using essai::ClientCompte;
 
 int indexEntete(const essai::RequeteHttp& r, const QByteArray& nom) {
     for (int i = 0; i < r.entetes.size(); ++i)

@@ -1,5 +1,6 @@
 #include "noyau/operations.h"
 
+#include "appli/noyau/client_compte.h"
 #include "commun/attendre.h"
 #include "noyau/api.h"
 #include "noyau/base_locale.h"
@@ -37,17 +38,7 @@ namespace {
 constexpr const char* kPinAuteur = "4827";
 constexpr const char* kPinGerant = "5190";
 
-// An HTTP client that counts the requests sent through it.
-class ClientCompte : public QNetworkAccessManager {
-public:
-    int requetes = 0;
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& requete, QIODevice* donnees) override {
-        ++requetes;
-        return QNetworkAccessManager::createRequest(op, requete, donnees);
-    }
-};
+using essai::ClientCompte;
 
 // A paired cash register on the fake venue, with its own database file.
 class OperationsTest : public ::testing::Test {
