@@ -13,7 +13,7 @@ installer:
 	@bash outils/installer.sh
 
 test: installer
-	cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+	cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
 	  -DBRASTO_SANITIZE=ON -DBRASTO_UB_PIEGE=ON -DBRASTO_TESTS=ON -DBRASTO_WERROR=$(WERROR) -DBRASTO_UNITE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
