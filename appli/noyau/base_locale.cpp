@@ -129,6 +129,19 @@ void ecrireSeq(Connexion& cx, int64_t valeur) {
     cx.requete(kPoserReglage, kEcriture).lier(1, kCleSeq).lier(2, std::to_string(valeur)).executer();
 }
 
+// Writes one queue entry (a second one with the same id is ignored); the rows added, 0 or 1.
+int64_t insererDansLaFile(Connexion& cx, const EntreeFile& entree, Horodatage le) {
+    cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
+               "VALUES (?, ?, ?, ?)",
+               kEcriture)
+        .lier(1, entree.idOperation)
+        .lier(2, entree.type)
+        .lier(3, entree.enveloppe)
+        .lier(4, le)
+        .executer();
+    return cx.modifiees();
+}
+
 FileOperation ligneFile(const sqlite::Requete& r) {
     return FileOperation{r.entier(0),
                          r.texte(1),
@@ -231,20 +244,10 @@ QCoro::Task<> BaseLocale::retirerReglage(std::string cle) {
 }
 
 QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type, std::string enveloppe) {
-    return executer<void>([this, id = std::move(idOperation), type = std::move(type),
-                           enveloppe = std::move(enveloppe), le = maintenant()](Connexion& cx) {
+    return executer<void>([this, entree = EntreeFile{std::move(idOperation), std::move(type), std::move(enveloppe)},
+                           le = maintenant()](Connexion& cx) {
         const int64_t avant = taille(cx);
-        const int64_t ajoutees = cx.transaction([&] {
-            cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
-                       "VALUES (?, ?, ?, ?)",
-                       kEcriture)
-                .lier(1, id)
-                .lier(2, type)
-                .lier(3, enveloppe)
-                .lier(4, le)
-                .executer();
-            return cx.modifiees();
-        });
+        const int64_t ajoutees = cx.transaction([&] { return insererDansLaFile(cx, entree, le); });
         m_compteurs->taille = avant + ajoutees;
         annoncerTaille(avant + ajoutees);
     });
@@ -266,15 +269,7 @@ QCoro::Task<> BaseLocale::mettreEnFileNumerotee(std::function<EntreeFile(int64_t
                 ecrireSeq(cx, seq);
                 return;
             }
-            cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
-                       "VALUES (?, ?, ?, ?)",
-                       kEcriture)
-                .lier(1, entree.idOperation)
-                .lier(2, entree.type)
-                .lier(3, entree.enveloppe)
-                .lier(4, le)
-                .executer();
-            ajoutees = cx.modifiees();
+            ajoutees = insererDansLaFile(cx, entree, le);
             ecrireSeq(cx, seq);
         });
         m_compteurs->seqReserve = seq;
