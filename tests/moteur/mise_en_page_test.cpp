@@ -47,9 +47,9 @@ std::shared_ptr<const Flex> rangeeAvec(Enfants e, std::function<void(Flex&)> f) 
 }
 } // namespace
 
-class Disposition : public ::testing::TestWithParam<CasDisposition> {};
+class Dispositions : public ::testing::TestWithParam<CasDisposition> {};
 
-TEST_P(Disposition, PlaceLaBoite) {
+TEST_P(Dispositions, PlaceLaBoite) {
     const auto& cas = GetParam();
     Testeur t(cas.vue, 1);
     t.monter(cas.arbre());
@@ -58,7 +58,7 @@ TEST_P(Disposition, PlaceLaBoite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Standard, Disposition,
+    Standard, Dispositions,
     ::testing::Values(
         CasDisposition{"rembourrage",
                        {200, 100},

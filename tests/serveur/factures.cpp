@@ -277,7 +277,7 @@ std::optional<Json> appliquerFactures(Operation& op) {
 }
 
 // The tax service's answer for one invoice.
-void envoyerFactures(Json& etat, Json& f, const std::string& maintenant) {
+void envoyerFacture(Json& etat, Json& f, const std::string& maintenant) {
     const std::string ifu = texte(f.value("client", Json::object()), "ifu");
     const Json reglage = etat.value("emecef", Json::object());
     const std::string jeton = texte(reglage, texte(reglage, "mode") == "production" ? "jeton_production" : "jeton_test");
@@ -318,7 +318,7 @@ bool envoyerFactures(Json& etat, const std::string& maintenant, bool tout) {
         const std::string statut = texte(f, "statut");
         if (statut != "a_envoyer" && statut != "en_cours") continue;
         if (!tout && (delai < 0 || secondes(maintenant) - secondes(texte(f, "essai_le")) < delai)) continue;
-        envoyerFactures(etat, f, maintenant);
+        envoyerFacture(etat, f, maintenant);
         change = true;
     }
     return change;
@@ -332,7 +332,7 @@ std::optional<std::pair<int, Json>> ecrireFactures(EcritureAppareil& e) {
     const std::string statut = texte(*f, "statut");
     if (statut != "a_envoyer" && statut != "en_cours")
         return std::pair{409, Json{{"code", "etat_invalide"}, {"message", kEtatInvalideFactures}}};
-    envoyerFactures(e.etat, *f, e.maintenant);
+    envoyerFacture(e.etat, *f, e.maintenant);
     return std::pair{200, Json{{"statut", (*f)["statut"]}}};
 }
 
@@ -353,7 +353,7 @@ void semerFactures(Json& etat, const std::string& maintenant) {
     fv["total"] = 18500;
     fv["cree_le"] = hier;
     fv["operateur"] = "Awa";
-    envoyerFactures(etat, fv, hier);
+    envoyerFacture(etat, fv, hier);
     Json fa{{"id", "fn-graine-2"}, {"type", "FA"}, {"numero", numero("FA", compteur(etat, "avoir"))}};
     poserStatut(fa, "a_envoyer");
     fa["mode"] = "test";
@@ -365,7 +365,7 @@ void semerFactures(Json& etat, const std::string& maintenant) {
     fa["cree_le"] = hier;
     fa["operateur"] = "Chantal";
     livre(etat).push_back(fv);
-    envoyerFactures(etat, fa, hier);
+    envoyerFacture(etat, fa, hier);
     livre(etat).push_back(fa);
     suivreAvoir(etat, fa);
     Json echec{{"id", "fn-graine-3"}, {"type", "FV"}, {"numero", numero("FV", compteur(etat, "facture"))}};
@@ -377,7 +377,7 @@ void semerFactures(Json& etat, const std::string& maintenant) {
     echec["total"] = 4200;
     echec["cree_le"] = hier;
     echec["operateur"] = "Awa";
-    envoyerFactures(etat, echec, hier);
+    envoyerFacture(etat, echec, hier);
     livre(etat).push_back(echec);
 }
 

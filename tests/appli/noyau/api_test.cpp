@@ -2,6 +2,7 @@
 #include "noyau/erreur_api.h"
 
 #include "appli/noyau/client_compte.h"
+#include "appli/noyau/erreur_de.h"
 #include "commun/attendre.h"
 #include "commun/port_ferme.h"
 #include "serveur/certificats.h"
@@ -24,6 +25,8 @@ using essai::Cote;
 using essai::Panne;
 using essai::Script;
 
+using essai::erreurDe;
+
 namespace {
 
 const std::string kReseau = "Connexion impossible. Vérifiez votre réseau et réessayez.";
@@ -43,16 +46,6 @@ Api::Limites limitesCourtes() {
     l.connexionBoitier = 300ms;
     l.boitier = l.serveur = l.teteEnvoi = l.corpsEnvoi = l.teteTelechargement = l.corpsTelechargement = 800ms;
     return l;
-}
-
-template <typename T> ErreurApi erreurDe(QCoro::Task<T>&& tache) {
-    try {
-        essai::attendre(std::move(tache));
-    } catch (const ErreurApi& e) {
-        return e;
-    }
-    ADD_FAILURE() << "aucune ErreurApi";
-    return ErreurApi(-1, "", "");
 }
 
 using essai::ClientCompte;

@@ -13,7 +13,7 @@ std::string ecrit(const Json& valeur) {
     return canonique::canonique(valeur);
 }
 
-std::string erreurDe(const Json& valeur) {
+std::string refusDe(const Json& valeur) {
     try {
         ecrit(valeur);
     } catch (const std::invalid_argument& e) {
@@ -88,18 +88,18 @@ TEST(Canonique, NombresEntiersSeulement) {
     EXPECT_EQ(ecrit(valeurs), "[0,-42,-9223372036854775808,18446744073709551615,false]");
 
     const std::string virgule = "Nombre à virgule interdit dans une opération";
-    EXPECT_EQ(erreurDe(Json(2.5)), virgule);
-    EXPECT_EQ(erreurDe(Json(2.0)), virgule);
-    EXPECT_EQ(erreurDe(Json::parse(R"({"donnees":{"lignes":[{"poids":1.0}]}})")), virgule);
-    EXPECT_EQ(erreurDe(Json::parse(R"({"donnees":{"montant":1e3}})")), virgule);
+    EXPECT_EQ(refusDe(Json(2.5)), virgule);
+    EXPECT_EQ(refusDe(Json(2.0)), virgule);
+    EXPECT_EQ(refusDe(Json::parse(R"({"donnees":{"lignes":[{"poids":1.0}]}})")), virgule);
+    EXPECT_EQ(refusDe(Json::parse(R"({"donnees":{"montant":1e3}})")), virgule);
     // A real number hidden under a dropped top-level member does not matter.
     EXPECT_EQ(ecrit(Json::parse(R"({"epoque":1.5,"a":1})")), R"({"a":1})");
 }
 
 TEST(Canonique, ValeursRefusees) {
-    EXPECT_EQ(erreurDe(Json::object({{"fichier", Json::binary({1, 2, 3})}})),
+    EXPECT_EQ(refusDe(Json::object({{"fichier", Json::binary({1, 2, 3})}})),
               "Valeur non prise en charge : binary");
-    EXPECT_EQ(erreurDe(Json(std::string("\xc3"))), "Texte UTF-8 invalide dans une opération");
-    EXPECT_EQ(erreurDe(Json(std::string("\xed\xa0\x80"))), "Texte UTF-8 invalide dans une opération");
-    EXPECT_EQ(erreurDe(Json::object({{std::string("\xff"), 1}})), "Texte UTF-8 invalide dans une opération");
+    EXPECT_EQ(refusDe(Json(std::string("\xc3"))), "Texte UTF-8 invalide dans une opération");
+    EXPECT_EQ(refusDe(Json(std::string("\xed\xa0\x80"))), "Texte UTF-8 invalide dans une opération");
+    EXPECT_EQ(refusDe(Json::object({{std::string("\xff"), 1}})), "Texte UTF-8 invalide dans une opération");
 }

@@ -5,6 +5,7 @@
 #include "noyau/cle_appareil.h"
 #include "noyau/erreur_api.h"
 
+#include "appli/noyau/erreur_de.h"
 #include "commun/attendre.h"
 #include "serveur/serveur_factice.h"
 
@@ -15,6 +16,8 @@
 #include <botan/pubkey.h>
 #include <botan/x509_key.h>
 #include <gtest/gtest.h>
+
+using essai::erreurDe;
 
 namespace {
 
@@ -42,16 +45,6 @@ private:
     Botan::AutoSeeded_RNG m_alea;
     Botan::ECDSA_PrivateKey m_cle{m_alea, Botan::EC_Group("secp256r1")};
 };
-
-template <typename T> ErreurApi erreurDe(QCoro::Task<T>&& tache) {
-    try {
-        essai::attendre(std::move(tache));
-    } catch (const ErreurApi& e) {
-        return e;
-    }
-    ADD_FAILURE() << "aucune ErreurApi";
-    return ErreurApi(-1, "", "");
-}
 
 class ServeurFacticeTest : public ::testing::Test {
 protected:

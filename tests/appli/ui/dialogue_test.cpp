@@ -2,6 +2,7 @@
 // ratio, the one scrim that darkens with every dialog on top, closing (cross, back, a value), taps
 // outside, and the live description.
 #include "kit_essai.h"
+#include "outils_kit.h"
 #include "ui/accroche.h"
 #include "ui/dialogue.h"
 
@@ -17,10 +18,6 @@ using namespace moteur;
 using namespace std::chrono_literals;
 
 namespace {
-
-QColor qc(uint32_t argb) {
-    return QColor::fromRgba(argb);
-}
 
 const QColor fondCarte = qc(0xFFF3F5FB);
 

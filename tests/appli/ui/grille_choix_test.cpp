@@ -15,7 +15,7 @@ TEST(KitChoix, LargeurDesCases) {
 }
 
 namespace {
-using Grille = GrilleChoix<int>;
+using GrilleEntiers = GrilleChoix<int>;
 std::vector<std::pair<int, std::string>> cinq() {
     return {{1, "Espèces"}, {2, "MTN MoMo"}, {3, "Moov Money"}, {4, "Celtiis Cash"}, {5, "Ardoise"}};
 }
@@ -28,8 +28,8 @@ TEST(KitChoix, GrillePeinteAChaqueRatio) {
     for (const double r : ratios) {
         SCOPED_TRACE(r);
         Testeur t({400, 400}, r);
-        t.monter(place(0, 0, 300, std::nullopt, cree<Grille>(cinq(), 5, nullptr, 60, 2, "Moyen")));
-        const Rect g = t.rectDe(t.parType<Grille>());
+        t.monter(place(0, 0, 300, std::nullopt, cree<GrilleEntiers>(cinq(), 5, nullptr, 60, 2, "Moyen")));
+        const Rect g = t.rectDe(t.parType<GrilleEntiers>());
         EXPECT_DOUBLE_EQ(g.hauteur, 3 * 60 + 2 * 8);
         EXPECT_EQ(t.pixelLogique(10, 166), qc(0xFFFFD23F));   // third row, left: chosen
         EXPECT_EQ(t.pixelLogique(0.5, 166), qc(0xFF10204F));  // its 2-px ink border
@@ -44,7 +44,7 @@ TEST(KitChoix, GrillePeinteAChaqueRatio) {
         EXPECT_EQ(t.pixel(bord - 1, px(166, r)), qc(0xFF10204F));
         EXPECT_EQ(t.pixel(bord, px(166, r)), qc(0xFFFFD23F));
         // Without a selection every tile is white.
-        t.monter(place(0, 0, 300, std::nullopt, cree<Grille>(cinq(), std::nullopt, nullptr, 60, 2, "Moyen")));
+        t.monter(place(0, 0, 300, std::nullopt, cree<GrilleEntiers>(cinq(), std::nullopt, nullptr, 60, 2, "Moyen")));
         EXPECT_EQ(t.pixelLogique(10, 166), qc(0xFFFFFFFF));
     }
 }
@@ -56,7 +56,7 @@ TEST(KitChoix, LibelleLongEtTapes) {
     auto elements = cinq();
     elements[0].second = "Un libellé vraiment très long qui ne tient pas sur une seule ligne";
     t.monter(place(0, 0, 300, std::nullopt,
-                   cree<Grille>(
+                   cree<GrilleEntiers>(
                        elements, 2, [&](const int& v) { choix.push_back(v); }, 40, 3, "Moyen")));
     // The long tile grows taller than 40; its neighbour keeps 40.
     EXPECT_EQ(t.pixelLogique(0.5, 60), qc(0xFFE1E7F5));

@@ -9,7 +9,7 @@ using namespace essai_kit;
 using moteur::Testeur;
 
 namespace {
-const QColor bleu(0x1F, 0x4F, 0xD1), jaune(0xFF, 0xD2, 0x3F), rouge(0xE6, 0x3B, 0x2E);
+const QColor bleuTheme(0x1F, 0x4F, 0xD1), jauneTheme(0xFF, 0xD2, 0x3F), rougeTheme(0xE6, 0x3B, 0x2E);
 }
 
 TEST(KitCaseACocher, TapSurTouteLaZone) {
@@ -23,13 +23,13 @@ TEST(KitCaseACocher, TapSurTouteLaZone) {
         monter(t, true);
         EXPECT_EQ(t.rectDe(t.parType<CaseACocher>()).hauteur, 20);
         // Checked: blue with a white tick, the box from 10 to 23 across and 13.5 to 26.5 down.
-        EXPECT_TRUE(proche(t.pixelLogique(12, 16), bleu));
+        EXPECT_TRUE(proche(t.pixelLogique(12, 16), bleuTheme));
         EXPECT_TRUE(blanc(t.pixelLogique(10 + 13 * 0.42, 13.5 + 13 * 0.70)));
         EXPECT_TRUE(blanc(t.pixelLogique(24, 20)));
         // A tap 5 px below the box, inside the 20-px area, still toggles it; the box waits for the caller.
         t.taper(moteur::Decalage{15, 29.5});
         ASSERT_EQ(appels, std::vector<bool>{false});
-        EXPECT_TRUE(proche(t.pixelLogique(12, 16), bleu));
+        EXPECT_TRUE(proche(t.pixelLogique(12, 16), bleuTheme));
         monter(t, false);
         EXPECT_TRUE(blanc(t.pixelLogique(14, 16)));
         EXPECT_TRUE(proche(t.pixel(px(10, r), px(20, r)), QColor(0x76, 0x76, 0x76), 12));
@@ -60,7 +60,7 @@ TEST(KitLogo, DessineEtArrondi) {
     EXPECT_EQ(t.rectDe(t.parType<Logo>()).largeur, 52);
     EXPECT_TRUE(blanc(t.pixelLogique(10.5, 10.5)));                           // clipped corner
     EXPECT_TRUE(proche(t.pixelLogique(12, 36), QColor(0x10, 0x20, 0x4F), 6)); // the artwork's ground
-    EXPECT_TRUE(proche(t.pixelLogique(10 + 52 * 272 / 512.0, 10 + 52 * 120 / 512.0), jaune, 6));
+    EXPECT_TRUE(proche(t.pixelLogique(10 + 52 * 272 / 512.0, 10 + 52 * 120 / 512.0), jauneTheme, 6));
 }
 
 // Along the line at 135 degrees the colours repeat every 28 px: yellow from 0 to 14, red from 14 to 28.
@@ -78,13 +78,13 @@ TEST(KitBandeBx, RayuresA135Degres) {
         const int haut = px(10.3, r);
         // Starts on a whole device pixel: the row above is white, the first row yellow.
         EXPECT_TRUE(blanc(t.pixel(px(12, r), haut - 1)));
-        EXPECT_TRUE(proche(t.pixel(px(12, r), haut), jaune, 6));
+        EXPECT_TRUE(proche(t.pixel(px(12, r), haut), jauneTheme, 6));
         const double y0 = haut / r;
         for (double x : {1.0, 8.0, 15.0, 22.0, 30.0, 45.0, 60.0}) {
             const double y = 6;
             const QColor c = t.pixelLogique(10 + x, y0 + y);
             const bool attendu = kit::PeintreBande::rouge(taille, {x, y});
-            EXPECT_TRUE(proche(c, attendu ? rouge : jaune, 8)) << x << " " << c.name().toStdString();
+            EXPECT_TRUE(proche(c, attendu ? rougeTheme : jauneTheme, 8)) << x << " " << c.name().toStdString();
         }
     }
 }
