@@ -131,8 +131,9 @@ TEST(Embarquement, EcranDeChargementAvantLaFenetre) {
 
 // The application library holds only what the first frame needs: the network, cryptography and
 // storage libraries come with the rest of the application, loaded once the first frame is painted,
-// whose entry point then mounts the application's root.
-TEST(Embarquement, LeResteDeLApplicationArriveApresLaPremiereImage) {
+// whose entry point then mounts the application's root. (A suite of its own, so that CTest runs it
+// in a process where no other case has loaded the rest yet.)
+TEST(EmbarquementPremiereImage, LeResteDeLApplicationArriveApresLaPremiereImage) {
     const moteur_projet p = projet(BRASTO_APP);
     moteur_moteur* m = moteur_creer(&p);
     ASSERT_NE(m, nullptr) << moteur_derniere_erreur();
