@@ -64,7 +64,12 @@ void RenduDecor::peindreContenu(moteur::ContextePeinture& ctx, Decalage d) {
     const Rect local = rectangleAccroche();
     const Rect rect{d.dx + local.x, d.dy + local.y, local.largeur, local.hauteur};
     QPainter& p = ctx.peintre();
-    if (!moteur::cacheDecorations::peindre(p, m_decoration, rect)) m_decoration.peindre(p, rect);
+    // A plain opaque fill leaves out what the boxes inside paint opaque over it (cards on a board).
+    QRegion dessous;
+    if (m_decoration.rayons.nuls())
+        if (const QRect plein = moteur::cacheDecorations::couverture(p, m_decoration, rect); !plein.isEmpty())
+            dessous = moteur::couverturesDessous(*this, p, d, plein);
+    if (!moteur::cacheDecorations::peindre(p, m_decoration, rect, dessous)) m_decoration.peindre(p, rect);
     if (auto t = traitContour(); t && m_contour->epaisseur > 0 && !m_contour->couleur.transparente()) {
         const Rect c{d.dx + t->rect.x, d.dy + t->rect.y, t->rect.largeur, t->rect.hauteur};
         p.save();

@@ -3,6 +3,7 @@
 #include "moteur/elements/semantique.h"
 #include "moteur/elements/vide.h"
 #include "moteur/execution/erreurs.h"
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/peinture_selon_taille.h"
 
 #include <algorithm>
@@ -370,6 +371,7 @@ double RenduListeParesseuse::calculerHauteurMax(double l) {
 namespace {
 // It only places its items: a layout repaints the items that moved, came or went.
 [[maybe_unused]] const bool listeSelonTaille = declarerPeintSelonTaille(typeid(RenduListeParesseuse), true);
+[[maybe_unused]] const bool listePassage = declarerPassage(typeid(RenduListeParesseuse)); // items where they lie
 } // namespace
 
 } // namespace moteur

@@ -2,6 +2,7 @@
 
 #include "moteur/defilement/controleur.h"
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/peinture_selon_taille.h"
 
 #include <QPainterPath>
@@ -126,6 +127,8 @@ namespace {
 // Clipped by its size, moved by its position (which marks it): a layout that keeps its size repaints
 // only what changed in its content.
 [[maybe_unused]] const bool vueSelonTaille = declarerPeintSelonTaille(typeid(RenduVueDefilement));
+// Its content where the position puts it (`transformationEnfant`), clipped to its box.
+[[maybe_unused]] const bool vuePassage = declarerPassage(typeid(RenduVueDefilement));
 } // namespace
 
 } // namespace moteur

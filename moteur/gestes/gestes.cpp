@@ -2,6 +2,7 @@
 #include "moteur/gestes/ecouteur.h"
 #include "moteur/gestes/gestionnaire.h"
 #include "moteur/gestes/reconnaisseurs.h"
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/peinture_selon_taille.h"
 #include "moteur/rendu/resultat_impact.h"
 
@@ -220,6 +221,7 @@ void ReconnaisseurGlissement::finir() {
 namespace {
 // Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
 [[maybe_unused]] const bool ecouteurSelonTaille = declarerPeintSelonTaille(typeid(RenduEcouteur), true);
+[[maybe_unused]] const bool ecouteurPassage = declarerPassage(typeid(RenduEcouteur)); // its child where it lies
 } // namespace
 
 } // namespace moteur

@@ -3,6 +3,7 @@
 #include "moteur/base/accrochage.h"
 #include "moteur/rendu/cache_decorations.h"
 #include "moteur/rendu/contexte_peinture.h"
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/peinture_selon_taille.h"
 #include "moteur/rendu/remplissage.h"
 #include "moteur/rendu/resultat_impact.h"
@@ -210,8 +211,21 @@ void RenduDecore::peindreDecoration(ContextePeinture& ctx, Decalage d) {
     const DecorationBoite& deco = m_decoration;
     // A plain coloured rectangle is a rectangle fill.
     if (deco.forme == Forme::rectangle && deco.rayons.nuls() && !deco.bordure && deco.ombres.empty()) {
-        if (deco.couleur && !deco.couleur->transparente())
-            remplirRectangle(ctx.peintre(), r.qt(), deco.couleur->qt());
+        if (!deco.couleur || deco.couleur->transparente()) return;
+        QPainter& p = ctx.peintre();
+        // Under its child, an opaque fill leaves out what the boxes inside paint opaque over it.
+        const QRect plein =
+            m_position == PositionDecoration::arriere ? cacheDecorations::couverture(p, deco, r) : QRect();
+        const QRegion dessous = plein.isEmpty() ? QRegion() : couverturesDessous(*this, p, d, plein);
+        if (!dessous.intersects(plein)) {
+            remplirRectangle(p, r.qt(), deco.couleur->qt());
+            return;
+        }
+        p.save();
+        p.setWorldTransform(QTransform());
+        for (const QRect& z : QRegion(plein) - dessous)
+            remplirRectangle(p, QRectF(z), deco.couleur->qt());
+        p.restore();
         return;
     }
     DecorationBoite entiere;
@@ -393,6 +407,11 @@ namespace {
 [[maybe_unused]] const bool alignementSelonTaille = declarerPeintSelonTaille(typeid(RenduAlignement), true);
 [[maybe_unused]] const bool contrainteSelonTaille = declarerPeintSelonTaille(typeid(RenduBoiteContrainte), true);
 [[maybe_unused]] const bool limiteeSelonTaille = declarerPeintSelonTaille(typeid(RenduBoiteLimitee), true);
+// They paint their child where it lies, unclipped.
+[[maybe_unused]] const bool rembourragePassage = declarerPassage(typeid(RenduRembourrage));
+[[maybe_unused]] const bool alignementPassage = declarerPassage(typeid(RenduAlignement));
+[[maybe_unused]] const bool contraintePassage = declarerPassage(typeid(RenduBoiteContrainte));
+[[maybe_unused]] const bool limiteePassage = declarerPassage(typeid(RenduBoiteLimitee));
 [[maybe_unused]] const bool decoreSelonTaille = declarerPeintSelonTaille(typeid(RenduDecore));
 [[maybe_unused]] const bool opaciteSelonTaille = declarerPeintSelonTaille(typeid(RenduOpacite));
 [[maybe_unused]] const bool decoupeSelonTaille = declarerPeintSelonTaille(typeid(RenduDecoupe));

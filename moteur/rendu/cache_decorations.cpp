@@ -129,7 +129,7 @@ QRect couverture(const QPainter& p, const DecorationBoite& d, const Rect& r) {
     return it->second.milieu.translated(grille->topLeft());
 }
 
-bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
+bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r, const QRegion& dessous) {
     // Off the pixel grid (not snapped): painted directly.
     const std::optional<QRect> grille = surLaGrille(p, r);
     if (!grille) return false;
@@ -141,7 +141,13 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r) {
         // One colour over whole pixels: a fill.
         p.save();
         p.setWorldTransform(QTransform());
-        p.fillRect(QRect(g, h, w, ht), d.couleur->qt());
+        const QRect plein(g, h, w, ht);
+        if (dessous.intersects(plein)) {
+            for (const QRect& z : QRegion(plein) - dessous)
+                p.fillRect(z, d.couleur->qt());
+        } else {
+            p.fillRect(plein, d.couleur->qt());
+        }
         p.restore();
         return true;
     }

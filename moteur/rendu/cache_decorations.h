@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 class QPainter;
 
@@ -14,8 +15,9 @@ namespace moteur {
 
 namespace cacheDecorations {
 // Paints `d` on `r` (already snapped) through the cache when the painter's transform allows it;
-// answers false when the caller must paint directly.
-bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r);
+// answers false when the caller must paint directly. A plain opaque rectangle leaves out the device
+// pixels of `dessous`, painted over opaque later in the pass (see couverturesDessous).
+bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r, const QRegion& dessous = {});
 // The device pixels that `peindre(p, d, r)` fills with one opaque colour before anything else: a
 // plain opaque rectangle on whole pixels, or the band between the corners of a rounded one already
 // drawn once; empty otherwise.

@@ -1,5 +1,6 @@
 #include "moteur/rendu/flex.h"
 
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/peinture_selon_taille.h"
 
 #include <cmath>
@@ -217,6 +218,7 @@ double RenduFlex::calculerHauteurMax(double l) {
 namespace {
 // Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
 [[maybe_unused]] const bool flexSelonTaille = declarerPeintSelonTaille(typeid(RenduFlex), true);
+[[maybe_unused]] const bool flexPassage = declarerPassage(typeid(RenduFlex)); // children where they lie, unclipped
 } // namespace
 
 } // namespace moteur

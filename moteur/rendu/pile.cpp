@@ -1,5 +1,6 @@
 #include "moteur/rendu/pile.h"
 
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/peinture_selon_taille.h"
 namespace moteur {
 
@@ -83,6 +84,7 @@ MOTEUR_PILE_INTRINSEQUE(calculerHauteurMax, hauteurMaxIntrinseque)
 namespace {
 // Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
 [[maybe_unused]] const bool pileSelonTaille = declarerPeintSelonTaille(typeid(RenduPile), true);
+[[maybe_unused]] const bool pilePassage = declarerPassage(typeid(RenduPile)); // children where they lie, unclipped
 } // namespace
 
 } // namespace moteur

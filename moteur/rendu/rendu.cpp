@@ -23,73 +23,109 @@ struct RenduBoite::Caches {
     std::vector<std::pair<Contraintes, std::optional<double>>> basesSeches;
     std::optional<std::optional<double>> base;
     // Kept when the answers above are dropped: the offset its parent gave it at the parent's last
-    // layout, and how its type paints (-1: not looked up yet; else bits of `GenrePeinture`).
+    // layout, and what its type declared (-1: not looked up yet; else bits of `GenrePeinture`, and
+    // how it covers opaque).
     Decalage decalageMarque;
     int genre = -1;
+    CouvertureOpaque couverture = nullptr;
     bool vides() const { return intrinseques.empty() && seches.empty() && basesSeches.empty() && !base; }
 };
 
 namespace {
-enum GenrePeinture { selonTaille = 1, rienEnPropre = 2 };
-struct TypesSelonTaille {
+enum GenrePeinture { selonTaille = 1, rienEnPropre = 2, passage = 4 };
+// What types declare, from static initialisers (never destroyed).
+struct Declarations {
     std::mutex verrou;
-    std::unordered_map<std::type_index, int> types;
+    std::unordered_map<std::type_index, int> genres;
+    std::unordered_map<std::type_index, CouvertureOpaque> couvertures;
 };
-TypesSelonTaille& typesSelonTaille() {
-    static TypesSelonTaille* const t =
-        new TypesSelonTaille; // declared from static initialisers, never destroyed
+Declarations& declarations() {
+    static Declarations* const t = new Declarations;
     return *t;
+}
+
+// Looked up once for each object.
+template <class Caches>
+Caches& connaitreType(const RenduBoite& r, Caches& c) {
+    if (c.genre >= 0) return c;
+    Declarations& t = declarations();
+    std::lock_guard v(t.verrou);
+    const std::type_index type(typeid(r));
+    const auto g = t.genres.find(type);
+    c.genre = g == t.genres.end() ? 0 : g->second;
+    const auto f = t.couvertures.find(type);
+    c.couverture = f == t.couvertures.end() ? nullptr : f->second;
+    return c;
 }
 } // namespace
 
 bool declarerPeintSelonTaille(const std::type_info& type, bool rien) {
-    TypesSelonTaille& t = typesSelonTaille();
+    Declarations& t = declarations();
     std::lock_guard v(t.verrou);
-    t.types[std::type_index(type)] = selonTaille | (rien ? rienEnPropre : 0);
+    int& g = t.genres[std::type_index(type)];
+    g = (g & passage) | selonTaille | (rien ? rienEnPropre : 0);
     return true;
 }
 
-namespace {
-int genreDe(const RenduBoite& r) {
-    TypesSelonTaille& t = typesSelonTaille();
+bool declarerPassage(const std::type_info& type) {
+    Declarations& t = declarations();
     std::lock_guard v(t.verrou);
-    const auto it = t.types.find(std::type_index(typeid(r)));
-    return it == t.types.end() ? 0 : it->second;
+    t.genres[std::type_index(type)] |= passage;
+    return true;
 }
-} // namespace
-
-bool ContextePeinture::peintRienEnPropre(const RenduBoite& r) {
-    if (r.m_caches->genre < 0) r.m_caches->genre = genreDe(r);
-    return r.m_caches->genre & rienEnPropre;
-}
-
-namespace {
-struct TypesCouvrants {
-    std::mutex verrou;
-    std::unordered_map<std::type_index, CouvertureOpaque> types;
-};
-TypesCouvrants& typesCouvrants() {
-    static TypesCouvrants* const t = new TypesCouvrants; // declared from static initialisers, never destroyed
-    return *t;
-}
-} // namespace
 
 bool declarerCouvertureOpaque(const std::type_info& type, CouvertureOpaque f) {
-    TypesCouvrants& t = typesCouvrants();
+    Declarations& t = declarations();
     std::lock_guard v(t.verrou);
-    t.types[std::type_index(type)] = f;
+    t.couvertures[std::type_index(type)] = f;
     return true;
+}
+
+bool ContextePeinture::peintRienEnPropre(const RenduBoite& r) {
+    return connaitreType(r, *r.m_caches).genre & rienEnPropre;
 }
 
 QRect couvertureOpaque(const RenduBoite& r, const QPainter& p, Decalage d) {
-    CouvertureOpaque f = nullptr;
-    {
-        TypesCouvrants& t = typesCouvrants();
-        std::lock_guard v(t.verrou);
-        const auto it = t.types.find(std::type_index(typeid(r)));
-        if (it != t.types.end()) f = it->second;
-    }
-    return f ? f(r, p, d) : QRect();
+    const auto& c = connaitreType(r, *r.m_caches);
+    return c.couverture ? c.couverture(r, p, d) : QRect();
+}
+
+namespace {
+// The pixels wholly inside `r`.
+QRect pixelsDedans(const QRectF& r) {
+    return QRect(QPoint(int(std::ceil(r.left())), int(std::ceil(r.top()))),
+                 QPoint(int(std::floor(r.right())) - 1, int(std::floor(r.bottom())) - 1));
+}
+} // namespace
+
+void RenduBoite::chercherCouvertures(const QPainter& p, Decalage d, const QRect& limite,
+                                     std::vector<QRect>& trouvees) const {
+    visiterEnfants([&](RenduBoite& e) {
+        QTransform t;
+        transformationEnfant(e, t);
+        if (t.type() > QTransform::TxTranslate) return;
+        const Decalage de = d + Decalage{t.dx(), t.dy()};
+        if (const QRect c = couvertureOpaque(e, p, de) & limite; !c.isEmpty()) {
+            trouvees.push_back(c);
+            return;
+        }
+        if (!(e.m_caches->genre & passage) || !e.m_aTaille) return;
+        const QRect dedans = limite & pixelsDedans(p.deviceTransform().mapRect(Rect::de(de, e.m_taille).qt()));
+        if (!dedans.isEmpty()) e.chercherCouvertures(p, de, dedans, trouvees);
+    });
+}
+
+QRegion couverturesDessous(const RenduBoite& racine, const QPainter& p, Decalage d, const QRect& limite) {
+    // Covers are pixels of this painter's device: only painting that keeps axes finds them.
+    const QTransform t = p.deviceTransform();
+    if (limite.isEmpty() || t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return {};
+    std::vector<QRect> trouvees;
+    racine.chercherCouvertures(p, d, limite, trouvees);
+    // Covers of siblings do not overlap in the usual layouts, but nothing forbids it.
+    QRegion r;
+    for (const QRect& c : trouvees)
+        r += c;
+    return r;
 }
 
 namespace {
@@ -98,8 +134,7 @@ namespace {
 // nothing of its own shows no change of its size: only its children that moved or changed repaint.
 template <class CachesDe>
 void marquerApresMiseEnPage(RenduBoite& r, Taille avant, bool avaitTaille, CachesDe cachesDe) {
-    auto& c = cachesDe(r);
-    if (c.genre < 0) c.genre = genreDe(r);
+    auto& c = connaitreType(r, cachesDe(r));
     const bool rien = (c.genre & selonTaille) && (c.genre & rienEnPropre);
     if (!avaitTaille || (avant != r.taille() && !rien) || !(c.genre & selonTaille)) r.marquerPeinture();
     r.visiterEnfants([&](RenduBoite& e) {
@@ -335,11 +370,11 @@ void RenduBoite::marquerPeinture() {
 
 QRectF ProprietairePipeline::ouIlPeindra(RenduBoite& r, double ratio) {
     if (!r.m_aTaille || r.m_proprietaire == nullptr) return {};
-    if (r.m_caches->genre < 0) r.m_caches->genre = genreDe(r);
+    connaitreType(r, *r.m_caches);
     if (r.m_caches->genre & rienEnPropre) return {};
     // Below a marked parent that paints its box, the parent's area and the second pass cover it.
     if (RenduBoite* p = r.m_parent; p && p->m_peintureSale) {
-        if (p->m_caches->genre < 0) p->m_caches->genre = genreDe(*p);
+        connaitreType(*p, *p->m_caches);
         if (!(p->m_caches->genre & rienEnPropre)) return {};
     }
     const QTransform t = r.transformationVers(nullptr) * QTransform::fromScale(ratio, ratio);
@@ -353,7 +388,7 @@ void RenduBoite::peindre(ContextePeinture& ctx, Decalage d) {
         if (!ctx.m_bornes.empty()) ctx.m_bornes.back() |= m_bornes;
         return;
     }
-    if (m_caches->genre < 0) m_caches->genre = genreDe(*this);
+    connaitreType(*this, *m_caches);
     // Its own box counts in what it painted, unless it paints nothing of its own.
     QRectF bornes;
     if (!(m_caches->genre & rienEnPropre))

@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+class QRect;
+class QRegion;
+
 namespace moteur {
 
 class ProprietairePipeline;
@@ -122,7 +126,12 @@ protected:
 private:
     friend class ProprietairePipeline;
     friend class ContextePeinture;
+    friend QRegion couverturesDessous(const RenduBoite&, const QPainter&, Decalage, const QRect&);
+    friend QRect couvertureOpaque(const RenduBoite&, const QPainter&, Decalage);
     void mettreEnPageFrontiere();
+    // Adds to `trouvees` the covers of the children, and of theirs through passages (see
+    // couverture_opaque.h), when this box is painted at `d`.
+    void chercherCouvertures(const QPainter& p, Decalage d, const QRect& limite, std::vector<QRect>& trouvees) const;
     void redefinirProfondeur(int p);
     void propagerFrontiere(RenduBoite* f);
     void viderCaches();

@@ -1,21 +1,24 @@
 // Repaint boundaries: cards below a scroll view's fold are not painted, a card that only moves is
 // drawn again from its image, a change inside one card repaints that card alone, a card moved from
 // one lazy column to another repaints those two columns only, a card painted opaque over its plain
-// background looks like the same card composited over it, and what shows is always what a fresh
-// frame of the same tree shows.
+// background looks like the same card composited over it (and that background is not filled under
+// it), and what shows is always what a fresh frame of the same tree shows.
 #include "moteur/defilement/controleur.h"
 #include "moteur/defilement/defilement.h"
 #include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/frontiere.h"
+#include "moteur/elements/peinture.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/integration/vue.h"
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/frontiere_peinture.h"
 #include "outils.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 using namespace moteur;
@@ -235,4 +238,61 @@ TEST(FrontierePeinture, UneCarteQuiChangeDeColonneNeRepeintQueLesDeuxColonnes) {
                 EXPECT_EQ(pixelsDifferents(surface, transparentes.image()), 0);
             }
         }
+}
+
+namespace {
+
+// Three lazy columns of opaque cards on a plain dark page, each column passed through `envelopper`;
+// every edge on whole device pixels at r = 1 and 1.5.
+PtrElement pageDeColonnes(const std::function<PtrElement(int, PtrElement)>& envelopper, bool fond) {
+    Enfants rangee_;
+    for (int c = 0; c < 3; ++c) {
+        auto l = std::make_shared<ListeParesseuse>(8, [c, fond](Contexte&, int i) -> PtrElement {
+            return carteFrontierePeinture({c * 10 + i, i % 2 ? 0xFFFFD23F : 0xFFE1E7F5},
+                                          fond ? std::optional<Couleur>(nuit) : std::nullopt);
+        });
+        l->espacement = ecart;
+        rangee_.push_back(cree<Etendu>(envelopper(c, cree<Rembourrage>(Marges::toutes(4), l))));
+    }
+    DecorationBoite page;
+    page.couleur = nuit;
+    return cree<BoiteDecoree>(
+        page, cree<DefilementSimple>(rangee(std::move(rangee_), 0, AlignementTransversal::debut)), PositionDecoration::arriere,
+        Cle("page"));
+}
+
+} // namespace
+
+// A plain page fill is not painted under the opaque cards that are painted over it later: those found
+// through the boxes that only place their children and the scroll view (within its box), not those
+// drawn through an opacity layer or a rounded clip. The frame is the one of the same cards painted
+// over the whole fill.
+TEST(FrontierePeinture, UnFondUniNEstPasPeintSousLesCartesOpaques) {
+    const auto envelopper = [](int c, PtrElement e) -> PtrElement {
+        if (c == 1) return cree<Opacite>(0.5, e);
+        if (c == 2) return cree<Decoupe>(e, FormeDecoupe::arrondi, Rayons::tous(12));
+        return e;
+    };
+    for (const double r : {1.0, 1.5}) {
+        SCOPED_TRACE(r);
+        const Taille taille{330, 200};
+        Testeur t(taille, r);
+        t.monter(pageDeColonnes(envelopper, true));
+        QImage image(QSize(int(330 * r), int(200 * r)), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        p.setWorldTransform(QTransform::fromScale(r, r));
+        const QRegion couvert =
+            couverturesDessous(*t.renduDe(t.parCle(Cle("page"))), p, {}, QRect(QPoint(), image.size()));
+        // The first column’s cards at 4, 48, 92, 136 and 180 (cut by the view at 200), as wide as the
+        // column inside its margins (102) from x = 4.
+        QRegion attendu;
+        for (int i = 0; i < 5; ++i)
+            attendu += QRectF(4 * r, (4 + i * (hauteurCarte + ecart)) * r, 102 * r, hauteurCarte * r).toRect() &
+                       QRect(QPoint(), image.size());
+        EXPECT_EQ(couvert, attendu);
+
+        Testeur transparentes(taille, r);
+        transparentes.monter(pageDeColonnes(envelopper, false));
+        EXPECT_EQ(pixelsDifferents(t.image(), transparentes.image()), 0);
+    }
 }
