@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -34,6 +35,11 @@ std::string cle(const DecorationBoite& d, int w, int h, double sx, double sy) {
     return e.s;
 }
 
+// The small image of an opaque rounded box (see Coins).
+std::string cleCoins(const DecorationBoite& d, int w0, int h0, double sx, double sy) {
+    return cle(d, w0, h0, sx, sy) + 'c';
+}
+
 // A rasterised decoration and how to draw it again: where it is one opaque colour (the inside of a
 // box filled opaque, between its rounded corners) a plain fill, and only the rest (corners, shadows)
 // blended from the image.
@@ -43,6 +49,7 @@ struct Entree {
     std::vector<QRect> pleins;   // in the image's pixels, each all `plein`
     std::vector<QRect> melanges; // the rest of the image, drawn from it
     QRect milieu;                // the largest of `pleins`, painted before anything else
+    bool coins = false;          // the small image of a rounded box (see Coins), checked
 };
 
 std::unordered_map<std::string, Entree>& entrees() {
@@ -96,6 +103,68 @@ int coinEnPixels(double rayon, double echelle) {
     return rayon > 0 ? int(std::ceil(rayon * echelle)) : 0;
 }
 
+// An opaque rounded rectangle on whole pixels, of any size larger than its corners, drawn from one
+// small image of the same decoration: the square of device pixels under each corner comes from that
+// image (a corner's pixels depend on its radius alone), everything else is one plain fill.
+struct Coins {
+    int hg, hd, bd, bg;    // each corner's square, in device pixels
+    int w0, h0;            // the small image's size
+    int haut() const { return std::max(hg, hd); }
+    int bas() const { return std::max(bg, bd); }
+};
+
+std::optional<Coins> coinsDe(const DecorationBoite& d, int w, int h, double sx, double sy) {
+    if (!rectangleOpaque(d) || d.rayons.nuls()) return std::nullopt;
+    const double e = std::max(sx, sy);
+    const Rayons& r = d.rayons;
+    Coins c{coinEnPixels(r.hautGauche, e), coinEnPixels(r.hautDroite, e), coinEnPixels(r.basDroite, e),
+            coinEnPixels(r.basGauche, e), 0, 0};
+    c.w0 = std::max(c.hg, c.bg) + std::max(c.hd, c.bd) + 2;
+    c.h0 = c.haut() + c.bas() + 2;
+    // The radii must hold as given, in the box and in the small image alike.
+    if (w < c.w0 || h < c.h0 || r.bornes(Taille{w / sx, h / sy}) != r || r.bornes(Taille{c.w0 / sx, c.h0 / sy}) != r)
+        return std::nullopt;
+    return c;
+}
+
+// The four corner squares of a `w` × `h` box at (0, 0), and where each lies in the small image.
+std::array<std::pair<QRect, QPoint>, 4> carresDesCoins(const Coins& c, int w, int h) {
+    return {{{QRect(0, 0, c.hg, c.hg), QPoint(0, 0)},
+             {QRect(w - c.hd, 0, c.hd, c.hd), QPoint(c.w0 - c.hd, 0)},
+             {QRect(w - c.bd, h - c.bd, c.bd, c.bd), QPoint(c.w0 - c.bd, c.h0 - c.bd)},
+             {QRect(0, h - c.bg, c.bg, c.bg), QPoint(0, c.h0 - c.bg)}}};
+}
+
+// The checked small image of `d` for `c`, made the first time.
+const Entree* entreeCoins(const QPainter& p, const DecorationBoite& d, const Coins& c, double sx, double sy,
+                          bool creer) {
+    auto& m = entrees();
+    const std::string k = cleCoins(d, c.w0, c.h0, sx, sy);
+    auto it = m.find(k);
+    if (it == m.end()) {
+        if (!creer) return nullptr;
+        if (m.size() >= maxEntrees) m.clear();
+        Entree e;
+        e.image = QImage(c.w0, c.h0, QImage::Format_ARGB32_Premultiplied);
+        e.image.fill(Qt::transparent);
+        {
+            QPainter ip(&e.image);
+            ip.setRenderHints(p.renderHints());
+            ip.scale(sx, sy);
+            d.peindre(ip, Rect{0, 0, c.w0 / sx, c.h0 / sy});
+        }
+        // Kept for plain fills only if everything but the corner squares really is one opaque colour.
+        e.plein = e.image.pixel(std::max(c.hg, c.bg), c.haut());
+        QRegion reste(e.image.rect());
+        for (const auto& [carre, source] : carresDesCoins(c, c.w0, c.h0))
+            reste -= carre;
+        e.coins = qAlpha(e.plein) == 255 &&
+                  std::all_of(reste.begin(), reste.end(), [&](const QRect& r) { return toutDeLaCouleur(e.image, r, e.plein); });
+        it = m.emplace(k, std::move(e)).first;
+    }
+    return it->second.coins ? &it->second : nullptr;
+}
+
 } // namespace
 
 namespace {
@@ -124,6 +193,10 @@ QRect couverture(const QPainter& p, const DecorationBoite& d, const Rect& r) {
     if (!grille || d.rayons.nuls()) return grille.value_or(QRect());
     // Rounded: the band between the corners, once the image has been made and checked.
     const QTransform t = p.deviceTransform();
+    if (const auto c = coinsDe(d, grille->width(), grille->height(), t.m11(), t.m22())) {
+        if (!entreeCoins(p, d, *c, t.m11(), t.m22(), false)) return {};
+        return QRect(grille->x(), grille->y() + c->haut(), grille->width(), grille->height() - c->haut() - c->bas());
+    }
     const auto it = entrees().find(cle(d, grille->width(), grille->height(), t.m11(), t.m22()));
     if (it == entrees().end() || it->second.pleins.empty()) return {};
     return it->second.milieu.translated(grille->topLeft());
@@ -148,6 +221,23 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r, const QRegion
         } else {
             p.fillRect(plein, d.couleur->qt());
         }
+        p.restore();
+        return true;
+    }
+    if (const auto c = remplir ? coinsDe(d, w, ht, sx, sy) : std::nullopt) {
+        const Entree* e = entreeCoins(p, d, *c, sx, sy, true);
+        if (!e) return false;
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const auto carres = carresDesCoins(*c, w, ht);
+        QRegion plein(QRect(g, h, w, ht));
+        for (const auto& [carre, source] : carres)
+            plein -= carre.translated(g, h);
+        for (const QRect& z : plein)
+            p.fillRect(z, QColor::fromRgb(e->plein));
+        for (const auto& [carre, source] : carres)
+            p.drawImage(carre.topLeft() + QPoint(g, h), e->image, QRect(source, carre.size()));
         p.restore();
         return true;
     }

@@ -1,6 +1,7 @@
 // Rasterised decorations, reused wherever the same decoration is painted at the same device size
-// (a grid of identical cards costs one rasterisation). Only for axis-aligned painting, where snapped
-// edges put every decoration on whole device pixels.
+// (a grid of identical cards costs one rasterisation); an opaque box with rounded corners, at any size
+// larger than its corners, from one small image of its corners (cards of every height share it). Only
+// for axis-aligned painting, where snapped edges put every decoration on whole device pixels.
 #pragma once
 
 #include "moteur/base/decoration.h"

@@ -72,6 +72,12 @@ std::vector<Cas> cas() {
                  {8, 12, 240, 160},
                  1.25,
                  QRect(10, 35, 300, 142)});
+    // Beyond the size of one image kept whole: its corners come from a small image of the same card.
+    v.push_back({"grande carte",
+                 arrondie(0xFFFFFFFF, Rayons::tous(16)),
+                 {10, 10, 380, 280},
+                 2,
+                 QRect(20, 52, 760, 496)});
     v.push_back({"pilule", arrondie(0xFF1F4FD1, Rayons::tous(999)), {10, 10, 120, 40}, 1.5});
     v.push_back({"rectangle plein", arrondie(0xFF2E7D32, {}), {5, 5, 100, 60}, 2, QRect(10, 10, 200, 120)});
     v.push_back({"translucide", arrondie(0x801F4FD1, Rayons::tous(10)), {10, 10, 120, 80}, 1});
