@@ -46,11 +46,15 @@ PtrElement Texte::construire(moteur::Contexte& ctx) const {
         texte   ? moteur::SpanTexte(QString::fromStdString(*texte), style.value_or(StyleTexte{}))
         : style ? moteur::SpanTexte(QString(), *style, {riche.value_or(moteur::SpanTexte{})})
                 : riche.value_or(moteur::SpanTexte{});
-    PtrElement contenu = moteur::cree<moteur::TexteRiche>(std::move(span), options);
+    // What `Decale` over a `TexteRiche` would build, without their two component nodes: a card
+    // holds some twenty texts, and every node is built, mounted and unmounted with it.
+    PtrElement contenu = moteur::cree<moteur::ParagrapheBrut>(std::move(span), std::move(options),
+                                                              moteur::StyleTexteDefaut::de(ctx));
     if (souligne)
         contenu = moteur::cree<kit::Souligne>(e.taille.value_or(16),
                                               e.couleur.value_or(Couleurs::encre), contenu);
-    return moteur::cree<Decale>(e, contenu);
+    const double r = moteur::DonneesMedia::de(ctx).ratio;
+    return moteur::cree<DecalageTexte>(jetons::baseChrome(e), Decale::ligne(e), r, std::move(contenu));
 }
 
 std::optional<double> Decale::ligne(const StyleTexte& s) {

@@ -1,6 +1,6 @@
 // The text of every staff screen: a paragraph placed on the baseline a browser computes for its font,
-// size and line height and snapped to device pixels (`Decale`), optionally underlined one bar per
-// line at an offset and thickness that follow the font size.
+// size and line height and snapped to device pixels (as `Decale` does), optionally underlined one
+// bar per line at an offset and thickness that follow the font size.
 #pragma once
 
 #include "moteur/elements/composants.h"

@@ -30,9 +30,12 @@ void NoeudRendu::surMonte() {
     monterEnfants();
 }
 
+// The render object leaves the live tree first, with its whole subtree: one damage rectangle (its
+// painted bounds hold its descendants'), one detach. The children then take their render objects
+// out of a detached tree, which marks nothing in the pipeline.
 void NoeudRendu::surDemonte() {
-    demonterEnfants();
     if (m_ancetreRendu) m_ancetreRendu->retirerRenduEnfant(m_rendu.get(), m_emplacement);
+    demonterEnfants();
 }
 
 void NoeudRendu::mettreAJour(PtrElement nouveau) {

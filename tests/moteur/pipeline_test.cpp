@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace moteur;
 using namespace essai_moteur;
 using namespace std::chrono_literals;
@@ -141,6 +143,26 @@ PtrElement carresSuperposes(bool rougeDessus) {
     return cree<Pile>(rougeDessus ? Enfants{bleu, rouge} : Enfants{rouge, bleu});
 }
 
+// A box that stays, and maybe a card clipped to 100×60 at (20, 20): a dozen nested decorated boxes
+// around a bar that overflows its right edge (painted up to x = 200, shown up to x = 120).
+PtrElement carteDecoupee(bool carte) {
+    Enfants enfants{
+        cree<Positionne>(Bords{.gauche = 250, .haut = 150}, boite(60, 40, 0xFF2E9E5B), Cle("reste"))};
+    if (carte) {
+        PtrElement e = cree<Pile>(
+            Enfants{cree<Positionne>(Bords{.gauche = 0, .haut = 0}, boite(30, 20, 0xFF10204F)),
+                    cree<Positionne>(Bords{.gauche = 60, .haut = 10, .largeur = 140, .hauteur = 20},
+                                     boite(140, 20, 0xFFE63B2E))});
+        for (int i = 0; i < 12; ++i)
+            e = cree<Rembourrage>(
+                Marges::toutes(1),
+                cree<BoiteDecoree>(DecorationBoite{.couleur = i % 2 ? 0xFFE1E7F5 : 0xFFF4F1EA}, e));
+        enfants.push_back(cree<Positionne>(Bords{.gauche = 20, .haut = 20, .largeur = 100, .hauteur = 60},
+                                           cree<Decoupe>(e), Cle("carte")));
+    }
+    return cree<Pile>(std::move(enfants));
+}
+
 } // namespace
 
 // A change that a box absorbs without changing size (its content scrolls, a row keeps its width, a
@@ -181,6 +203,33 @@ TEST(Pipeline, UneMiseEnPageQuiGardeLaTailleNeRepeintQueCeQuiABouge) {
             << repeint.boundingRect().height();
         Testeur frais(taille, r);
         frais.monter(c.apres);
+        EXPECT_EQ(surface, frais.image());
+    }
+}
+
+// A subtree that leaves is taken out of the screen at its top box: what is repainted is where that
+// box showed (not where its clipped descendants would have painted), and the frame is the same,
+// pixel for pixel, as a fresh one.
+TEST(Pipeline, UnSousArbreQuiPartNeRepeintQueSaBoite) {
+    const Taille taille{400, 300};
+    for (const double r : {1.0, 1.25}) {
+        SCOPED_TRACE(r);
+        Testeur t(taille, r);
+        t.monter(carteDecoupee(true));
+        const RenduBoite* haut = t.renduDe(t.parCle("carte"));
+        ASSERT_NE(haut, nullptr);
+        const QRect zone = haut->bornesPeintes().toAlignedRect();
+        EXPECT_LE(zone.right(), std::ceil(120 * r) + 1) << "the card's bounds hold the clipped bar";
+        QImage surface = t.image();
+        t.vue().monter(carteDecoupee(false));
+        const QRegion repeint = t.vue().produireImage(surface);
+        EXPECT_FALSE(repeint.isEmpty());
+        EXPECT_TRUE((repeint - zone.adjusted(-1, -1, 1, 1)).isEmpty())
+            << "repainted beyond the card: " << repeint.boundingRect().x() << ","
+            << repeint.boundingRect().y() << " " << repeint.boundingRect().width() << "×"
+            << repeint.boundingRect().height();
+        Testeur frais(taille, r);
+        frais.monter(carteDecoupee(false));
         EXPECT_EQ(surface, frais.image());
     }
 }
