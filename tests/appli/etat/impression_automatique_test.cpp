@@ -156,6 +156,8 @@ TEST_F(ImpressionAutomatiqueTest, ChaqueNouveauTicketSortUneFoisSurLesImprimante
     s.tickets(Json::array({ticket("d"), ticket("e", "nouveau", "bar"), ticket("l")}));
     ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 4; }));
     EXPECT_TRUE(cuisine.travaux[3].contains("T-l"));
+    // The ticket is stored as printed once its job is through: waited for, not assumed.
+    ASSERT_TRUE(s.attendreQue([&] { return imprimes().size() == 8; }));
     s.laisser();
     EXPECT_EQ(bar.travaux.size(), 1u);
     EXPECT_EQ(imprimes(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "i", "l"}));
