@@ -53,8 +53,7 @@ PtrElement Texte::construire(moteur::Contexte& ctx) const {
     if (souligne)
         contenu = moteur::cree<kit::Souligne>(e.taille.value_or(16),
                                               e.couleur.value_or(Couleurs::encre), contenu);
-    const double r = moteur::DonneesMedia::de(ctx).ratio;
-    return moteur::cree<DecalageTexte>(jetons::baseChrome(e), Decale::ligne(e), r, std::move(contenu));
+    return Decale::placer(ctx, e, std::move(contenu));
 }
 
 std::optional<double> Decale::ligne(const StyleTexte& s) {
@@ -62,9 +61,13 @@ std::optional<double> Decale::ligne(const StyleTexte& s) {
     return std::round(*s.taille * *s.hauteur * 64) / 64;
 }
 
-PtrElement Decale::construire(moteur::Contexte& ctx) const {
+PtrElement Decale::placer(moteur::Contexte& ctx, const StyleTexte& style, PtrElement enfant) {
     const double r = moteur::DonneesMedia::de(ctx).ratio;
-    return moteur::cree<DecalageTexte>(jetons::baseChrome(style), ligne(style), r, enfant);
+    return moteur::cree<DecalageTexte>(jetons::baseChrome(style), ligne(style), r, std::move(enfant));
+}
+
+PtrElement Decale::construire(moteur::Contexte& ctx) const {
+    return placer(ctx, style, enfant);
 }
 
 namespace kit {

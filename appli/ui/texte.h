@@ -47,6 +47,9 @@ public:
     Decale(moteur::StyleTexte style, moteur::PtrElement enfant, moteur::Cle cle = {})
         : ElementSansEtat(std::move(cle)), style(std::move(style)), enfant(std::move(enfant)) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
+    // What it builds for `style` and `enfant`, for a text building it without a node of its own.
+    static moteur::PtrElement placer(moteur::Contexte& ctx, const moteur::StyleTexte& style,
+                                     moteur::PtrElement enfant);
     // The line height rounded to 1/64 px, none without a size and a height factor.
     static std::optional<double> ligne(const moteur::StyleTexte& s);
     moteur::StyleTexte style;

@@ -213,19 +213,12 @@ void RenduDecore::peindreDecoration(ContextePeinture& ctx, Decalage d) {
     if (deco.forme == Forme::rectangle && deco.rayons.nuls() && !deco.bordure && deco.ombres.empty()) {
         if (!deco.couleur || deco.couleur->transparente()) return;
         QPainter& p = ctx.peintre();
-        // Under its child, an opaque fill leaves out what the boxes inside paint opaque over it.
-        const QRect plein =
-            m_position == PositionDecoration::arriere ? cacheDecorations::couverture(p, deco, r) : QRect();
-        const QRegion dessous = plein.isEmpty() ? QRegion() : couverturesDessous(*this, p, d, plein);
-        if (!dessous.intersects(plein)) {
-            remplirRectangle(p, r.qt(), deco.couleur->qt());
-            return;
-        }
-        p.save();
-        p.setWorldTransform(QTransform());
-        for (const QRect& z : QRegion(plein) - dessous)
-            remplirRectangle(p, QRectF(z), deco.couleur->qt());
-        p.restore();
+        // Under its child, an opaque fill on whole pixels leaves out what the boxes inside paint
+        // opaque over it.
+        if (m_position == PositionDecoration::arriere)
+            if (const QRect plein = cacheDecorations::couverture(p, deco, r); !plein.isEmpty())
+                if (cacheDecorations::peindre(p, deco, r, couverturesDessous(*this, p, d, plein))) return;
+        remplirRectangle(p, r.qt(), deco.couleur->qt());
         return;
     }
     DecorationBoite entiere;
