@@ -1,5 +1,6 @@
 #include "moteur/defilement/liste_paresseuse.h"
 
+#include "moteur/elements/construction.h"
 #include "moteur/elements/semantique.h"
 #include "moteur/elements/vide.h"
 #include "moteur/execution/erreurs.h"
@@ -53,6 +54,8 @@ protected:
             if (n) n->demonter();
         m_items.clear();
         m_anciens.clear();
+        // Items it let go that no list took up answer to it: they leave with it.
+        if (proprietaire()) proprietaire()->demonterLaisses(this);
     }
     // A new element: every item shown is asked of the builder again at the next layout.
     void mettreAJourEnfants() override { aReconstruire(); }
@@ -115,6 +118,14 @@ private:
             ancien = std::move(it->second);
             m_anciens.erase(it);
         }
+        if (!ancien && neuf && !e->cle().vide() && !liste().groupe.empty() && proprietaire()) {
+            // Let go by another list of the group in this layout: moved here.
+            ancien = proprietaire()->reprendreLaisse(liste().groupe, e->cle(), *e);
+            if (ancien && !ancien->deplacerSous(this, i)) {
+                ancien->demonter();
+                ancien.reset();
+            }
+        }
         if (!ancien && !neuf) return nullptr;
         m_enConstruction = true;
         std::unique_ptr<Noeud> n;
@@ -132,8 +143,17 @@ private:
     }
 
     void garder(const std::vector<int>& indices) {
-        for (auto& [i, n] : m_anciens)
-            if (n) n->demonter();
+        for (auto& [i, n] : m_anciens) {
+            if (!n) continue;
+            // A keyed item gone from this list may have moved to another of its group.
+            if (!liste().groupe.empty() && !n->element().cle().vide() && proprietaire()) {
+                // Its box leaves this one now, still attached: taken up, it keeps its painting.
+                if (RenduBoite* r = n->renduDescendant(); r && r->parent() == &boite())
+                    boite().retirerItem(r, true);
+                proprietaire()->laisser(liste().groupe, this, std::move(n));
+            } else
+                n->demonter();
+        }
         if (!m_anciens.empty()) m_change = true;
         m_anciens.clear();
         for (auto it = m_items.begin(); it != m_items.end();) {
@@ -180,12 +200,12 @@ RenduListeParesseuse::~RenduListeParesseuse() {
     if (m_vue) m_vue->desinscrire(this);
 }
 
-void RenduListeParesseuse::retirerItem(RenduBoite* r) {
+void RenduListeParesseuse::retirerItem(RenduBoite* r, bool enChemin) {
     auto it = std::find(m_enfants.begin(), m_enfants.end(), r);
     if (it == m_enfants.end()) return;
     m_indices.erase(m_indices.begin() + (it - m_enfants.begin()));
     m_enfants.erase(it);
-    abandonner(r);
+    abandonner(r, enChemin);
 }
 
 void RenduListeParesseuse::insererItem(RenduBoite* r, int index) {

@@ -32,6 +32,9 @@ public:
     Axe axe = Axe::vertical;
     double espacement = 0;
     double marge = 250; // built beyond each end of what shows (and kept up to twice as far)
+    // Lists of one group (not empty) hand their keyed items over: an item that leaves this list and
+    // comes into another of the group in the same layout keeps its nodes, states and layout there.
+    std::string groupe;
 };
 
 // The box: items laid out one after the other along the axis, stretched across it when the room is
@@ -62,8 +65,9 @@ public:
 
     // The built items' indices, in order (for the tests and the node).
     const std::vector<int>& indices() const { return m_indices; }
-    // A box leaving or arriving outside of layout (an item rebuilt from within).
-    void retirerItem(RenduBoite* r);
+    // A box leaving or arriving outside of layout (an item rebuilt from within). `enChemin`: an item
+    // on its way to another list of the same pipeline, which stays attached to it.
+    void retirerItem(RenduBoite* r, bool enChemin = false);
     void insererItem(RenduBoite* r, int index);
 
     bool couvreLaVue() override;

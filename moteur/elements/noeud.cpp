@@ -69,6 +69,32 @@ void Noeud::demonter() {
     m_monte = false;
 }
 
+bool Noeud::deplacerSous(Noeud* parent, int emplacement) {
+    if (!m_monte || !m_parent || !parent || !parent->m_monte || parent->m_proprietaire != m_proprietaire ||
+        parent->m_herites != m_parent->m_herites || parent->m_semantique != m_parent->m_semantique)
+        return false;
+    for (const Noeud* n = parent; n; n = n->m_parent)
+        if (n == this) return false;
+    m_parent = parent;
+    m_emplacement = emplacement;
+    redefinirProfondeur(parent->m_profondeur + 1);
+    reancrer(m_ancetreRendu, parent->renduPourEnfants());
+    return true;
+}
+
+void Noeud::redefinirProfondeur(int p) {
+    if (m_profondeur == p) return;
+    m_profondeur = p;
+    visiterEnfants([p](Noeud& e) { e.redefinirProfondeur(p + 1); });
+}
+
+// The nodes down to the first rendering ones attach their render objects to `nouveau` from now on.
+void Noeud::reancrer(NoeudRendu* ancien, NoeudRendu* nouveau) {
+    if (m_ancetreRendu != ancien) return;
+    m_ancetreRendu = nouveau;
+    if (renduPourEnfants() == nouveau) visiterEnfants([&](Noeud& e) { e.reancrer(ancien, nouveau); });
+}
+
 void Noeud::marquerSale() {
     if (m_sale || !m_monte) return;
     m_sale = true;

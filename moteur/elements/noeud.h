@@ -38,6 +38,11 @@ public:
     void monterRacine(ProprietaireConstruction* p);
     virtual void mettreAJour(PtrElement nouveau);
     void demonter();
+    // Moves this mounted subtree under `parent`, a mounted node of the same tree that sees the same
+    // inherited data and hangs under the same semantics entry as its parent now (what its nodes read
+    // and where their entries hang stay right); its render object must already have left its render
+    // parent. False, and nothing done, when that does not hold.
+    bool deplacerSous(Noeud* parent, int emplacement);
     // The slot among its parent render node's children (passed down through components).
     virtual void definirEmplacement(int e) { m_emplacement = e; }
     void marquerSale();
@@ -82,6 +87,8 @@ private:
     const Element* dependre(std::type_index t, bool abonner);
     void attacherSemantique(ArbreSemantique& arbre);
     void rafraichirSemantique();
+    void redefinirProfondeur(int p);
+    void reancrer(NoeudRendu* ancien, NoeudRendu* nouveau);
 
     PtrElement m_element;
     Noeud* m_parent = nullptr;

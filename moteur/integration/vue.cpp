@@ -152,6 +152,8 @@ QRegion Vue::produireImage(QImage& surface) {
         if (!r) return;
         if (!r->aUneTaille()) r->premiereMiseEnPage();
         m_pipeline->viderMiseEnPage();
+        // Items a list let go during this layout that no other list took up leave now.
+        m_construction->demonterLaisses();
         const QSize taille = tailleDevice();
         bool tout = m_toutRepeindre;
         if (surface.size() != taille || surface.format() != QImage::Format_ARGB32_Premultiplied) {

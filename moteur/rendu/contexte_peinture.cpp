@@ -189,6 +189,16 @@ void ContextePeinture::avecOpacite(int alpha, const QRectF& bornesLocales, const
 }
 
 void ContextePeinture::dansCalque(QImage& calque, QPoint origine, const std::function<void()>& f) {
+    dansCalque(calque, origine, QRegion(calque.rect()), f, true);
+}
+
+void ContextePeinture::dansCalque(QImage& calque, QPoint origine, const QRegion& zone,
+                                  const std::function<void()>& f) {
+    dansCalque(calque, origine, zone, f, false);
+}
+
+void ContextePeinture::dansCalque(QImage& calque, QPoint origine, const QRegion& zone,
+                                  const std::function<void()>& f, bool entier) {
     QPainter& p = peintre();
     QPainter lp(&calque);
     lp.setRenderHints(p.renderHints());
@@ -196,20 +206,21 @@ void ContextePeinture::dansCalque(QImage& calque, QPoint origine, const std::fun
     const QPointF origineAvant = m_origine;
     const QRectF dommageAvant = m_dommage;
     m_origine += origine;
-    // The whole layer is damaged: every object in it paints, dirty or not.
-    m_dommage = QRectF(m_origine, QSizeF(calque.size()));
+    // The whole layer is damaged: every object in it paints, dirty or not. For a part, only what is
+    // marked or reaches into it.
+    m_dommage = QRectF(zone.boundingRect()).translated(m_origine);
     m_peintres.push_back(&lp);
-    ++m_sousSale;
+    const int sousSaleAvant = std::exchange(m_sousSale, entier ? m_sousSale + 1 : 0);
     try {
         f();
     } catch (...) {
-        --m_sousSale;
+        m_sousSale = sousSaleAvant;
         m_peintres.pop_back();
         m_origine = origineAvant;
         m_dommage = dommageAvant;
         throw;
     }
-    --m_sousSale;
+    m_sousSale = sousSaleAvant;
     m_peintres.pop_back();
     m_origine = origineAvant;
     m_dommage = dommageAvant;

@@ -46,6 +46,9 @@ public:
     // pixels of the current painter: everything `f` paints is painted whole, whatever the damage, and
     // the bounds it leaves stay in the surface's device pixels. The caller composites the layer.
     void dansCalque(QImage& calque, QPoint origine, const std::function<void()>& f);
+    // The same for the part `zone` (device pixels of the layer) only: the objects below that are
+    // neither marked nor painted within it keep their pixels, and `f` must clip its painting to it.
+    void dansCalque(QImage& calque, QPoint origine, const QRegion& zone, const std::function<void()>& f);
     // What can still show of this frame's painting, in the device pixels of the current painter: the
     // damaged area within the current clip and the painted device (empty when nothing can).
     QRectF zoneVisible();
@@ -71,6 +74,8 @@ public:
 private:
     friend class RenduBoite;
     static bool peintRienEnPropre(const RenduBoite& r);
+    void dansCalque(QImage& calque, QPoint origine, const QRegion& zone, const std::function<void()>& f,
+                    bool entier);
     struct FondEnAttente {
         QRegion zone;
         QColor couleur;

@@ -5,6 +5,8 @@
 
 #include <QPainterPath>
 #include <cmath>
+#include <functional>
+#include <typeinfo>
 
 namespace moteur {
 
@@ -38,8 +40,84 @@ QRect couvertureFrontiere(const RenduBoite& r, const QPainter& p, Decalage d) {
     declarerCouvertureOpaque(typeid(RenduFrontierePeinture), couvertureFrontiere);
 } // namespace
 
+bool RenduFrontierePeinture::retenirRetrait(const QRectF& bornes) {
+    if (m_valide) m_retraits += bornes.translated(-m_origineSurface).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return true;
+}
+
+namespace {
+// The image's device pixels that `bornes` (device pixels of the surface) reach, with a pixel around
+// for antialiased edges.
+QRect versImage(const QRectF& bornes, QPointF surSurface) {
+    return bornes.translated(-surSurface).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+} // namespace
+
+// What changed inside since the image was painted, in its device pixels: where the marked boxes were
+// painted and where they lie now, and where removed ones were. Their last bounds must already follow
+// the image to `surSurface`. None when it cannot tell (then the image is painted whole).
+std::optional<QRegion> RenduFrontierePeinture::partieChangee(QPointF surSurface, double ratio,
+                                                             std::vector<const RenduBoite*>& marques) const {
+    QRegion partie = m_retraits;
+    bool connue = true;
+    std::function<void(const RenduBoite&)> visiter = [&](const RenduBoite& r) {
+        if (!connue) return;
+        // A boundary inside counts whole: its own image changes.
+        const bool frontiere = typeid(r) == typeid(RenduFrontierePeinture);
+        if (r.peintureSale() || (frontiere && r.descendantSale())) {
+            if (!r.aUneTaille()) {
+                connue = false;
+                return;
+            }
+            marques.push_back(&r);
+            if (!r.bornesPeintes().isEmpty()) partie += versImage(r.bornesPeintes(), surSurface);
+            partie += versImage(r.zoneSurSurface(ratio), surSurface);
+            return;
+        }
+        if (r.descendantSale()) r.visiterEnfants(visiter);
+    };
+    visiter(*m_enfant);
+    if (!connue) return std::nullopt;
+    return partie & QRegion(m_image.rect());
+}
+
+void RenduFrontierePeinture::peindreImage(ContextePeinture& ctx, Decalage d, QPoint origine,
+                                          const QRegion* partie) {
+    const QRectF boite = Rect::de(d, taille()).qt();
+    const auto peindre = [&] {
+        QPainter& p = ctx.peintre();
+        QPainterPath decoupe;
+        decoupe.addRect(boite);
+        const QRegion zone = partie ? *partie : QRegion(m_image.rect());
+        if (partie) {
+            // Only the part: what lies around keeps its pixels.
+            const QTransform t = p.worldTransform();
+            p.setWorldTransform(QTransform());
+            if (!m_fond) {
+                p.save();
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                for (const QRect& z : zone)
+                    p.fillRect(z, Qt::transparent);
+                p.restore();
+            }
+            p.setClipRegion(zone);
+            p.setWorldTransform(t);
+        }
+        // The background goes where the child does not paint opaque first.
+        if (m_fond) ctx.fondAPoser(zone, m_fond->qt());
+        p.setClipPath(decoupe, Qt::IntersectClip);
+        ctx.peindreEnfant(*m_enfant, d);
+        ctx.poserFond();
+    };
+    if (partie)
+        ctx.dansCalque(m_image, origine, *partie, peindre);
+    else
+        ctx.dansCalque(m_image, origine, peindre);
+}
+
 void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     m_depuisImage = false;
+    m_partieRepeinte = QRegion();
     if (!m_enfant) return;
     QPainter& p = ctx.peintre();
     const QTransform t = p.deviceTransform();
@@ -47,10 +125,15 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     const QRectF surDevice = t.mapRect(boite);
     const bool dedans = !surDevice.isEmpty() && surDevice.intersects(ctx.zoneVisible());
     // What changed inside since the image was painted (also while it could not show).
-    if (m_enfant->peintureSale() || m_enfant->descendantSale()) m_valide = false;
+    const bool change = m_enfant->peintureSale() || m_enfant->descendantSale();
     if (!dedans) {
-        // Nothing of it can show in this pass: no painting. An image that no longer holds is let go.
-        if (!m_valide) m_image = QImage();
+        // Nothing of it can show in this pass: no painting. An image that no longer holds is let go
+        // (what changed inside is known only until the end of this frame).
+        if (change) m_valide = false;
+        if (!m_valide) {
+            m_image = QImage();
+            m_retraits = QRegion();
+        }
         return;
     }
     const QPointF coin = t.map(boite.topLeft());
@@ -62,6 +145,7 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
         // Rotated, mirrored or huge: painted directly, clipped like the image would be.
         m_image = QImage();
         m_valide = false;
+        m_retraits = QRegion();
         QPainterPath decoupe;
         decoupe.addRect(boite);
         ctx.avecDecoupe(decoupe, [&] {
@@ -72,33 +156,48 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     }
     const QPointF fraction = coin - QPointF(origine);
     const QSize echelle(qRound(t.m11() * 1000), qRound(t.m22() * 1000));
-    if (!m_valide || m_image.size() != taillePixels || m_fraction != fraction || m_echelle != echelle) {
+    const QPointF surSurface = ctx.origineCalque() + QPointF(origine);
+    const bool tient =
+        m_valide && m_image.size() == taillePixels && m_fraction == fraction && m_echelle == echelle;
+    // What is below was painted where the image was: its bounds follow the image.
+    if (tient && surSurface != m_origineSurface)
+        ContextePeinture::deplacerBornes(*m_enfant, surSurface - m_origineSurface);
+    m_origineSurface = surSurface;
+    bool entiere = !tient;
+    if (tient && change) {
+        std::vector<const RenduBoite*> marques;
+        const std::optional<QRegion> partie = partieChangee(surSurface, ctx.ratio(), marques);
+        const QRect b = partie ? partie->boundingRect() : QRect();
+        if (!partie || 2 * qint64(b.width()) * b.height() > qint64(m_image.width()) * m_image.height()) {
+            entiere = true;
+        } else if (!partie->isEmpty()) {
+            peindreImage(ctx, d, origine, &*partie);
+            m_partieRepeinte = *partie;
+            // A marked box that painted beyond the part (its children moved with it): all again.
+            for (const RenduBoite* r : marques) {
+                const QRect ici = r->bornesPeintes().translated(-surSurface).toAlignedRect() & m_image.rect();
+                if (!(QRegion(ici) - *partie).isEmpty()) {
+                    entiere = true;
+                    m_partieRepeinte = QRegion();
+                    break;
+                }
+            }
+        }
+    }
+    if (entiere) {
         // Opaque over its background: the image is drawn again by a copy of its pixels.
         const QImage::Format format = m_fond ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
         if (m_image.size() != taillePixels || m_image.format() != format)
             m_image = QImage(taillePixels, format);
         if (!m_fond) m_image.fill(Qt::transparent);
-        ctx.dansCalque(m_image, origine, [&] {
-            QPainterPath decoupe;
-            decoupe.addRect(boite);
-            // The background goes where the child does not paint opaque first.
-            if (m_fond) ctx.fondAPoser(QRegion(m_image.rect()), m_fond->qt());
-            ctx.peintre().setClipPath(decoupe, Qt::IntersectClip);
-            ctx.peindreEnfant(*m_enfant, d);
-            ctx.poserFond();
-        });
+        peindreImage(ctx, d, origine, nullptr);
         m_fraction = fraction;
         m_echelle = echelle;
         m_valide = true;
-        m_origineSurface = ctx.origineCalque() + QPointF(origine);
     } else {
-        m_depuisImage = true;
-        const QPointF surSurface = ctx.origineCalque() + QPointF(origine);
-        // What is below was painted where the image was: its bounds follow the image.
-        if (surSurface != m_origineSurface)
-            ContextePeinture::deplacerBornes(*m_enfant, surSurface - m_origineSurface);
-        m_origineSurface = surSurface;
+        m_depuisImage = m_partieRepeinte.isEmpty();
     }
+    m_retraits = QRegion();
     p.save();
     p.setWorldTransform(QTransform());
     // At whole device pixels the smooth hint changes nothing, and with it Qt would blend through spans.

@@ -1,17 +1,20 @@
 // A repaint boundary: its child is painted once into an offscreen image kept at device pixels, and
 // that image is drawn again as long as nothing inside changed, wherever the box moved (a card moved
-// to another column, a parent repainted around it). It is not painted at all while it lies outside
-// what can show (below a scroll view's fold); an image that no longer holds is then let go. Its
-// child's painting is clipped to the box. Given the opaque colour of what lies under it (`fond`),
-// its box is painted opaque: filled with that colour, then its child; the image is then opaque and
-// drawn again by a plain copy of its pixels.
+// to another column, a parent repainted around it). When something inside changes, only where it
+// was and where it is now is painted again in the image (a card's button that reads another word).
+// It is not painted at all while it lies outside what can show (below a scroll view's fold); an
+// image that no longer holds is then let go. Its child's painting is clipped to the box. Given the
+// opaque colour of what lies under it (`fond`), its box is painted opaque: filled with that colour,
+// then its child; the image is then opaque and drawn again by a plain copy of its pixels.
 #pragma once
 
 #include "moteur/base/couleur.h"
 #include "moteur/rendu/enfants.h"
 
 #include <QImage>
+#include <QRegion>
 #include <optional>
+#include <vector>
 
 namespace moteur {
 
@@ -19,6 +22,9 @@ class RenduFrontierePeinture : public RenduBoiteEnfant {
 public:
     // Painted from the image (true) or into it (false) at the last paint; for the tests.
     bool depuisImage() const { return m_depuisImage; }
+    // The part of the image painted again at the last paint (device pixels of the image), empty when
+    // it was painted whole or drawn as it was; for the tests.
+    const QRegion& partieRepeinte() const { return m_partieRepeinte; }
     // Whether it holds an image now.
     bool aUneImage() const { return !m_image.isNull(); }
 
@@ -30,8 +36,13 @@ public:
 
 protected:
     void peindreContenu(ContextePeinture& ctx, Decalage d) override;
+    bool retenirRetrait(const QRectF& bornes) override;
 
 private:
+    void peindreImage(ContextePeinture& ctx, Decalage d, QPoint origine, const QRegion* partie);
+    std::optional<QRegion> partieChangee(QPointF surSurface, double ratio,
+                                         std::vector<const RenduBoite*>& marques) const;
+
     std::optional<Couleur> m_fond; // opaque
     QImage m_image;
     QPointF m_fraction; // the sub-pixel part of the device position the image was painted at
@@ -39,6 +50,8 @@ private:
     QPointF m_origineSurface; // where the image was last drawn, in the surface's device pixels
     bool m_valide = false;
     bool m_depuisImage = false;
+    QRegion m_retraits; // where boxes removed inside were painted, in the image's device pixels
+    QRegion m_partieRepeinte;
 };
 
 } // namespace moteur

@@ -173,11 +173,16 @@ void RenduBoite::adopter(RenduBoite* enfant) {
     enfant->m_parent = this;
     enfant->redefinirProfondeur(m_profondeur + 1);
     enfant->m_frontiere = nullptr;
-    if (m_proprietaire) enfant->attacher(m_proprietaire);
+    if (enfant->m_proprietaire && enfant->m_proprietaire == m_proprietaire) {
+        enfant->marquerPeinture();
+    } else {
+        if (enfant->m_proprietaire) enfant->detacher();
+        if (m_proprietaire) enfant->attacher(m_proprietaire);
+    }
     marquerMiseEnPage();
 }
 
-void RenduBoite::abandonner(RenduBoite* enfant) {
+void RenduBoite::abandonner(RenduBoite* enfant, bool resteAttache) {
     assert(enfant && enfant->m_parent == this);
     // Where it was painted shows what lies under it from the next frame, and an image kept above
     // it (a repaint boundary, a cached layer) no longer holds.
@@ -185,8 +190,11 @@ void RenduBoite::abandonner(RenduBoite* enfant) {
         m_proprietaire->ajouterDommage(enfant->m_bornes);
         for (RenduBoite* a = this; a && !a->m_descendantSale; a = a->m_parent)
             a->m_descendantSale = true;
+        // The nearest image kept above it repaints where it was.
+        for (RenduBoite* a = this; a; a = a->m_parent)
+            if (a->retenirRetrait(enfant->m_bornes)) break;
     }
-    if (enfant->m_proprietaire) enfant->detacher();
+    if (enfant->m_proprietaire && !resteAttache) enfant->detacher();
     enfant->m_parent = nullptr;
     enfant->m_donneesParent.decalage = {};
     enfant->m_frontiere = nullptr;
@@ -368,6 +376,12 @@ void RenduBoite::marquerPeinture() {
     if (m_proprietaire) m_proprietaire->ajouterPeinture(this);
 }
 
+QRectF RenduBoite::zoneSurSurface(double ratio) const {
+    if (!m_aTaille) return {};
+    const QTransform t = transformationVers(nullptr) * QTransform::fromScale(ratio, ratio);
+    return t.mapRect(debordPeinture().agrandir(Rect::de({}, m_taille)).qt());
+}
+
 QRectF ProprietairePipeline::ouIlPeindra(RenduBoite& r, double ratio) {
     if (!r.m_aTaille || r.m_proprietaire == nullptr) return {};
     connaitreType(r, *r.m_caches);
@@ -377,8 +391,7 @@ QRectF ProprietairePipeline::ouIlPeindra(RenduBoite& r, double ratio) {
         connaitreType(*p, *p->m_caches);
         if (!(p->m_caches->genre & rienEnPropre)) return {};
     }
-    const QTransform t = r.transformationVers(nullptr) * QTransform::fromScale(ratio, ratio);
-    return t.mapRect(r.debordPeinture().agrandir(Rect::de({}, r.m_taille)).qt());
+    return r.zoneSurSurface(ratio);
 }
 
 void RenduBoite::peindre(ContextePeinture& ctx, Decalage d) {

@@ -87,6 +87,8 @@ public:
     bool descendantSale() const { return m_descendantSale; }
     void peindre(ContextePeinture& ctx, Decalage decalage);
     QRectF bornesPeintes() const { return m_bornes; } // in device pixels of the surface, at the last paint
+    // Where its box and what it paints beyond lie on the surface (device pixels) at the current layout.
+    QRectF zoneSurSurface(double ratio) const;
 
     // Hit testing at `position` in this box's coordinates; adds itself to the result when hit.
     virtual bool testerImpact(ResultatImpact& r, Decalage position);
@@ -117,8 +119,15 @@ protected:
     virtual Marges debordPeinture() const { return {}; }
 
     void definirTaille(Taille t);
+    // A child comes in. One let go attached (`abandonner(e, true)`, moved from another parent of the
+    // same pipeline) keeps its marks and its painting: only its new place is painted.
     void adopter(RenduBoite* enfant);
-    void abandonner(RenduBoite* enfant);
+    // A child leaves: where it was painted is damaged. `resteAttache`: it is on its way to another
+    // parent of this pipeline, and stays attached to it meanwhile.
+    void abandonner(RenduBoite* enfant, bool resteAttache = false);
+    // A box below it, painted at `bornes` (device pixels of the surface), was removed: true when this
+    // object keeps an image of what lies below it and takes note of where it must be painted again.
+    virtual bool retenirRetrait(const QRectF& bornes) { return false; }
 
     // The alphabetic baseline of a laid-out child, in this box's coordinates.
     static std::optional<double> ligneDeBaseEnfant(RenduBoite& enfant);

@@ -1,6 +1,7 @@
 // Repaint boundaries: cards below a scroll view's fold are not painted, a card that only moves is
-// drawn again from its image, a change inside one card repaints that card alone, a card moved from
-// one lazy column to another repaints those two columns only, a card painted opaque over its plain
+// drawn again from its image, a change inside one card repaints that card alone (in its image, only
+// the part that changed), a card moved from one lazy column to another repaints those two columns
+// only (and keeps its image when the columns hand it over), a card painted opaque over its plain
 // background looks like the same card composited over it (and that background is not filled under
 // it), and what shows is always what a fresh frame of the same tree shows.
 #include "moteur/defilement/controleur.h"
@@ -173,8 +174,10 @@ int pixelsDifferents(const QImage& a, const QImage& b) {
     return n;
 }
 
-// Three lazy columns of cards side by side on a dark page that scrolls, as a ticket board shows them.
-PtrElement tableau(const std::array<std::vector<Carte>, 3>& colonnes, bool fond) {
+// Three lazy columns of cards side by side on a dark page that scrolls, as a ticket board shows them;
+// lists of one `groupe` hand their cards over.
+PtrElement tableau(const std::array<std::vector<Carte>, 3>& colonnes, bool fond,
+                   const std::string& groupe = {}) {
     Enfants rangee_;
     for (const auto& cartes : colonnes) {
         auto l = std::make_shared<ListeParesseuse>(
@@ -183,6 +186,7 @@ PtrElement tableau(const std::array<std::vector<Carte>, 3>& colonnes, bool fond)
             });
         l->espacement = ecart;
         l->marge = 50;
+        l->groupe = groupe;
         rangee_.push_back(cree<Etendu>(cree<Rembourrage>(Marges::toutes(5), l)));
     }
     DecorationBoite page;
@@ -196,48 +200,54 @@ PtrElement tableau(const std::array<std::vector<Carte>, 3>& colonnes, bool fond)
 TEST(FrontierePeinture, UneCarteQuiChangeDeColonneNeRepeintQueLesDeuxColonnes) {
     const Taille taille{330, 200};
     for (const double r : {1.0, 1.5})
-        for (const bool fond : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "r " << r << (fond ? ", opaques" : ""));
-            std::array<std::vector<Carte>, 3> colonnes;
-            for (int c = 0; c < 3; ++c)
-                for (int i = 0; i < 8; ++i)
-                    colonnes[size_t(c)].push_back({c * 10 + i, (c + i) % 2 ? 0xFFFFD23F : 0xFFE1E7F5});
-            Testeur t(taille, r);
-            t.monter(tableau(colonnes, fond));
-            QImage surface = t.image();
+        for (const bool fond : {false, true})
+            for (const std::string groupe : {"", "cartes"}) {
+                SCOPED_TRACE(testing::Message() << "r " << r << (fond ? ", opaques" : "")
+                                                << (groupe.empty() ? "" : ", groupées"));
+                std::array<std::vector<Carte>, 3> colonnes;
+                for (int c = 0; c < 3; ++c)
+                    for (int i = 0; i < 8; ++i)
+                        colonnes[size_t(c)].push_back({c * 10 + i, (c + i) % 2 ? 0xFFFFD23F : 0xFFE1E7F5});
+                Testeur t(taille, r);
+                t.monter(tableau(colonnes, fond, groupe));
+                QImage surface = t.image();
+                Noeud* avant = t.parCle(Cle("c0"));
 
-            // The first card of the first column moves to the top of the second.
-            colonnes[1].insert(colonnes[1].begin(), colonnes[0].front());
-            colonnes[0].erase(colonnes[0].begin());
-            t.vue().monter(tableau(colonnes, fond));
-            const QRegion repeint = t.vue().produireImage(surface);
+                // The first card of the first column moves to the top of the second: in lists of one group
+                // it keeps its node and its image, on the same pixel grid there.
+                colonnes[1].insert(colonnes[1].begin(), colonnes[0].front());
+                colonnes[0].erase(colonnes[0].begin());
+                t.vue().monter(tableau(colonnes, fond, groupe));
+                const QRegion repeint = t.vue().produireImage(surface);
 
-            // The third column (from x = 220) is left as it was.
-            const QRect troisieme = QRectF(QPointF(221 * r, 0), QSizeF(109 * r, 200 * r)).toAlignedRect();
-            EXPECT_FALSE(repeint.isEmpty());
-            EXPECT_TRUE((repeint & troisieme).isEmpty())
-                << "repainted " << repeint.boundingRect().x() << "," << repeint.boundingRect().y() << " "
-                << repeint.boundingRect().width() << "×" << repeint.boundingRect().height();
-            // The cards that only shifted are drawn from their images; the moved one is painted again.
-            for (int id : {1, 2, 10, 11}) {
-                SCOPED_TRACE(id);
-                ASSERT_NE(frontiere(t, id), nullptr);
-                EXPECT_TRUE(frontiere(t, id)->depuisImage());
-                EXPECT_EQ(peinturesDe(t, id), 1);
+                // The third column (from x = 220) is left as it was.
+                const QRect troisieme = QRectF(QPointF(221 * r, 0), QSizeF(109 * r, 200 * r)).toAlignedRect();
+                EXPECT_FALSE(repeint.isEmpty());
+                EXPECT_TRUE((repeint & troisieme).isEmpty())
+                    << "repainted " << repeint.boundingRect().x() << "," << repeint.boundingRect().y() << " "
+                    << repeint.boundingRect().width() << "×" << repeint.boundingRect().height();
+                // The cards that only shifted are drawn from their images; the moved one is painted again
+                // unless its lists hand it over.
+                EXPECT_EQ(t.parCle(Cle("c0")) == avant, !groupe.empty());
+                for (int id : {0, 1, 2, 10, 11}) {
+                    SCOPED_TRACE(id);
+                    ASSERT_NE(frontiere(t, id), nullptr);
+                    EXPECT_EQ(frontiere(t, id)->depuisImage(), id != 0 || !groupe.empty());
+                    EXPECT_EQ(peinturesDe(t, id), 1);
+                }
+                Testeur frais(taille, r);
+                frais.monter(tableau(colonnes, fond));
+                // At r = 1.5 an antialiased edge inside a card kept from an earlier frame may differ by one
+                // unit from the same card painted afresh.
+                EXPECT_EQ(pixelsDifferents(surface, frais.image()), 0);
+
+                // Opaque over the page's own colour, a card shows as the same card composited over it.
+                if (fond) {
+                    Testeur transparentes(taille, r);
+                    transparentes.monter(tableau(colonnes, false));
+                    EXPECT_EQ(pixelsDifferents(surface, transparentes.image()), 0);
+                }
             }
-            Testeur frais(taille, r);
-            frais.monter(tableau(colonnes, fond));
-            // At r = 1.5 an antialiased edge inside a card kept from an earlier frame may differ by one
-            // unit from the same card painted afresh.
-            EXPECT_EQ(pixelsDifferents(surface, frais.image()), 0);
-
-            // Opaque over the page's own colour, a card shows as the same card composited over it.
-            if (fond) {
-                Testeur transparentes(taille, r);
-                transparentes.monter(tableau(colonnes, false));
-                EXPECT_EQ(pixelsDifferents(surface, transparentes.image()), 0);
-            }
-        }
 }
 
 namespace {
@@ -295,4 +305,87 @@ TEST(FrontierePeinture, UnFondUniNEstPasPeintSousLesCartesOpaques) {
         transparentes.monter(pageDeColonnes(envelopper, false));
         EXPECT_EQ(pixelsDifferents(t.image(), transparentes.image()), 0);
     }
+}
+
+namespace {
+
+StyleTexte styleCarte() {
+    StyleTexte s;
+    s.famille = "Figtree";
+    s.taille = 14;
+    s.couleur = QColor(0x10, 0x20, 0x4F);
+    return s;
+}
+
+// A card of 100 × 90 with its parts one under the other, at 10 from the top of a page.
+PtrElement pageAUneCarte(Enfants parties, bool fond) {
+    DecorationBoite d;
+    d.couleur = 0xFFFFFFFF;
+    d.rayons = Rayons::tous(8);
+    auto f = std::make_shared<FrontierePeinture>(
+        cree<BoiteTaillee>(100.0, 90.0,
+                           cree<BoiteDecoree>(d, cree<Rembourrage>(Marges::toutes(6),
+                                                                   colonne(std::move(parties), 4,
+                                                                           AlignementTransversal::debut)))),
+        Cle("carte"));
+    if (fond) f->fond = nuit;
+    DecorationBoite page;
+    page.couleur = nuit;
+    return cree<BoiteDecoree>(
+        page, cree<Rembourrage>(Marges::toutes(10), colonne({f}, 0, AlignementTransversal::debut)));
+}
+
+} // namespace
+
+// A change inside a card repaints in its image only where the changed boxes were and are now (and
+// where a removed one was), and what shows is what a fresh frame shows.
+TEST(FrontierePeinture, UnChangementDansUneCarteNeRepeintQueSaPartie) {
+    const auto texte = [](const std::string& t) { return cree<TexteSimple>(t, styleCarte()); };
+    struct Cas {
+        const char* quoi;
+        Enfants avant, apres;
+        bool partiel; // only a part of the image is painted again
+    };
+    const std::vector<Cas> cas = {
+        {"a part changes colour",
+         {boite(30, 6, 0xFF10204F), boite(50, 6, 0xFFE63B2E), texte("12 min")},
+         {boite(30, 6, 0xFF10204F), boite(50, 6, 0xFF16643A), texte("12 min")},
+         true},
+        {"a text reads another word",
+         {boite(30, 6, 0xFF10204F), boite(50, 6, 0xFFE63B2E), texte("12 min")},
+         {boite(30, 6, 0xFF10204F), boite(50, 6, 0xFFE63B2E), texte("13 min")},
+         true},
+        {"the last part leaves",
+         {boite(30, 6, 0xFF10204F), boite(50, 6, 0xFFE63B2E), texte("12 min")},
+         {boite(30, 6, 0xFF10204F), boite(50, 6, 0xFFE63B2E)},
+         true},
+        {"a part comes in at the end",
+         {boite(30, 6, 0xFF10204F), boite(50, 6, 0xFFE63B2E)},
+         {boite(30, 6, 0xFF10204F), boite(50, 6, 0xFFE63B2E), texte("Sans sel")},
+         true},
+        {"the first part leaves, the others move up",
+         {boite(30, 6, 0xFF10204F), boite(50, 6, 0xFFE63B2E), texte("12 min")},
+         {boite(50, 6, 0xFFE63B2E), texte("12 min")},
+         false},
+    };
+    for (const double r : {1.0, 1.5})
+        for (const bool fond : {false, true})
+            for (const Cas& k : cas) {
+                SCOPED_TRACE(testing::Message() << k.quoi << ", r " << r << (fond ? ", opaque" : ""));
+                Testeur t({120, 110}, r);
+                t.monter(pageAUneCarte(k.avant, fond));
+                RenduFrontierePeinture* f =
+                    dynamic_cast<RenduFrontierePeinture*>(t.renduDe(t.parCle(Cle("carte"))));
+                ASSERT_NE(f, nullptr);
+                t.monter(pageAUneCarte(k.apres, fond));
+                EXPECT_FALSE(f->depuisImage());
+                const QRect partie = f->partieRepeinte().boundingRect();
+                if (k.partiel) {
+                    EXPECT_FALSE(partie.isEmpty());
+                    EXPECT_LT(2 * partie.width() * partie.height(), int(100 * r) * int(90 * r));
+                }
+                Testeur frais({120, 110}, r);
+                frais.monter(pageAUneCarte(k.apres, fond));
+                EXPECT_EQ(pixelsDifferents(t.image(), frais.image()), 0);
+            }
 }

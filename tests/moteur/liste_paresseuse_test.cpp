@@ -1,6 +1,7 @@
 // Lazy lists: items built only while they show (plus the margin), let go and built again as the view
 // scrolls, placed right when what lies above them changes, matched by key with their state when the
-// list is rebuilt, and reached by taps and by the semantics tree like any other child.
+// list is rebuilt (also from another list of the same group), and reached by taps and by the semantics
+// tree like any other child.
 #include "moteur/defilement/controleur.h"
 #include "moteur/defilement/defilement.h"
 #include "moteur/defilement/liste_paresseuse.h"
@@ -291,4 +292,97 @@ TEST(ListeParesseuse, UnItemPousseJusteHorsDeLaFenetreEstGarde) {
     EXPECT_TRUE(t.parCle(Cle("item:f")));
     EXPECT_EQ(t.parCle(Cle("item:a")), a);
     EXPECT_TRUE(t.erreurs.empty());
+}
+
+namespace {
+
+// An item that counts its live states.
+class ItemSuivi : public ElementAvecEtat {
+public:
+    ItemSuivi(std::string nom, int* vivants)
+        : ElementAvecEtat(Cle("item:" + nom)), nom(std::move(nom)), vivants(vivants) {}
+    std::unique_ptr<State> creerEtat() const override;
+    std::string nom;
+    int* vivants;
+};
+
+class EtatSuivi : public StateDe<ItemSuivi> {
+public:
+    void initialiser() override { ++*element().vivants; }
+    void liberer() override { --*element().vivants; }
+    PtrElement construire(Contexte&) override {
+        return cree<BoiteTaillee>(std::nullopt, 60.0, cree<TexteSimple>(element().nom, style()));
+    }
+};
+
+std::unique_ptr<State> ItemSuivi::creerEtat() const {
+    return std::make_unique<EtatSuivi>();
+}
+
+} // namespace
+
+TEST(ListeParesseuse, UnItemQuiPasseDansUneAutreListeDuGroupeGardeSesNoeuds) {
+    int vivants = 0;
+    std::map<std::string, PtrElement> elements;
+    for (const char* nom : {"a", "b", "c", "d", "e"})
+        elements[nom] = cree<ItemSuivi>(nom, &vivants);
+    struct Cas {
+        const char* quoi;
+        std::string groupe;
+        bool porteeADroite; // the right list under an inherited style of its own
+        bool garde;         // c keeps its node when it moves right
+    };
+    for (const Cas& k : {Cas{"same group", "cartes", false, true}, Cas{"no group", "", false, false},
+                         Cas{"other inherited scope", "cartes", true, false}}) {
+        const auto liste = [&](std::vector<std::string> noms) {
+            auto partages = std::make_shared<std::vector<std::string>>(std::move(noms));
+            auto l = std::make_shared<ListeParesseuse>(
+                int(partages->size()),
+                [&elements, partages](Contexte&, int i) { return elements[(*partages)[size_t(i)]]; });
+            l->groupe = k.groupe;
+            l->espacement = 10;
+            return l;
+        };
+        const auto page = [&](std::vector<std::string> gauche, std::vector<std::string> droite) {
+            PtrElement d = liste(std::move(droite));
+            if (k.porteeADroite) d = cree<StyleTexteDefaut>(style(), d);
+            return cree<DefilementSimple>(
+                rangee(Enfants{cree<Etendu>(liste(std::move(gauche))), cree<Etendu>(d)}, 10,
+                       AlignementTransversal::debut));
+        };
+        Testeur t({410, 300});
+        t.monter(page({"a", "b", "c"}, {"d", "e"}));
+        Noeud* c = t.parCle(Cle("item:c"));
+        ASSERT_TRUE(c) << k.quoi;
+        EXPECT_EQ(vivants, 5) << k.quoi;
+
+        // c moves to the top of the right list: d and e go down, and what shows is what a new view shows.
+        t.monter(page({"a", "b"}, {"c", "d", "e"}));
+        Noeud* ici = t.parCle(Cle("item:c"));
+        ASSERT_TRUE(ici) << k.quoi;
+        EXPECT_EQ(ici == c, k.garde) << k.quoi;
+        EXPECT_EQ(vivants, 5) << k.quoi;
+        EXPECT_EQ(t.rectDe(ici).x, 210) << k.quoi;
+        EXPECT_EQ(t.rectDe(ici).y, 0) << k.quoi;
+        EXPECT_EQ(t.rectDe(t.parCle(Cle("item:e"))).y, 140) << k.quoi;
+        {
+            Testeur frais({410, 300});
+            frais.monter(page({"a", "b"}, {"c", "d", "e"}));
+            EXPECT_TRUE(t.image() == frais.image()) << k.quoi;
+        }
+        std::vector<std::string> noms;
+        for (EntreeSemantique* e : t.semantique().toutes())
+            if (e->infos().role == RoleSemantique::texte) noms.push_back(e->nom());
+        EXPECT_EQ(noms, (std::vector<std::string>{"a", "b", "c", "d", "e"})) << k.quoi;
+
+        // Back to the left, at the end: from the right list, laid out after the left one, it is built
+        // afresh there. Then gone from both lists: its state goes with its node.
+        t.monter(page({"a", "b", "c"}, {"d", "e"}));
+        EXPECT_TRUE(t.parCle(Cle("item:c"))) << k.quoi;
+        EXPECT_EQ(vivants, 5) << k.quoi;
+        t.monter(page({"a", "b"}, {"d", "e"}));
+        EXPECT_FALSE(t.parCle(Cle("item:c"))) << k.quoi;
+        EXPECT_EQ(vivants, 4) << k.quoi;
+        EXPECT_TRUE(t.erreurs.empty()) << k.quoi;
+    }
 }
