@@ -14,6 +14,7 @@
 
 #include "moteur/defilement/defilement.h"
 #include "moteur/defilement/liste_paresseuse.h"
+#include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/frontiere.h"
@@ -25,6 +26,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -313,6 +315,8 @@ PtrElement colonneTickets(const std::shared_ptr<const PlancheCuisine>& p, const 
             return Cle("ticket:" + lecture::texte(*(*tickets)[static_cast<size_t>(i)], "id"));
         };
         liste->espacement = 12;
+        // A ticket moving on to the next column keeps its card's nodes and painting.
+        liste->groupe = "tickets";
         enfants.push_back(std::move(liste));
     }
     return boite({.enfant = colonne(std::move(enfants), 12, AlignementTransversal::etirer,
@@ -362,10 +366,19 @@ PtrElement construirePlanche(const std::shared_ptr<const PlancheCuisine>& planch
         lesColonnes.push_back(colonneTickets(planche, colonnes[i], std::move(choisis[i]), cartes, retenues));
     PtrElement corps;
     if (media.taille.largeur >= PlancheCuisine::largeurColonnes) {
-        Enfants etendues;
-        for (auto& c : lesColonnes)
-            etendues.push_back(cree<Etendu>(std::move(c)));
-        corps = rangee(std::move(etendues), 12, AlignementTransversal::debut);
+        // Columns as wide as each other in whole device pixels: a card moving on to the next column
+        // lands on the same pixel grid, and keeps its painting there (only what changed is redrawn).
+        corps = cree<ConstructeurMiseEnPage>(
+            [lesColonnes = std::move(lesColonnes), r = media.ratio](Contexte&, const Contraintes& c) {
+                constexpr double espacement = 12;
+                const double n = double(lesColonnes.size());
+                const double place = std::isfinite(c.maxLargeur) ? c.maxLargeur : c.minLargeur;
+                const double largeur = std::max(0.0, std::floor((place - espacement * (n - 1)) / n * r) / r);
+                Enfants taillees;
+                for (const auto& colonne : lesColonnes)
+                    taillees.push_back(cree<BoiteTaillee>(largeur, std::nullopt, colonne));
+                return rangee(std::move(taillees), espacement, AlignementTransversal::debut);
+            });
     } else {
         corps = colonne(std::move(lesColonnes), 12, AlignementTransversal::etirer);
     }
