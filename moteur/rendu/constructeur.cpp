@@ -1,6 +1,8 @@
 #include "moteur/rendu/constructeur.h"
 
+#include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/peinture_selon_taille.h"
+
 namespace moteur {
 
 void RenduConstructeur::marquerAReconstruire() {
@@ -20,6 +22,7 @@ void RenduConstructeur::executerMiseEnPage() {
 namespace {
 // Painting by its size alone, nothing of its own but its children (see peinture_selon_taille.h).
 [[maybe_unused]] const bool constructeurSelonTaille = declarerPeintSelonTaille(typeid(RenduConstructeur), true);
+[[maybe_unused]] const bool constructeurPassage = declarerPassage(typeid(RenduConstructeur)); // its child where it lies
 } // namespace
 
 } // namespace moteur

@@ -214,6 +214,7 @@ void RenduBoite::viderCaches() {
     Caches vides;
     vides.decalageMarque = m_caches->decalageMarque;
     vides.genre = m_caches->genre;
+    vides.couverture = m_caches->couverture;
     *m_caches = std::move(vides);
 }
 

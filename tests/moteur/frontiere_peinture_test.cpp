@@ -7,6 +7,7 @@
 #include "moteur/defilement/controleur.h"
 #include "moteur/defilement/defilement.h"
 #include "moteur/defilement/liste_paresseuse.h"
+#include "moteur/elements/constructeurs.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/frontiere.h"
 #include "moteur/elements/peinture.h"
@@ -274,14 +275,14 @@ PtrElement pageDeColonnes(const std::function<PtrElement(int, PtrElement)>& enve
 } // namespace
 
 // A plain page fill is not painted under the opaque cards that are painted over it later: those found
-// through the boxes that only place their children and the scroll view (within its box), not those
-// drawn through an opacity layer or a rounded clip. The frame is the one of the same cards painted
-// over the whole fill.
+// through the boxes that only place their children (a layout builder among them) and the scroll view
+// (within its box), also once laid out again, not those drawn through an opacity layer or a rounded
+// clip. The frame is the one of the same cards painted over the whole fill.
 TEST(FrontierePeinture, UnFondUniNEstPasPeintSousLesCartesOpaques) {
     const auto envelopper = [](int c, PtrElement e) -> PtrElement {
         if (c == 1) return cree<Opacite>(0.5, e);
         if (c == 2) return cree<Decoupe>(e, FormeDecoupe::arrondi, Rayons::tous(12));
-        return e;
+        return cree<ConstructeurMiseEnPage>([e](Contexte&, const Contraintes&) { return e; });
     };
     for (const double r : {1.0, 1.5}) {
         SCOPED_TRACE(r);
@@ -300,6 +301,12 @@ TEST(FrontierePeinture, UnFondUniNEstPasPeintSousLesCartesOpaques) {
             attendu += QRectF(4 * r, (4 + i * (hauteurCarte + ecart)) * r, 102 * r, hauteurCarte * r).toRect() &
                        QRect(QPoint(), image.size());
         EXPECT_EQ(couvert, attendu);
+        // Still found once the cards were laid out again.
+        for (int i = 0; i < 5; ++i)
+            frontiere(t, i)->marquerMiseEnPage();
+        t.pomper();
+        EXPECT_EQ(couverturesDessous(*t.renduDe(t.parCle(Cle("page"))), p, {}, QRect(QPoint(), image.size())),
+                  attendu);
 
         Testeur transparentes(taille, r);
         transparentes.monter(pageDeColonnes(envelopper, false));
