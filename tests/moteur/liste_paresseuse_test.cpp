@@ -127,16 +127,21 @@ namespace {
 // An item with a count of taps kept in its state.
 class CompteurListeParesseuse : public ElementAvecEtat {
 public:
-    CompteurListeParesseuse(std::string nom, int* initialisations)
-        : ElementAvecEtat(Cle("item:" + nom)), nom(std::move(nom)), initialisations(initialisations) {}
+    CompteurListeParesseuse(std::string nom, int* initialisations, int* liberations = nullptr)
+        : ElementAvecEtat(Cle("item:" + nom)), nom(std::move(nom)), initialisations(initialisations),
+          liberations(liberations) {}
     std::unique_ptr<State> creerEtat() const override;
     std::string nom;
     int* initialisations;
+    int* liberations; // states let go, when given
 };
 
 class EtatCompteur : public StateDe<CompteurListeParesseuse> {
 public:
     void initialiser() override { ++*element().initialisations; }
+    void liberer() override {
+        if (element().liberations) ++*element().liberations;
+    }
     PtrElement construire(Contexte&) override {
         auto d = std::make_shared<DetecteurGestes>(cree<BoiteTaillee>(
             std::nullopt, 60.0, cree<TexteSimple>(element().nom + " " + std::to_string(m_taps), style())));
@@ -294,38 +299,12 @@ TEST(ListeParesseuse, UnItemPousseJusteHorsDeLaFenetreEstGarde) {
     EXPECT_TRUE(t.erreurs.empty());
 }
 
-namespace {
-
-// An item that counts its live states.
-class ItemSuivi : public ElementAvecEtat {
-public:
-    ItemSuivi(std::string nom, int* vivants)
-        : ElementAvecEtat(Cle("item:" + nom)), nom(std::move(nom)), vivants(vivants) {}
-    std::unique_ptr<State> creerEtat() const override;
-    std::string nom;
-    int* vivants;
-};
-
-class EtatSuivi : public StateDe<ItemSuivi> {
-public:
-    void initialiser() override { ++*element().vivants; }
-    void liberer() override { --*element().vivants; }
-    PtrElement construire(Contexte&) override {
-        return cree<BoiteTaillee>(std::nullopt, 60.0, cree<TexteSimple>(element().nom, style()));
-    }
-};
-
-std::unique_ptr<State> ItemSuivi::creerEtat() const {
-    return std::make_unique<EtatSuivi>();
-}
-
-} // namespace
-
 TEST(ListeParesseuse, UnItemQuiPasseDansUneAutreListeDuGroupeGardeSesNoeuds) {
-    int vivants = 0;
+    int initialisations = 0, liberations = 0;
     std::map<std::string, PtrElement> elements;
     for (const char* nom : {"a", "b", "c", "d", "e"})
-        elements[nom] = cree<ItemSuivi>(nom, &vivants);
+        elements[nom] = cree<CompteurListeParesseuse>(nom, &initialisations, &liberations);
+    const auto vivants = [&] { return initialisations - liberations; };
     struct Cas {
         const char* quoi;
         std::string groupe;
@@ -354,14 +333,14 @@ TEST(ListeParesseuse, UnItemQuiPasseDansUneAutreListeDuGroupeGardeSesNoeuds) {
         t.monter(page({"a", "b", "c"}, {"d", "e"}));
         Noeud* c = t.parCle(Cle("item:c"));
         ASSERT_TRUE(c) << k.quoi;
-        EXPECT_EQ(vivants, 5) << k.quoi;
+        EXPECT_EQ(vivants(), 5) << k.quoi;
 
         // c moves to the top of the right list: d and e go down, and what shows is what a new view shows.
         t.monter(page({"a", "b"}, {"c", "d", "e"}));
         Noeud* ici = t.parCle(Cle("item:c"));
         ASSERT_TRUE(ici) << k.quoi;
         EXPECT_EQ(ici == c, k.garde) << k.quoi;
-        EXPECT_EQ(vivants, 5) << k.quoi;
+        EXPECT_EQ(vivants(), 5) << k.quoi;
         EXPECT_EQ(t.rectDe(ici).x, 210) << k.quoi;
         EXPECT_EQ(t.rectDe(ici).y, 0) << k.quoi;
         EXPECT_EQ(t.rectDe(t.parCle(Cle("item:e"))).y, 140) << k.quoi;
@@ -373,16 +352,16 @@ TEST(ListeParesseuse, UnItemQuiPasseDansUneAutreListeDuGroupeGardeSesNoeuds) {
         std::vector<std::string> noms;
         for (EntreeSemantique* e : t.semantique().toutes())
             if (e->infos().role == RoleSemantique::texte) noms.push_back(e->nom());
-        EXPECT_EQ(noms, (std::vector<std::string>{"a", "b", "c", "d", "e"})) << k.quoi;
+        EXPECT_EQ(noms, (std::vector<std::string>{"a 0", "b 0", "c 0", "d 0", "e 0"})) << k.quoi;
 
         // Back to the left, at the end: from the right list, laid out after the left one, it is built
         // afresh there. Then gone from both lists: its state goes with its node.
         t.monter(page({"a", "b", "c"}, {"d", "e"}));
         EXPECT_TRUE(t.parCle(Cle("item:c"))) << k.quoi;
-        EXPECT_EQ(vivants, 5) << k.quoi;
+        EXPECT_EQ(vivants(), 5) << k.quoi;
         t.monter(page({"a", "b"}, {"d", "e"}));
         EXPECT_FALSE(t.parCle(Cle("item:c"))) << k.quoi;
-        EXPECT_EQ(vivants, 4) << k.quoi;
+        EXPECT_EQ(vivants(), 4) << k.quoi;
         EXPECT_TRUE(t.erreurs.empty()) << k.quoi;
     }
 }
