@@ -40,11 +40,6 @@ QRect couvertureFrontiere(const RenduBoite& r, const QPainter& p, Decalage d) {
     declarerCouvertureOpaque(typeid(RenduFrontierePeinture), couvertureFrontiere);
 } // namespace
 
-bool RenduFrontierePeinture::retenirRetrait(const QRectF& bornes) {
-    if (m_valide) m_retraits += bornes.translated(-m_origineSurface).toAlignedRect().adjusted(-1, -1, 1, 1);
-    return true;
-}
-
 namespace {
 // The image's device pixels that `bornes` (device pixels of the surface) reach, with a pixel around
 // for antialiased edges.
@@ -52,6 +47,17 @@ QRect versImage(const QRectF& bornes, QPointF surSurface) {
     return bornes.translated(-surSurface).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 } // namespace
+
+bool RenduFrontierePeinture::retenirRetrait(const QRectF& bornes) {
+    if (m_valide) m_retraits += versImage(bornes, m_origineSurface);
+    return true;
+}
+
+void RenduFrontierePeinture::lacherImage() {
+    m_image = QImage();
+    m_valide = false;
+    m_retraits = QRegion();
+}
 
 // What changed inside since the image was painted, in its device pixels: where the marked boxes were
 // painted and where they lie now, and where removed ones were. Their last bounds must already follow
@@ -129,11 +135,7 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     if (!dedans) {
         // Nothing of it can show in this pass: no painting. An image that no longer holds is let go
         // (what changed inside is known only until the end of this frame).
-        if (change) m_valide = false;
-        if (!m_valide) {
-            m_image = QImage();
-            m_retraits = QRegion();
-        }
+        if (change || !m_valide) lacherImage();
         return;
     }
     const QPointF coin = t.map(boite.topLeft());
@@ -143,9 +145,7 @@ void RenduFrontierePeinture::peindreContenu(ContextePeinture& ctx, Decalage d) {
     const bool simple = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0;
     if (!simple || qint64(taillePixels.width()) * taillePixels.height() > pixelsMax) {
         // Rotated, mirrored or huge: painted directly, clipped like the image would be.
-        m_image = QImage();
-        m_valide = false;
-        m_retraits = QRegion();
+        lacherImage();
         QPainterPath decoupe;
         decoupe.addRect(boite);
         ctx.avecDecoupe(decoupe, [&] {

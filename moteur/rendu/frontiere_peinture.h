@@ -40,6 +40,7 @@ protected:
 
 private:
     void peindreImage(ContextePeinture& ctx, Decalage d, QPoint origine, const QRegion* partie);
+    void lacherImage();
     std::optional<QRegion> partieChangee(QPointF surSurface, double ratio,
                                          std::vector<const RenduBoite*>& marques) const;
 
