@@ -107,11 +107,13 @@ void (*corpsDe(const std::string& nom))() {
 }
 
 std::string textesSous(moteur::Noeud& n) {
-    std::string s;
+    std::string s, dernier;
     std::function<void(moteur::Noeud&)> visiter = [&](moteur::Noeud& m) {
-        if (auto t = m.element().texteAffiche(); t && !t->empty()) {
+        // (A text's element and the element it builds may both show it: said once.)
+        if (auto t = m.element().texteAffiche(); t && !t->empty() && *t != dernier) {
             if (!s.empty()) s += " ";
             s += *t;
+            dernier = *t;
         }
         if (s.size() < 60) m.visiterEnfants(visiter);
     };
