@@ -36,8 +36,18 @@ std::string jourIso(format::Instant date, int n) {
 
 std::optional<std::pair<int, int>> lireHeure(std::string_view texte) {
     const auto chiffre = [&](size_t i) { return i < texte.size() && texte[i] >= '0' && texte[i] <= '9'; };
+    // A blank's length in bytes at `i` (0: none): the ASCII blanks, and the no-break spaces French
+    // phone keyboards put in "19 h 30" (U+00A0, U+202F).
+    const auto blanc = [&](size_t i) -> size_t {
+        if (i >= texte.size()) return 0;
+        if (std::string_view(" \t\n\r\f\v").find(texte[i]) != std::string_view::npos) return 1;
+        if (texte.substr(i, 2) == "\xC2\xA0") return 2;
+        if (texte.substr(i, 3) == "\xE2\x80\xAF") return 3;
+        return 0;
+    };
     const auto blancs = [&](size_t i) {
-        while (i < texte.size() && std::string_view(" \t\n\r\f\v").find(texte[i]) != std::string_view::npos) ++i;
+        while (const size_t n = blanc(i))
+            i += n;
         return i;
     };
     const auto nombre = [&](size_t i, size_t n) {

@@ -41,5 +41,9 @@ std::string lienAppel(const std::string& telephone) {
 }
 
 std::string lienWhatsApp(const std::string& telephone, const std::string& message) {
-    return chemins::lien(serviceDiscussion + numeroPourWhatsApp(telephone), {{"text", message}});
+    return chemins::lien(lienWhatsApp(telephone), {{"text", message}});
+}
+
+std::string lienWhatsApp(const std::string& telephone) {
+    return serviceDiscussion + numeroPourWhatsApp(telephone);
 }

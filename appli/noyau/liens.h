@@ -16,3 +16,5 @@ std::string messageConfirmation(const std::string& etablissement, const std::str
 // link with the confirmation message as its "text" parameter.
 std::string lienAppel(const std::string& telephone);
 std::string lienWhatsApp(const std::string& telephone, const std::string& message);
+// The click-to-chat link alone, without a message.
+std::string lienWhatsApp(const std::string& telephone);

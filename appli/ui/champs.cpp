@@ -158,6 +158,7 @@ public:
             .focus = &m_focus,
             .style = style,
             .indication = e.indication,
+            .multiligne = e.multiligne,
             .chiffres = e.chiffres || e.code,
             .centre = e.code,
             .clavier = e.clavier,
@@ -172,15 +173,17 @@ public:
                                   .bordure = moteur::Bordure::toutes(m_focalise ? Couleurs::primaire.rgba() : Couleurs::bordure.rgba(), 2),
                                   .rayons = moteur::Rayons::tous(12)};
         const double hauteur = e.hauteur.value_or(e.code ? 60 : 48);
-        moteur::Enfants colonne{
-            texte(e.libelle, {.style = jetons::texte(jetons::t14, {.graisse = 800})}),
-            moteur::cree<moteur::BoiteTaillee>(std::nullopt, e.ecartLibelle),
-            boite({.alignement = moteur::Alignement::centre(),
-                   .remplissage = moteur::Marges::symetriques(12, 0),
-                   .decoration = d,
-                   .contraintes = Contraintes{0, moteur::infini, hauteur, moteur::infini},
-                   .enfant = saisie}),
-        };
+        moteur::Enfants colonne;
+        if (e.libelleVisible) {
+            colonne.push_back(texte(e.libelle, {.style = jetons::texte(jetons::t14, {.graisse = 800})}));
+            colonne.push_back(moteur::cree<moteur::BoiteTaillee>(std::nullopt, e.ecartLibelle));
+        }
+        colonne.push_back(boite({.alignement = e.multiligne ? moteur::Alignement::hautGauche() : moteur::Alignement::centre(),
+                                 .remplissage = e.multiligne ? moteur::Marges::toutes(12)
+                                                             : moteur::Marges::symetriques(12, 0),
+                                 .decoration = d,
+                                 .contraintes = Contraintes{0, moteur::infini, hauteur, moteur::infini},
+                                 .enfant = saisie}));
         if (e.aide) {
             colonne.push_back(moteur::cree<moteur::BoiteTaillee>(std::nullopt, 6));
             colonne.push_back(

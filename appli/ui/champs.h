@@ -56,6 +56,8 @@ struct ChampsChamp {
     bool code = false;             // large spaced centred digits, in a box at least 60 high
     std::optional<double> hauteur; // minimum height of the box
     double ecartLibelle = 6;       // between the label and the box
+    bool libelleVisible = true;    // false: the label is only the field's accessible name
+    bool multiligne = false;       // a text area: lines from the top-left, Enter makes a new line
     std::function<void(const std::string&)> onChange;
     std::function<void(const std::string&)> onValide;
 };

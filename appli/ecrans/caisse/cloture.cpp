@@ -287,9 +287,10 @@ private:
             enfants.push_back(cree<Champ>(ChampsChamp{.libelle = "Explication",
                                                       .controleur = &explication,
                                                       .style = jetons::texte(jetons::t16, {.graisse = 600}),
-                                                      .clavier = TypeClavier::multiligne,
                                                       .longueurMax = 300,
-                                                      .hauteur = 100},
+                                                      .hauteur = 100,
+                                                      .libelleVisible = false,
+                                                      .multiligne = true},
                                           Cle("explication")));
             if (s < std::llabs(ecart))
                 enfants.push_back(::texte("Au-delà de " + format::montant(s) + ", un gérant ou le patron doit valider.",

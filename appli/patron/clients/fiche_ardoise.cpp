@@ -1,5 +1,6 @@
 #include "patron/clients/fiche_ardoise.h"
 
+#include "noyau/libelles.h"
 #include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/chemins.h"
@@ -64,7 +65,7 @@ PtrElement mouvement(const Json& m) {
     const std::string le = lecture::texte(m, "le");
     std::vector<std::string> details;
     if (std::string r = lecture::texte(m, "reference"); !r.empty()) details.push_back(r);
-    if (std::string moyen = lecture::texte(m, "moyen"); !moyen.empty()) details.push_back(suivi::libelleMoyen(moyen));
+    if (std::string moyen = lecture::texte(m, "moyen"); !moyen.empty()) details.push_back(libelleMoyen(moyen));
     const std::string membre = lecture::texte(m, "membre");
     details.push_back(membre.empty() ? "depuis l’espace patron" : "par " + membre);
     if (std::string v = lecture::texte(m, "validateur"); !v.empty()) details.push_back("accord de " + v);

@@ -49,9 +49,6 @@ std::string telephoneLisible(const std::string& texte) {
 
 namespace {
 
-// The click-to-chat service; the path is the international digits of the number.
-constexpr const char* kServiceDiscussion = "https://wa.me/";
-
 StyleTexte stylePageClients(jetons::Taille t, QColor couleur, int graisse = 400) {
     return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
 }
@@ -125,7 +122,7 @@ public:
         occupation.lancer([this, telephone]() -> QCoro::Task<> {
             const Annonces annonces = annoncesDe(contexte());
             const auto services = PorteeEtat::de(contexte()).lire(plateformeProvider);
-            const QUrl lien(QString::fromStdString(kServiceDiscussion + numeroPourWhatsApp(telephone)));
+            const QUrl lien(QString::fromStdString(lienWhatsApp(telephone)));
             bool ouvert = false;
             try {
                 if (services && services->liens) ouvert = co_await services->liens->ouvrir(lien);

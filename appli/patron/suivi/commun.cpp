@@ -74,15 +74,6 @@ PtrElement barre(double part, QColor couleur, Cle cle) {
                         cree<BoiteTaillee>(infini, 8.0), std::move(cle));
 }
 
-std::string libelleMoyen(const std::string& cle) {
-    if (cle == "especes") return "Espèces";
-    if (cle == "mtn_momo") return "MTN MoMo";
-    if (cle == "moov_money") return "Moov Money";
-    if (cle == "celtiis_cash") return "Celtiis Cash";
-    if (cle == "ardoise") return "Ardoise";
-    return cle;
-}
-
 PtrElement pile(Enfants enfants, double espace) {
     return colonne(std::move(enfants), espace, AlignementTransversal::etirer, AlignementPrincipal::debut,
                    TailleAxePrincipal::min);

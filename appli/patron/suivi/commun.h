@@ -24,8 +24,6 @@ std::vector<int64_t> partsDeBase(const std::vector<int64_t>& montants);
 // A bar 8 px high: a full-width track and, from its left end, a fill of `part` (0..1) of its width.
 moteur::PtrElement barre(double part, QColor couleur, moteur::Cle cle = {});
 
-// The label of a means of payment ("especes" is "Espèces"); any other key as it comes.
-std::string libelleMoyen(const std::string& cle);
 
 // A column that takes the height of its children, stretched to the width.
 moteur::PtrElement pile(moteur::Enfants enfants, double espace = 0);

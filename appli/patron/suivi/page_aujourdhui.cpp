@@ -1,5 +1,6 @@
 #include "patron/suivi/page_aujourdhui.h"
 
+#include "noyau/libelles.h"
 #include "etat/lectures.h"
 #include "etat/patron.h"
 #include "noyau/format.h"
@@ -172,13 +173,9 @@ int64_t entierPageAujourdhui(const Json& objet, std::string_view cle) {
     return lecture::entier(objet, cle).value_or(0);
 }
 
-std::string libelleMoyen(const std::string& cle) {
-    if (cle == "especes") return "Espèces, à vérifier en caisse";
-    if (cle == "mtn_momo") return "MTN MoMo";
-    if (cle == "moov_money") return "Moov Money";
-    if (cle == "celtiis_cash") return "Celtiis Cash";
-    if (cle == "ardoise") return "Ardoise";
-    return cle;
+// Cash on the day's card is still to be checked against the register's count.
+std::string libelleMoyenDuJour(const std::string& cle) {
+    return cle == "especes" ? "Espèces, à vérifier en caisse" : libelleMoyen(cle);
 }
 
 PtrElement muet(std::string t) {
@@ -327,7 +324,8 @@ private:
         if (const Json* alertes = lecture::membre(jour, "stock_alertes"); alertes && alertes->is_array())
             for (const Json& a : *alertes)
                 if (a.is_string()) aCommander.push_back(a.get<std::string>());
-        if (!aCommander.empty()) {
+        // Stock is the owner's alone: the banner shows only to whom it leads somewhere.
+        if (estPatron && !aCommander.empty()) {
             std::string t = "À commander : ";
             for (size_t i = 0; i < aCommander.size(); ++i) t += (i ? ", " : "") + aCommander[i];
             banniere(t + ".", patron::TonAlerte::alerte, "/stock");
@@ -356,7 +354,7 @@ private:
         std::vector<std::pair<std::string, int64_t>> moyens;
         for (const auto& [cle, valeur] : lecture::objet(jour, "par_moyen").items()) {
             const int64_t m = lecture::entier(valeur).value_or(0);
-            if (m > 0) moyens.emplace_back(libelleMoyen(cle), m);
+            if (m > 0) moyens.emplace_back(libelleMoyenDuJour(cle), m);
         }
         std::stable_sort(moyens.begin(), moyens.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         std::vector<std::pair<std::string, int64_t>> plats;

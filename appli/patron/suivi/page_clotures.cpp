@@ -1,5 +1,6 @@
 #include "patron/suivi/page_clotures.h"
 
+#include "noyau/libelles.h"
 #include "etat/patron.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
@@ -46,7 +47,7 @@ PtrElement cloture(const Json& c, size_t i) {
                    lignePageClotures("Espèces comptées", lecture::entier(c, "compte_especes"))};
     for (const auto& [cle, valeur] : lecture::objet(c, "mobile_money").items()) {
         lignes.push_back(suivi::vide(4));
-        lignes.push_back(lignePageClotures(suivi::libelleMoyen(cle), lecture::entier(valeur)));
+        lignes.push_back(lignePageClotures(libelleMoyen(cle), lecture::entier(valeur)));
     }
     if (const std::string explication = lecture::texte(c, "explication"); !explication.empty()) {
         std::string t = "« " + explication + " »";

@@ -1,5 +1,6 @@
 #include "patron/suivi/page_ventes.h"
 
+#include "noyau/libelles.h"
 #include "etat/patron.h"
 #include "noyau/format.h"
 #include "noyau/jours.h"
@@ -79,7 +80,7 @@ PtrElement corps(const Json& d) {
         return cree<patron::VidePatron>("Pas de vente sur cette période", "Choisissez une période plus longue.");
     for (const auto& [cle, valeur] : lecture::objet(d, "par_moyen").items()) {
         const auto v = lecture::entier(valeur);
-        if (v.value_or(0) > 0) moyens.push_back(lignePageVentes(suivi::libelleMoyen(cle), v));
+        if (v.value_or(0) > 0) moyens.push_back(lignePageVentes(libelleMoyen(cle), v));
     }
     std::stable_sort(moyens.begin(), moyens.end(), [](const auto& a, const auto& b) { return a.valeur > b.valeur; });
     const std::vector<suivi::LigneBarre> categories = noms(d, "par_categorie");

@@ -5,6 +5,8 @@
 #include "ecrans/caisse/cloture.h"
 #include "noyau/format.h"
 
+#include "moteur/saisie/editable.h"
+
 using namespace essai_caisse;
 
 TEST(Cloture, ComptageParValeur) {
@@ -111,6 +113,12 @@ TEST(Cloture, EcartExpliqueAVerifierParLePatron) {
     caisse["ecart"] = -1500;
     auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", "ecart_a_expliquer"); });
     c.saisir("explication", " Monnaie rendue\nen trop ");
+    // A text area with no visible label: the lines typed show from its top-left, one under the other.
+    EXPECT_FALSE(c.affiche("Explication"));
+    const Rect zone = c.t.rectDe(c.t.parCle(Cle("explication")));
+    const Rect lignes = c.t.rectDe(c.t.parType<TexteEditable>());
+    EXPECT_LE(lignes.y - zone.y, 14);
+    EXPECT_GE(lignes.hauteur, 2 * 24);
     c.taperCle("cloturer-explication");
     c.code("5173");
     ASSERT_TRUE(c.attendre([&] { return c.affiche("Caisse clôturée · écart expliqué"); }));

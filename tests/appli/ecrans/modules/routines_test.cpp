@@ -24,6 +24,9 @@ TEST(LireHeure, AccepteLesFormesTapeesEtRefuseLeReste) {
         {"24", std::nullopt}, {"23:60", std::nullopt}, {"12h5", std::nullopt}, {"9h5", std::nullopt},
         {"7h300", std::nullopt}, {"midi", std::nullopt}, {"", std::nullopt},  {"   ", std::nullopt},
         {"7 h 3", std::nullopt}, {"12345", std::nullopt}, {"7m30", std::nullopt},
+        // The no-break spaces of French phone keyboards are blanks; a lone byte of one is not.
+        {"19\u00A0h\u00A030", P{19, 30}}, {"19\u202Fh\u202F30", P{19, 30}}, {"\u202F7\u00A030\u202F", P{7, 30}},
+        {"19\xC2h30", std::nullopt},
         // Digits other than ASCII are not read.
         {"٧:٣٠", std::nullopt}, {"７", std::nullopt}};
     for (const auto& [texte, attendu] : cas)

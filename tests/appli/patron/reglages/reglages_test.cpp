@@ -106,7 +106,8 @@ TEST_F(PageDesReglages, RemplissageEtEnregistrement) {
     EXPECT_TRUE(actif("enregistrer"));
 }
 
-// D84: while the logo uploads, neither button saves.
+// A form with a picture field cannot save while the picture uploads: while the logo uploads, neither
+// button saves.
 TEST_F(PageDesReglages, PasDEnregistrementPendantLEnvoiDuLogo) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);

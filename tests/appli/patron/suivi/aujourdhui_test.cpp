@@ -246,6 +246,7 @@ TEST_F(PageDuJour, UnGerantDeBoutiqueVoitDeuxChiffresEtPasLesBannieresDuPatron) 
                        essai::Script::json(200, Json{{"fidelite", {{"propose", false}}},
                                                      {"commandes", 4},
                                                      {"a_verifier", 2},
+                                                     {"stock_alertes", {"Savon"}},
                                                      {"tables_total", 9}}));
     ASSERT_TRUE(b.connecter());
     b.conteneur->lancer(b.patron().choisirEtablissement("etab-boutique"));
@@ -256,6 +257,8 @@ TEST_F(PageDuJour, UnGerantDeBoutiqueVoitDeuxChiffresEtPasLesBannieresDuPatron) 
     EXPECT_FALSE(b.t.parTexte("tables prises"));
     EXPECT_FALSE(b.t.parTexte("Faites revenir vos clients avec des points à chaque achat : découvrez Zimo Fidélité."));
     EXPECT_TRUE(b.serveur.requetes("GET", "/v1/patron/etab-boutique/validations").empty());
+    // Stock is closed to a manager: no banner leads there.
+    EXPECT_FALSE(b.t.parTexte("À commander : Savon."));
     b.t.taper(b.t.parCle("valeur:a-verifier"));
     b.t.pomper();
     EXPECT_TRUE(ouvertes.empty());

@@ -1,5 +1,0 @@
-#include "ecrans/modules/modules.h"
-
-#include <array>
-#include <chrono>
-
