@@ -49,11 +49,13 @@ PtrElement ContactClient::construire(Contexte& ctx) const {
     const std::string appel = lienAppel(telephone);
     const std::string discussion = lienWhatsApp(telephone, messageConfirmation(etablissement, prenom, reference));
     Enfants enfants{
-        ::texte((prenom.empty() ? "Client" : prenom) + " · " + telephone,
-                {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
-        ::texte(aConfirmer ? "À confirmer avec le client avant de préparer."
-                           : "Un doute sur la commande ? Joignez le client avant de préparer.",
-                {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})}),
+        // The name and the hint lie one under the other, with no gap.
+        colonne(Enfants{::texte((prenom.empty() ? "Client" : prenom) + " · " + telephone,
+                                {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
+                        ::texte(aConfirmer ? "À confirmer avec le client avant de préparer."
+                                           : "Un doute sur la commande ? Joignez le client avant de préparer.",
+                                {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})})},
+                0, AlignementTransversal::etirer),
         cree<Grille>(2, 8,
                      Enfants{cree<Bouton>(ChampsBouton{.libelle = "Appeler",
                                                        .variante = Variante::secondaire,

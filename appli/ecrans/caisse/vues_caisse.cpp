@@ -63,13 +63,16 @@ PtrElement carteTicketVuesCaisse(const Json& ticket, bool retard, std::function<
     const std::string table = lecture::texte(ticket, "table");
     const std::string titre = table.empty() ? lecture::texte(ticket, "numero") : "Table " + table;
     const auto [libelle, couleur] = statutTicket(lecture::texte(ticket, "statut"));
+    // The badges 6 px apart, "En retard" after the status.
+    Enfants badges{cree<Badge>(lecture::texte(ticket, "poste") == "bar" ? "Bar" : "Cuisine", CouleurBadge::gris),
+                   cree<BoiteTaillee>(6.0, std::nullopt), cree<Badge>(libelle, couleur)};
+    if (retard) {
+        badges.push_back(cree<BoiteTaillee>(6.0, std::nullopt));
+        badges.push_back(cree<Badge>("En retard", CouleurBadge::rouge));
+    }
     Enfants tete{texte(titre, {.style = jetons::texte(jetons::t18, {.titre = true})}),
-                 rangee(Enfants{cree<Badge>(lecture::texte(ticket, "poste") == "bar" ? "Bar" : "Cuisine", CouleurBadge::gris),
-                                cree<BoiteTaillee>(6.0, std::nullopt), cree<Badge>(libelle, couleur)},
-                        0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min)};
-    if (retard)
-        tete.push_back(rangee(Enfants{cree<BoiteTaillee>(6.0, std::nullopt), cree<Badge>("En retard", CouleurBadge::rouge)},
-                              0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min));
+                 rangee(std::move(badges), 0, AlignementTransversal::centre, AlignementPrincipal::debut,
+                        TailleAxePrincipal::min)};
     std::string lignes;
     for (const Json& l : lecture::objets(ticket, "lignes")) {
         if (!lignes.empty()) lignes += " · ";

@@ -158,7 +158,8 @@ private:
         if (messages.empty()) enfants.push_back(modules::gris("Pas encore de message sur cette commande."));
         for (const Json& m : messages)
             enfants.push_back(bulleMessages(m));
-        enfants.push_back(cree<BoiteTaillee>(std::nullopt, 8.0));
+        // (16 px under the bubbles: the column's two gaps around no box.)
+        enfants.push_back(cree<BoiteTaillee>(std::nullopt, 0.0));
         const Json* discussion = conversation ? lecture::membre(*conversation, "discussion") : nullptr;
         const bool ouverte = !conversation || (discussion && discussion->is_boolean() && discussion->get<bool>());
         if (!ouverte) {

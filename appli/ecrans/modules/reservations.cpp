@@ -171,14 +171,14 @@ private:
                                                   .controleur = &m_note,
                                                   .indication = "Anniversaire, près de la fenêtre…"},
                                       Cle("note")));
-        enfants.push_back(cree<BoiteTaillee>(std::nullopt, 4.0));
-        enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Noter la réservation",
+        // 16 px above the button: the column's 12 and 4 more.
+        enfants.push_back(cree<Rembourrage>(Marges{.haut = 4}, cree<Bouton>(ChampsBouton{.libelle = "Noter la réservation",
                                                     .taille = TailleBouton::grand,
                                                     .pleineLargeur = true,
                                                     .onTap = m_envoi ? nullptr : std::function<void()>([g = garde(), this] {
                                                         if (g) lancer(enregistrer());
                                                     })},
-                                       Cle("noter")));
+                                       Cle("noter"))));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 
@@ -265,7 +265,7 @@ public:
                                         if (g) modifier([&] { m_choisi = n; });
                                     },
                                     "jour:"));
-            enfants.push_back(cree<BoiteTaillee>(std::nullopt, 4.0));
+            enfants.push_back(cree<BoiteTaillee>(std::nullopt, 12.0));
             const modules::ListeLue lue = modules::lireListe(s, chemin);
             if (!lue.liste)
                 enfants.push_back(modules::gris(lue.echec ? "Pas de réseau : les réservations déjà notées s’afficheront "
@@ -279,14 +279,14 @@ public:
                     cartes.push_back(carte(r));
                 enfants.push_back(colonne(std::move(cartes), 8, AlignementTransversal::etirer));
             }
-            enfants.push_back(cree<BoiteTaillee>(std::nullopt, 8.0));
+            enfants.push_back(cree<BoiteTaillee>(std::nullopt, 16.0));
             enfants.push_back(cree<Bouton>(
                 ChampsBouton{.libelle = "Nouvelle réservation",
                              .taille = TailleBouton::grand,
                              .pleineLargeur = true,
                              .onTap = m_occupation.sur([this] { return nouvelle(); })},
                 Cle("nouvelle")));
-            return colonne(std::move(enfants), 8, AlignementTransversal::etirer);
+            return colonne(std::move(enfants), 0, AlignementTransversal::etirer);
         });
     }
 

@@ -109,7 +109,9 @@ public:
     void initialiser() override {
         const Json& p = element().produit;
         nom.definirTexte(lecture::texte(p, "nom"));
-        unite.definirTexte(p.is_null() ? std::string("bouteille") : lecture::texte(p, "unite"));
+        // A product without a unit (a new one too) starts on "bouteille".
+        const std::string u = lecture::texte(p, "unite");
+        unite.definirTexte(u.empty() ? std::string("bouteille") : u);
         const std::string c = lecture::texte(p, "categorie");
         if (!c.empty()) categorie = c;
         seuil.definirTexte(std::to_string(entierPageStock(p, "seuil_alerte")));

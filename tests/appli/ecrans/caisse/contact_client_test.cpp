@@ -55,6 +55,9 @@ TEST(ContactClient, BoutonsEtEchecs) {
         monter("", [&] { ++messages; }, 3);
         EXPECT_TRUE(c.affiche("Client · +229 97 00 11 22"));
         EXPECT_TRUE(c.affiche("À confirmer avec le client avant de préparer."));
+        // The hint lies right under the name.
+        EXPECT_DOUBLE_EQ(c.t.rectDe(c.t.parTexte("À confirmer avec le client avant de préparer.")).haut(),
+                         c.t.rectDe(c.t.parTexte("Client · +229 97 00 11 22")).bas());
         EXPECT_EQ(c.libelle("messages-client"), "Messages (3 à lire)");
         c.taperCle("messages-client");
         EXPECT_EQ(messages, 1);

@@ -411,6 +411,16 @@ TEST(EcranCaisse, SuiviCuisineCompteEtChoisit) {
     ASSERT_TRUE(r.attendreTexte("3 en cours"));
     EXPECT_TRUE(r.affiche("1 en retard"));
     EXPECT_TRUE(r.affiche("C-2") || r.affiche("C-1"));
+    // "En retard" follows the late ticket's status badge, 6 px after it.
+    {
+        const std::vector<Noeud*> badges = r.t.tousParType<Badge>();
+        const auto retard = std::find_if(badges.begin(), badges.end(), [](Noeud* n) {
+            return dynamic_cast<const Badge&>(n->element()).texte == "En retard";
+        });
+        ASSERT_TRUE(retard != badges.end() && retard != badges.begin());
+        EXPECT_DOUBLE_EQ(r.t.rectDe(*retard).gauche() - r.t.rectDe(*(retard - 1)).droite(), 6);
+        EXPECT_DOUBLE_EQ(r.t.rectDe(*retard).haut(), r.t.rectDe(*(retard - 1)).haut());
+    }
     r.onglet("postes-caisse", "Bar");
     ASSERT_TRUE(r.attendreTexte("1 en cours"));
     EXPECT_FALSE(r.affiche("1 en retard"));

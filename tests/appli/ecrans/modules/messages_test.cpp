@@ -12,6 +12,10 @@ TEST(Messages, LuPuisUneSeuleReponse) {
     m.serveur.messageClient("Bonjour, c’est prêt ?");
     auto fini = m.ouvrir([](Contexte& ctx) { return ouvrirFil(ctx, "c-demo-emporter", "Commande E-DEMO · Sènan"); });
     ASSERT_TRUE(m.voir("Bonjour, c’est prêt ?"));
+    // 16 px under the last bubble (whose box ends 8 px under its text) come the quick replies.
+    Noeud* rapide = m.t.trouver([](Noeud& n) { return n.element().cle().texte().rfind("rapide:", 0) == 0; });
+    ASSERT_NE(rapide, nullptr);
+    EXPECT_DOUBLE_EQ(m.t.rectDe(rapide).haut() - m.t.rectDe(m.t.parTexte("Bonjour, c’est prêt ?")).bas(), 8 + 16);
     ASSERT_TRUE(m.attendre([&] { return m.serveur.lieu().etat()["conversations"][0]["a_lire"] == 0; }));
 
     m.saisir("reponse", "C’est prêt, venez.");

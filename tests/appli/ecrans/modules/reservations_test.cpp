@@ -62,12 +62,28 @@ TEST(Reservations, JoursEtCartes) {
     for (const char* cle : {"arrivee:r-2", "absente:r-2", "arrivee:r-3", "annulee:r-3"})
         EXPECT_FALSE(m.t.parCle(Cle(cle))) << cle;
 
+    // 12 px under the day picker, 16 px above "Nouvelle réservation".
+    const auto rect = [&](const std::string& cle) { return m.t.rectDe(m.t.parCle(Cle(cle))); };
+    double basJours = 0, hautCartes = 1e9, basCartes = 0;
+    for (int n = 0; n < 7; ++n)
+        basJours = std::max(basJours, rect("jour:" + std::to_string(n)).bas());
+    for (const char* id : {"r-1", "r-2", "r-3"}) {
+        hautCartes = std::min(hautCartes, rect(std::string("reservation:") + id).haut());
+        basCartes = std::max(basCartes, rect(std::string("reservation:") + id).bas());
+    }
+    EXPECT_DOUBLE_EQ(hautCartes - basJours, 12);
+    EXPECT_DOUBLE_EQ(rect("nouvelle").haut() - basCartes, 16);
+
     // Another day reads that day.
     m.taperCle("jour:2");
     ASSERT_TRUE(m.attendre([&] {
         return m.serveur.requetes("GET", "/v1/equipe/reservations").back().chemin.find("date=2026-12-18") !=
                std::string::npos;
     }));
+    // The form: 16 px above "Noter la réservation".
+    m.taperCle("nouvelle");
+    ASSERT_TRUE(m.voirCle("noter"));
+    EXPECT_DOUBLE_EQ(rect("noter").haut() - rect("note").bas(), 16);
 }
 
 Variante varianteDe(Modules& m, const std::string& cle) {

@@ -149,6 +149,19 @@ TEST(PageStock, FicheProduitNouveauPuisRetrait) {
     ASSERT_TRUE(s.b.attendreQue([&] { return s.chiffre("Produits suivis") == "2"; }));
 }
 
+TEST(PageStock, UnProduitSansUniteSOuvreSurBouteille) {
+    Stock s;
+    semerPageStock(s.b.serveur.lieu().etat());
+    s.b.serveur.lieu().etat()["stock"][2].erase("unite");
+    s.b.monter(cree<PageStock>());
+    ASSERT_TRUE(s.b.connecter());
+    Testeur& t = s.b.t;
+    ASSERT_TRUE(s.b.attendreQue([&] { return t.parCle("modifier:s-riz") != nullptr; }));
+    t.taper(t.parCle("modifier:s-riz"));
+    ASSERT_TRUE(s.b.attendreQue([&] { return t.parCle("unite") != nullptr; }));
+    EXPECT_EQ(t.texteDe(t.parCle("unite")), "bouteille");
+}
+
 TEST(PageStock, MouvementsSurLaSemaineBeninoiseEtFiltres) {
     // 15 March, 23:30 in Benin: still the 15th there, already so in UTC too.
     const essai::HorlogeA horloge(format::lireInstant("2026-03-15T22:30:00Z"));
