@@ -188,10 +188,13 @@ PtrElement lignePlat(const Json& plat, std::function<void()> ouvrir, std::functi
     if (vrai(plat, "vendu_au_poids"))
         titre.push_back(cree<patron::BadgePatron>("Au kilo", patron::TonBadge::bleu));
 
+    // The option groups' names (blank ones say nothing), else the description, else "Modifier".
     std::string sousTitre;
     for (const Json& groupe : lecture::objets(plat, "groupes_options"))
-        sousTitre += (sousTitre.empty() ? "" : " · ") + lecture::texte(groupe, "nom");
-    if (lecture::objets(plat, "groupes_options").empty()) sousTitre = lecture::texte(plat, "description");
+        if (const std::string nom = lecture::texte(groupe, "nom");
+            nom.find_first_not_of(" \t\n") != std::string::npos)
+            sousTitre += (sousTitre.empty() ? "" : " · ") + nom;
+    if (sousTitre.empty()) sousTitre = lecture::texte(plat, "description");
     if (sousTitre.empty()) sousTitre = "Modifier";
 
     const std::string id = lecture::texte(plat, "id");

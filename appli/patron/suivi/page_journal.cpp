@@ -127,8 +127,9 @@ PtrElement entree(const Json& e, bool large) {
     std::vector<std::string> details;
     const std::string acteur = equipe ? zimo->get<std::string>() : lecture::texte(e, "auteur");
     if (!acteur.empty()) details.push_back(acteur);
-    if (const Json* v = lecture::membre(e, "validateur"); v && v->is_string() && !v->get<std::string>().empty())
-        details.push_back("validé par " + v->get<std::string>());
+    // Whoever validated, even unnamed: the entry says it was validated.
+    if (const Json* v = lecture::membre(e, "validateur"); v && !v->is_null())
+        details.push_back("validé par " + lecture::texte(e, "validateur"));
     if (const std::string motif = lecture::texte(e, "motif"); !motif.empty()) details.push_back("« " + motif + " »");
     if (!details.empty()) {
         std::string t;

@@ -54,8 +54,16 @@ TEST(PageCarte, LignesBadgesEtRecherche) {
         plats[0]["description"] = "Avec alloco";
         plats[1]["description"] = "Ne doit pas paraître";
         plats[0].erase("prix");
+        Json sansNom = plats[1];
+        sansNom["id"] = "p-sans-nom";
+        sansNom["nom"] = "Riz sans nom d’option";
+        sansNom["groupes_options"] = Json::array({{{"nom", " "}}, {{"nom", ""}}});
+        sansNom["description"] = "Sauce maison";
+        plats.push_back(sansNom);
     });
     Testeur& t = c.b.t;
+    // Option groups whose names are all blank say nothing: the description shows instead.
+    EXPECT_TRUE(t.parTexte("Sauce maison"));
     // Options hide the description; a dish without groups and description offers "Modifier".
     EXPECT_TRUE(t.parTexte("Accompagnement · Sauces"));
     EXPECT_FALSE(t.parTexte("Ne doit pas paraître"));

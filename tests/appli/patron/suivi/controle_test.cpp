@@ -158,7 +158,9 @@ TEST_F(Controle, LeJournalPagineEtSignaleUneRupture) {
 TEST_F(Controle, JournalEntreesEtEchecDUnePageSuivante) {
     b.serveur.scripter(
         "GET", "/v1/patron/etab-essai/journal",
-        Script::json(200, Json{{"resultats", Json::array({Json{{"rang", 3}, {"type", "type.nouveau"}, {"auteur", "Awa"},
+        Script::json(200, Json{{"resultats", Json::array({Json{{"rang", 4}, {"type", "type.valide"}, {"auteur", "Koffi"},
+                                                               {"validateur", ""}, {"horodatage", "2026-12-14T18:00:00Z"}},
+                                                          Json{{"rang", 3}, {"type", "type.nouveau"}, {"auteur", "Awa"},
                                                                {"motif", ""}, {"horodatage", "2026-12-14T18:00:00Z"}},
                                                           Json{{"rang", 2}, {"type", "zimo.assistance"}, {"auteur", "Awa"},
                                                                {"equipe_zimo", "Support Zimo"}, {"validateur", "Chantal"},
@@ -171,6 +173,8 @@ TEST_F(Controle, JournalEntreesEtEchecDUnePageSuivante) {
     EXPECT_TRUE(b.t.parTexte("Awa"));
     EXPECT_TRUE(b.t.parTexte("Équipe Zimo"));
     EXPECT_TRUE(b.t.parTexte("Support Zimo · validé par Chantal · « Panne »"));
+    // A validator present but unnamed still says the entry was validated.
+    EXPECT_TRUE(b.t.parTexte("Koffi · validé par "));
     EXPECT_TRUE(b.t.parTexte(format::montant(1500)));
     EXPECT_TRUE(b.t.parTexte("14 décembre 2026 19:00"));
 
