@@ -35,6 +35,13 @@ PtrElement gris(const std::string& t) {
     return texte(t, {.style = jetons::texte(jetons::t(13), {.couleur = P::attenue})});
 }
 
+// A row's first line: its product in bold, the rest of the line in the plain weight.
+PtrElement premiereLigne(const std::string& produit, const std::string& suite) {
+    return cree<Texte>(SpanTexte(QString(), jetons::texte(jetons::t14),
+                                 {SpanTexte(QString::fromStdString(produit), jetons::texte(jetons::t14, {.graisse = 800})),
+                                  SpanTexte(QString::fromStdString(suite))}));
+}
+
 PtrElement badgeEcart(std::int64_t ecart, const std::string& juste) {
     if (ecart == 0) return cree<patron::BadgePatron>(juste, patron::TonBadge::vert);
     return cree<patron::BadgePatron>(signe(ecart), patron::TonBadge::alerte);
@@ -62,8 +69,7 @@ PtrElement ligneMouvement(const Json& m) {
     if (const std::string membre = lecture::texte(m, "membre"); !membre.empty()) second += " · " + membre;
     if (const std::string note = lecture::texte(m, "note"); !note.empty()) second += " · " + note;
     const std::int64_t q = entier(m, "quantite");
-    PtrElement titre = texte(lecture::texte(m, "produit") + " · " + lecture::texte(m, "type_libelle"),
-                             {.style = jetons::texte(jetons::t14, {.graisse = 800})});
+    PtrElement titre = premiereLigne(lecture::texte(m, "produit"), " · " + lecture::texte(m, "type_libelle"));
     return cree<Rembourrage>(
         Marges{0, 8, 0, 8},
         rangee({cree<Etendu>(pile({titre, gris(second)})), espace(12, 0),
@@ -85,10 +91,10 @@ public:
         const bool large = jetons::estLarge(DonneesMedia::de(ctx).taille.largeur);
         std::string chemin = element().base + "/stock/mouvements?depuis=" + depuis + "&jusqu=" + jusqu;
         if (!type.empty()) chemin += "&type=" + type;
-        Enfants filtres{cree<patron::ChampJour>(depuis, "Du", m_occupation.sur([this] { return choisir(true); }),
-                                                std::nullopt, Cle("du")),
-                        cree<patron::ChampJour>(jusqu, "Au", m_occupation.sur([this] { return choisir(false); }),
-                                                std::nullopt, Cle("au")),
+        Enfants filtres{cree<patron::ChampDate>("Du", depuis, m_occupation.sur([this] { return choisir(true); }), false,
+                                                Cle("du")),
+                        cree<patron::ChampDate>("Au", jusqu, m_occupation.sur([this] { return choisir(false); }), false,
+                                                Cle("au")),
                         cree<patron::SelectionPatron>(patron::ChampsSelectionPatron{
                                                           .libelle = "Type",
                                                           .options = types(),
@@ -152,8 +158,8 @@ public:
         });
         return cree<patron::CartePatron>(patron::ChampsCartePatron{
             .titre = "Contrôle du bar",
-            .action = cree<patron::ChampJour>(jour, "Journée", m_occupation.sur([this] { return choisir(); }),
-                                              std::nullopt, Cle("journee")),
+            .action = cree<patron::ChampDate>("Journée", jour, m_occupation.sur([this] { return choisir(); }), false,
+                                              Cle("journee")),
             .contenu = pile({gris("Ce qui est sorti de la réserve vers le bar, comparé à ce qui a été vendu."),
                              espace(0, 12), corps})});
     }
@@ -191,9 +197,9 @@ PtrElement Inventaires::construire(Contexte&) const {
             lignes.push_back(cree<Rembourrage>(
                 Marges{0, 8, 0, 8},
                 rangee({cree<Etendu>(pile(
-                            {texte(lecture::texte(i, "produit") + " : " + std::to_string(entier(i, "compte")) +
-                                       " compté(s) pour " + std::to_string(entier(i, "theorique")) + " attendu(s)",
-                                   {.style = jetons::texte(jetons::t14, {.graisse = 800})}),
+                            {premiereLigne(lecture::texte(i, "produit"),
+                                           " : " + std::to_string(entier(i, "compte")) + " compté(s) pour " +
+                                               std::to_string(entier(i, "theorique")) + " attendu(s)"),
                              gris(second)})),
                         espace(12, 0),
                         colonne(std::move(droite), 2, AlignementTransversal::fin, AlignementPrincipal::debut,

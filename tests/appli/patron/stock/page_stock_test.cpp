@@ -223,7 +223,18 @@ TEST(PageStock, InventairesJustesEtEcarts) {
     ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("Juste") != nullptr; }));
     EXPECT_TRUE(t.parTexte("-1"));
     EXPECT_TRUE(t.parTexte("\u2212500 F"));
-    EXPECT_TRUE(t.parTexte("Flag 65 cl : 4 compté(s) pour 5 attendu(s)"));
+    // Only the product is bold.
+    Noeud* ligne = t.parTexte("Flag 65 cl : 4 compté(s) pour 5 attendu(s)");
+    ASSERT_NE(ligne, nullptr);
+    const auto& riche = dynamic_cast<const Texte&>(ligne->element()).riche;
+    ASSERT_TRUE(riche && riche->enfants.size() == 2);
+    EXPECT_EQ(riche->enfants[0].texte, "Flag 65 cl");
+    EXPECT_EQ(riche->enfants[0].style.graisse, 800);
+    EXPECT_NE(riche->enfants[1].style.graisse, 800);
+    // The bar check's day is a labelled date field.
+    t.taper(t.parCle("onglet:3"));
+    ASSERT_TRUE(s.b.attendreQue([&] { return t.parCle("journee") != nullptr; }));
+    EXPECT_TRUE(t.parTexte("Journée"));
 }
 
 } // namespace
