@@ -453,10 +453,20 @@ public:
             const EtatEquipe& equipe = s.surveiller(equipe::equipeProvider);
             const Json etablissement = pret ? pret->configuration.json().value("etablissement", Json::object()) : Json::object();
             if (!lu) {
-                return boite({.alignement = Alignement::centre(),
-                              .couleur = Couleurs::fond.rgba(),
-                              .enfant = texte("Chargement de la table…",
-                                              {.style = jetons::texte(jetons::t16, {.couleur = grisTableDetail, .graisse = 800})})});
+                // Nothing stored yet (offline, say): the way back to the floor stays on screen.
+                return boite(
+                    {.alignement = Alignement::centre(),
+                     .couleur = Couleurs::fond.rgba(),
+                     .enfant = colonne(
+                         Enfants{texte("Chargement de la table…",
+                                       {.style = jetons::texte(jetons::t16, {.couleur = grisTableDetail, .graisse = 800})}),
+                                 cree<Bouton>(ChampsBouton{.libelle = "Retour à la salle",
+                                                           .variante = Variante::secondaire,
+                                                           .onTap = [f = e.retour] {
+                                                               if (f) f();
+                                                           }},
+                                              Cle("retour"))},
+                         16, AlignementTransversal::centre, AlignementPrincipal::centre, TailleAxePrincipal::min)});
             }
             detail = *lu;
             const std::string table = lecture::texte(detail, "table");

@@ -98,6 +98,21 @@ TEST(Salle, CouleursDesTuilesEtLegende) {
     EXPECT_EQ(tapees, std::vector<std::string>{"libre"});
 }
 
+// Offline with nothing stored for the table: the detail waits, and the way back stays on screen.
+TEST(TableDetail, SansRienEnMemoireLeRetourResteAffiche) {
+    Salle s;
+    s.connecter("m-koffi", "2345");
+    s.serveur.arreter(essai::Cote::Serveur);
+    s.serveur.arreter(essai::Cote::Relais);
+    int retours = 0;
+    s.montrer([&retours](Contexte&) -> PtrElement {
+        return cree<TableDetail>("s-jamais-lue", std::nullopt, [&retours] { ++retours; }, std::nullopt);
+    });
+    ASSERT_TRUE(s.attendreTexte("Chargement de la table…"));
+    s.taper("retour");
+    EXPECT_EQ(retours, 1);
+}
+
 TEST(TableDetail, ActionsSelonLaSelection) {
     auto ligne = [](const char* statut, bool payee = false, bool epuisee = false) {
         return Json{{"statut", statut}, {"payee", payee}, {"signalee_epuisee", epuisee}};
