@@ -401,21 +401,32 @@ public:
         tuiles.assign(menu ? menu->plats.size() : 0, nullptr);
     }
 
-    PtrElement colonneMenu(const Carte& carte, double largeurEcran, bool& rienAffiche) {
+    const MenuLu& menuLu() const {
         static const MenuLu sansMenu{Json::object()};
-        const MenuLu& lu = menu ? *menu : sansMenu;
+        return menu ? *menu : sansMenu;
+    }
+
+    bool aucunPlatPour(const std::string& texte) const {
+        const MenuLu& lu = menuLu();
+        return lu.affiches(lu.categorie(categorieChoisie), texte).empty();
+    }
+
+    PtrElement colonneMenu(const Carte& carte, double largeurEcran, bool& rienAffiche) {
+        const MenuLu& lu = menuLu();
         const std::string choisie = lu.categorie(categorieChoisie);
         const std::vector<size_t> plats = lu.affiches(choisie, recherche.texte());
         rienAffiche = plats.empty();
-        const bool vide = plats.empty();
         Enfants enfants;
         enfants.push_back(cree<BoiteSaisie>(
             ChampsBoiteSaisie{.controleur = &recherche,
                               .indication = carte.boutique ? "Chercher ou scanner un article" : "Chercher un plat",
                               .icone = traceLoupe,
                               .autofocus = carte.boutique,
-                              .onValide = [this, vide](const std::string&) {
-                                  plat.lancer([this, vide] { return scanner(vide); });
+                              .onValide = [this](const std::string&) {
+                                  // Whether the search lists no dish is decided on the text as it is
+                                  // now: a scanner types its code and Enter faster than a frame.
+                                  const bool rien = aucunPlatPour(recherche.texte());
+                                  plat.lancer([this, rien] { return scanner(rien); });
                               }},
             Cle("recherche")));
         if (recherche.texte().empty()) {

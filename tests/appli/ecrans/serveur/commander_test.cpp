@@ -254,6 +254,12 @@ TEST(Commander, LeCodeBarresNeDemandeQueCeQuiRessembleAUnCode) {
     c.repondu();
     c.t.avancer(300ms);
     EXPECT_FALSE(c.toast("Aucun article avec ce code-barres."));
+    // A scanner types an unknown code and Enter within one frame: the search is judged on that code,
+    // not on what the screen listed before it.
+    c.t.editableDe(c.t.parCle("recherche"))->controleur->definirTexte("9998");
+    c.t.toucher(Qt::Key_Return);
+    c.repondu();
+    EXPECT_TRUE(c.attendre([&] { return c.toast("Aucun article avec ce code-barres."); }));
 
     // An answer that is no dish counts as not found.
     c.serveur.scripter("GET", "/v1/equipe/articles/code-barres/7777", essai::Script::json(200, Json::array()));
