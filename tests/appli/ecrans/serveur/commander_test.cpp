@@ -211,6 +211,17 @@ TEST(Commander, OptionsPoidsEtPrixPuisEnvoiRefuseEtAccepte) {
 
 TEST(Commander, MoinsRetireLaLigneEtLeBoutonSeGrise) {
     Commande c;
+    // A tile: the dish's name at its top, its price line at its bottom (inside its 12-px padding).
+    {
+        const Rect tuile = c.t.rectDe(c.t.parCle(Cle("plat:p-poulet")));
+        Noeud* prix = c.t.trouver([&](Noeud& n) {
+            const auto t = n.element().texteAffiche();
+            const Rect r = c.t.rectDe(&n);
+            return t && t->find(" F") != std::string::npos && tuile.contient(r.centre());
+        });
+        ASSERT_NE(prix, nullptr);
+        EXPECT_DOUBLE_EQ(c.t.rectDe(prix).bas(), tuile.bas() - 12);
+    }
     c.taper("plat:p-poulet");
     c.taper("plat:p-poulet");
     ASSERT_TRUE(c.attendreTexte("7\u202F000 F"));
