@@ -62,7 +62,8 @@ struct Action {
     std::string pin, action; // a code-protected action: its code and its form's id
     Etat etat = aEnvoyer;
     std::string enveloppe, issue;
-    std::chrono::steady_clock::time_point pasAvant{};
+    std::chrono::steady_clock::time_point pasAvant{}, envoyeeLe{};
+    bool derriere = false; // sent while an earlier one of its device had waited a second already
 };
 
 struct Commande {
@@ -77,6 +78,8 @@ struct Commande {
     std::vector<std::string> enCours; // keys of the actions of the current step
     int paiements = 0;
     std::string ardoise;
+    std::mt19937 alea; // its own: the same seed makes the same orders whatever the timing
+    int hasard(int n) { return std::uniform_int_distribution<int>(0, n - 1)(alea); }
 };
 
 struct Sondage {
@@ -184,7 +187,19 @@ private:
             commande["pin"] = a.pin;
             commande["action"] = a.action;
         }
+        const auto maintenant = std::chrono::steady_clock::now();
+        a.derriere = false;
+        for (const auto& [cle, autre] : m_actions)
+            a.derriere = a.derriere || (autre.appareil == a.appareil && autre.etat == Action::enVol && autre.pin.empty() &&
+                                        autre.envoyeeLe <= maintenant - 1s);
+        a.envoyeeLe = maintenant;
         a.etat = Action::enVol;
+        if (!a.pin.empty() && m_creees < m_options.commandes * 95 / 100 && chance(0.3)) {
+            // The answer of this code-protected action is lost after the venue applied it, and
+            // the register may die before it learns it.
+            perdreUneReponse();
+            if (chance(0.5)) QTimer::singleShot(20 + hasard(300), this, [this] { tuer(kCaisse); });
+        }
         const std::string cle = a.cle;
         appareil.envoyer(commande, [this, cle](const Json& r) { repondu(cle, r); });
     }
@@ -192,16 +207,27 @@ private:
     void repondu(const std::string& cle, const Json& r) {
         Action& a = m_actions.at(cle);
         const std::string issue = r.value("resultat", "");
+        // An action that needs no code is kept on the device at once when the network does not
+        // answer: the member never waits behind a send already known to hang.
+        const auto attente = std::chrono::steady_clock::now() - a.envoyeeLe;
+        if (a.pin.empty() && a.derriere && attente > 4s && r.value("erreur", "") != "tue") {
+            ++m_bilan.attentesDerriere;
+            faute(a.cle + " a attendu " + std::to_string(attente / 1ms) + " ms derrière un envoi sans réponse (" + issue + ")");
+        }
         if (issue == "acceptee" || issue == "a_verifier" || issue == "en_file" || issue == "transmise") {
             a.etat = Action::faite;
+            m_progres = std::chrono::steady_clock::now();
             a.enveloppe = r.value("id", "");
             a.issue = issue;
             return;
         }
         if (issue == "refusee") {
-            a.etat = Action::refusee;
             ++m_bilan.refusees;
             faute("refusée : " + a.cle + " (" + r.value("code", "") + ")");
+            // Refused because the venue has it already, under another envelope: the shift goes on
+            // from what the venue holds.
+            a.etat = applique(a.cle) ? Action::faite : Action::refusee;
+            a.issue = "refusee";
             return;
         }
         const std::string erreur = r.value("erreur", "");
@@ -286,6 +312,18 @@ private:
             terminer();
             return;
         }
+        if (maintenant - m_progres > 120s) {
+            // Nothing recorded for two minutes: say what waits, and stop.
+            std::string attente;
+            for (const std::string& cle : m_ordre) {
+                const Action& a = m_actions.at(cle);
+                if (a.etat != Action::faite && a.etat != Action::refusee && attente.size() < 400)
+                    attente += " " + cle + "@" + m_appareils[a.appareil]->reglages().nom + "(" + std::to_string(a.etat) + ")";
+            }
+            faute("plus rien n’avance depuis deux minutes :" + attente);
+            terminer();
+            return;
+        }
         // Cuts end on time.
         if (m_coupe && maintenant >= m_finCoupure) retablir();
 
@@ -341,31 +379,32 @@ private:
         Commande c;
         const int n = ++m_creees;
         c.id = "c-" + std::to_string(n);
+        c.alea.seed(m_options.graine * 100003u + static_cast<uint32_t>(n));
         m_maintenant = m_debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                      std::chrono::duration<double, std::ratio<3600>>(m_options.heures * n / m_options.commandes));
-        c.telephone = kPremierTelephone + hasard(kTelephones);
+        c.telephone = kPremierTelephone + c.hasard(kTelephones);
         std::set<std::string> occupees;
         for (const Commande& autre : m_commandes)
             occupees.insert(autre.table);
         for (const char* t : kTables)
-            if (!occupees.count(t) && chance(0.5) && tableLibre(t)) c.table = t;
+            if (!occupees.count(t) && c.hasard(2) && tableLibre(t)) c.table = t;
         if (!c.table.empty()) c.session = "s-" + std::to_string(n);
         else c.etape = Commande::envoyer; // a counter order
-        const int nombre = 1 + hasard(3);
+        const int nombre = 1 + c.hasard(3);
         for (int i = 0; i < nombre; ++i)
-            c.lignes.emplace_back(c.id + "-l" + std::to_string(i), kPlats[hasard(4)].poste);
+            c.lignes.emplace_back(c.id + "-l" + std::to_string(i), kPlats[c.hasard(4)].poste);
         const char* const modes[] = {"especes", "especes", "mobile", "parts", "plat", "ardoise"};
-        c.mode = modes[hasard(6)];
-        c.parts = 2 + hasard(3);
-        c.promo = chance(0.12);
+        c.mode = modes[c.hasard(6)];
+        c.parts = 2 + c.hasard(3);
+        c.promo = c.hasard(8) == 0;
         m_commandes.push_back(std::move(c));
         ++m_bilan.commandes;
 
         // What happens to the venue meanwhile.
         if (m_creees < m_options.commandes * 95 / 100) {
-            if (!m_coupe && chance(1.0 / 45)) couper();
-            if (chance(1.0 / 70)) tuer();
-            if (chance(1.0 / 30)) perdreUneReponse();
+            if (!m_coupe && chance(1.0 / 35)) couper();
+            if (chance(1.0 / 45)) tuer(hasard(kAppareils));
+            if (chance(1.0 / 20)) perdreUneReponse();
         }
         if (chance(1.0 / 60) && caisseOuverte() && m_releve <= 0)
             nouvelle(kCaisse, "caisse.depense", {{"mouvement", "dep-" + std::to_string(n)}, {"caisse", m_caisse}, {"type", "depense"},
@@ -409,7 +448,7 @@ private:
             for (const auto& [id, poste] : c.lignes) {
                 const auto& plats = poste == kCuisine ? std::vector<const char*>{"p-poulet", "p-amiwo"}
                                                       : std::vector<const char*>{"p-biere", "p-bissap"};
-                lignes.push_back({{"id", id}, {"plat", plats[hasard(2)]}, {"quantite", 1 + hasard(2)},
+                lignes.push_back({{"id", id}, {"plat", plats[c.hasard(2)]}, {"quantite", 1 + c.hasard(2)},
                                   {"options", Json::array()}, {"note", ""}});
             }
             Json d{{"commande", c.id}, {"type", c.session.empty() ? "comptoir" : "sur_place"}, {"lignes", lignes}};
@@ -475,7 +514,7 @@ private:
         d[c.session.empty() ? "commande" : "session"] = c.session.empty() ? c.id : c.session;
         long long montant = du;
         std::string moyen = "especes";
-        if (c.mode == "mobile") moyen = kMobileMoney[hasard(3)];
+        if (c.mode == "mobile") moyen = kMobileMoney[c.hasard(3)];
         if (c.mode == "parts") {
             const int restantes = std::max(1, c.parts - c.partsPayees);
             montant = restantes > 1 ? du / restantes : du;
@@ -512,7 +551,7 @@ private:
         ++c.paiements;
         ++m_bilan.paiements;
         c.enCours = {nouvelle(kCaisse, "paiement.enregistrer", d)};
-        if (moyen == "ardoise" && chance(0.5)) c.etape = Commande::rembourser;
+        if (moyen == "ardoise" && c.hasard(2)) c.etape = Commande::rembourser;
     }
 
     // Halfway through, the first cashier counts her drawer blind and hands the register over.
@@ -563,23 +602,34 @@ private:
     // ---- Faults ------------------------------------------------------------------------------------
 
     void couper() {
-        const int quoi = hasard(3);
+        const int quoi = hasard(4);
         m_coupe = quoi;
-        if (quoi != 1) m_serveur->arreter(Cote::Serveur);
-        if (quoi != 0) m_serveur->arreter(Cote::Relais);
-        (quoi == 0 ? m_bilan.coupuresServeur : quoi == 1 ? m_bilan.coupuresBoitier : m_bilan.coupuresTout)++;
+        if (quoi == 3) {
+            // A network that takes the operations and never answers.
+            for (const Cote cote : {Cote::Serveur, Cote::Relais})
+                m_serveur->scripter("POST", "/v1/operations", Script::avecPanne(Panne::Suspendre), cote);
+            m_perteArmee.clear();
+        } else {
+            if (quoi != 1) m_serveur->arreter(Cote::Serveur);
+            if (quoi != 0) m_serveur->arreter(Cote::Relais);
+        }
+        (quoi == 0 ? m_bilan.coupuresServeur : quoi == 1 ? m_bilan.coupuresBoitier : quoi == 2 ? m_bilan.coupuresTout
+                                                                                             : m_bilan.coupuresMuettes)++;
         m_finCoupure = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + hasard(5000));
     }
 
     void retablir() {
+        if (m_coupe == 3) {
+            m_serveur->effacerScripts();
+            m_perteArmee.clear();
+        }
         m_serveur->demarrer(Cote::Serveur);
         m_serveur->demarrer(Cote::Relais);
         m_coupe.reset();
         m_depuisRetablissement = std::chrono::steady_clock::now();
     }
 
-    void tuer() {
-        const int i = hasard(kAppareils);
+    void tuer(int i) {
         AppareilPilote& a = *m_appareils[i];
         if (!a.vivant()) return;
         a.tuer();
@@ -597,6 +647,7 @@ private:
 
     // The next answer of the listener in use (or of both) is lost after the venue applied it.
     void perdreUneReponse() {
+        if (m_coupe == 3) return;
         const int ou = hasard(3);
         for (const Cote cote : {Cote::Relais, Cote::Serveur}) {
             if ((ou == 0 && cote != Cote::Relais) || (ou == 1 && cote != Cote::Serveur) || m_perteArmee[cote]) continue;
@@ -719,6 +770,7 @@ private:
     std::string m_caisse, m_ouverture, m_cloture, m_clotureFinale;
     bool m_finale = false;
     int64_t m_prochainPoint = 10000;
+    std::chrono::steady_clock::time_point m_progres = std::chrono::steady_clock::now();
 };
 
 } // namespace
@@ -728,11 +780,12 @@ std::string BilanQuart::texte() const {
     t << "Commandes " << commandes << ", actions " << actions << " (paiements " << paiements << "), en " << secondes
       << " s\n"
       << "Appareils tués " << tues << " ; coupures : serveur " << coupuresServeur << ", boîtier " << coupuresBoitier
-      << ", les deux " << coupuresTout << "\n"
+      << ", les deux " << coupuresTout << ", sans réponse " << coupuresMuettes << "\n"
       << "Réponses perdues " << reponsesPerdues << " (dont avec code " << reponsesPerduesAvecCode
       << ") ; renvois dédupliqués par le lieu " << renvoisDedupliques << "\n"
       << "Perdues " << perdues << ", appliquées deux fois " << doublees << ", envoyées sous plusieurs identifiants "
-      << nouveauxIds << ", refusées " << refusees << "\n"
+      << nouveauxIds << ", refusées " << refusees << ", attentes derrière un envoi sans réponse " << attentesDerriere
+      << "\n"
       << "Mémoire (1re heure → dernière heure) :";
     for (const std::string& m : memoire)
         t << " " << m << ";";

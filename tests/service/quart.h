@@ -25,11 +25,12 @@ struct OptionsQuart {
 
 struct BilanQuart {
     int commandes = 0, actions = 0, paiements = 0;
-    int coupuresServeur = 0, coupuresBoitier = 0, coupuresTout = 0;
+    int coupuresServeur = 0, coupuresBoitier = 0, coupuresTout = 0, coupuresMuettes = 0;
     int tues = 0;
     int reponsesPerdues = 0, reponsesPerduesAvecCode = 0;
     int renvoisDedupliques = 0; // envelopes the venue answered again from their stored result
     int perdues = 0, doublees = 0, nouveauxIds = 0, refusees = 0;
+    int attentesDerriere = 0; // actions without code that waited behind a send known to hang
     int64_t secondes = 0;
     std::vector<std::string> memoire; // per device: first and last hour's resident memory
     std::vector<std::string> fautes;
