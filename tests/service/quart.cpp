@@ -63,7 +63,9 @@ struct Action {
     Etat etat = aEnvoyer;
     std::string enveloppe, issue;
     std::chrono::steady_clock::time_point pasAvant{}, envoyeeLe{};
-    bool derriere = false; // sent while an earlier one of its device had waited a second already
+    // Sent while the network took operations without answering and an earlier one of its device had
+    // waited a second already.
+    bool derriere = false;
 };
 
 struct Commande {
@@ -189,7 +191,7 @@ private:
         }
         const auto maintenant = std::chrono::steady_clock::now();
         a.derriere = false;
-        for (const auto& [cle, autre] : m_actions)
+        for (const auto& [cle, autre] : m_coupe == 3 ? m_actions : std::map<std::string, Action>{})
             a.derriere = a.derriere || (autre.appareil == a.appareil && autre.etat == Action::enVol && autre.pin.empty() &&
                                         autre.envoyeeLe <= maintenant - 1s);
         a.envoyeeLe = maintenant;
