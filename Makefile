@@ -10,7 +10,7 @@ GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: test run installer fuzz
+.PHONY: test run fenetre service installer fuzz
 
 installer:
 	@bash outils/installer.sh
@@ -33,6 +33,20 @@ run: installer
 	  -DBRASTO_URL_PORTAIL=https://127.0.0.1:$(PORT_DEMO)/portail -DBRASTO_ADRESSE_PUBLIQUE=127.0.0.1:$(PORT_DEMO)
 	cmake --build $(DEMO) -j $(JOBS) --target brasto serveur-factice
 	@bash outils/demo.sh $(DEMO) $(PORT_DEMO)
+
+# A whole shift of the demo venue under faults (tests/service), in a Release tree of its own so that
+# the devices' memory is their own: `make service GRAINE=7 HEURES=12` (about 2 000 orders for 12 h).
+GRAINE ?= 1
+HEURES ?= 12
+service: installer
+	cmake -S . -B build/service $(GENERATEUR) -DCMAKE_BUILD_TYPE=Release -DBRASTO_TESTS=ON
+	cmake --build build/service -j $(JOBS) --target quart-de-service
+	cd build/service/tests/service && QT_QPA_PLATFORM=offscreen ./quart-de-service --graine $(GRAINE) \
+	  --heures $(HEURES) --dossier quart
+
+# One more device window against the running demo, with its own data folders (outils/fenetre.sh).
+fenetre:
+	@bash outils/fenetre.sh $(DEMO)
 
 # Fuzzing: the libFuzzer targets of the core and printing, built with clang in build/fuzz, each run
 # for DUREE seconds from its committed corpus (fuzz/corpus/<target>). CIBLES picks some targets,

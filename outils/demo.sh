@@ -14,7 +14,7 @@ echo "XDG_DOCUMENTS_DIR=\"$dossier/documents\"" > "$dossier/config/user-dirs.dir
 
 # The venue is kept in $dossier/lieu.json between runs (delete it to start from the seed). The lines
 # typed in this terminal while the demo runs are the server's commands, passed through a FIFO.
-rm -f "$dossier/autorite.pem" "$dossier/commandes"
+rm -f "$dossier/autorite.pem" "$dossier/commandes" "$dossier/affichage"
 mkfifo "$dossier/commandes"
 "$construction/tests/serveur/serveur-factice" --port "$port" --dossier "$dossier" \
   --commandes "$dossier/commandes" > "$dossier/serveur.txt" 2>&1 &
@@ -24,7 +24,7 @@ appli=""
 arreter() {
   for p in $appli $suivi $serveur; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -f "$dossier/commandes"
+  rm -f "$dossier/commandes" "$dossier/affichage"
 }
 trap arreter EXIT INT TERM
 
@@ -39,12 +39,17 @@ suivi=$!
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Aucun écran : Brasto s’ouvre sur un affichage virtuel (xvfb-run). Ctrl+C pour l’arrêter."
-  xvfb-run -a -s "-screen 0 1280x800x24" "$construction/host/brasto" &
+  # The display is written down so that `make fenetre` opens its windows on it (they close with it).
+  # shellcheck disable=SC2016
+  xvfb-run -a -s "-screen 0 1280x800x24" sh -c \
+    'printf "DISPLAY=%s\nXAUTHORITY=%s\n" "$DISPLAY" "$XAUTHORITY" > "$1"; exec "$2"' \
+    sh "$dossier/affichage" "$construction/host/brasto" &
 else
   "$construction/host/brasto" &
 fi
 appli=$!
-echo "Tapez ici une commande du serveur (coupe, retablis, message <texte>, codes, aide) puis Entrée."
+echo "Tapez ici une commande du serveur (coupe, coupe-serveur, coupe-boitier, retablis, message <texte>, codes,"
+echo "aide) puis Entrée. « make fenetre » dans un autre terminal ouvre un appareil de plus."
 
 # Each line typed goes to the server until the application closes.
 exec 3<> "$dossier/commandes"

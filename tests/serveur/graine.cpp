@@ -67,7 +67,6 @@ Json carte() {
     Json amiwo = plat("p-amiwo", "Amiwo au poulet", 2500);
     Json biere = plat("p-biere", "Bière 65 cl", 800);
     biere["code_barres"] = "6161100012345"; // scanned at the counter
-    amiwo["prix_du_moment"] = 2000;
 
     return Json{{"categories",
                  Json::array({
@@ -235,6 +234,12 @@ Json Etablissement::graine() {
                                         {"lignes", Json::array({aEmporter})}});
     lieu.etat()["codes_promo"] = Json::array(
         {{{"code", "BIENVENUE"}, {"type", "pourcentage"}, {"valeur", 10}, {"note", "Offert à la première visite"}}});
+    // The owner's running offer that gives the amiwo its price of the moment, every day, all day.
+    lieu.etat()["offres"] = Json::array({{{"id", "of-amiwo"}, {"nom", "Amiwo à prix d’ami"}, {"type", "prix"},
+                                          {"valeur", 2000}, {"jours", {0, 1, 2, 3, 4, 5, 6}}, {"debut", "00:00"},
+                                          {"fin", "00:00"}, {"categories", Json::array()},
+                                          {"plats", Json::array({"p-amiwo"})}, {"du", nullptr}, {"au", nullptr},
+                                          {"actif", true}}});
     // The loyalty programme and its customers; past invoices of the tax service.
     lieu::semerFidelite(lieu.etat());
     lieu::semerFactures(lieu.etat(), maintenant);

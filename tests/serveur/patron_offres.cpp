@@ -67,7 +67,9 @@ bool activeMaintenant(const Json& offre, const std::string& maintenant) {
     if (!texte(offre, "au").empty() && jour > texte(offre, "au")) return false;
     const std::string heure = t.time().toString("HH:mm").toStdString();
     const std::string debut = texte(offre, "debut"), fin = texte(offre, "fin");
-    return debut <= fin ? debut <= heure && heure < fin : heure >= debut || heure < fin;
+    // The same start and end hour: the whole day.
+    if (debut == fin) return true;
+    return debut < fin ? debut <= heure && heure < fin : heure >= debut || heure < fin;
 }
 
 std::optional<ReponsePatron> verifierOffre(const Json& c) {

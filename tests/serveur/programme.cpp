@@ -3,7 +3,7 @@
 // Writes the test authority's certificate to D/autorite.pem so that a demo client can trust it, and
 // keeps the venue in D/lieu.json (read at start, written after each change): delete that file to
 // start again from the seed. Reads commands, one a line, from F (a FIFO; the standard input when
-// not given): "coupe", "retablis", "message <texte>", "codes", "aide".
+// not given): "coupe", "coupe-serveur", "coupe-boitier", "retablis", "message <texte>", "codes", "aide".
 #include "serveur/certificats.h"
 #include "serveur/serveur_factice.h"
 
@@ -24,6 +24,10 @@ namespace {
 
 using essai::Cote;
 using essai::ServeurFactice;
+
+const char* const kCommandes =
+    "coupe (serveur et boîtier), coupe-serveur (le boîtier reste), coupe-boitier (le serveur reste), retablis, "
+    "message <texte>, codes, aide";
 
 // The device types a demo can pair, with the code each starts with.
 const std::pair<const char*, const char*> kTypes[] = {
@@ -58,6 +62,15 @@ void executer(ServeurFactice& serveur, const std::string& ligne) {
         serveur.arreter(Cote::Serveur);
         serveur.arreter(Cote::Relais);
         std::cout << "Réseau coupé (serveur et boîtier). « retablis » le rend.\n";
+    } else if (commande == "coupe-serveur") {
+        serveur.arreter(Cote::Serveur);
+        serveur.demarrer(Cote::Relais);
+        std::cout << "Serveur coupé (internet perdu) : le boîtier sert encore l’établissement. « retablis » le "
+                     "rend.\n";
+    } else if (commande == "coupe-boitier") {
+        serveur.arreter(Cote::Relais);
+        serveur.demarrer(Cote::Serveur);
+        std::cout << "Boîtier coupé : les appareils passent par le serveur. « retablis » le rend.\n";
     } else if (commande == "retablis") {
         serveur.demarrer(Cote::Serveur);
         serveur.demarrer(Cote::Relais);
@@ -68,7 +81,7 @@ void executer(ServeurFactice& serveur, const std::string& ligne) {
     } else if (commande == "codes") {
         afficherCodes(serveur);
     } else {
-        std::cout << "Commandes : coupe, retablis, message <texte>, codes, aide.\n";
+        std::cout << kCommandes << "\n";
     }
     std::cout << std::flush;
 }
@@ -160,7 +173,7 @@ int main(int argc, char** argv) {
                   << "État         : " << etat.toStdString() << "\n"
                   << "Espace patron : " << patron.value("telephone", "") << " / " << patron.value("mot_de_passe", "")
                   << "\n"
-                  << "Commandes    : coupe, retablis, message <texte>, codes, aide\n";
+                  << "Commandes    : " << kCommandes << "\n";
         afficherCodes(serveur);
         std::cout << "Équipe       :";
         const char* separateur = " ";

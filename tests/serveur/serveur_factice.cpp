@@ -631,6 +631,7 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
             continue;
         }
         if (const auto deja = m_resultats.find(id); deja != m_resultats.end()) {
+            ++m_renvois;
             resultats.push_back(deja->second);
             continue;
         }

@@ -132,6 +132,8 @@ public:
     void validerADistance(bool oui) { m_validationADistance = oui; }
     // The operations applied once each, in order (a replay applies nothing).
     const std::vector<Json>& operationsAppliquees() const { return m_appliquees; }
+    // Envelopes received again after their result was given, and answered with that result.
+    int renvoisDedupliques() const { return m_renvois; }
     // An owner session, as after a sign-in: gives its token (the owner `Api`'s bearer).
     std::string ouvrirSessionPatron();
     // Forgets every member token: the next call with one gets 401.
@@ -194,6 +196,7 @@ private:
     bool m_validationADistance = false;
     std::map<std::string, Json> m_resultats;            // operation id -> result given
     std::vector<Json> m_appliquees;
+    int m_renvois = 0;
     int m_compteur = 0;
 };
 

@@ -230,6 +230,35 @@ TEST_F(LieuDemo, LesOffresEnCoursDonnentLePrixDuMoment) {
     EXPECT_EQ(prixDuMenu("p-biere"), 640);
 }
 
+// The seed's price of the moment of the amiwo comes from an offer the owner sees running, at any hour
+// of any day (an offer whose start and end hour are the same runs all day).
+TEST_F(LieuDemo, LePrixDuMomentDeLaGraineVientDUneOffreEnCours) {
+    for (const int minutes : {0, 1, 12 * 60, 23 * 60 + 59, 3 * 24 * 60 + 7 * 60}) {
+        instant = std::chrono::system_clock::from_time_t(1797000000) + std::chrono::minutes(minutes);
+        long long prix = -1;
+        const Json menu = lire("/menus/chez-essai");
+        for (const Json& c : menu["categories"])
+            for (const Json& p : c["plats"])
+                if (p["id"] == "p-amiwo") prix = p.value("prix_du_moment", -1LL);
+        EXPECT_EQ(prix, 2000) << minutes;
+        bool change = false;
+        const auto offres = serveur->lieu().patron("GET", "/patron/etab-essai/offres", Json(), change);
+        ASSERT_TRUE(offres);
+        ASSERT_EQ(offres->second.size(), 1u);
+        EXPECT_EQ(offres->second[0]["plats"], Json::array({"p-amiwo"}));
+        EXPECT_EQ(offres->second[0]["active_maintenant"], true) << minutes;
+    }
+    // Stopped by the owner, the dish is back to its own price.
+    serveur->lieu().etat()["offres"][0]["actif"] = false;
+    const Json menu = lire("/menus/chez-essai");
+    for (const Json& c : menu["categories"])
+        for (const Json& p : c["plats"]) {
+            if (p["id"] == "p-amiwo") {
+                EXPECT_FALSE(p.contains("prix_du_moment"));
+            }
+        }
+}
+
 TEST_F(LieuDemo, LesRefusQueLEquipeRencontre) {
     ASSERT_EQ(agir("caisse.ouvrir", {{"caisse", "k-1"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 0}},
                    {.pin = "1234"})

@@ -1,0 +1,227 @@
+// pilote-appareil --dossier D --url U --autorite F --code C --nom N [--membre ID --pin P]: one staff
+// device, headless, run by the shift test as a process of its own. It is the application's state as
+// a device runs it (start-up from its secure store, pairing, the staff session with its rhythm of
+// queue replays, signed operations and their queue in its own SQLite file), with the screens left
+// out: the test types on its standard input what a member would tap, one JSON object a line, and
+// reads what the device says on its standard output, one JSON object a line.
+//
+//   in:  {"n": 1, "faire": "executer", "type": "...", "donnees": {...}, "pin": "1234", "action": "a-1"}
+//   out: {"n": 1, "id": "<envelope id>", "resultat": "en_file", "code": ...}  or  {"n": 1, "erreur": "hors_ligne"}
+//   in:  {"n": 2, "faire": "etat"}
+//   out: {"n": 2, "etat": "pret", "membre": "m-awa", "verrouille": false, "file": 0}
+//   in:  {"n": 3, "faire": "connecter", "membre": "m-chantal", "pin": "3456"}     out: {"n": 3, "ok": true}
+//   out: {"evenement": "pret", "appareil": "..."}, {"evenement": "refus", "id": "...", "code": "..."}
+#include "etat/appli_notifier.h"
+#include "etat/equipe.h"
+#include "etat/services.h"
+#include "moteur/etat/conteneur.h"
+#include "moteur/plateforme/stockage_fichier.h"
+#include "noyau/api.h"
+#include "noyau/base_locale.h"
+#include "noyau/coffre_systeme.h"
+#include "noyau/erreur_api.h"
+#include "noyau/operations.h"
+
+#include <QCommandLineParser>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct OptionsPilote {
+    std::string code, nom, membre, pin;
+};
+
+void ecrireLigne(const Json& objet) {
+    std::cout << objet.dump() << "\n" << std::flush;
+}
+
+class Pilote : public QObject {
+public:
+    Pilote(moteur::Conteneur& conteneur, OptionsPilote options) : m_conteneur(conteneur), m_options(std::move(options)) {
+        ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+        auto* notificateur = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(notificateur, &QSocketNotifier::activated, this, [this, notificateur] { lireEntree(notificateur); });
+        m_taille = m_conteneur.ecouter(equipe::tailleFileProvider, [this](const auto& valeur) {
+            if (const int64_t* taille = valeur.donnee()) m_file = *taille;
+        });
+        m_conteneur.lancer(demarrer());
+    }
+
+private:
+    // Start-up as the device does it: its pairing restored or made, then the member signed in, each
+    // tried again while the network does not answer.
+    QCoro::Task<> demarrer() {
+        AppliNotifier& appli = m_conteneur.notifier(appliProvider);
+        for (;;) {
+            const EtatAppli& etat = m_conteneur.lire(appliProvider);
+            if (std::holds_alternative<Pret>(etat)) break;
+            if (std::holds_alternative<ALier>(etat)) {
+                (void)co_await appli.lier(m_options.code, false, m_options.nom);
+            } else if (std::holds_alternative<EnErreur>(etat)) {
+                co_await appli.demarrer();
+            }
+            if (!std::holds_alternative<Pret>(m_conteneur.lire(appliProvider))) co_await QCoro::sleepFor(500ms);
+        }
+        const Pret& pret = *pretDe(m_conteneur.lire(appliProvider));
+        m_refus = pret.operations->refus().ecouter([](const Resultat& r) {
+            ecrireLigne({{"evenement", "refus"}, {"id", r.id}, {"code", r.code.value_or("")}});
+        });
+        EquipeNotifier& equipe = m_conteneur.notifier(equipe::equipeProvider);
+        while (!m_options.membre.empty() && !equipe.etat().membre) {
+            std::optional<Membre> membre;
+            for (const Membre& m : equipe.etat().membres)
+                if (m.id() == m_options.membre) membre = m;
+            if (!membre) co_await equipe.chargerMembres();
+            else if (!co_await equipe.connecter(*membre, m_options.pin)) break;
+            co_await QCoro::sleepFor(500ms);
+        }
+        ecrireLigne({{"evenement", "pret"}, {"appareil", pret.appareil.id()}});
+    }
+
+    void lireEntree(QSocketNotifier* notificateur) {
+        char tampon[4096];
+        const ssize_t lu = ::read(STDIN_FILENO, tampon, sizeof tampon);
+        if (lu == 0) {
+            notificateur->setEnabled(false);
+            QCoreApplication::quit(); // the test is gone
+        }
+        if (lu <= 0) return;
+        m_tampon.append(tampon, static_cast<size_t>(lu));
+        for (size_t fin; (fin = m_tampon.find('\n')) != std::string::npos;) {
+            const Json commande = Json::parse(m_tampon.substr(0, fin), nullptr, false);
+            m_tampon.erase(0, fin + 1);
+            if (commande.is_object()) m_conteneur.lancer(traiter(commande));
+        }
+    }
+
+    QCoro::Task<> traiter(Json commande) {
+        Json reponse{{"n", commande.value("n", 0)}};
+        const std::string faire = commande.value("faire", "");
+        const Pret* pret = pretDe(m_conteneur.lire(appliProvider));
+        EquipeNotifier& equipe = m_conteneur.notifier(equipe::equipeProvider);
+        if (faire == "etat") {
+            reponse["etat"] = pret ? "pret" : std::holds_alternative<ALier>(m_conteneur.lire(appliProvider)) ? "a_lier"
+                                                                                                            : "autre";
+            reponse["membre"] = equipe.etat().membre ? Json(equipe.etat().membre->id()) : Json();
+            reponse["verrouille"] = equipe.etat().verrouille;
+            reponse["dialogue"] = equipe.dialogueOuvert();
+            reponse["file"] = m_file;
+            ecrireLigne(reponse);
+            co_return;
+        }
+        if (faire == "connecter" && pret) {
+            // Another member takes the device over: the one signed in signs out first.
+            std::optional<std::string> refus = "membre inconnu";
+            if (equipe.etat().membre) co_await equipe.deconnecter();
+            std::optional<Membre> membre;
+            for (const Membre& m : equipe.etat().membres)
+                if (m.id() == commande.value("membre", "")) membre = m;
+            if (membre) refus = co_await equipe.connecter(*membre, commande.value("pin", ""));
+            reponse["ok"] = !refus;
+            if (refus) reponse["message"] = *refus;
+            ecrireLigne(reponse);
+            co_return;
+        }
+        if (faire != "executer" || !pret) {
+            reponse["erreur"] = "pas_pret";
+            ecrireLigne(reponse);
+            co_return;
+        }
+        // As the action runner does: the signed-in member is the author, and the service is held for
+        // the whole call.
+        const std::shared_ptr<Operations> operations = pret->operations;
+        Identite identite{pret->configuration.idEtablissement(), pret->appareil.id(), std::nullopt};
+        if (equipe.etat().membre) identite.auteur = equipe.etat().membre->id();
+        OptionsExecution options;
+        if (commande.contains("pin")) options.pin = commande["pin"].get<std::string>();
+        if (commande.contains("action")) options.action = commande["action"].get<std::string>();
+        equipe.activite();
+        try {
+            const Resultat r = co_await operations->executer(identite, commande.value("type", ""),
+                                                              commande.value("donnees", Json::object()), options);
+            reponse["id"] = r.id;
+            reponse["resultat"] = std::string(nomIssue(r.resultat));
+            if (r.code) reponse["code"] = *r.code;
+            if (r.etat) reponse["etat"] = *r.etat;
+        } catch (const HorsLigne&) {
+            reponse["erreur"] = "hors_ligne";
+        } catch (const ErreurApi& e) {
+            reponse["erreur"] = "api";
+            reponse["code"] = e.code;
+        } catch (const std::exception& e) {
+            reponse["erreur"] = e.what();
+        }
+        ecrireLigne(reponse);
+    }
+
+    moteur::Conteneur& m_conteneur;
+    OptionsPilote m_options;
+    std::string m_tampon;
+    int64_t m_file = 0;
+    moteur::Abonnement m_taille;
+    moteur::Abonnement m_refus;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QCommandLineParser ligne;
+    const QCommandLineOption dossier("dossier", "Dossier de l’appareil.", "D");
+    const QCommandLineOption url("url", "Adresse du serveur.", "U");
+    const QCommandLineOption autorite("autorite", "Autorité de test (PEM).", "F");
+    const QCommandLineOption code("code", "Code de liaison.", "C");
+    const QCommandLineOption nom("nom", "Nom de l’appareil.", "N");
+    const QCommandLineOption membre("membre", "Membre à connecter.", "ID");
+    const QCommandLineOption pin("pin", "Son code.", "P");
+    ligne.addOptions({dossier, url, autorite, code, nom, membre, pin});
+    ligne.process(app);
+
+    const QString racine = QDir(ligne.value(dossier)).absolutePath();
+    QDir().mkpath(racine);
+    const std::string adresse = ligne.value(url).toStdString();
+    const QList<QSslCertificate> racines = QSslCertificate::fromPath(ligne.value(autorite));
+    FabriquesServices fabriques;
+    fabriques.coffre = [racine] {
+        return std::make_shared<CoffreSysteme>(std::make_unique<moteur::StockageFichier>(racine + "/coffre"));
+    };
+    fabriques.api = [adresse, racines] { return std::make_shared<Api>(adresse, nullptr, racines); };
+    fabriques.base = [racine] { return std::make_shared<BaseLocale>((racine + "/brasto.sqlite").toStdString()); };
+    poserFabriquesServices(fabriques);
+
+    int code_retour = 0;
+    {
+        moteur::Conteneur conteneur;
+        conteneur.poserGestionnaireErreur([](std::exception_ptr erreur) {
+            try {
+                std::rethrow_exception(erreur);
+            } catch (const std::exception& e) {
+                std::cerr << "erreur : " << e.what() << "\n";
+            } catch (...) {
+                std::cerr << "erreur inconnue\n";
+            }
+        });
+        Pilote pilote(conteneur, {ligne.value(code).toStdString(), ligne.value(nom).toStdString(),
+                                  ligne.value(membre).toStdString(), ligne.value(pin).toStdString()});
+        code_retour = app.exec();
+    }
+    poserFabriquesServices({});
+    return code_retour;
+}

@@ -1,0 +1,804 @@
+#include "service/quart.h"
+
+#include "service/appareil_pilote.h"
+#include "serveur/certificats.h"
+#include "serveur/etablissement.h"
+#include "serveur/module.h"
+#include "serveur/serveur_factice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace service {
+namespace {
+
+using namespace std::chrono_literals;
+using essai::Cote;
+using essai::Panne;
+using essai::Script;
+using essai::ServeurFactice;
+
+enum Poste { kCaisse = 0, kPremierTelephone = 1, kTelephones = 4, kCuisine = 5, kBar = 6, kAppareils = 7 };
+
+// The dishes a shift sells (priced by the venue; the amiwo at its price of the moment).
+struct PlatVendu {
+    const char* id;
+    Poste poste;
+};
+const PlatVendu kPlats[] = {{"p-poulet", kCuisine}, {"p-amiwo", kCuisine}, {"p-biere", kBar}, {"p-bissap", kBar}};
+const char* const kTables[] = {"t-1", "t-4", "t-6", "t-7", "t-9", "t-10"};
+const char* const kMobileMoney[] = {"mtn_momo", "moov_money", "celtiis_cash"};
+
+// What identifies an action whatever envelope carries it: the id of the thing it makes or changes.
+std::string cleDe(const std::string& type, const Json& d) {
+    const auto t = [&d](const char* cle) { return essai::lieu::texte(d, cle); };
+    if (type == "session.ouvrir") return "session:" + t("session");
+    if (type == "commande.envoyer") return "commande:" + t("commande");
+    if (type == "ticket.statut") return "ticket:" + t("ticket") + ":" + t("statut");
+    if (type == "ligne.servir") return "servir:" + (d.contains("lignes") && !d["lignes"].empty() ? d["lignes"][0].get<std::string>() : "");
+    if (type == "ligne.remise") return "remise:" + t("session") + t("commande");
+    if (type == "paiement.enregistrer") return "paiement:" + t("paiement");
+    if (type == "caisse.depense" || type == "ardoise.rembourser") return "mouvement:" + t("mouvement");
+    return type + ":" + t("caisse");
+}
+
+struct Action {
+    enum Etat { aEnvoyer, enVol, faite, inconnue, refusee };
+    std::string cle, type;
+    int appareil = 0;
+    Json donnees;
+    std::string pin, action; // a code-protected action: its code and its form's id
+    Etat etat = aEnvoyer;
+    std::string enveloppe, issue;
+    std::chrono::steady_clock::time_point pasAvant{}, envoyeeLe{};
+    // Sent while the network took operations without answering and an earlier one of its device had
+    // waited a second already.
+    bool derriere = false;
+};
+
+struct Commande {
+    enum Etape { ouvrir, envoyer, cuisine, servir, remise, payer, rembourser, finie };
+    std::string id, session, table;
+    int telephone = kPremierTelephone;
+    std::vector<std::pair<std::string, Poste>> lignes; // id, station
+    std::string mode;                                   // especes, mobile, parts, plat, ardoise
+    int parts = 1, partsPayees = 0;
+    bool promo = false;
+    Etape etape = ouvrir;
+    std::vector<std::string> enCours; // keys of the actions of the current step
+    int paiements = 0;
+    std::string ardoise;
+    std::mt19937 alea; // its own: the same seed makes the same orders whatever the timing
+    int hasard(int n) { return std::uniform_int_distribution<int>(0, n - 1)(alea); }
+};
+
+struct Sondage {
+    bool recu = false;
+    int64_t file = -1;
+    std::string membre;
+    bool verrouille = false, dialogue = false;
+    std::chrono::steady_clock::time_point le{};
+};
+
+class Quart : public QObject {
+public:
+    explicit Quart(const OptionsQuart& o) : m_options(o), m_alea(o.graine) {}
+
+    BilanQuart jouer() {
+        m_chrono.start();
+        m_serveur = std::make_unique<ServeurFactice>();
+        m_serveur->semerEquipe();
+        m_serveur->validerADistance(true);
+        m_serveur->poserHorloge([this] { return m_maintenant; });
+        for (const auto& [id, nom, pin] : {std::tuple{"m-yao", "Yao", "2456"}, {"m-edem", "Edem", "2567"},
+                                           {"m-nadia", "Nadia", "2678"}})
+            m_serveur->ajouterMembre({{"id", id}, {"nom_affiche", nom}, {"role", "serveur"}}, pin);
+        const QString autorite = QDir(m_options.dossier).filePath("autorite.pem");
+        QDir().mkpath(m_options.dossier);
+        QFile pem(autorite);
+        if (!pem.open(QIODevice::WriteOnly) || pem.write(essai::certificats().autorite.toPem()) < 0)
+            throw std::runtime_error("autorité illisible");
+        pem.close();
+
+        const std::vector<std::tuple<std::string, std::string, std::string, std::string>> appareils{
+            {"caisse", "caisse", "m-awa", "1234"},      {"telephone-1", "telephone", "m-koffi", "2345"},
+            {"telephone-2", "telephone", "m-yao", "2456"}, {"telephone-3", "telephone", "m-edem", "2567"},
+            {"telephone-4", "telephone", "m-nadia", "2678"}, {"cuisine", "cuisine", "", ""},
+            {"bar", "bar", "", ""}};
+        int numero = 0;
+        for (const auto& [nom, type, membre, pin] : appareils) {
+            const std::string code = std::to_string(700001 + numero++);
+            m_serveur->ajouterCodeLiaison(code, type);
+            AppareilPilote::Reglages r{nom, type, code, membre, pin, QDir(m_options.dossier).filePath(QString::fromStdString(nom))};
+            QDir(r.dossier).removeRecursively();
+            m_appareils.push_back(std::make_unique<AppareilPilote>(r, m_options.pilote, m_serveur->url(), autorite));
+            const int indice = static_cast<int>(m_appareils.size()) - 1;
+            m_appareils.back()->surEvenement = [this, indice](const Json& e) {
+                if (e.value("evenement", "") == "refus") faute("refus rejoué (" + m_appareils[indice]->reglages().nom + ") : " + e.value("code", "") + " " + e.value("id", ""));
+            };
+            m_appareils.back()->surMort = [this, indice] {
+                faute("appareil " + m_appareils[indice]->reglages().nom + " mort de lui-même");
+                QTimer::singleShot(500, this, [this, indice] { relancer(indice); });
+            };
+            m_appareils.back()->lancer();
+        }
+        m_sondages.resize(kAppareils);
+        m_memoire.resize(kAppareils);
+        m_caisse = "caisse-awa";
+        nouvelle(kCaisse, "caisse.ouvrir", {{"caisse", m_caisse}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 25000}}, "1234");
+        m_ouverture = "caisse.ouvrir:" + m_caisse;
+
+        QTimer pas;
+        connect(&pas, &QTimer::timeout, this, [this] { avancer(); });
+        pas.start(20);
+        QTimer sondage;
+        connect(&sondage, &QTimer::timeout, this, [this] { sonder(); });
+        sondage.start(700);
+        QEventLoop boucle;
+        m_fin = [&boucle] { boucle.quit(); };
+        boucle.exec();
+        pas.stop();
+        sondage.stop();
+        m_bilan.secondes = m_chrono.elapsed() / 1000;
+        for (auto& a : m_appareils)
+            a.reset();
+        return m_bilan;
+    }
+
+private:
+    void faute(std::string texte) {
+        if (m_bilan.fautes.size() < 40) m_bilan.fautes.push_back(std::move(texte));
+        else if (m_bilan.fautes.size() == 40) m_bilan.fautes.push_back("…");
+    }
+    int hasard(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_alea); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_alea) < p; }
+    bool reseauEntier() const { return !m_coupe.has_value(); }
+
+    std::string nouvelle(int appareil, std::string type, Json donnees, std::string pin = {}) {
+        Action a;
+        a.cle = cleDe(type, donnees);
+        a.type = std::move(type);
+        a.appareil = appareil;
+        a.donnees = std::move(donnees);
+        a.pin = std::move(pin);
+        if (!a.pin.empty()) a.action = "action-" + std::to_string(++m_formulaires);
+        if (m_actions.count(a.cle)) throw std::logic_error("action en double : " + a.cle);
+        ++m_bilan.actions;
+        m_ordre.push_back(a.cle);
+        const std::string cle = a.cle;
+        m_actions.emplace(cle, std::move(a));
+        return cle;
+    }
+
+    void envoyer(Action& a) {
+        AppareilPilote& appareil = *m_appareils[a.appareil];
+        Json commande{{"faire", "executer"}, {"type", a.type}, {"donnees", a.donnees}};
+        if (!a.pin.empty()) {
+            commande["pin"] = a.pin;
+            commande["action"] = a.action;
+        }
+        const auto maintenant = std::chrono::steady_clock::now();
+        a.derriere = false;
+        for (const auto& [cle, autre] : m_coupe == 3 ? m_actions : std::map<std::string, Action>{})
+            a.derriere = a.derriere || (autre.appareil == a.appareil && autre.etat == Action::enVol && autre.pin.empty() &&
+                                        autre.envoyeeLe <= maintenant - 1s);
+        a.envoyeeLe = maintenant;
+        a.etat = Action::enVol;
+        if (!a.pin.empty() && m_creees < m_options.commandes * 95 / 100 && chance(0.3)) {
+            // The answer of this code-protected action is lost after the venue applied it, and
+            // the register may die before it learns it.
+            perdreUneReponse();
+            if (chance(0.5)) QTimer::singleShot(20 + hasard(300), this, [this] { tuer(kCaisse); });
+        }
+        const std::string cle = a.cle;
+        appareil.envoyer(commande, [this, cle](const Json& r) { repondu(cle, r); });
+    }
+
+    void repondu(const std::string& cle, const Json& r) {
+        Action& a = m_actions.at(cle);
+        const std::string issue = r.value("resultat", "");
+        // An action that needs no code is kept on the device at once when the network does not
+        // answer: the member never waits behind a send already known to hang.
+        const auto attente = std::chrono::steady_clock::now() - a.envoyeeLe;
+        if (a.pin.empty() && a.derriere && attente > 4s && r.value("erreur", "") != "tue") {
+            ++m_bilan.attentesDerriere;
+            faute(a.cle + " a attendu " + std::to_string(attente / 1ms) + " ms derrière un envoi sans réponse (" + issue + ")");
+        }
+        if (issue == "acceptee" || issue == "a_verifier" || issue == "en_file" || issue == "transmise") {
+            a.etat = Action::faite;
+            m_progres = std::chrono::steady_clock::now();
+            a.enveloppe = r.value("id", "");
+            a.issue = issue;
+            return;
+        }
+        if (issue == "refusee") {
+            ++m_bilan.refusees;
+            faute("refusée : " + a.cle + " (" + r.value("code", "") + ")");
+            // Refused because the venue has it already, under another envelope: the shift goes on
+            // from what the venue holds.
+            a.etat = applique(a.cle) ? Action::faite : Action::refusee;
+            a.issue = "refusee";
+            return;
+        }
+        const std::string erreur = r.value("erreur", "");
+        if (erreur == "tue") {
+            a.etat = Action::inconnue;
+            return;
+        }
+        // Offline, not ready yet or a failure of the network: the member taps again a little later,
+        // on the same form.
+        a.etat = Action::aEnvoyer;
+        a.pasAvant = std::chrono::steady_clock::now() + 1500ms;
+    }
+
+    bool fait(const std::string& cle) const { return m_actions.at(cle).etat == Action::faite; }
+    bool applique(const std::string& cle) const { return m_appliquees.count(cle) > 0; }
+    bool tousFaits(const std::vector<std::string>& cles) const {
+        return std::all_of(cles.begin(), cles.end(), [this](const auto& c) { return fait(c); });
+    }
+    bool tousAppliques(const std::vector<std::string>& cles) const {
+        return std::all_of(cles.begin(), cles.end(), [this](const auto& c) { return applique(c); });
+    }
+    Json& etat() { return m_serveur->lieu().etat(); }
+
+    // What the venue applied and what it received since the last step.
+    void relever() {
+        const auto& appliquees = m_serveur->operationsAppliquees();
+        for (; m_lues < appliquees.size(); ++m_lues) {
+            const Json& e = appliquees[m_lues];
+            const std::string cle = cleDe(essai::lieu::texte(e, "type"), e.value("donnees", Json::object()));
+            if (++m_appliquees[cle] == 2) {
+                ++m_bilan.doublees;
+                faute("appliquée deux fois : " + cle);
+            }
+        }
+        for (const auto& requete : m_serveur->requetes()) {
+            if (requete.methode != "POST" || requete.cheminSeul() != "/v1/operations") continue;
+            const Cote cote = requete.ecoute == "relais" ? Cote::Relais : Cote::Serveur;
+            const Json corps = requete.json();
+            if (m_perteArmee[cote]) {
+                m_perteArmee[cote] = false;
+                ++m_bilan.reponsesPerdues;
+                if (!corps.value("preuves", Json::object()).empty()) ++m_bilan.reponsesPerduesAvecCode;
+            }
+            for (const Json& e : corps.value("operations", Json::array())) {
+                if (!e.is_object()) continue;
+                auto& ids = m_enveloppes[cleDe(essai::lieu::texte(e, "type"), e.value("donnees", Json::object()))];
+                ids.insert(essai::lieu::texte(e, "id"));
+            }
+        }
+        m_serveur->oublierRequetes();
+    }
+
+    void sonder() {
+        const auto maintenant = std::chrono::steady_clock::now();
+        for (int i = 0; i < kAppareils; ++i) {
+            AppareilPilote& a = *m_appareils[i];
+            m_memoire[i][heure()] = std::max(m_memoire[i][heure()], a.rss());
+            if (!a.pret()) continue;
+            a.envoyer({{"faire", "etat"}}, [this, i, maintenant](const Json& r) {
+                if (!r.contains("file")) return;
+                Sondage& s = m_sondages[i];
+                s = {true, r.value("file", int64_t{-1}), r["membre"].is_string() ? r["membre"].get<std::string>() : "",
+                     r.value("verrouille", false), r.value("dialogue", false), maintenant};
+            });
+        }
+    }
+    int heure() const { return static_cast<int>((m_maintenant - m_debut) / 1h); }
+
+    // A device is settled when it is ready, the network is whole and its queue was seen empty since.
+    bool calme(int appareil) const {
+        const Sondage& s = m_sondages[appareil];
+        const auto lance = m_depuisLancement.find(appareil);
+        return m_appareils[appareil]->pret() && reseauEntier() && s.recu && s.file == 0 && s.le > m_depuisRetablissement &&
+               (lance == m_depuisLancement.end() || s.le > lance->second);
+    }
+
+    void avancer() {
+        relever();
+        const auto maintenant = std::chrono::steady_clock::now();
+        if (m_options.limiteSecondes > 0 && m_chrono.elapsed() > m_options.limiteSecondes * 1000LL) {
+            faute("délai dépassé : " + std::to_string(m_options.limiteSecondes) + " s");
+            terminer();
+            return;
+        }
+        if (maintenant - m_progres > 120s) {
+            // Nothing recorded for two minutes: say what waits, and stop.
+            std::string attente;
+            for (const std::string& cle : m_ordre) {
+                const Action& a = m_actions.at(cle);
+                if (a.etat != Action::faite && a.etat != Action::refusee && attente.size() < 400)
+                    attente += " " + cle + "@" + m_appareils[a.appareil]->reglages().nom + "(" + std::to_string(a.etat) + ")";
+            }
+            faute("plus rien n’avance depuis deux minutes :" + attente);
+            terminer();
+            return;
+        }
+        // Cuts end on time.
+        if (m_coupe && maintenant >= m_finCoupure) retablir();
+
+        // Actions to send, and the fate of those a kill left unknown.
+        for (const std::string& cle : m_ordre) {
+            Action& a = m_actions.at(cle);
+            if (a.etat == Action::inconnue) {
+                if (!calme(a.appareil)) continue;
+                // A code-protected action is tapped again (the member never saw it confirmed); any
+                // other one was queued on disk or never recorded: the queue has told.
+                if (!a.pin.empty() || !applique(a.cle)) a.etat = Action::aEnvoyer;
+                else {
+                    a.etat = Action::faite;
+                    a.issue = "apres_reprise";
+                }
+            }
+            if (a.etat == Action::aEnvoyer && m_appareils[a.appareil]->pret() && maintenant >= a.pasAvant) envoyer(a);
+        }
+        if (m_ordre.size() > 4000) {
+            std::vector<std::string> restantes;
+            for (const std::string& cle : m_ordre)
+                if (m_actions.at(cle).etat != Action::faite && m_actions.at(cle).etat != Action::refusee) restantes.push_back(cle);
+            m_ordre.swap(restantes);
+        }
+
+        releveDeCaisse();
+        for (Commande& c : m_commandes)
+            avancer(c);
+        std::erase_if(m_commandes, [](const Commande& c) { return c.etape == Commande::finie; });
+
+        if (m_creees < m_options.commandes) {
+            if (m_commandes.size() < 14 && caisseOuverte()) creer();
+        } else if (m_commandes.empty() && !m_finale) {
+            m_finale = true;
+            if (m_coupe) retablir();
+        }
+        if (m_finale) finir();
+        if (m_chrono.elapsed() >= m_prochainPoint) {
+            m_prochainPoint += 10000;
+            std::map<int, int> etats;
+            for (const auto& [cle, a] : m_actions)
+                ++etats[a.etat];
+            std::cerr << "[quart] " << m_chrono.elapsed() / 1000 << " s : commandes " << m_creees << " (" << m_commandes.size()
+                      << " en cours), actions à envoyer " << etats[Action::aEnvoyer] << ", en vol " << etats[Action::enVol]
+                      << ", faites " << etats[Action::faite] << ", inconnues " << etats[Action::inconnue]
+                      << (m_coupe ? ", réseau coupé" : "") << ", relève " << m_releve << "\n";
+        }
+    }
+
+    bool caisseOuverte() const { return !m_caisse.empty() && fait(m_ouverture); }
+
+    void creer() {
+        Commande c;
+        const int n = ++m_creees;
+        c.id = "c-" + std::to_string(n);
+        c.alea.seed(m_options.graine * 100003u + static_cast<uint32_t>(n));
+        m_maintenant = m_debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                     std::chrono::duration<double, std::ratio<3600>>(m_options.heures * n / m_options.commandes));
+        c.telephone = kPremierTelephone + c.hasard(kTelephones);
+        std::set<std::string> occupees;
+        for (const Commande& autre : m_commandes)
+            occupees.insert(autre.table);
+        for (const char* t : kTables)
+            if (!occupees.count(t) && c.hasard(2) && tableLibre(t)) c.table = t;
+        if (!c.table.empty()) c.session = "s-" + std::to_string(n);
+        else c.etape = Commande::envoyer; // a counter order
+        const int nombre = 1 + c.hasard(3);
+        for (int i = 0; i < nombre; ++i)
+            c.lignes.emplace_back(c.id + "-l" + std::to_string(i), kPlats[c.hasard(4)].poste);
+        const char* const modes[] = {"especes", "especes", "mobile", "parts", "plat", "ardoise"};
+        c.mode = modes[c.hasard(6)];
+        c.parts = 2 + c.hasard(3);
+        c.promo = c.hasard(8) == 0;
+        m_commandes.push_back(std::move(c));
+        ++m_bilan.commandes;
+
+        // What happens to the venue meanwhile.
+        if (m_creees < m_options.commandes * 95 / 100) {
+            if (!m_coupe && chance(1.0 / 35)) couper();
+            if (chance(1.0 / 45)) tuer(hasard(kAppareils));
+            if (chance(1.0 / 20)) perdreUneReponse();
+        }
+        if (chance(1.0 / 60) && caisseOuverte() && m_releve <= 0)
+            nouvelle(kCaisse, "caisse.depense", {{"mouvement", "dep-" + std::to_string(n)}, {"caisse", m_caisse}, {"type", "depense"},
+                      {"montant", 100 * (5 + hasard(26))}, {"motif", "Glace et charbon"}}, pinCaisse());
+    }
+
+    bool tableLibre(const std::string& table) {
+        for (const Json& s : etat()["sessions"])
+            if (essai::lieu::texte(s, "table") == table && essai::lieu::texte(s, "etat") != "fermee") return false;
+        return true;
+    }
+
+    std::string pinCaisse() const { return m_caisse == "caisse-awa" ? "1234" : "3456"; }
+
+    // What the venue still expects for an order, less what the register recorded and has not yet sent.
+    long long reste(const Commande& c) {
+        long long r = 0;
+        if (!c.session.empty()) r = essai::lieu::resteSession(etat(), c.session);
+        else if (const Json* commande = essai::lieu::parId(etat()["commandes"], c.id)) {
+            for (const Json& l : (*commande)["lignes"])
+                r += essai::lieu::entier(l, "montant") - essai::lieu::entier(l, "remise");
+            for (const Json& p : etat()["paiements"])
+                if (essai::lieu::texte(p, "commande") == c.id) r -= essai::lieu::entier(p, "montant");
+        }
+        for (int k = 1; k <= c.paiements; ++k) {
+            const std::string cle = "paiement:p-" + c.id + "-" + std::to_string(k);
+            if (!applique(cle)) r -= essai::lieu::entier(m_actions.at(cle).donnees, "montant");
+        }
+        return r;
+    }
+
+    void avancer(Commande& c) {
+        if (!tousFaits(c.enCours)) return;
+        switch (c.etape) {
+        case Commande::ouvrir:
+            c.enCours = {nouvelle(c.telephone, "session.ouvrir", {{"session", c.session}, {"table", c.table}})};
+            c.etape = Commande::envoyer;
+            return;
+        case Commande::envoyer: {
+            Json lignes = Json::array();
+            for (const auto& [id, poste] : c.lignes) {
+                const auto& plats = poste == kCuisine ? std::vector<const char*>{"p-poulet", "p-amiwo"}
+                                                      : std::vector<const char*>{"p-biere", "p-bissap"};
+                lignes.push_back({{"id", id}, {"plat", plats[c.hasard(2)]}, {"quantite", 1 + c.hasard(2)},
+                                  {"options", Json::array()}, {"note", ""}});
+            }
+            Json d{{"commande", c.id}, {"type", c.session.empty() ? "comptoir" : "sur_place"}, {"lignes", lignes}};
+            if (!c.session.empty()) d["session"] = c.session;
+            d["note_cuisine"] = "";
+            c.enCours = {nouvelle(c.telephone, "commande.envoyer", d)};
+            c.etape = Commande::cuisine;
+            return;
+        }
+        case Commande::cuisine: {
+            if (!applique("commande:" + c.id)) return;
+            c.enCours.clear();
+            for (const Json& t : etat()["tickets"])
+                if (essai::lieu::texte(t, "commande") == c.id)
+                    c.enCours.push_back(nouvelle(essai::lieu::texte(t, "poste") == "bar" ? kBar : kCuisine, "ticket.statut",
+                                                 {{"ticket", t["id"]}, {"statut", "pret"}}));
+            c.etape = Commande::servir;
+            return;
+        }
+        case Commande::servir: {
+            if (!tousAppliques(c.enCours)) return;
+            Json lignes = Json::array();
+            for (const auto& l : c.lignes)
+                lignes.push_back(l.first);
+            c.enCours = {nouvelle(c.telephone, "ligne.servir", {{"lignes", lignes}})};
+            c.etape = c.promo ? Commande::remise : Commande::payer;
+            return;
+        }
+        case Commande::remise: {
+            if (!caisseOuverte()) return;
+            Json d{{"type", "pourcentage"}, {"valeur", 10}, {"motif", "Code promo BIENVENUE"}, {"code_promo", "BIENVENUE"}};
+            d[c.session.empty() ? "commande" : "session"] = c.session.empty() ? c.id : c.session;
+            c.enCours = {nouvelle(kCaisse, "ligne.remise", d, pinCaisse())};
+            c.etape = Commande::payer;
+            return;
+        }
+        case Commande::payer:
+            payer(c);
+            return;
+        case Commande::rembourser:
+            if (!tousAppliques(c.enCours) || !caisseOuverte() || m_releve > 0) return;
+            c.enCours = {nouvelle(kCaisse, "ardoise.rembourser", {{"mouvement", "remb-" + c.id}, {"caisse", m_caisse},
+                                  {"ardoise", c.ardoise}, {"moyen", "especes"}, {"montant", m_ardoises[c.ardoise]}})};
+            c.etape = Commande::finie;
+            return;
+        case Commande::finie:
+            return;
+        }
+    }
+
+    void payer(Commande& c) {
+        // The register pays what it sees: the order (and its discount) at the venue, its own
+        // earlier payments of the bill recorded.
+        if (!tousAppliques(c.enCours) && !(c.paiements > 0 && tousFaits(c.enCours))) return;
+        if (!applique("commande:" + c.id) || !caisseOuverte() || m_releve > 0) return;
+        const long long du = reste(c);
+        if (du <= 0) {
+            c.etape = Commande::finie;
+            c.enCours.clear();
+            return;
+        }
+        Json d{{"paiement", "p-" + c.id + "-" + std::to_string(c.paiements + 1)}, {"caisse", m_caisse}};
+        d[c.session.empty() ? "commande" : "session"] = c.session.empty() ? c.id : c.session;
+        long long montant = du;
+        std::string moyen = "especes";
+        if (c.mode == "mobile") moyen = kMobileMoney[c.hasard(3)];
+        if (c.mode == "parts") {
+            const int restantes = std::max(1, c.parts - c.partsPayees);
+            montant = restantes > 1 ? du / restantes : du;
+            moyen = c.partsPayees % 2 ? "mtn_momo" : "especes";
+            ++c.partsPayees;
+        }
+        if (c.mode == "plat") {
+            // The next line not paid yet, for its own amount.
+            for (const auto& [ligne, poste] : c.lignes) {
+                bool payee = false;
+                for (int k = 1; k <= c.paiements; ++k)
+                    for (const Json& p : m_actions.at("paiement:p-" + c.id + "-" + std::to_string(k)).donnees.value("lignes", Json::array()))
+                        payee = payee || p.value("ligne", "") == ligne;
+                if (payee) continue;
+                for (const Json& commande : etat()["commandes"])
+                    if (const Json* l = essai::lieu::parId(commande["lignes"], ligne))
+                        montant = essai::lieu::entier(*l, "montant") - essai::lieu::entier(*l, "remise");
+                d["lignes"] = Json::array({{{"ligne", ligne}}});
+                break;
+            }
+            montant = std::min(montant, du);
+        }
+        if (c.mode == "ardoise" && du <= 10000 && c.paiements == 0) {
+            moyen = "ardoise";
+            c.ardoise = "ard-" + c.id;
+            d["nouvelle_ardoise"] = {{"id", c.ardoise}, {"nom", "Client " + c.id}};
+            m_ardoises[c.ardoise] = montant;
+        }
+        if (moyen == "especes") d["montant_recu"] = (montant + 999) / 1000 * 1000;
+        if (moyen != "especes" && moyen != "ardoise") d["reference_sms"] = "SMS" + std::to_string(100000000 + ++m_sms);
+        d["moyen"] = moyen;
+        d["montant"] = montant;
+        d["pourboire"] = 0;
+        ++c.paiements;
+        ++m_bilan.paiements;
+        c.enCours = {nouvelle(kCaisse, "paiement.enregistrer", d)};
+        if (moyen == "ardoise" && c.hasard(2)) c.etape = Commande::rembourser;
+    }
+
+    // Halfway through, the first cashier counts her drawer blind and hands the register over.
+    void releveDeCaisse() {
+        if (m_releve == 0 && m_creees >= m_options.commandes / 2 && m_caisse == "caisse-awa") m_releve = 1;
+        if (m_releve == 1 && registreCalme()) {
+            m_cloture = nouvelle(kCaisse, "caisse.cloturer", {{"caisse", m_caisse}, {"comptage", comptage(m_caisse)}}, "1234");
+            m_releve = 2;
+        } else if (m_releve == 2 && fait(m_cloture)) {
+            m_releve = 3;
+            m_appareils[kCaisse]->poserMembre("m-chantal", "3456");
+            m_appareils[kCaisse]->envoyer({{"faire", "connecter"}, {"membre", "m-chantal"}, {"pin", "3456"}},
+                                          [this](const Json& r) { m_releve = r.value("ok", false) ? 4 : 1000; });
+        } else if (m_releve == 1000 && m_appareils[kCaisse]->pret()) {
+            m_releve = 3; // killed or offline meanwhile: sign in again
+            m_appareils[kCaisse]->envoyer({{"faire", "connecter"}, {"membre", "m-chantal"}, {"pin", "3456"}},
+                                          [this](const Json& r) { m_releve = r.value("ok", false) ? 4 : 1000; });
+        } else if (m_releve == 4) {
+            m_caisse = "caisse-chantal";
+            nouvelle(kCaisse, "caisse.ouvrir", {{"caisse", m_caisse}, {"type", "caisse"}, {"membre", "m-chantal"}, {"fond", 20000}}, "3456");
+            m_ouverture = "caisse.ouvrir:" + m_caisse;
+            m_releve = -1;
+        }
+    }
+
+    // Nothing of the register still in flight, unknown or waiting, and its queue empty.
+    bool registreCalme() {
+        for (const auto& [cle, a] : m_actions)
+            if (a.appareil == kCaisse && a.etat != Action::faite && a.etat != Action::refusee) return false;
+        return calme(kCaisse);
+    }
+
+    // The blind count: what the cashier's own records say the drawer holds.
+    Json comptage(const std::string& caisse) {
+        long long especes = 0;
+        for (const auto& [cle, a] : m_actions) {
+            if (a.etat != Action::faite || essai::lieu::texte(a.donnees, "caisse") != caisse) continue;
+            const long long m = essai::lieu::entier(a.donnees, "montant");
+            if (a.type == "caisse.ouvrir") especes += essai::lieu::entier(a.donnees, "fond");
+            if (a.type == "caisse.depense") especes -= m;
+            if ((a.type == "paiement.enregistrer" || a.type == "ardoise.rembourser") && essai::lieu::texte(a.donnees, "moyen") == "especes")
+                especes += m + essai::lieu::entier(a.donnees, "pourboire");
+        }
+        m_attendu[caisse] = especes;
+        return Json{{"10000", especes / 10000}, {"1", especes % 10000}};
+    }
+
+    // ---- Faults ------------------------------------------------------------------------------------
+
+    void couper() {
+        const int quoi = hasard(4);
+        m_coupe = quoi;
+        if (quoi == 3) {
+            // A network that takes the operations and never answers.
+            for (const Cote cote : {Cote::Serveur, Cote::Relais})
+                m_serveur->scripter("POST", "/v1/operations", Script::avecPanne(Panne::Suspendre), cote);
+            m_perteArmee.clear();
+        } else {
+            if (quoi != 1) m_serveur->arreter(Cote::Serveur);
+            if (quoi != 0) m_serveur->arreter(Cote::Relais);
+        }
+        (quoi == 0 ? m_bilan.coupuresServeur : quoi == 1 ? m_bilan.coupuresBoitier : quoi == 2 ? m_bilan.coupuresTout
+                                                                                             : m_bilan.coupuresMuettes)++;
+        m_finCoupure = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + hasard(5000));
+    }
+
+    void retablir() {
+        if (m_coupe == 3) {
+            m_serveur->effacerScripts();
+            m_perteArmee.clear();
+        }
+        m_serveur->demarrer(Cote::Serveur);
+        m_serveur->demarrer(Cote::Relais);
+        m_coupe.reset();
+        m_depuisRetablissement = std::chrono::steady_clock::now();
+    }
+
+    void tuer(int i) {
+        AppareilPilote& a = *m_appareils[i];
+        if (!a.vivant()) return;
+        a.tuer();
+        ++m_bilan.tues;
+        QTimer::singleShot(300 + hasard(1500), this, [this, i] { relancer(i); });
+    }
+
+    // Started again on the same folders, as after a power cut.
+    void relancer(int i) {
+        if (m_appareils[i]->vivant()) return;
+        m_appareils[i]->lancer();
+        m_depuisLancement[i] = std::chrono::steady_clock::now();
+        m_sondages[i] = {};
+    }
+
+    // The next answer of the listener in use (or of both) is lost after the venue applied it.
+    void perdreUneReponse() {
+        if (m_coupe == 3) return;
+        const int ou = hasard(3);
+        for (const Cote cote : {Cote::Relais, Cote::Serveur}) {
+            if ((ou == 0 && cote != Cote::Relais) || (ou == 1 && cote != Cote::Serveur) || m_perteArmee[cote]) continue;
+            m_serveur->scripter("POST", "/v1/operations", Script::avecPanne(Panne::CouperAvantTete).seulement(1), cote);
+            m_perteArmee[cote] = true;
+        }
+    }
+
+    // ---- The end -----------------------------------------------------------------------------------
+
+    void finir() {
+        for (int i = 0; i < kAppareils; ++i)
+            if (!calme(i)) return;
+        for (const auto& [cle, a] : m_actions)
+            if (a.etat != Action::faite && a.etat != Action::refusee) return;
+        if (m_releve != -1 && m_releve != 0) return;
+        if (m_clotureFinale.empty()) {
+            m_clotureFinale = nouvelle(kCaisse, "caisse.cloturer", {{"caisse", m_caisse}, {"comptage", comptage(m_caisse)}}, pinCaisse());
+            return;
+        }
+        if (!fait(m_clotureFinale) || !applique(m_clotureFinale)) return;
+        verifier();
+        terminer();
+    }
+
+    void terminer() {
+        if (m_fin) std::exchange(m_fin, {})();
+    }
+
+    void verifier() {
+        BilanQuart& b = m_bilan;
+        b.renvoisDedupliques = m_serveur->renvoisDedupliques();
+        // Every action recorded reached the venue once.
+        for (const auto& [cle, a] : m_actions) {
+            if (a.etat != Action::faite) continue;
+            const int n = m_appliquees.count(cle) ? m_appliquees.at(cle) : 0;
+            if (n == 0) {
+                ++b.perdues;
+                faute("perdue : " + cle + " (" + a.issue + ")");
+            }
+        }
+        for (const auto& [cle, ids] : m_enveloppes)
+            if (ids.size() > 1) {
+                ++b.nouveauxIds;
+                faute("envoyée sous " + std::to_string(ids.size()) + " identifiants : " + cle);
+            }
+        // The venue's totals per register and means of payment are the register's records.
+        std::map<std::string, long long> lieu, appareils;
+        for (const Json& p : etat()["paiements"]) {
+            const std::string caisse = essai::lieu::texte(p, "caisse");
+            if (caisse.rfind("caisse-", 0) == 0)
+                lieu[caisse + "/" + essai::lieu::texte(p, "moyen")] += essai::lieu::entier(p, "montant");
+        }
+        for (const auto& [cle, a] : m_actions)
+            if (a.etat == Action::faite && a.type == "paiement.enregistrer")
+                appareils[essai::lieu::texte(a.donnees, "caisse") + "/" + essai::lieu::texte(a.donnees, "moyen")] +=
+                    essai::lieu::entier(a.donnees, "montant");
+        if (lieu != appareils) {
+            std::ostringstream ecart;
+            for (const auto& [k, v] : appareils)
+                ecart << " " << k << " " << v << "/" << (lieu.count(k) ? lieu[k] : 0);
+            faute("totaux du lieu différents de ceux de la caisse :" + ecart.str());
+        }
+        // Each blind closing found the cash the venue expected.
+        for (const char* caisse : {"caisse-awa", "caisse-chantal"}) {
+            const Json* c = essai::lieu::parId(etat()["caisses"], caisse);
+            if (!c || essai::lieu::texte(*c, "statut") != "cloturee" || essai::lieu::entier(*c, "ecart", -1) != 0)
+                faute(std::string("clôture de ") + caisse + " : " + (c ? c->dump() : "absente") + ", comptées " +
+                      std::to_string(m_attendu[caisse]));
+        }
+        // No device left on a screen it cannot leave, nothing waiting.
+        for (int i = 0; i < kAppareils; ++i) {
+            const Sondage& s = m_sondages[i];
+            const AppareilPilote& a = *m_appareils[i];
+            if (s.file != 0 || s.dialogue || s.membre != a.reglages().membre || a.enAttente() > 1)
+                faute("appareil " + a.reglages().nom + " : file " + std::to_string(s.file) + ", membre « " + s.membre +
+                      " », " + std::to_string(a.enAttente()) + " réponses attendues");
+        }
+        // Resident memory: the last hour against the first.
+        const int derniere = heure() - 1;
+        for (int i = 0; i < kAppareils; ++i) {
+            const auto& parHeure = m_memoire[i];
+            const int64_t premiere = parHeure.count(0) ? parHeure.at(0) : 0;
+            const int64_t fin = parHeure.count(derniere) ? parHeure.at(derniere) : 0;
+            std::ostringstream t;
+            t << m_appareils[i]->reglages().nom << " " << premiere / 1024 << " → " << fin / 1024 << " Mo";
+            b.memoire.push_back(t.str());
+            if (m_options.heures >= 3 && premiere > 0 && fin > premiere * 11 / 10)
+                faute("mémoire de " + t.str() + " (plus de 10 %)");
+        }
+    }
+
+    OptionsQuart m_options;
+    std::mt19937 m_alea;
+    BilanQuart m_bilan;
+    QElapsedTimer m_chrono;
+    std::function<void()> m_fin;
+    std::unique_ptr<ServeurFactice> m_serveur;
+    std::vector<std::unique_ptr<AppareilPilote>> m_appareils;
+    std::vector<Sondage> m_sondages;
+    std::vector<std::map<int, int64_t>> m_memoire; // per device: hour of the shift -> highest RSS (kB)
+    std::map<int, std::chrono::steady_clock::time_point> m_depuisLancement;
+    std::chrono::steady_clock::time_point m_depuisRetablissement{};
+    // 2026-12-11 09:00 in Benin: the shift starts.
+    const std::chrono::system_clock::time_point m_debut = std::chrono::system_clock::from_time_t(1796976000);
+    std::chrono::system_clock::time_point m_maintenant = m_debut;
+
+    std::map<std::string, Action> m_actions;
+    std::vector<std::string> m_ordre;
+    std::vector<Commande> m_commandes;
+    std::map<std::string, int> m_appliquees;               // key -> times applied
+    std::map<std::string, std::set<std::string>> m_enveloppes; // key -> envelope ids received
+    size_t m_lues = 0;
+    std::map<Cote, bool> m_perteArmee;
+    std::optional<int> m_coupe; // 0: server, 1: box, 2: both
+    std::chrono::steady_clock::time_point m_finCoupure{};
+    std::map<std::string, long long> m_ardoises, m_attendu;
+    int m_creees = 0, m_formulaires = 0, m_releve = 0;
+    int64_t m_sms = 0;
+    std::string m_caisse, m_ouverture, m_cloture, m_clotureFinale;
+    bool m_finale = false;
+    int64_t m_prochainPoint = 10000;
+    std::chrono::steady_clock::time_point m_progres = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
+std::string BilanQuart::texte() const {
+    std::ostringstream t;
+    t << "Commandes " << commandes << ", actions " << actions << " (paiements " << paiements << "), en " << secondes
+      << " s\n"
+      << "Appareils tués " << tues << " ; coupures : serveur " << coupuresServeur << ", boîtier " << coupuresBoitier
+      << ", les deux " << coupuresTout << ", sans réponse " << coupuresMuettes << "\n"
+      << "Réponses perdues " << reponsesPerdues << " (dont avec code " << reponsesPerduesAvecCode
+      << ") ; renvois dédupliqués par le lieu " << renvoisDedupliques << "\n"
+      << "Perdues " << perdues << ", appliquées deux fois " << doublees << ", envoyées sous plusieurs identifiants "
+      << nouveauxIds << ", refusées " << refusees << ", attentes derrière un envoi sans réponse " << attentesDerriere
+      << "\n"
+      << "Mémoire (1re heure → dernière heure) :";
+    for (const std::string& m : memoire)
+        t << " " << m << ";";
+    t << "\n";
+    for (const std::string& f : fautes)
+        t << "FAUTE " << f << "\n";
+    return t.str();
+}
+
+BilanQuart jouerQuart(const OptionsQuart& options) {
+    return Quart(options).jouer();
+}
+
+} // namespace service
