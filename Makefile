@@ -10,17 +10,29 @@ GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: test run installer fuzz
+.PHONY: test run installer fuzz marche
 
 installer:
 	@bash outils/installer.sh
 
-test: installer
-	cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
+CONFIG_TEST = cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
 	  -DBRASTO_SANITIZE=ON -DBRASTO_UB_PIEGE=ON -DBRASTO_TESTS=ON -DBRASTO_WERROR=$(WERROR) -DBRASTO_UNITE=ON \
 	  -DBRASTO_UNITE_TAILLE=$(UNITE_TAILLE)
+
+test: installer
+	$(CONFIG_TEST)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+# Random walks over the screens, each checked frame compared with one made afresh: GRAINE seeds every
+# walk, PAS is the number of steps of each. Differences land in build/test/galerie/marche-*.
+GRAINE ?= 1
+PAS ?= 2000
+marche: installer
+	$(CONFIG_TEST)
+	cmake --build build/test -j $(JOBS) --target tests_application
+	cd build/test && QT_QPA_PLATFORM=offscreen BRASTO_MARCHE_GRAINE=$(GRAINE) BRASTO_MARCHE_PAS=$(PAS) \
+	  ./tests/tests_application --gtest_filter='*Marche*'
 
 # The demo: a Release tree of its own, built to talk to the fake venue server on 127.0.0.1:$(PORT_DEMO)
 # and to trust the test authority that server writes at start; a production build carries neither.
