@@ -358,7 +358,7 @@ private:
             // A table already open takes the order on its own session.
             std::string ouverte = session;
             for (const Json& s : b.lieu.serveur.lieu().etat()["sessions"])
-                if (s.value("table", "") == table && s.value("statut", "") == "ouverte") ouverte = s.value("id", session);
+                if (s.value("table", "") == table && s.value("etat", "") == "ouverte") ouverte = s.value("id", session);
             appliquer("commande.envoyer", {{"commande", "c-m" + n},
                                            {"type", (a & 1) ? "sur_place" : "comptoir"},
                                            {"session", ouverte},
