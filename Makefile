@@ -10,17 +10,30 @@ GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: test run fenetre service installer fuzz
+.PHONY: test run fenetre service installer fuzz marche
 
 installer:
 	@bash outils/installer.sh
 
-test: installer
-	cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
+CONFIG_TEST = cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
 	  -DBRASTO_SANITIZE=ON -DBRASTO_UB_PIEGE=ON -DBRASTO_TESTS=ON -DBRASTO_WERROR=$(WERROR) -DBRASTO_UNITE=ON \
 	  -DBRASTO_UNITE_TAILLE=$(UNITE_TAILLE)
+
+test: installer
+	$(CONFIG_TEST)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+# Random walks over the screens, each checked frame compared with one made afresh: GRAINE seeds every
+# walk, PAS is the number of steps of each (of the walk at each point of a gallery, for the galleries). Differences land in build/test/galerie/marche-*.
+GRAINE ?= 1
+PAS ?= 2000
+marche: installer
+	$(CONFIG_TEST)
+	cmake --build build/test -j $(JOBS) --target tests_application tests_kit
+	cd build/test && for p in tests_application tests_kit; do \
+	  QT_QPA_PLATFORM=offscreen BRASTO_MARCHE_GRAINE=$(GRAINE) BRASTO_MARCHE_PAS=$(PAS) \
+	  ./tests/$$p --gtest_filter='*Marche*' --gtest_also_run_disabled_tests || exit 1; done
 
 # The demo: a Release tree of its own, built to talk to the fake venue server on 127.0.0.1:$(PORT_DEMO)
 # and to trust the test authority that server writes at start; a production build carries neither.

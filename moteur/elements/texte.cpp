@@ -29,6 +29,11 @@ Paragraphe& RenduParagraphe::mesure(double largeurMax, double largeurMin) {
     return *m_mesure;
 }
 
+void RenduParagraphe::oublierCaches() {
+    m_paragraphe = std::make_unique<Paragraphe>(m_texte, m_options, m_base);
+    m_mesure.reset();
+}
+
 void RenduParagraphe::executerMiseEnPage() {
     const Contraintes& c = contraintes();
     m_paragraphe->mettreEnPage(c.maxLargeur, c.minLargeur);

@@ -30,6 +30,7 @@ protected:
     std::optional<double> calculerLigneDeBaseSeche(const Contraintes& c) override;
     void peindreContenu(ContextePeinture& ctx, Decalage d) override;
     bool testerSoi(Decalage) override { return true; }
+    void oublierCaches() override;
 
 private:
     // A second paragraph answers the measures at other widths, so the laid-out one stays as painted.

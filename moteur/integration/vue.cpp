@@ -11,9 +11,11 @@
 #include "moteur/execution/microtaches.h"
 #include "moteur/gestes/gestionnaire.h"
 #include "moteur/rendu/boites.h"
+#include "moteur/rendu/cache_decorations.h"
 #include "moteur/rendu/pipeline.h"
 #include "moteur/saisie/focus.h"
 #include "moteur/saisie/focus_elements.h"
+#include "moteur/texte/paragraphe.h"
 
 #include <cmath>
 
@@ -128,6 +130,14 @@ void Vue::definirMarges(Marges remplissage, Marges encarts) {
     m_remplissage = remplissage;
     m_encarts = encarts;
     if (m_racine) m_racine->mettreAJour(envelopper(m_element));
+    demanderImage();
+}
+
+void Vue::toutRefaire() {
+    Paragraphe::oublierLignesPartagees();
+    cacheDecorations::vider();
+    if (RenduVue* r = rendu()) r->toutOublier();
+    m_toutRepeindre = true;
     demanderImage();
 }
 

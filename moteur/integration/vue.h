@@ -37,9 +37,13 @@ public:
     Vue& operator=(const Vue&) = delete;
 
     void monter(PtrElement racine);
+    // The element last mounted (without what the view puts around it).
+    const PtrElement& element() const { return m_element; }
     void definirGeometrie(Taille logique, double ratio);
     // What the system keeps (bars, notches) and what it covers (on-screen keyboard), for the media data.
     void definirMarges(Marges remplissage, Marges encarts);
+    Marges remplissage() const { return m_remplissage; }
+    Marges encarts() const { return m_encarts; }
     Taille tailleLogique() const { return m_taille; }
     double ratio() const { return m_ratio; }
     QSize tailleDevice() const;
@@ -57,6 +61,10 @@ public:
     // callbacks of animations first, at the clock's time, then the pipeline. Answers the repainted
     // area in device pixels.
     QRegion produireImage(QImage& surface);
+    // The next frame lays out and paints the whole tree as if just made, from the same nodes, states
+    // and render objects: every cache of layout and painting (and the process-wide ones of text and
+    // decorations) is dropped first. For the harness's check of frames made step by step.
+    void toutRefaire();
     // Runs once after the next frame; exceptions go to the error hook.
     void apresImage(std::function<void()> f);
 

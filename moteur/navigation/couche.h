@@ -21,6 +21,7 @@ public:
 
 protected:
     void peindreContenu(ContextePeinture& ctx, Decalage d) override;
+    void oublierCaches() override { m_valide = false; }
 
 private:
     bool m_active = false;

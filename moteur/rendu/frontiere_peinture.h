@@ -37,6 +37,7 @@ public:
 protected:
     void peindreContenu(ContextePeinture& ctx, Decalage d) override;
     bool retenirRetrait(const QRectF& bornes) override;
+    void oublierCaches() override { lacherImage(); }
 
 private:
     void peindreImage(ContextePeinture& ctx, Decalage d, QPoint origine, const QRegion* partie);

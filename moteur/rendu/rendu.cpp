@@ -429,6 +429,17 @@ void RenduBoite::peindre(ContextePeinture& ctx, Decalage d) {
     if (!ctx.m_bornes.empty()) ctx.m_bornes.back() |= bornes;
 }
 
+void RenduBoite::toutOublier() {
+    viderCaches();
+    oublierCaches();
+    m_besoinMiseEnPage = true;
+    m_descendantSale = true;
+    // Every boundary is listed: one its parent does not lay out this frame still answers to marks.
+    if (m_proprietaire && (m_frontiere == this || !m_parent)) m_proprietaire->ajouterMiseEnPage(this);
+    marquerPeinture();
+    visiterEnfants([](RenduBoite& e) { e.toutOublier(); });
+}
+
 bool RenduBoite::testerImpact(ResultatImpact& r, Decalage p) {
     if (!m_taille.contient(p)) return false;
     if (testerEnfants(r, p) || testerSoi(p)) {

@@ -90,6 +90,12 @@ public:
     // Where its box and what it paints beyond lie on the surface (device pixels) at the current layout.
     QRectF zoneSurSurface(double ratio) const;
 
+    // Drops what it and every object below keep between frames only to go faster (answers above,
+    // kept images, measured text), and marks each to be laid out and painted again: the next frame is
+    // made as if afresh from the same objects. The harness compares such a frame with one made step
+    // by step.
+    void toutOublier();
+
     // Hit testing at `position` in this box's coordinates; adds itself to the result when hit.
     virtual bool testerImpact(ResultatImpact& r, Decalage position);
     // Maps a child's coordinates into this box's (the child's offset by default).
@@ -117,6 +123,9 @@ protected:
     virtual bool testerSoi(Decalage position) { return false; }
     // How far this object's own painting reaches outside its box (shadows, outlines).
     virtual Marges debordPeinture() const { return {}; }
+    // What a type keeps between frames besides the answers cached here (an image, a measured text):
+    // dropped by `toutOublier`.
+    virtual void oublierCaches() {}
 
     void definirTaille(Taille t);
     // A child comes in. One let go attached (`abandonner(e, true)`, moved from another parent of the

@@ -833,4 +833,8 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
     peintre.setPen(stylo);
 }
 
+void Paragraphe::oublierLignesPartagees() {
+    lignesFigees().clear();
+}
+
 } // namespace moteur

@@ -125,6 +125,9 @@ public:
     // strike-through, ellipsis; clipped to the paragraph's box when it overflows with `coupe`.
     void peindre(QPainter& peintre, QPointF origine) const;
 
+    // Empties the lines shared between paragraphs of the same text (the next layouts shape afresh).
+    static void oublierLignesPartagees();
+
 private:
     void mesurerIntrinseques() const;
 

@@ -5,6 +5,7 @@
 #include "ecrans/cuisine/ecran_cuisine.h"
 #include "ecrans/cuisine/planche.h"
 #include "ecrans/cuisine/tickets.h"
+#include "etat/lectures.h"
 
 #include "appli/ecrans/lieu_essai.h"
 #include "appli/plateforme_essai.h"
@@ -12,6 +13,9 @@
 #include "ui/texte.h"
 
 #include "moteur/elements/media.h"
+#include "moteur/essai/marche.h"
+#include "moteur/essai/releve.h"
+#include "moteur/integration/vue.h"
 
 namespace {
 
@@ -240,6 +244,200 @@ TEST(EcranCuisine, ColonnesRetardHorlogeEtLargeur) {
         }
     }
     EXPECT_TRUE(b.lieu.t.erreurs.empty());
+}
+
+// A ticket sent by a waiter's phone while the board shows: its card is laid out and painted as on a
+// board drawn afresh, and stays so as its age turns.
+// Not run by default yet: it reproduces the fault of a card laid out afresh differently, still to mend.
+TEST(EcranCuisine, DISABLED_UnTicketQuiArriveEstCommeSurUnePlancheNeuve) {
+    for (const double ratio : {1.0, 1.5}) {
+        // Three columns of 340 px cards.
+        Tableau b("cuisine", {1076, 800});
+        b.lieu.t.definirGeometrie({1076, 800}, ratio);
+        ASSERT_TRUE(b.voir([&] { return b.cle("ticket:k-1"); }));
+        b.laisser();
+        const auto commande = [&](const char* type, Json donnees) {
+            const Json r = b.lieu.serveur.lieu().appliquer(
+                Json{{"type", type}, {"auteur", "m-awa"}, {"donnees", std::move(donnees)}});
+            EXPECT_EQ(r.value("resultat", ""), "acceptee") << type << " " << r.dump();
+        };
+        commande("session.ouvrir", {{"session", "s-4"}, {"table", "t-4"}});
+        commande("commande.envoyer", {{"commande", "c-4"},
+                                      {"type", "sur_place"},
+                                      {"session", "s-4"},
+                                      {"note_cuisine", ""},
+                                      {"lignes", Json::array({{{"id", "l-4"}, {"plat", "p-poulet"}, {"quantite", 1},
+                                                                {"options", Json::array()}, {"note", ""}}})}});
+        relireLecture(*b.lieu.conteneur, cuisine::cheminTickets(Poste::cuisine));
+        ASSERT_TRUE(b.voirTexte("Table 4"));
+        b.laisser();
+        for (int minute = 0; minute < 2; ++minute) {
+            const Comparaison c = comparerAvecUneVueNeuve(b.lieu.t);
+            EXPECT_TRUE(c.egales()) << "r = " << ratio << ", minute " << minute << " : " << c.miseEnPage << "\n"
+                                    << c.pixels << " pixels";
+            b.maintenant += EcranCuisine::tic;
+            b.lieu.t.avancer(EcranCuisine::tic);
+            b.maintenant += EcranCuisine::tic;
+            b.lieu.t.avancer(EcranCuisine::tic);
+            b.maintenant += EcranCuisine::tic;
+            b.lieu.t.avancer(EcranCuisine::tic);
+        }
+    }
+}
+
+// The board against the demo venue, for random walks: phones send orders, the kitchen moves tickets
+// on, lines are cancelled, the clock ticks, the window changes size and ratio, the board scrolls,
+// dialogs and the sold-out sheet open and close, the station chip changes.
+class TerrainCuisine : public TerrainMarche {
+public:
+    TerrainCuisine() { EXPECT_TRUE(b.voir([&] { return b.cle("ticket:k-1"); })); }
+    Testeur& testeur() override { return b.lieu.t; }
+
+    std::vector<GenrePas> genres() override {
+        return {
+            {"commande d’un téléphone", [this](uint32_t a) { commander(a); }},
+            {"ticket avancé", [this](uint32_t a) { toucherUn("avancer:", a); }},
+            {"ligne annulée", [this](uint32_t a) { annulerUneLigne(a); }},
+            {"tic de l’horloge", [this](uint32_t a) { attendreTic(a % 4 == 0 ? 3 : 1); }},
+            {"taille", [this](uint32_t a) { redimensionner(a); }},
+            {"défilement", [this](uint32_t a) { defiler(a); }},
+            {"dialogue d’une ligne", [this](uint32_t a) { dialogue(a); }},
+            {"plats épuisés", [this](uint32_t) { feuille(); }},
+            {"poste", [this](uint32_t a) { choisirPoste(a); }},
+        };
+    }
+
+    void laisser() override {
+        // Until nothing is asked of the venue for a few turns of the event loop.
+        int calmes = 0;
+        Api& api = *b.lieu.conteneur->lire(apiProvider);
+        b.lieu.attendre([&] {
+            const bool calme = api.requetesEnCours() == 0 && b.lieu.conteneur->constructionsEnCours() == 0;
+            calmes = calme ? calmes + 1 : 0;
+            return calmes >= 4;
+        });
+    }
+
+    // A fresh view has the board's own state afresh: the station chosen, the scroll, a dialog open
+    // are only kept by the same view, dropping its caches.
+    Comparaison verifier() override {
+        if (etatPropre || !b.lieu.t.routes().empty()) return comparerSansCaches(b.lieu.t);
+        return comparerAvecUneVueNeuve(b.lieu.t);
+    }
+
+    Tableau b{"cuisine", {1076, 800}};
+
+private:
+    int m_numero = 0;
+    bool etatPropre = false;
+
+    // The venue changes as a phone's operation would change it; the board reads it again.
+    void relire(const std::function<void()>& changement) {
+        const size_t avant = b.chemins().size();
+        changement();
+        relireLecture(*b.lieu.conteneur, b.chemins().back().substr(3));
+        b.voir([&] { return b.chemins().size() > avant; });
+    }
+    void appliquer(const char* type, Json donnees) {
+        const Json r = b.lieu.serveur.lieu().appliquer(
+            Json{{"type", type}, {"auteur", "m-awa"}, {"donnees", std::move(donnees)}});
+        if (r.value("resultat", "") != "acceptee") std::printf("%s refusée : %s\n", type, r.dump().c_str());
+    }
+
+    void commander(uint32_t a) {
+        static const std::array<const char*, 4> plats{"p-poulet", "p-biere", "p-sodabi", "p-bissap"};
+        const std::string n = std::to_string(++m_numero);
+        const std::string table = "t-" + std::to_string(1 + a % 9);
+        Json lignes = Json::array();
+        for (uint32_t i = 0; i <= (a / 9) % 3; ++i)
+            lignes.push_back({{"id", "l-m" + n + "-" + std::to_string(i)}, {"plat", plats[(a / 27 + i) % plats.size()]},
+                              {"quantite", 1 + int(i)}, {"options", Json::array()}, {"note", ""}});
+        relire([&] {
+            const std::string session = "s-m" + n;
+            appliquer("session.ouvrir", {{"session", session}, {"table", table}});
+            // A table already open takes the order on its own session.
+            std::string ouverte = session;
+            for (const Json& s : b.lieu.serveur.lieu().etat()["sessions"])
+                if (s.value("table", "") == table && s.value("etat", "") == "ouverte") ouverte = s.value("id", session);
+            appliquer("commande.envoyer", {{"commande", "c-m" + n},
+                                           {"type", (a & 1) ? "sur_place" : "comptoir"},
+                                           {"session", ouverte},
+                                           {"note_cuisine", (a & 2) ? "Vite" : ""},
+                                           {"lignes", lignes}});
+        });
+    }
+
+    // Taps one of the nodes whose key starts with `prefixe` (those on screen).
+    bool toucherUn(const std::string& prefixe, uint32_t a) {
+        std::vector<Noeud*> noeuds = b.lieu.t.trouverTous([&](Noeud& n) {
+            return n.element().cle().texte().rfind(prefixe, 0) == 0;
+        });
+        const Rect vue = Rect::de({}, b.lieu.t.vue().tailleLogique());
+        std::erase_if(noeuds, [&](Noeud* n) { return !vue.contient(b.lieu.t.rectDe(n).centre()); });
+        if (noeuds.empty()) return false;
+        b.lieu.t.taper(noeuds[a % noeuds.size()]);
+        return true;
+    }
+
+    void annulerUneLigne(uint32_t a) {
+        std::vector<std::string> ids;
+        for (const Json& c : b.lieu.serveur.lieu().etat()["commandes"])
+            for (const Json& l : c["lignes"])
+                if (l.value("statut", "") == "envoyee" || l.value("statut", "") == "en_preparation")
+                    ids.push_back(l.value("id", ""));
+        if (ids.empty()) return;
+        relire([&] { appliquer("ligne.annuler", {{"ligne", ids[a % ids.size()]}, {"motif", "Erreur de saisie"}}); });
+    }
+
+    void attendreTic(int fois) {
+        for (int i = 0; i < fois; ++i) {
+            b.maintenant += EcranCuisine::tic;
+            b.lieu.t.avancer(EcranCuisine::tic);
+        }
+    }
+
+    void redimensionner(uint32_t a) {
+        static const std::array<double, 7> largeurs{640, 700, 767, 768, 1024, 1076, 1280};
+        static const std::array<double, 3> hauteurs{600, 800, 1024};
+        b.lieu.t.definirGeometrie({largeurs[a % largeurs.size()], hauteurs[(a / 7) % hauteurs.size()]},
+                                  (a / 21) % 2 ? 1.5 : 1);
+    }
+
+    void defiler(uint32_t a) {
+        const Taille t = b.lieu.t.vue().tailleLogique();
+        b.lieu.t.molette({t.largeur / 2, t.hauteur / 2}, {0, double(int(a % 7) - 3) * 120});
+        etatPropre = true;
+    }
+
+    void dialogue(uint32_t a) {
+        if (!b.lieu.t.routes().empty()) {
+            b.lieu.t.revenir();
+            return;
+        }
+        toucherUn("ligne:", a);
+    }
+
+    void feuille() {
+        if (!b.lieu.t.routes().empty()) {
+            b.lieu.t.revenir();
+            return;
+        }
+        toucherUn("plats-epuises", 0);
+    }
+
+    void choisirPoste(uint32_t a) {
+        if (toucherUn(a % 3 == 0 ? "poste:cuisine" : a % 3 == 1 ? "poste:bar" : "poste:tout", 0)) etatPropre = true;
+    }
+};
+
+// Random walks over the board, each frame checked against one made afresh (run by `make marche` until
+// the fault above is mended).
+TEST(EcranCuisine, DISABLED_MarcheAleatoire) {
+    const auto [graine, nombre] = parametresMarche(39, 150);
+    const IssueMarche m = marcher([](const auto& f) { TerrainCuisine terrain; f(terrain); }, graine, nombre,
+                                  essai_kit::dossierGalerie() + "/marche-cuisine");
+    EXPECT_FALSE(m.ecart) << m.rapport;
+    std::printf("marche de la planche : %d pas, graine %llu\n", m.pas, static_cast<unsigned long long>(graine));
 }
 
 TEST(EcranCuisine, LignesEtNotesSansDonneesNulles) {
