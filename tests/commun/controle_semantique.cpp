@@ -1,5 +1,7 @@
 #include "controle_semantique.h"
 
+#include "parcours.h"
+
 #include "moteur/elements/noeud.h"
 #include "moteur/elements/semantique.h"
 #include "moteur/essai/testeur.h"
@@ -41,17 +43,19 @@ void parcourirSous(const Noeud& n, const std::function<bool(const Noeud&)>& f) {
     });
 }
 
-// How a fault names an element: its key, else the first text shown at or under it.
+// How a fault names an element: its key, else the first text shown at or under it, else the first
+// key under it.
 std::string designation(const Noeud& n) {
     if (!n.element().cle().vide()) return "[" + n.element().cle().texte() + "]";
-    std::string texte;
-    auto essayer = [&](const Noeud& e) {
-        if (texte.empty())
-            if (auto a = e.element().texteAffiche(); a && !a->empty()) texte = *a;
+    if (auto a = n.element().texteAffiche(); a && !a->empty()) return "« " + *a + " »";
+    std::string texte, cle;
+    parcourirSous(n, [&](const Noeud& e) {
+        if (auto a = e.element().texteAffiche(); a && !a->empty()) texte = *a;
+        if (cle.empty() && !e.element().cle().vide()) cle = e.element().cle().texte();
         return texte.empty();
-    };
-    if (essayer(n)) parcourirSous(n, essayer);
-    return texte.empty() ? "(sans texte)" : "« " + texte + " »";
+    });
+    if (!texte.empty()) return "« " + texte + " »";
+    return cle.empty() ? "(sans texte)" : "[" + cle + "]";
 }
 
 // The entry a screen reader gives for `n`: the one that covers it, or the control hiding it.
@@ -95,21 +99,21 @@ namespace essai {
 
 std::vector<std::string> fautesSemantiques(Testeur& t) {
     std::vector<std::string> fautes;
-    const std::vector<Noeud*> noeuds = t.trouverTous([](Noeud&) { return true; });
 
-    // Every tap target is a control, or the box of a field it focuses.
-    for (const Noeud* n : noeuds) {
-        if (!reagitAuTap(*n) || !visible(t, *n)) continue;
-        const EntreeSemantique* e = entreeExposee(*n);
+    // Every tap target on screen is a control, or the box of a field it focuses (a detector that only
+    // listens to the pointer going down or up is no control).
+    for (const Cible& c : cibles(t)) {
+        if (c.genre != Cible::Genre::tape || !reagitAuTap(*c.noeud)) continue;
+        const EntreeSemantique* e = entreeExposee(*c.noeud);
         if (e && estControle(e->infos())) continue;
         bool champ = false;
-        parcourirSous(*n, [&](const Noeud& s) {
+        parcourirSous(*c.noeud, [&](const Noeud& s) {
             if (const EntreeSemantique* es = s.entreeSemantique();
                 es && es->infos().role == RoleSemantique::champTexte)
                 champ = true;
             return !champ;
         });
-        if (!champ) fautes.push_back("cible sans rôle : " + designation(*n));
+        if (!champ) fautes.push_back("cible sans rôle : " + designation(*c.noeud));
     }
 
     // Every control has a name, and its enabled state says whether it acts.
@@ -149,7 +153,7 @@ std::vector<std::string> fautesSemantiques(Testeur& t) {
 
     // A secret being typed is never read out, whole or in part of a name or a value.
     std::set<std::string> secrets;
-    for (const Noeud* n : noeuds)
+    for (const Noeud* n : t.tousParType<TexteEditable>())
         if (const auto* ed = dynamic_cast<const TexteEditable*>(&n->element());
             ed && ed->masque && ed->controleur)
             if (std::string s = ed->controleur->texte(); !s.empty()) secrets.insert(std::move(s));
@@ -158,6 +162,13 @@ std::vector<std::string> fautesSemantiques(Testeur& t) {
             if (e->nom().find(s) != std::string::npos || e->valeur().find(s) != std::string::npos)
                 fautes.push_back("un code saisi se lit dans " + designation(e->noeud()));
     return fautes;
+}
+
+void inscrireControleSemantique() {
+    ajouterControle("semantique", [](PointGalerie& p) {
+        for (const std::string& f : fautesSemantiques(p.t))
+            ADD_FAILURE() << f;
+    });
 }
 
 } // namespace essai

@@ -15,5 +15,7 @@ namespace essai {
 
 // One line per fault, naming the element by its key or its texts; empty when the screen is sound.
 std::vector<std::string> fautesSemantiques(moteur::Testeur& t);
+// Adds that check to the screen walk: it then runs at every state every gallery of the program draws.
+void inscrireControleSemantique();
 
 } // namespace essai

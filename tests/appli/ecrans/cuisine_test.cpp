@@ -524,19 +524,7 @@ GALERIE(EcranCuisine, Galerie) {
 }
 
 QAccessibleInterface* fenetreCuisine(Testeur& t) {
-    return QAccessible::queryAccessibleInterface(
-        static_cast<QObject*>(t.accessibilite().interfaceFenetre()->object()));
-}
-
-// The first interface below `i` whose name holds `texte` (or starts with it, when `debut`).
-QAccessibleInterface* contenantCuisine(QAccessibleInterface* i, const QString& texte, bool debut = false) {
-    for (int k = 0; k < i->childCount(); ++k) {
-        QAccessibleInterface* c = i->child(k);
-        const QString nom = c->text(QAccessible::Name);
-        if (debut ? nom.startsWith(texte) : nom.contains(texte)) return c;
-        if (QAccessibleInterface* r = contenantCuisine(c, texte, debut)) return r;
-    }
-    return nullptr;
+    return fenetreAccessible(t.accessibilite());
 }
 
 void appuyerCuisine(Tableau& b, QAccessibleInterface* i) {
@@ -567,7 +555,7 @@ TEST(EcranCuisine, CeQuUnLecteurDEcranEnLit) {
         EXPECT_EQ(i->role(), QAccessible::Button) << puce;
         EXPECT_EQ(i->state().selected, choisie) << puce;
     }
-    QAccessibleInterface* ligne = contenantCuisine(w, "× Poulet braisé");
+    QAccessibleInterface* ligne = interfaceCommencantPar(w, "2× Poulet braisé");
     ASSERT_NE(ligne, nullptr);
     EXPECT_EQ(ligne->role(), QAccessible::Button);
 
@@ -589,7 +577,7 @@ TEST(EcranCuisine, CeQuUnLecteurDEcranEnLit) {
     appuyerCuisine(b, interfaceNommee(fenetreCuisine(b.lieu.t), "Plats épuisés"));
     ASSERT_TRUE(b.voir([&] { return b.cle("plat:p-pate") && b.cle("plat:p-poulet"); }));
     auto tuile = [&](const char* nom) {
-        return contenantCuisine(fenetreCuisine(b.lieu.t), QString(nom) + " ", true);
+        return interfaceCommencantPar(fenetreCuisine(b.lieu.t), QString(nom) + " ");
     };
     ASSERT_TRUE(tuile("Pâte rouge") && tuile("Poulet braisé"));
     EXPECT_EQ(tuile("Pâte rouge")->role(), QAccessible::Button);

@@ -322,10 +322,7 @@ TEST(EcranConnexion, CeQuUnLecteurDEcranEnLit) {
             co_return std::string("Code incorrect.");
         },
         rien));
-    auto fenetre = [&] {
-        return QAccessible::queryAccessibleInterface(
-            static_cast<QObject*>(t.accessibilite().interfaceFenetre()->object()));
-    };
+    auto fenetre = [&] { return fenetreAccessible(t.accessibilite()); };
     auto appuyer = [&](const QString& nom) {
         QAccessibleInterface* i = interfaceNommee(fenetre(), nom);
         ASSERT_NE(i, nullptr) << nom.toStdString();

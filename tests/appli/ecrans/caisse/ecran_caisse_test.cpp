@@ -442,25 +442,6 @@ TEST(EcranCaisse, LeDetailDeTableDuServeurEncaisse) {
     ASSERT_TRUE(s.attendreTexte("Encaisser · table 2"));
 }
 
-namespace {
-
-QAccessibleInterface* fenetreRegistre(Testeur& t) {
-    return QAccessible::queryAccessibleInterface(
-        static_cast<QObject*>(t.accessibilite().interfaceFenetre()->object()));
-}
-
-// The first interface below `i` whose name starts with `debut`.
-QAccessibleInterface* commencantParRegistre(QAccessibleInterface* i, const QString& debut) {
-    for (int k = 0; k < i->childCount(); ++k) {
-        QAccessibleInterface* c = i->child(k);
-        if (c->text(QAccessible::Name).startsWith(debut)) return c;
-        if (QAccessibleInterface* r = commencantParRegistre(c, debut)) return r;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 // What a screen reader reads at the register, through Qt's accessibility interfaces, pressed as an
 // assistive tool presses: the filter pills say which is checked, a bill is a button that says it is
 // chosen, and the payment dialog's modes are a named group of choices whose split mode brings its
@@ -473,7 +454,8 @@ TEST(EcranCaisse, CeQuUnLecteurDEcranEnLit) {
         i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         r.t.pomper();
     };
-    QAccessibleInterface* w = fenetreRegistre(r.t);
+    auto fenetre = [&] { return fenetreAccessible(r.t.accessibilite()); };
+    QAccessibleInterface* w = fenetre();
     for (const auto& [filtre, coche] : {std::pair{"Tout", true}, std::pair{"Tables", false}}) {
         QAccessibleInterface* i = interfaceNommee(w, filtre);
         ASSERT_NE(i, nullptr) << filtre;
@@ -482,20 +464,20 @@ TEST(EcranCaisse, CeQuUnLecteurDEcranEnLit) {
         EXPECT_EQ(i->state().checked, coche) << filtre;
     }
     appuyer(interfaceNommee(w, "Tables"));
-    ASSERT_TRUE(r.attendre([&] { return interfaceNommee(fenetreRegistre(r.t), "Tables")->state().checked; }));
-    EXPECT_FALSE(interfaceNommee(fenetreRegistre(r.t), "Tout")->state().checked);
+    ASSERT_TRUE(r.attendre([&] { return interfaceNommee(fenetre(), "Tables")->state().checked; }));
+    EXPECT_FALSE(interfaceNommee(fenetre(), "Tout")->state().checked);
 
-    QAccessibleInterface* table = commencantParRegistre(fenetreRegistre(r.t), "Table 2 ");
+    QAccessibleInterface* table = interfaceCommencantPar(fenetre(), "Table 2 ");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->role(), QAccessible::Button);
     EXPECT_FALSE(table->state().selected);
     appuyer(table);
     ASSERT_TRUE(r.attendreTexte("2 × Bière 65 cl"));
-    EXPECT_TRUE(commencantParRegistre(fenetreRegistre(r.t), "Table 2 ")->state().selected);
+    EXPECT_TRUE(interfaceCommencantPar(fenetre(), "Table 2 ")->state().selected);
 
     r.taper("encaisser-addition");
     ASSERT_TRUE(r.attendreTexte("Encaisser · Table 2"));
-    QAccessibleInterface* modes = interfaceNommee(fenetreRegistre(r.t), "Comment payer");
+    QAccessibleInterface* modes = interfaceNommee(fenetre(), "Comment payer");
     ASSERT_NE(modes, nullptr);
     EXPECT_EQ(modes->role(), QAccessible::Grouping);
     QAccessibleInterface* parts = interfaceNommee(modes, "Parts égales");
@@ -504,9 +486,8 @@ TEST(EcranCaisse, CeQuUnLecteurDEcranEnLit) {
     EXPECT_FALSE(parts->state().selected);
     EXPECT_TRUE(interfaceNommee(modes, "Tout")->state().selected);
     appuyer(parts);
-    ASSERT_TRUE(
-        r.attendre([&] { return interfaceNommee(fenetreRegistre(r.t), "Une part de plus") != nullptr; }));
-    EXPECT_EQ(interfaceNommee(fenetreRegistre(r.t), "Une part de moins")->role(), QAccessible::Button);
-    EXPECT_NE(interfaceNommee(fenetreRegistre(r.t), "Moyen de paiement"), nullptr);
+    ASSERT_TRUE(r.attendre([&] { return interfaceNommee(fenetre(), "Une part de plus") != nullptr; }));
+    EXPECT_EQ(interfaceNommee(fenetre(), "Une part de moins")->role(), QAccessible::Button);
+    EXPECT_NE(interfaceNommee(fenetre(), "Moyen de paiement"), nullptr);
     EXPECT_TRUE(r.t.erreurs.empty());
 }

@@ -172,10 +172,7 @@ TEST(PageCarte, CeQuUnLecteurDEcranEnLit) {
     b.monter(cree<EspacePatron>("/carte"));
     ASSERT_TRUE(b.connecter());
     ASSERT_TRUE(b.attendreQue([&] { return b.t.parCle("epuise:p-poisson") != nullptr; }));
-    auto fenetre = [&] {
-        return QAccessible::queryAccessibleInterface(
-            static_cast<QObject*>(b.t.accessibilite().interfaceFenetre()->object()));
-    };
+    auto fenetre = [&] { return fenetreAccessible(b.t.accessibilite()); };
     QAccessibleInterface* menu = interfaceNommee(fenetre(), "Toutes les rubriques");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->role(), QAccessible::Button);
