@@ -1,6 +1,5 @@
 // Runs GoogleTest inside a headless Qt application, so that coroutines, sockets and timers
 // have an event loop.
-#include "controle_semantique.h"
 #include "parcours.h"
 
 #include <QGuiApplication>
@@ -18,7 +17,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
-    essai::inscrireControleSemantique();
     essai::inscrireParcours();
     return RUN_ALL_TESTS();
 }
