@@ -141,15 +141,18 @@ public:
                    {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::blanc, .titre = true}),
                     .alignement = AlignementTexte::centre}),
              espaceEcranConnexion(20),
-             cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupation.active(), true, refus,
-                           Cle("pave")),
+             cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupation.active(), true,
+                           refus, Cle("pave")),
              espaceEcranConnexion(16),
-             tape(cree<::Opacite>(0.8, boite({.remplissage = Marges::symetriques(12, 8),
-                                            .enfant = texte(verrouillee ? "Changer de personne" : "Ce n’est pas moi",
-                                                            {.style = jetons::texte(
-                                                                 jetons::t14, {.couleur = Couleurs::blanc,
-                                                                               .graisse = 600})})})),
-                  [this] { retour(); })},
+             Semantique::bouton(
+                 {},
+                 tape(cree<::Opacite>(
+                          0.8, boite({.remplissage = Marges::symetriques(12, 8),
+                                      .enfant = texte(
+                                          verrouillee ? "Changer de personne" : "Ce n’est pas moi",
+                                          {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::blanc,
+                                                                                .graisse = 600})})})),
+                      [this] { retour(); }))},
             0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min);
     }
 

@@ -16,6 +16,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -105,11 +106,15 @@ public:
                                           Cle("me-connecter")));
         formulaire.push_back(espaceConnexionPatron(16));
         auto services = PorteeEtat::de(ctx).lire(plateformeProvider);
-        formulaire.push_back(cree<Centrer>(tape(
-            cree<Rembourrage>(Marges::symetriques(8, 10),
-                              texte("Mot de passe oublié ?",
-                                    {.style = jetons::texte(jetons::t(15, 20), {.couleur = P::bleu, .graisse = 800})})),
-            [services] { lancer(ouvrirMotDePasseOublie(services)); }), Cle("mot-de-passe-oublie")));
+        formulaire.push_back(cree<Centrer>(
+            Semantique::bouton(
+                {},
+                tape(cree<Rembourrage>(Marges::symetriques(8, 10),
+                                       texte("Mot de passe oublié ?",
+                                             {.style = jetons::texte(jetons::t(15, 20),
+                                                                     {.couleur = P::bleu, .graisse = 800})})),
+                     [services] { lancer(ouvrirMotDePasseOublie(services)); })),
+            Cle("mot-de-passe-oublie")));
         formulaire.push_back(espaceConnexionPatron(8));
         formulaire.push_back(cree<Texte>(
             SpanTexte(QString(), jetons::texte(jetons::t(14, 20), {.couleur = P::attenue}),

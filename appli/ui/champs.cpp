@@ -212,6 +212,7 @@ public:
             .chiffres = e.chiffres,
             .autofocus = e.autofocus,
             .onValide = e.onValide,
+            .libelle = e.libelle.empty() ? e.indication : e.libelle,
         };
         // The icon's width follows the inner width, known only at layout.
         auto contenu = moteur::cree<moteur::ConstructeurMiseEnPage>(

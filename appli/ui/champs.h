@@ -80,6 +80,7 @@ struct ChampsBoiteSaisie {
     bool autofocus = false;
     bool chiffres = false;
     std::function<void(const std::string&)> onValide;
+    std::string libelle; // the input's accessible name; empty: its hint
 };
 
 // The search-style box: a white box with a light border, an optional leading icon and a one-line

@@ -44,6 +44,21 @@ private:
     int m_id;
 };
 
+// The interface of the window an `Accessibilite` exposes, as assistive tools query it.
+inline QAccessibleInterface* fenetreAccessible(Accessibilite& a) {
+    return QAccessible::queryAccessibleInterface(static_cast<QObject*>(a.interfaceFenetre()->object()));
+}
+
+// The first interface below `i` (depth first) whose name starts with `debut`.
+inline QAccessibleInterface* interfaceCommencantPar(QAccessibleInterface* i, const QString& debut) {
+    for (int k = 0; k < i->childCount(); ++k) {
+        QAccessibleInterface* c = i->child(k);
+        if (c->text(QAccessible::Name).startsWith(debut)) return c;
+        if (QAccessibleInterface* r = interfaceCommencantPar(c, debut)) return r;
+    }
+    return nullptr;
+}
+
 // The first interface below `i` (depth first) named `nom`.
 inline QAccessibleInterface* interfaceNommee(QAccessibleInterface* i, const QString& nom) {
     for (int k = 0; k < i->childCount(); ++k) {

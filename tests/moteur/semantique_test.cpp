@@ -1,6 +1,7 @@
 // What assistive tools see, walked through Qt's accessibility interfaces (no desktop bus): names,
 // roles, states, geometry, actions, field text (never a masked one), live regions, focus, and a tree
 // that changes only where the element tree did.
+#include "commun/controle_semantique.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/semantique.h"
@@ -223,4 +224,96 @@ TEST(Semantique, UneVueSansArbreNeGardeRien) {
     v.produireImage(s);
     EXPECT_EQ(v.semantique(), nullptr);
     EXPECT_EQ(v.racine()->semantiqueEnglobante(), nullptr);
+}
+
+// The semantics check the screen walk runs at every gallery point: each fault it exists for is
+// found on a small tree that has just that fault, and a sound tree of the same controls passes.
+namespace {
+
+PtrElement etiquetteControle(const std::string& t) {
+    StyleTexte s;
+    s.famille = "Figtree";
+    s.taille = 16;
+    return cree<TexteSimple>(t, s);
+}
+
+PtrElement toucheControle(PtrElement enfant, Cle cle = {}) {
+    auto d =
+        std::make_shared<DetecteurGestes>(cree<BoiteTaillee>(120.0, 40.0, std::move(enfant)), std::move(cle));
+    d->surTape = [] {};
+    return d;
+}
+
+InfosSemantiques ongletControle(const std::string& nom, std::optional<bool> choisi) {
+    InfosSemantiques s;
+    s.libelle = nom;
+    s.role = RoleSemantique::onglet;
+    s.selectionne = choisi;
+    return s;
+}
+
+std::string joindreControle(const std::vector<std::string>& v) {
+    std::string r;
+    for (const auto& s : v)
+        r += s + "\n";
+    return r;
+}
+
+} // namespace
+
+TEST(ControleSemantique, UnEcranSainPasseEtChaqueFauteEstTrouvee) {
+    ControleurTexte code;
+    NoeudFocus focusCode;
+    auto champCode = [&] {
+        auto e = std::make_shared<TexteEditable>(&code, &focusCode);
+        e->libelle = "Code";
+        e->masque = true;
+        return cree<BoiteTaillee>(200.0, 40.0, e, Cle("code"));
+    };
+    const auto sain = [&] {
+        return Enfants{
+            Semantique::bouton("Valider", toucheControle(etiquetteControle("Valider")), [] {}),
+            Semantique::bouton("Annuler", boite(120, 40), {}, false),
+            Semantique::bouton({}, toucheControle(etiquetteControle("Table 4"))), // named by its text
+            rangee(
+                {cree<Semantique>(ongletControle("Plats", true), toucheControle(etiquetteControle("Plats"))),
+                 cree<Semantique>(ongletControle("Boissons", false),
+                                  toucheControle(etiquetteControle("Boissons")))}),
+            champCode()};
+    };
+    struct Cas {
+        const char* faute;
+        PtrElement ajout;
+    };
+    const std::vector<Cas> cas{
+        {"cible sans rôle : [nue]", toucheControle(etiquetteControle("Nue"), Cle("nue"))},
+        {"cible sans rôle : « Sans clé »", toucheControle(etiquetteControle("Sans clé"))},
+        {"bouton [icone] sans nom", cree<Semantique>(InfosSemantiques{.role = RoleSemantique::bouton},
+                                                     toucheControle(boite(20, 20), Cle("icone")))},
+        {"bouton « Inerte » dit actif mais ne fait rien",
+         Semantique::bouton("Inerte", etiquetteControle("Inerte"))},
+        {"bouton « Grisé » dit inactif mais réagit",
+         Semantique::bouton("Grisé", toucheControle(etiquetteControle("Grisé")), {}, false)},
+        {"onglet « Desserts » ne dit pas s’il est choisi",
+         rangee({cree<Semantique>(ongletControle("Entrées", false),
+                                  toucheControle(etiquetteControle("Entrées"))),
+                 cree<Semantique>(ongletControle("Desserts", std::nullopt),
+                                  toucheControle(etiquetteControle("Desserts")))})},
+        {"un code saisi se lit dans « 4821 »", etiquetteControle("4821")},
+    };
+
+    Testeur t({400, 900});
+    auto monter = [&](Enfants enfants) {
+        t.monter(colonne(std::move(enfants), 4, AlignementTransversal::debut));
+    };
+    monter(sain());
+    t.entrerTexte(t.parCle("code"), "4821");
+    EXPECT_EQ(joindreControle(essai::fautesSemantiques(t)), "");
+    for (const Cas& c : cas) {
+        Enfants enfants = sain();
+        enfants.push_back(c.ajout);
+        monter(std::move(enfants));
+        EXPECT_EQ(joindreControle(essai::fautesSemantiques(t)), std::string(c.faute) + "\n");
+    }
+    EXPECT_TRUE(t.erreurs.empty());
 }

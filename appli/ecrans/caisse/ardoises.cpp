@@ -43,12 +43,13 @@ PtrElement debiteur(const Json& ardoise, std::function<void()> onTap) {
                         ::texte(format::montant(lecture::entier(ardoise, "solde")),
                                 {.style = jetons::texte(jetons::t20, {.titre = true})})},
                        12);
-    return toucher(boite({.remplissage = Marges::symetriques(16, 8),
-                          .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
-                                                        .rayons = Rayons::tous(16)},
-                          .contraintes = Contraintes{.minHauteur = 60},
-                          .enfant = std::move(rang)}),
-                   std::move(onTap), Cle("debiteur-" + lecture::texte(ardoise, "id")));
+    return boutonTouchable({},
+                           boite({.remplissage = Marges::symetriques(16, 8),
+                                  .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
+                                                                .rayons = Rayons::tous(16)},
+                                  .contraintes = Contraintes{.minHauteur = 60},
+                                  .enfant = std::move(rang)}),
+                           std::move(onTap), Cle("debiteur-" + lecture::texte(ardoise, "id")));
 }
 
 class Ardoises : public ElementAvecEtat {

@@ -17,6 +17,7 @@
 #include "moteur/defilement/defilement.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
@@ -73,8 +74,15 @@ PtrElement client(const Json& ardoise, bool choisie, int64_t montant, std::funct
                               .decoration = deco,
                               .contraintes = Contraintes{.minHauteur = 52},
                               .enfant = rangee(std::move(rang), 8)});
-    if (!actif) return cree<::Opacite>(0.5, std::move(carte), Cle("ardoise-" + lecture::texte(ardoise, "id")));
-    return toucher(std::move(carte), std::move(onTap), Cle("ardoise-" + lecture::texte(ardoise, "id")));
+    // One button, selected when chosen, disabled for a closed tab.
+    InfosSemantiques s{.role = RoleSemantique::bouton, .actif = actif, .selectionne = choisie};
+    if (!actif)
+        return cree<Semantique>(
+            std::move(s),
+            cree<::Opacite>(0.5, std::move(carte), Cle("ardoise-" + lecture::texte(ardoise, "id"))));
+    s.surAppui = onTap;
+    return cree<Semantique>(std::move(s), toucher(std::move(carte), std::move(onTap),
+                                                  Cle("ardoise-" + lecture::texte(ardoise, "id"))));
 }
 
 class EtatChoixArdoise : public StateDe<ChoixArdoise> {

@@ -83,7 +83,8 @@ public:
             .chiffres = true,
             .centre = true,
             .longueurMax = 4,
-            .onChange = e.onChange});
+            .onChange = e.onChange,
+            .libelle = e.libelle});
         return toucher(boite({.alignement = Alignement::centre(),
                               .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
                                                             .bordure = Bordure::toutes(

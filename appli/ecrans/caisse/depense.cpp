@@ -21,6 +21,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/navigation/modales.h"
 #include "moteur/navigation/portee_etat.h"
@@ -73,20 +74,26 @@ public:
                                                   .lignesMax = 1,
                                                   .debordement = Debordement::ellipse})),
                             cree<Dessin>(std::make_shared<FlecheListe>(), Taille{9, 6})});
-        return toucher(boite({.remplissage = Marges{16, 0, 3.5, 0},
-                              .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
-                                                            .bordure = Bordure::toutes(Couleur(Couleurs::bordure.rgba()), 2),
-                                                            .rayons = Rayons::tous(12)},
-                              .contraintes = Contraintes{.minHauteur = 48},
-                              .enfant = std::move(rang)}),
-                       [g = garde(), this] {
-                           if (!g || !element().onTap) return;
-                           RenduBoite* r = contexte().renduEnglobant();
-                           if (!r || !r->aUneTaille()) return;
-                           const QRectF rect = r->transformationVers(nullptr).mapRect(
-                               QRectF(0, 0, r->taille().largeur, r->taille().hauteur));
-                           element().onTap(Rect{rect.x(), rect.y(), rect.width(), rect.height()});
-                       });
+        // One button "Pour qui" whose value is the member shown.
+        InfosSemantiques sem{
+            .libelle = "Pour qui", .valeur = element().texte, .role = RoleSemantique::bouton};
+        return cree<Semantique>(
+            std::move(sem),
+            toucher(boite({.remplissage = Marges{16, 0, 3.5, 0},
+                           .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
+                                                         .bordure = Bordure::toutes(
+                                                             Couleur(Couleurs::bordure.rgba()), 2),
+                                                         .rayons = Rayons::tous(12)},
+                           .contraintes = Contraintes{.minHauteur = 48},
+                           .enfant = std::move(rang)}),
+                    [g = garde(), this] {
+                        if (!g || !element().onTap) return;
+                        RenduBoite* r = contexte().renduEnglobant();
+                        if (!r || !r->aUneTaille()) return;
+                        const QRectF rect = r->transformationVers(nullptr).mapRect(
+                            QRectF(0, 0, r->taille().largeur, r->taille().hauteur));
+                        element().onTap(Rect{rect.x(), rect.y(), rect.width(), rect.height()});
+                    }));
     }
 };
 
@@ -217,13 +224,15 @@ private:
                     items.push_back(cree<Consommateur>(
                         [id, nom = lecture::texte(m, "nom_affiche")](Contexte& ctx, Surveillant&) -> PtrElement {
                             Contexte* c = &ctx;
-                            return toucher(boite({.alignement = Alignement::centreGauche(),
-                                                  .remplissage = Marges::symetriques(16, 0),
-                                                  .hauteur = 48,
-                                                  .enfant = ::texte(nom, {.style = jetons::texte(
-                                                                              jetons::t16, {.graisse = 600,
-                                                                                            .interligne = 24})})}),
-                                           [c, id] { fermerDialogue(*c, id); }, Cle("membre-" + id));
+                            return boutonTouchable(
+                                {},
+                                boite({.alignement = Alignement::centreGauche(),
+                                       .remplissage = Marges::symetriques(16, 0),
+                                       .hauteur = 48,
+                                       .enfant = ::texte(
+                                           nom, {.style = jetons::texte(
+                                                     jetons::t16, {.graisse = 600, .interligne = 24})})}),
+                                [c, id] { fermerDialogue(*c, id); }, Cle("membre-" + id));
                         }));
                 }
                 return boite({.decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),

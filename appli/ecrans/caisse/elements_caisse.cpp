@@ -19,6 +19,16 @@ PtrElement toucher(PtrElement enfant, std::function<void()> onTap, Cle cle) {
     return d;
 }
 
+PtrElement boutonTouchable(std::string libelle, PtrElement enfant, std::function<void()> onTap, Cle cle) {
+    return Semantique::bouton(std::move(libelle), toucher(std::move(enfant), onTap, std::move(cle)), onTap);
+}
+
+PtrElement caseTouchable(bool cochee, PtrElement enfant, std::function<void()> onTap, Cle cle) {
+    return cree<Semantique>(
+        InfosSemantiques{.role = RoleSemantique::caseACocher, .coche = cochee, .surAppui = onTap},
+        toucher(std::move(enfant), onTap, std::move(cle)));
+}
+
 PtrElement lienTexte(std::string texte, std::function<void()> onTap, Cle cle) {
     auto t = ::texte(std::move(texte),
                      {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::primaire, .graisse = 800})});

@@ -12,6 +12,14 @@
 // `enfant` as one opaque tap target, with `cle` on the target.
 moteur::PtrElement toucher(moteur::PtrElement enfant, std::function<void()> onTap, moteur::Cle cle = {});
 
+// `toucher` announced as one button: named `libelle`, or by its texts when `libelle` is empty.
+moteur::PtrElement boutonTouchable(std::string libelle, moteur::PtrElement enfant,
+                                   std::function<void()> onTap, moteur::Cle cle = {});
+
+// `toucher` announced as one check box named by its texts, checked when `cochee`.
+moteur::PtrElement caseTouchable(bool cochee, moteur::PtrElement enfant, std::function<void()> onTap,
+                                 moteur::Cle cle = {});
+
 // A text action in the primary blue (14/20 extra-bold), aligned left.
 moteur::PtrElement lienTexte(std::string texte, std::function<void()> onTap, moteur::Cle cle = {});
 

@@ -327,20 +327,22 @@ private:
                                                          lecture::texte(l, "nom_plat"),
                                                      {.style = style})),
                                 cree<BoiteTaillee>(12.0, std::nullopt), ::texte(format::montant(netLigne(l)), {.style = style})});
-            lignes.push_back(toucher(boite({.remplissage = Marges::symetriques(8, 0),
-                                            .contraintes = Contraintes{.minHauteur = 44},
-                                            .enfant = std::move(rang)}),
-                                     [g = garde(), this, id] {
-                                         if (!g) return;
-                                         modifier([&] {
-                                             auto it = std::find(lignesChoisies.begin(), lignesChoisies.end(), id);
-                                             if (it == lignesChoisies.end())
-                                                 lignesChoisies.push_back(id);
-                                             else
-                                                 lignesChoisies.erase(it);
-                                         });
-                                     },
-                                     Cle("plat-" + id)));
+            lignes.push_back(caseTouchable(
+                cochee,
+                boite({.remplissage = Marges::symetriques(8, 0),
+                       .contraintes = Contraintes{.minHauteur = 44},
+                       .enfant = std::move(rang)}),
+                [g = garde(), this, id] {
+                    if (!g) return;
+                    modifier([&] {
+                        auto it = std::find(lignesChoisies.begin(), lignesChoisies.end(), id);
+                        if (it == lignesChoisies.end())
+                            lignesChoisies.push_back(id);
+                        else
+                            lignesChoisies.erase(it);
+                    });
+                },
+                Cle("plat-" + id)));
         }
         return boite({.remplissage = Marges::toutes(8),
                       .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()), .rayons = Rayons::tous(16)},
@@ -363,11 +365,12 @@ private:
                                 cree<Etendu>(::texte("Le client accepte que son numéro et le montant soient transmis à Zimo "
                                                      "Fidélité (Quenor) pour cumuler des points.",
                                                      {.style = jetons::texte(jetons::t14, {.graisse = 600})}))});
-            enfants.push_back(toucher(std::move(rang),
-                                      [g = garde(), this] {
-                                          if (g) modifier([&] { accord = !accord; });
-                                      },
-                                      Cle("accord-points")));
+            enfants.push_back(caseTouchable(
+                accord, std::move(rang),
+                [g = garde(), this] {
+                    if (g) modifier([&] { accord = !accord; });
+                },
+                Cle("accord-points")));
         }
         return boite({.remplissage = Marges::toutes(12),
                       .decoration = DecorationBoite{.bordure = Bordure::toutes(Couleur(Couleurs::bordure.rgba()), 2),

@@ -371,11 +371,12 @@ public:
                                                       "transmis à Zimo Fidélité (Quenor) pour cumuler des points.",
                                                       {.style = jetons::texte(jetons::t14, {.graisse = 600})}))},
                            0, AlignementTransversal::debut);
-        e.push_back(toucher(std::move(rang),
-                            [g = garde(), this] {
-                                if (g) modifier([&] { accord = !accord; });
-                            },
-                            Cle("accord-points")));
+        e.push_back(caseTouchable(
+            accord, std::move(rang),
+            [g = garde(), this] {
+                if (g) modifier([&] { accord = !accord; });
+            },
+            Cle("accord-points")));
         e.push_back(espaceFidelite(12));
         e.push_back(cree<Bouton>(ChampsBouton{.libelle = "Ajouter les points",
                                               .pleineLargeur = true,

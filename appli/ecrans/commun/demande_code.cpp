@@ -11,6 +11,7 @@
 #include "ui/texte.h"
 
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 
 using namespace moteur;
@@ -88,7 +89,7 @@ public:
                 etape = DemandeCode::Etape::validateur;
             });
         };
-        return detecteur;
+        return Semantique::bouton({}, std::move(detecteur));
     }
 
     PtrElement construire(Contexte&) override {

@@ -15,6 +15,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 
@@ -104,7 +105,11 @@ PtrElement tuile(const Json& plat) {
                 return envoyer(ctx, epuise ? "plat.disponible" : "plat.epuise", Json{{"plat", id}},
                                OptionsAgir{.succes = nom + (epuise ? " de nouveau disponible" : " épuisé")});
             });
-            return cible;
+            // One button, selected while the dish is sold out.
+            InfosSemantiques sem;
+            sem.role = RoleSemantique::bouton;
+            sem.selectionne = epuise;
+            return cree<Semantique>(std::move(sem), std::move(cible));
         },
         Cle("plat:" + id));
 }

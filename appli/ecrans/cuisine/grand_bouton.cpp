@@ -5,6 +5,7 @@
 #include "ui/opacite.h"
 #include "ui/texte.h"
 
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 
 using namespace moteur;
@@ -21,6 +22,7 @@ PtrElement GrandBouton::construire(Contexte&) const {
                               .enfant = texte(libelle, {.style = jetons::texte(jetons::t18, {.couleur = couleurTexte,
                                                                                              .graisse = 800}),
                                                         .alignement = AlignementTexte::centre})});
-    if (!action) return cree<Opacite>(0.5, std::move(corps));
-    return tape(std::move(corps), action);
+    // One button for assistive tools, marked disabled when it has nothing to do.
+    if (!action) return Semantique::bouton(libelle, cree<Opacite>(0.5, std::move(corps)), {}, false);
+    return Semantique::bouton(libelle, tape(std::move(corps), action), action);
 }

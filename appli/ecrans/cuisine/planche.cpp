@@ -19,6 +19,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/frontiere.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
 #include "moteur/gestes/detecteur.h"
 
@@ -70,16 +71,28 @@ std::string majuscules(const std::string& texte) {
     return QString::fromStdString(texte).toUpper().toStdString();
 }
 
-// A tap target that tells its purpose (the full-screen button has only an icon).
+// A tap target that tells its purpose (the full-screen button has only an icon): one button for
+// assistive tools, with its selected state when it is one of a group of choices.
 class CibleNommee : public ElementSansEtat {
 public:
-    CibleNommee(std::string nom, PtrElement enfant, std::function<void()> surTape, Cle cle = {})
-        : ElementSansEtat(std::move(cle)), nom(std::move(nom)), enfant(std::move(enfant)), surTape(std::move(surTape)) {}
-    PtrElement construire(Contexte&) const override { return tape(enfant, surTape); }
+    CibleNommee(std::string nom, PtrElement enfant, std::function<void()> surTape, Cle cle = {},
+                std::optional<bool> choisie = std::nullopt)
+        : ElementSansEtat(std::move(cle)), nom(std::move(nom)), enfant(std::move(enfant)),
+          surTape(std::move(surTape)), choisie(choisie) {}
+    PtrElement construire(Contexte&) const override {
+        InfosSemantiques s;
+        s.libelle = nom;
+        s.role = RoleSemantique::bouton;
+        s.actif = static_cast<bool>(surTape);
+        s.selectionne = choisie;
+        s.surAppui = surTape;
+        return cree<Semantique>(std::move(s), tape(enfant, surTape));
+    }
     std::optional<std::string> texteAffiche() const override { return nom; }
     std::string nom;
     PtrElement enfant;
     std::function<void()> surTape;
+    std::optional<bool> choisie;
 };
 
 // One line of a ticket: "2×", the dish, its detail and its labels; a tap opens its dialog.
@@ -110,8 +123,12 @@ PtrElement ligneTicket(const Json& ligne, const QColor& encreCarte, std::functio
         8, AlignementTransversal::debut);
     auto cible = std::make_shared<DetecteurGestes>(std::move(corps), Cle("ligne:" + lecture::texte(ligne, "id")));
     cible->comportement = Comportement::opaque;
-    cible->surTape = std::move(surTape);
-    return cible;
+    cible->surTape = surTape;
+    // Read as one button made of its texts: "2×", the dish, its detail and labels.
+    InfosSemantiques s;
+    s.role = RoleSemantique::bouton;
+    s.actif = static_cast<bool>(surTape);
+    return cree<Semantique>(std::move(s), std::move(cible));
 }
 
 // What the header's taps call: those of the board drawn last, so that a header kept from an earlier
@@ -149,7 +166,7 @@ PtrElement puces(const PlancheCuisine& p, const std::shared_ptr<Rappels>& rappel
         if (auto f = relais(p.surPoste, rappels, &Rappels::surPoste))
             surTape = [f, poste = poste] { f(poste); };
         liste.push_back(cree<CibleNommee>(libelle, std::move(puce), std::move(surTape),
-                                          Cle("poste:" + std::string(cuisine::nomPoste(poste)))));
+                                          Cle("poste:" + std::string(cuisine::nomPoste(poste))), choisi));
     }
     DecorationBoite groupe;
     groupe.couleur = translucide(Couleurs::blanc, 0.12).rgba();
@@ -319,8 +336,12 @@ PtrElement colonneTickets(const std::shared_ptr<const PlancheCuisine>& p, const 
         liste->groupe = "tickets";
         enfants.push_back(std::move(liste));
     }
-    return boite({.enfant = colonne(std::move(enfants), 12, AlignementTransversal::etirer,
-                                    AlignementPrincipal::debut, TailleAxePrincipal::min)},
+    // Announced under its title.
+    InfosSemantiques s;
+    s.libelle = c.titre;
+    return boite({.enfant = cree<Semantique>(std::move(s),
+                                             colonne(std::move(enfants), 12, AlignementTransversal::etirer,
+                                                     AlignementPrincipal::debut, TailleAxePrincipal::min))},
                  Cle(std::string("colonne:") + c.statut));
 }
 

@@ -2,14 +2,15 @@
 
 #include "ecrans/commun/occupation.h"
 
+#include "etat/annonces.h"
 #include "etat/impression.h"
 #include "etat/imprimantes.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
 #include "theme/jetons.h"
-#include "etat/annonces.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
@@ -231,7 +232,10 @@ private:
             boite({.contraintes = Contraintes{0, INFINITY, 44, INFINITY}, .enfant = rangee}), Cle(titre));
         zone->comportement = Comportement::opaque;
         zone->surTape = [this, action = std::move(action)] { modifier(action); };
-        return zone;
+        // One check box named by its title.
+        return cree<Semantique>(
+            InfosSemantiques{.libelle = titre, .role = RoleSemantique::caseACocher, .coche = valeur},
+            std::move(zone));
     }
 
     // The device-choice block of every connection but the network.

@@ -22,6 +22,7 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -78,7 +79,7 @@ public:
         auto bouton = std::make_shared<DetecteurGestes>(std::move(corps));
         bouton->comportement = Comportement::opaque;
         bouton->surTape = onTap;
-        return bouton;
+        return Semantique::bouton(*texteAffiche(), std::move(bouton), onTap);
     }
     std::optional<std::string> texteAffiche() const override {
         const int64_t n = aLire(conversation);

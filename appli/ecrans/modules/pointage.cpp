@@ -23,6 +23,7 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -238,8 +239,8 @@ PtrElement ligneMembre(const Json& ligne, std::function<void()> onTap) {
                         .enfant = rangee(std::move(haut), 8)});
     auto bouton = std::make_shared<DetecteurGestes>(modules::carte(std::move(corps)));
     bouton->comportement = Comportement::opaque;
-    bouton->surTape = std::move(onTap);
-    return bouton;
+    bouton->surTape = onTap;
+    return Semantique::bouton({}, std::move(bouton), std::move(onTap));
 }
 
 QCoro::Task<> ouvrirPointer(Contexte& ctx, Json ligne) {

@@ -481,7 +481,7 @@ public:
         }
         const std::string id = l.id;
         Enfants droite{rond(
-            traceMoins, "Un de moins : " + l.nom,
+            traceMoins, (l.poidsG ? "Retirer : " : "Un de moins : ") + l.nom,
             [g = garde(), this, id] {
                 if (g) modifier([&] { panier::changer(lignes, id, -1); });
             },

@@ -305,11 +305,12 @@ public:
                                       texte(format::montant(reste),
                                             {.style = jetons::texte(jetons::t20, {.couleur = Couleurs::blanc, .titre = true})})},
                               0, AlignementTransversal::fin);
-        return boite({.remplissage = Marges{16, haut + 12, 16, 12},
-                      .couleur = Couleurs::encre.rgba(),
-                      .enfant = rangee(Enfants{Semantique::bouton("Retour", retour, retour->surTape),
-                                               cree<Etendu>(std::move(titres)), std::move(droite)},
-                                       12)});
+        return boite(
+            {.remplissage = Marges{16, haut + 12, 16, 12},
+             .couleur = Couleurs::encre.rgba(),
+             .enfant = rangee(Enfants{Semantique::bouton("Retour à la salle", retour, retour->surTape),
+                                      cree<Etendu>(std::move(titres)), std::move(droite)},
+                              12)});
     }
 
     PtrElement carteLigne(const Json& l) {
@@ -356,7 +357,10 @@ public:
                                  {.style = jetons::texte(jetons::t16, {.graisse = 800})})},
                    12),
             choisie ? Couleur(Couleurs::primaire.rgba()) : Couleur(Couleurs::transparent.rgba()));
-        if (!TableDetail::selectionnable(statut)) return cree<::Opacite>(0.6, std::move(carte), Cle("ligne:" + id));
+        if (!TableDetail::selectionnable(statut))
+            return cree<Semantique>(
+                InfosSemantiques{.role = RoleSemantique::bouton, .actif = false, .selectionne = false},
+                cree<::Opacite>(0.6, std::move(carte), Cle("ligne:" + id)));
         auto d = std::make_shared<DetecteurGestes>(std::move(carte), Cle("ligne:" + id));
         d->comportement = Comportement::opaque;
         d->surTape = [g = garde(), this, id] {

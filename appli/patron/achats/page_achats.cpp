@@ -25,6 +25,7 @@
 
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -90,10 +91,15 @@ private:
     std::vector<std::string> m_ordre;
 };
 
-PtrElement boite(ControleurTexte& c, const std::string& indication, double largeur, Cle cle) {
+// `libelle`: what a screen reader says of the box (its hint alone says nothing).
+PtrElement boite(ControleurTexte& c, const std::string& indication, double largeur, Cle cle,
+                 std::string libelle) {
     return cree<BoiteTaillee>(largeur, std::nullopt,
-                              cree<BoiteSaisie>(ChampsBoiteSaisie{.controleur = &c, .indication = indication,
-                                                                  .hauteurMin = 48, .chiffres = true},
+                              cree<BoiteSaisie>(ChampsBoiteSaisie{.controleur = &c,
+                                                                  .indication = indication,
+                                                                  .hauteurMin = 48,
+                                                                  .chiffres = true,
+                                                                  .libelle = std::move(libelle)},
                                                 std::move(cle)));
 }
 
@@ -227,10 +233,13 @@ private:
         Json entree = e;
         return cree<Rembourrage>(
             Marges{0, 0, 0, 0},
-            tape(cree<Rembourrage>(Marges{0, 8, 0, 8},
-                                   rangee({cree<Etendu>(pile({gras(lecture::texte(e, "nom")), gris(detail, 13)})), espace(8, 0), badge},
-                                          0, AlignementTransversal::centre)),
-                 m_occupation.sur([this, entree]() -> QCoro::Task<> { return recette(entree); })),
+            Semantique::bouton(
+                {}, tape(cree<Rembourrage>(
+                             Marges{0, 8, 0, 8},
+                             rangee({cree<Etendu>(pile({gras(lecture::texte(e, "nom")), gris(detail, 13)})),
+                                     espace(8, 0), badge},
+                                    0, AlignementTransversal::centre)),
+                         m_occupation.sur([this, entree]() -> QCoro::Task<> { return recette(entree); }))),
             Cle("marge:" + id));
     }
 
@@ -288,7 +297,8 @@ private:
             if (faux(p, "actif")) continue;
             const std::string id = lecture::texte(p, "id");
             rangs.push_back(rangee({cree<Etendu>(texte(nomProduit(p))), espace(12, 0),
-                                    boite(m_quantites[id], "0", 96, Cle("quantite:" + id))},
+                                    boite(m_quantites[id], "0", 96, Cle("quantite:" + id),
+                                          "Quantité de " + lecture::texte(p, "nom"))},
                                    0, AlignementTransversal::centre));
         }
         if (rangs.empty()) {
@@ -615,8 +625,11 @@ private:
             for (const Json& p : liste) {
                 const std::string id = lecture::texte(p, "id");
                 rangs.push_back(rangee({cree<Etendu>(texte(nomProduit(p))), espace(12, 0),
-                                        boite(m_quantites[id], "0", 72, Cle("quantite:" + id)), espace(8, 0),
-                                        boite(m_prix[id], "–", 104, Cle("prix:" + id))},
+                                        boite(m_quantites[id], "0", 72, Cle("quantite:" + id),
+                                              "Quantité de " + lecture::texte(p, "nom")),
+                                        espace(8, 0),
+                                        boite(m_prix[id], "–", 104, Cle("prix:" + id),
+                                              "Prix estimé de " + lecture::texte(p, "nom"))},
                                        0, AlignementTransversal::centre));
             }
             lignes.push_back(pile(std::move(rangs), 8));

@@ -149,7 +149,8 @@ PtrElement AlertePatron::construire(Contexte&) const {
                               .decoration = cadre(c.fond, c.bordure, 12),
                               .largeur = infini,
                               .enfant = contenu});
-    return onTap ? tape(corps, onTap) : corps;
+    // A tappable alert is one button, read as its text.
+    return onTap ? Semantique::bouton({}, tape(corps, onTap), onTap) : corps;
 }
 
 PtrElement Chiffre::construire(Contexte&) const {

@@ -22,6 +22,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
@@ -291,18 +292,23 @@ public:
         for (const auto& [cle, p] : liste) {
             const bool active = cle == choisie;
             const std::string k = cle;
-            t.push_back(tape(
-                boite({.decoration = DecorationBoite{.couleur = P::blanc.rgba(),
-                                                     .bordure = Bordure::toutes((active ? P::encre : P::ligne).rgba(), 2),
-                                                     .rayons = Rayons::tous(12)},
-                       .enfant = cree<Decoupe>(
-                           suivi::pile({rangee({bande(p.principale), bande(p.accent), bande(p.fond)}),
-                                        cree<Rembourrage>(Marges::symetriques(10, 8),
-                                                          texte(p.nom, {.style = jetons::texte(jetons::t(14, 20),
-                                                                                               {.couleur = P::encre, .graisse = 800})}))}),
-                           FormeDecoupe::arrondi, Rayons::tous(10))},
-                      Cle("palette:" + cle)),
-                [this, k] { modifier([&] { choixDe("palette") = k; }); }));
+            // One button per palette, selected when it is the chosen one.
+            t.push_back(cree<Semantique>(
+                InfosSemantiques{.role = RoleSemantique::bouton, .selectionne = active},
+                tape(boite({.decoration = DecorationBoite{.couleur = P::blanc.rgba(),
+                                                          .bordure = Bordure::toutes(
+                                                              (active ? P::encre : P::ligne).rgba(), 2),
+                                                          .rayons = Rayons::tous(12)},
+                            .enfant = cree<Decoupe>(
+                                suivi::pile({rangee({bande(p.principale), bande(p.accent), bande(p.fond)}),
+                                             cree<Rembourrage>(
+                                                 Marges::symetriques(10, 8),
+                                                 texte(p.nom, {.style = jetons::texte(jetons::t(14, 20),
+                                                                                      {.couleur = P::encre,
+                                                                                       .graisse = 800})}))}),
+                                FormeDecoupe::arrondi, Rayons::tous(10))},
+                           Cle("palette:" + cle)),
+                     [this, k] { modifier([&] { choixDe("palette") = k; }); })));
         }
         return cree<Grille>(logo ? 2 : 3, 8, std::move(t), true, Cle("palettes"));
     }

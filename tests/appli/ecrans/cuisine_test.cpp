@@ -13,9 +13,12 @@
 #include "ui/texte.h"
 
 #include "moteur/elements/media.h"
+#include "moteur/essai/evenements_accessibles.h"
 #include "moteur/essai/marche.h"
 #include "moteur/essai/releve.h"
 #include "moteur/integration/vue.h"
+
+#include <QAccessible>
 
 namespace {
 
@@ -716,6 +719,81 @@ GALERIE(EcranCuisine, Galerie) {
     ASSERT_TRUE(b.voir([&] { return b.cle("retirer") != nullptr; }));
     b.lieu.t.avancer(1s);
     EXPECT_TRUE(b.lieu.t.enregistrerPng(dossier + "/cuisine-ligne.png"));
+}
+
+QAccessibleInterface* fenetreCuisine(Testeur& t) {
+    return fenetreAccessible(t.accessibilite());
+}
+
+void appuyerCuisine(Tableau& b, QAccessibleInterface* i) {
+    ASSERT_NE(i, nullptr);
+    ASSERT_TRUE(i->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        << i->text(QAccessible::Name).toStdString();
+    i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    b.lieu.t.pomper();
+}
+
+// What a screen reader reads on the board, through Qt's accessibility interfaces: each column under
+// its title, the station chips and the full-screen button as buttons (the current chip selected), a
+// ticket's line and large button as buttons that a tool can press, a sold-out dish's tile selected,
+// and a large button with nothing to do said disabled.
+TEST(EcranCuisine, CeQuUnLecteurDEcranEnLit) {
+    Tableau b;
+    ASSERT_TRUE(b.voir([&] { return b.cle("avancer:k-1") && b.cle("avancer:k-3"); }));
+    QAccessibleInterface* w = fenetreCuisine(b.lieu.t);
+    for (const char* titre : {"Nouveaux", "En préparation", "Prêts"}) {
+        QAccessibleInterface* colonne = interfaceNommee(w, titre);
+        ASSERT_NE(colonne, nullptr) << titre;
+        EXPECT_EQ(colonne->role(), QAccessible::Grouping) << titre;
+    }
+    for (const auto& [puce, choisie] :
+         {std::pair{"Plats", true}, std::pair{"Boissons", false}, std::pair{"Tout", false}}) {
+        QAccessibleInterface* i = interfaceNommee(w, puce);
+        ASSERT_NE(i, nullptr) << puce;
+        EXPECT_EQ(i->role(), QAccessible::Button) << puce;
+        EXPECT_EQ(i->state().selected, choisie) << puce;
+    }
+    QAccessibleInterface* ligne = interfaceCommencantPar(w, "2× Poulet braisé");
+    ASSERT_NE(ligne, nullptr);
+    EXPECT_EQ(ligne->role(), QAccessible::Button);
+
+    appuyerCuisine(b, interfaceNommee(w, "Plein écran"));
+    EXPECT_TRUE(b.plateforme.pleinEcran->etat);
+    ASSERT_NE(interfaceNommee(fenetreCuisine(b.lieu.t), "Quitter le plein écran"), nullptr);
+
+    // The first new ticket's "Commencer", pressed, moves it on once.
+    QAccessibleInterface* commencer =
+        interfaceNommee(interfaceNommee(fenetreCuisine(b.lieu.t), "Nouveaux"), "Commencer");
+    ASSERT_NE(commencer, nullptr);
+    EXPECT_EQ(commencer->role(), QAccessible::Button);
+    EXPECT_FALSE(commencer->state().disabled);
+    appuyerCuisine(b, commencer);
+    ASSERT_TRUE(b.voir([&] { return !b.appliquees("ticket.statut").empty(); }));
+    EXPECT_EQ(b.appliquees("ticket.statut").front()["statut"], "en_preparation");
+
+    // The sold-out list: a sold-out dish's tile is selected; pressing an available one takes it off.
+    appuyerCuisine(b, interfaceNommee(fenetreCuisine(b.lieu.t), "Plats épuisés"));
+    ASSERT_TRUE(b.voir([&] { return b.cle("plat:p-pate") && b.cle("plat:p-poulet"); }));
+    auto tuile = [&](const char* nom) {
+        return interfaceCommencantPar(fenetreCuisine(b.lieu.t), QString(nom) + " ");
+    };
+    ASSERT_TRUE(tuile("Pâte rouge") && tuile("Poulet braisé"));
+    EXPECT_EQ(tuile("Pâte rouge")->role(), QAccessible::Button);
+    EXPECT_TRUE(tuile("Pâte rouge")->state().selected);
+    EXPECT_FALSE(tuile("Poulet braisé")->state().selected);
+    appuyerCuisine(b, tuile("Poulet braisé"));
+    ASSERT_TRUE(b.voir([&] { return tuile("Poulet braisé")->state().selected; }));
+    b.lieu.t.revenir();
+    ASSERT_TRUE(b.voir([&] { return b.lieu.t.routes().empty(); }));
+
+    // The dish off the menu: the line dialog's large button says it is disabled.
+    b.lieu.t.taper(b.cle("ligne:l-graine-1"));
+    QAccessibleInterface* retire = nullptr;
+    ASSERT_TRUE(b.voir(
+        [&] { return (retire = interfaceNommee(fenetreCuisine(b.lieu.t), "Déjà retiré de la carte")); }));
+    EXPECT_EQ(retire->role(), QAccessible::Button);
+    EXPECT_TRUE(retire->state().disabled);
+    EXPECT_TRUE(b.lieu.t.erreurs.empty());
 }
 
 } // namespace

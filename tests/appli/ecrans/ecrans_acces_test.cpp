@@ -4,9 +4,11 @@
 #include "ecrans/ecran_lier.h"
 #include "ecrans/ecrans_demarrage.h"
 
+#include "moteur/essai/evenements_accessibles.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/texte/polices.h"
 
+#include <QAccessible>
 #include <QCoro/QCoroTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -300,5 +302,51 @@ TEST(EcranConnexion, ModeVerrouilleEtReponseTardive) {
         t.avancer(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(t.parTexte("Code incorrect."), nullptr);
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+// What a screen reader reads at sign-in, through Qt's accessibility interfaces, pressed as an
+// assistive tool presses: each member a button, the pad's keys buttons, the typed count read out as
+// "n sur 4" and never the digits, and the way back a button.
+TEST(EcranConnexion, CeQuUnLecteurDEcranEnLit) {
+    polices();
+    Testeur t({800, 900});
+    std::vector<std::string> codes;
+    t.monter(cree<EcranConnexion>(
+        "Chez Tantie", "Caisse 1",
+        std::vector<Membre>{membreEcransAcces("m1", "Awa", "caissier"),
+                            membreEcransAcces("m2", "Koffi", "serveur")},
+        std::nullopt,
+        [&](Membre m, std::string code) -> QCoro::Task<std::optional<std::string>> {
+            codes.push_back(m.id() + ":" + code);
+            co_return std::string("Code incorrect.");
+        },
+        rien));
+    auto fenetre = [&] { return fenetreAccessible(t.accessibilite()); };
+    auto appuyer = [&](const QString& nom) {
+        QAccessibleInterface* i = interfaceNommee(fenetre(), nom);
+        ASSERT_NE(i, nullptr) << nom.toStdString();
+        EXPECT_EQ(i->role(), QAccessible::Button) << nom.toStdString();
+        i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        t.pomper();
+    };
+    EvenementsAccessibles ev;
+    ASSERT_NE(interfaceNommee(fenetre(), "Koffi"), nullptr);
+    appuyer("Awa");
+    QAccessibleInterface* points = interfaceNommee(fenetre(), "Code à 4 chiffres");
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->text(QAccessible::Value), "0 sur 4");
+    for (const char* chiffre : {"7", "3", "9"})
+        appuyer(chiffre);
+    EXPECT_EQ(interfaceNommee(fenetre(), "Code à 4 chiffres")->text(QAccessible::Value), "3 sur 4");
+    EXPECT_GE(ev.compter(QAccessible::Alert, "Code à 4 chiffres"), 3) << "each digit is announced";
+    EXPECT_FALSE(ev.contient("739")) << "never the digits typed";
+    appuyer("Effacer le dernier chiffre");
+    EXPECT_EQ(interfaceNommee(fenetre(), "Code à 4 chiffres")->text(QAccessible::Value), "2 sur 4");
+    EXPECT_TRUE(codes.empty());
+
+    appuyer("Ce n’est pas moi");
+    EXPECT_NE(interfaceNommee(fenetre(), "Koffi"), nullptr);
+    EXPECT_EQ(interfaceNommee(fenetre(), "Code à 4 chiffres"), nullptr);
     EXPECT_TRUE(t.erreurs.empty());
 }

@@ -9,6 +9,10 @@
 #include "ecrans/serveur/ecran_serveur.h"
 #include "noyau/format.h"
 
+#include "moteur/essai/evenements_accessibles.h"
+
+#include <QAccessible>
+
 using namespace essai_salle;
 
 namespace {
@@ -446,4 +450,54 @@ TEST(EcranCaisse, LeDetailDeTableDuServeurEncaisse) {
     ASSERT_TRUE(s.attendre([&] { return s.t.parCle("encaisser") != nullptr; }));
     s.taper("encaisser");
     ASSERT_TRUE(s.attendreTexte("Encaisser · table 2"));
+}
+
+// What a screen reader reads at the register, through Qt's accessibility interfaces, pressed as an
+// assistive tool presses: the filter pills say which is checked, a bill is a button that says it is
+// chosen, and the payment dialog's modes are a named group of choices whose split mode brings its
+// spoken round buttons.
+TEST(EcranCaisse, CeQuUnLecteurDEcranEnLit) {
+    Registre r(ouverte);
+    ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
+    auto appuyer = [&](QAccessibleInterface* i) {
+        ASSERT_NE(i, nullptr);
+        i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        r.t.pomper();
+    };
+    auto fenetre = [&] { return fenetreAccessible(r.t.accessibilite()); };
+    QAccessibleInterface* w = fenetre();
+    for (const auto& [filtre, coche] : {std::pair{"Tout", true}, std::pair{"Tables", false}}) {
+        QAccessibleInterface* i = interfaceNommee(w, filtre);
+        ASSERT_NE(i, nullptr) << filtre;
+        EXPECT_EQ(i->role(), QAccessible::Button) << filtre;
+        EXPECT_TRUE(i->state().checkable) << filtre;
+        EXPECT_EQ(i->state().checked, coche) << filtre;
+    }
+    appuyer(interfaceNommee(w, "Tables"));
+    ASSERT_TRUE(r.attendre([&] { return interfaceNommee(fenetre(), "Tables")->state().checked; }));
+    EXPECT_FALSE(interfaceNommee(fenetre(), "Tout")->state().checked);
+
+    QAccessibleInterface* table = interfaceCommencantPar(fenetre(), "Table 2 ");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Button);
+    EXPECT_FALSE(table->state().selected);
+    appuyer(table);
+    ASSERT_TRUE(r.attendreTexte("2 × Bière 65 cl"));
+    EXPECT_TRUE(interfaceCommencantPar(fenetre(), "Table 2 ")->state().selected);
+
+    r.taper("encaisser-addition");
+    ASSERT_TRUE(r.attendreTexte("Encaisser · Table 2"));
+    QAccessibleInterface* modes = interfaceNommee(fenetre(), "Comment payer");
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes->role(), QAccessible::Grouping);
+    QAccessibleInterface* parts = interfaceNommee(modes, "Parts égales");
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(parts->role(), QAccessible::Button);
+    EXPECT_FALSE(parts->state().selected);
+    EXPECT_TRUE(interfaceNommee(modes, "Tout")->state().selected);
+    appuyer(parts);
+    ASSERT_TRUE(r.attendre([&] { return interfaceNommee(fenetre(), "Une part de plus") != nullptr; }));
+    EXPECT_EQ(interfaceNommee(fenetre(), "Une part de moins")->role(), QAccessible::Button);
+    EXPECT_NE(interfaceNommee(fenetre(), "Moyen de paiement"), nullptr);
+    EXPECT_TRUE(r.t.erreurs.empty());
 }

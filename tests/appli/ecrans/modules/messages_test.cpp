@@ -4,6 +4,8 @@
 
 #include "ecrans/modules/messages.h"
 
+#include "moteur/elements/semantique.h"
+
 using namespace essai_modules;
 
 TEST(Messages, LuPuisUneSeuleReponse) {
@@ -30,4 +32,24 @@ TEST(Messages, LuPuisUneSeuleReponse) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1]["de"], "restaurant");
     EXPECT_EQ(messages[1]["auteur"], "Awa Diallo");
+}
+
+// The list: each conversation one button named by its title and, while some are unread, ", N à lire";
+// pressed as an assistive tool presses, it opens the conversation, which reads it.
+TEST(Messages, UneConversationEstUnBoutonQuiDitCeQuiResteALire) {
+    Modules m;
+    m.connecter("m-awa", "2468");
+    m.serveur.messageClient("Bonjour, c’est prêt ?");
+    m.serveur.messageClient("Je suis devant.");
+    m.ouvrir([](Contexte& ctx) { return ouvrirMessages(ctx); });
+    EntreeSemantique* carte = nullptr;
+    ASSERT_TRUE(
+        m.attendre([&] { return (carte = m.t.semantique().parNom("Commande E-DEMO · Sènan, 2 à lire")); }));
+    EXPECT_EQ(carte->infos().role, RoleSemantique::bouton);
+    carte->appuyer();
+    ASSERT_TRUE(m.voir("Je suis devant."));
+    ASSERT_TRUE(m.attendre([&] { return m.serveur.lieu().etat()["conversations"][0]["a_lire"] == 0; }));
+    m.t.revenir();
+    EXPECT_TRUE(m.attendre([&] { return m.t.semantique().parNom("Commande E-DEMO · Sènan") != nullptr; }));
+    EXPECT_TRUE(m.t.erreurs.empty());
 }

@@ -88,8 +88,8 @@ TEST(EtiquettesSalle, TablesDetailEtCommande) {
     QAccessibleInterface* table = s.nommee("Table 2");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->role(), QAccessible::Heading);
-    ASSERT_NE(s.nommee("Retour"), nullptr);
-    EXPECT_EQ(s.nommee("Retour")->role(), QAccessible::Button);
+    ASSERT_NE(s.nommee("Retour à la salle"), nullptr);
+    EXPECT_EQ(s.nommee("Retour à la salle")->role(), QAccessible::Button);
 
     // A line that can be chosen is a button that says whether it is; pressing it chooses it.
     QAccessibleInterface* ligne = boutonAChoisir(fenetreEtiquettesSalle(s.t));

@@ -3,12 +3,16 @@
 #include "../patron_essai.h"
 
 #include "patron/carte/page_carte.h"
+#include "patron/espace_patron.h"
 #include "patron/kit/elements.h"
 #include "ui/bouton.h"
 
+#include "moteur/essai/evenements_accessibles.h"
 #include "moteur/saisie/controleur.h"
 #include "moteur/saisie/editable.h"
 #include "ui/champs.h"
+
+#include <QAccessible>
 
 using namespace essai_patron;
 using namespace moteur;
@@ -166,6 +170,35 @@ TEST(PageCarte, CarteVideEtModeBoutique) {
     EXPECT_TRUE(c.bouton("importer")->onTap);
     EXPECT_EQ(c.bouton("importer")->libelle, "Ajouter d’un coup");
     EXPECT_TRUE(c.bouton("nouvelle-categorie")->onTap);
+}
+
+// What a screen reader reads on the menu page in the owner shell of a phone, through Qt's
+// accessibility interfaces: the menu button and the current section's tab, each dish a button named
+// by the dish, and its sold-out switch saying what it does to that dish, pressed as a tool presses.
+TEST(PageCarte, CeQuUnLecteurDEcranEnLit) {
+    BancPatron b({390, 1600});
+    b.monter(cree<EspacePatron>("/carte"));
+    ASSERT_TRUE(b.connecter());
+    ASSERT_TRUE(b.attendreQue([&] { return b.t.parCle("epuise:p-poisson") != nullptr; }));
+    auto fenetre = [&] { return fenetreAccessible(b.t.accessibilite()); };
+    QAccessibleInterface* menu = interfaceNommee(fenetre(), "Toutes les rubriques");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::Button);
+    QAccessibleInterface* onglet = interfaceNommee(fenetre(), "Carte");
+    ASSERT_NE(onglet, nullptr);
+    EXPECT_EQ(onglet->role(), QAccessible::Button);
+    EXPECT_TRUE(onglet->state().selected);
+
+    QAccessibleInterface* plat = interfaceNommee(fenetre(), "Poisson braisé");
+    ASSERT_NE(plat, nullptr);
+    EXPECT_EQ(plat->role(), QAccessible::Button);
+    QAccessibleInterface* epuiser = interfaceNommee(fenetre(), "Marquer Poisson braisé épuisé");
+    ASSERT_NE(epuiser, nullptr);
+    EXPECT_EQ(epuiser->role(), QAccessible::Button);
+    epuiser->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(b.attendreQue(
+        [&] { return interfaceNommee(fenetre(), "Remettre Poisson braisé en vente") != nullptr; }));
+    EXPECT_TRUE(b.t.erreurs.empty());
 }
 
 } // namespace
