@@ -22,6 +22,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using essai::attendre;
 
@@ -166,6 +167,51 @@ void MettreEnFileHorsReseau(benchmark::State& etat) {
     }
 }
 BENCHMARK(MettreEnFileHorsReseau)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A server that takes the connection and never answers (a captive portal, a dead link), on the
+// device's own thread: it does nothing but hold the connection.
+struct ReseauMuet {
+    ReseauMuet() {
+        serveur.scripter("POST", "/v1/operations", essai::Script::avecPanne(essai::Panne::Suspendre));
+        appareil.api.poserJetonAppareil(serveur.ajouterAppareil("app-1", "caisse", appareil.cle.publiqueSpki()));
+    }
+    // Runs one operation without code; gives its wall time in seconds, or nothing when it is not
+    // kept for later.
+    std::optional<double> agir(int n) {
+        const auto debut = std::chrono::steady_clock::now();
+        const Resultat r = attendre(
+            appareil.operations.executer(kIdentite, "ticket.statut", Json{{"ticket", n}, {"statut", "pret"}}), 60000);
+        if (r.resultat != IssueOperation::en_file) return std::nullopt;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    }
+    static void mesurer(benchmark::State& etat, std::optional<double> secondes) {
+        if (secondes)
+            etat.SetIterationTime(*secondes);
+        else
+            etat.SkipWithError("pas en file");
+    }
+    essai::ServeurFactice serveur; // outlives the device's requests
+    Appareil appareil{serveur.url(), serveur.racines()};
+};
+
+// The first operation on a network that does not answer: it waits for the head time-out (12 s).
+void PremiereActionReseauMuet(benchmark::State& etat) {
+    for (auto _ : etat) {
+        ReseauMuet muet;
+        ReseauMuet::mesurer(etat, muet.agir(0));
+    }
+}
+BENCHMARK(PremiereActionReseauMuet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Each later operation on that network, the first one done before the timing starts.
+void ActionSuivanteReseauMuet(benchmark::State& etat) {
+    ReseauMuet muet;
+    if (!muet.agir(0)) etat.SkipWithError("pas en file");
+    int n = 0;
+    for (auto _ : etat)
+        ReseauMuet::mesurer(etat, muet.agir(++n));
+}
+BENCHMARK(ActionSuivanteReseauMuet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The floor of queueing: one row of the same size inserted and committed on a raw connection in
 // the same mode (WAL, full sync), with a prepared statement.

@@ -304,7 +304,15 @@ bool EquipeNotifier::peutEcouter() const {
 
 void EquipeNotifier::ecouter() {
     d->minuteurTour.annuler();
-    if (d->arrete || !pret() || !peutEcouter()) return;
+    if (d->arrete || !pret()) return;
+    if (!peutEcouter()) {
+        // Nobody signed in where staff sign in: no channel and no refresh, but what the queue holds
+        // (left by a crash or a sign-out, signed with its author) goes as the network allows.
+        d->minuteurTour = moteur::Minuterie(
+            std::chrono::seconds(5), [this] { ref().lancer(renvoyerFile()); }, true);
+        ref().lancer(renvoyerFile());
+        return;
+    }
     d->minuteurTour = moteur::Minuterie(
         etat().tempsReel ? std::chrono::seconds(30) : std::chrono::seconds(5), [this] { tour(); }, true);
 

@@ -431,7 +431,7 @@ struct Api::Prive {
             ++api->d->refusEnAttente;
             co_await TourSuivant{};
             if (api) --api->d->refusEnAttente;
-            throw ErreurApi::reseau();
+            throw ErreurApi::injoignable();
         }
         QPointer<QNetworkReply> reponse;
         std::function<void(QNetworkReply*)> suivre = [suivi = api->d->suivi(), &reponse](QNetworkReply* r) {
@@ -442,8 +442,14 @@ struct Api::Prive {
         try {
             valeur = co_await echanger(api->d->client, std::move(requete), std::move(verbe), std::move(corps),
                                        std::move(multipart), etapes, suivre);
-        } catch (const ErreurApi&) {
-            if (api && reponse && sansConnexion(reponse->error())) api->d->baseInjoignable = true;
+        } catch (const ErreurApi& e) {
+            if (api && reponse && sansConnexion(reponse->error())) {
+                api->d->baseInjoignable = true;
+                const QNetworkReply::NetworkError erreur = reponse->error();
+                if (e.statut == 0 && (erreur == QNetworkReply::ConnectionRefusedError ||
+                                      erreur == QNetworkReply::HostNotFoundError))
+                    throw ErreurApi::injoignable();
+            }
             throw;
         }
         if (api) api->d->baseInjoignable = false;
@@ -563,6 +569,9 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
     std::optional<QByteArray> octets;
     if (corps) octets = QByteArray::fromStdString(corps->dump());
     QPointer<Api> garde(this);
+    // The relay box may have taken what it did not answer: then a server out of reach does not
+    // mean that nothing went.
+    const bool parLeBoitier = d->relais && m_boitier;
 
     if (d->relais && m_boitier) {
         const QNetworkRequest requete = d->requete(*this, urlApi(m_boitier->adresse, chemin),
@@ -594,8 +603,9 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
     try {
         reponse = co_await Prive::versLaBase(garde, requete, verbe, octets, std::unique_ptr<QHttpMultiPart>(),
                                              etapes);
-    } catch (const ErreurApi&) {
+    } catch (const ErreurApi& e) {
         if (garde) poserEnLigne(false);
+        if (parLeBoitier && e.estInjoignable()) throw ErreurApi::reseau();
         throw;
     }
     if (garde) poserEnLigne(true);

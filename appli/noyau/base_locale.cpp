@@ -77,6 +77,18 @@ CREATE TABLE file_operations_ecartees (
 PRAGMA user_version = 2;
 )sql";
 
+// Code-protected envelopes sent without a known answer, by the key of their staff action.
+constexpr const char* kSchemaSansReponse = R"sql(
+CREATE TABLE operations_sans_reponse (
+    numero INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+    cle TEXT NOT NULL UNIQUE,
+    id_operation TEXT NOT NULL,
+    enveloppe TEXT NOT NULL,
+    gardee_le INTEGER NOT NULL
+);
+PRAGMA user_version = 3;
+)sql";
+
 constexpr const char* kPoserReglage = "INSERT INTO reglages (cle, valeur) VALUES (?, ?) ON CONFLICT (cle) DO "
                                       "UPDATE SET valeur = excluded.valeur";
 constexpr const char* kLireReglage = "SELECT valeur FROM reglages WHERE cle = ?";
@@ -88,14 +100,15 @@ int versionSchema(Connexion& cx) {
     return static_cast<int>(r.entier(0));
 }
 
-// Version 1 had no set-aside rows; version 2 adds them.
+// Version 1 had no set-aside rows; version 2 adds them; version 3 the unanswered envelopes.
 void preparerSchema(Connexion& cx) {
-    if (versionSchema(cx) >= 2) return;
+    if (versionSchema(cx) >= 3) return;
     cx.transaction([&] {
         // Another process may have done it between the check and the lock.
         const int version = versionSchema(cx);
         if (version == 0) cx.sql(kSchema, kOuverture);
         if (version < 2) cx.sql(kSchemaEcartees, kOuverture);
+        if (version < 3) cx.sql(kSchemaSansReponse, kOuverture);
     });
 }
 
@@ -129,17 +142,19 @@ void ecrireSeq(Connexion& cx, int64_t valeur) {
     cx.requete(kPoserReglage, kEcriture).lier(1, kCleSeq).lier(2, std::to_string(valeur)).executer();
 }
 
+// Runs an insert of three texts and a time; the rows added.
+int64_t inserer(Connexion& cx, const char* sql, const std::string& a, const std::string& b, const std::string& c,
+                Horodatage le) {
+    cx.requete(sql, kEcriture).lier(1, a).lier(2, b).lier(3, c).lier(4, le).executer();
+    return cx.modifiees();
+}
+
 // Writes one queue entry (a second one with the same id is ignored); the rows added, 0 or 1.
 int64_t insererDansLaFile(Connexion& cx, const EntreeFile& entree, Horodatage le) {
-    cx.requete("INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
-               "VALUES (?, ?, ?, ?)",
-               kEcriture)
-        .lier(1, entree.idOperation)
-        .lier(2, entree.type)
-        .lier(3, entree.enveloppe)
-        .lier(4, le)
-        .executer();
-    return cx.modifiees();
+    return inserer(cx,
+                   "INSERT OR IGNORE INTO file_operations (id_operation, type, enveloppe, ajoutee_le) "
+                   "VALUES (?, ?, ?, ?)",
+                   entree.idOperation, entree.type, entree.enveloppe, le);
 }
 
 FileOperation ligneFile(const sqlite::Requete& r) {
@@ -384,6 +399,32 @@ moteur::Abonnement BaseLocale::tailleFile(std::function<void(int64_t)> rappel) {
     return abonnement;
 }
 
+QCoro::Task<> BaseLocale::garderSansReponse(EnvoiSansReponse envoi) {
+    return executer<void>([envoi = std::move(envoi), le = maintenant()](Connexion& cx) {
+        inserer(cx,
+                "INSERT OR IGNORE INTO operations_sans_reponse (cle, id_operation, enveloppe, gardee_le) "
+                "VALUES (?, ?, ?, ?)",
+                envoi.cle, envoi.idOperation, envoi.enveloppe, le);
+    });
+}
+
+QCoro::Task<std::vector<EnvoiSansReponse>> BaseLocale::sansReponse() {
+    return executer<std::vector<EnvoiSansReponse>>([](Connexion& cx) {
+        std::vector<EnvoiSansReponse> envois;
+        auto r = cx.requete("SELECT cle, id_operation, enveloppe FROM operations_sans_reponse ORDER BY numero ASC",
+                            kLecture);
+        while (r.pas())
+            envois.push_back(EnvoiSansReponse{r.texte(0), r.texte(1), r.texte(2)});
+        return envois;
+    });
+}
+
+QCoro::Task<> BaseLocale::oublierSansReponse(std::string idOperation) {
+    return executer<void>([id = std::move(idOperation)](Connexion& cx) {
+        cx.requete("DELETE FROM operations_sans_reponse WHERE id_operation = ?", kEcriture).lier(1, id).executer();
+    });
+}
+
 QCoro::Task<int64_t> BaseLocale::prochainSeq() {
     return executer<int64_t>([this](Connexion& cx) {
         const int64_t suivant = cx.transaction([&] {
@@ -401,6 +442,7 @@ QCoro::Task<> BaseLocale::toutEffacer() {
         cx.transaction([&] {
             cx.requete("DELETE FROM file_operations", kEcriture).executer();
             cx.requete("DELETE FROM file_operations_ecartees", kEcriture).executer();
+            cx.requete("DELETE FROM operations_sans_reponse", kEcriture).executer();
             cx.requete("DELETE FROM lectures", kEcriture).executer();
             cx.requete("DELETE FROM reglages", kEcriture).executer();
         });

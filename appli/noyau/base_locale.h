@@ -1,6 +1,6 @@
 // The device's one local SQLite database: the offline cache of API reads, the local settings and
 // the queue of signed operations waiting to be sent, with the rows of it that could not be read
-// back set aside.
+// back set aside, and the code-protected envelopes whose answer is not known yet.
 #pragma once
 
 #include "moteur/base/flux.h"
@@ -48,6 +48,15 @@ struct FileOperation {
     std::optional<std::string> derniereErreur;
     bool operator==(const FileOperation&) const = default;
     std::string texte() const;
+};
+
+// A code-protected envelope that was (or is being) sent and whose answer is not known yet, under
+// the key of the staff action it belongs to.
+struct EnvoiSansReponse {
+    std::string cle;
+    std::string idOperation;
+    std::string enveloppe;
+    bool operator==(const EnvoiSansReponse&) const = default;
 };
 
 // A queued operation as its maker gives it, once its sequence number is known.
@@ -111,10 +120,19 @@ public:
     // change of the queue, until the subscription ends.
     [[nodiscard]] moteur::Abonnement tailleFile(std::function<void(int64_t)> rappel);
 
+    // Code-protected envelopes whose answer is not known, kept (synced) before they are sent and
+    // until an answer comes, so that no restart turns a retry into a second action. A second one
+    // under the same key leaves the first untouched.
+    QCoro::Task<> garderSansReponse(EnvoiSansReponse envoi);
+    // Those envelopes, oldest first.
+    QCoro::Task<std::vector<EnvoiSansReponse>> sansReponse();
+    QCoro::Task<> oublierSansReponse(std::string idOperation);
+
     // The next per-device sequence number ("seq_appareil"), 1 on a fresh database, written before
     // it is given. Throws ErreurBase when the stored value is not a decimal integer.
     QCoro::Task<int64_t> prochainSeq();
-    // Empties the queue, the set-aside rows, the cache and the settings, in one transaction.
+    // Empties the queue, the set-aside rows, the unanswered envelopes, the cache and the settings,
+    // in one transaction.
     QCoro::Task<> toutEffacer();
 
 private:

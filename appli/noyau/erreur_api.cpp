@@ -13,3 +13,11 @@ std::string ErreurApi::texte() const {
 ErreurApi ErreurApi::reseau() {
     return ErreurApi(0, "reseau", textes::reseauInjoignable);
 }
+
+ErreurApi ErreurApi::injoignable() {
+    return ErreurApi(0, "reseau", textes::reseauInjoignable, Json{{"injoignable", true}});
+}
+
+bool ErreurApi::estInjoignable() const {
+    return statut == 0 && details.is_object() && details.value("injoignable", false) == true;
+}

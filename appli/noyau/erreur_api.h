@@ -22,6 +22,10 @@ public:
 
     // The failure of a call that got no answer (time-out, socket, TLS, HTTP client).
     static ErreurApi reseau();
+    // The same, when no connection to the peer could be made at all: nothing of the request
+    // reached it.
+    static ErreurApi injoignable();
+    bool estInjoignable() const;
 
 private:
     std::string m_texte;

@@ -8,6 +8,8 @@
 #include "noyau/textes.h"
 #include "noyau/uuid.h"
 
+#include "moteur/execution/horloge.h"
+
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 
@@ -64,6 +66,22 @@ std::optional<Json> enveloppeDeLaFile(const FileOperation& ligne) {
     Json enveloppe = decoderJson(ligne.enveloppe);
     if (enveloppe.is_discarded() || !enveloppe.is_object()) return std::nullopt;
     return enveloppe;
+}
+
+// How long the envelope at the head may wait for its answer before the network counts as not
+// answering: far above a live network's answer, far below the time-out.
+constexpr int64_t kMomentMs = 1000;
+
+int64_t horlogeMs() {
+    return moteur::Horloge::courante().monotoneMs();
+}
+
+// A flush that nobody waits for any more runs to its end; its failure is the next flush's business.
+QCoro::Task<> laisserFiler(QCoro::Task<ResultatsParId> vidage) {
+    try {
+        co_await std::move(vidage);
+    } catch (...) {
+    }
 }
 
 Resultat ligneEcartee(const FileOperation& ligne) {
@@ -125,6 +143,18 @@ bool Resultat::enregistre() const {
     return resultat != IssueOperation::refusee;
 }
 
+const char* HorsLigne::texte() const noexcept {
+    return textes::codeHorsLigne;
+}
+
+const char* SansReponse::texte() const noexcept {
+    return textes::codeSansReponse;
+}
+
+const char* PrecedenteEnregistree::texte() const noexcept {
+    return textes::precedenteEnregistree;
+}
+
 Operations::Operations(Api& api, BaseLocale& base, CleAppareil cle)
     : m_api(api), m_base(base), m_cle(std::move(cle)) {}
 
@@ -180,6 +210,12 @@ QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::
     // From here the operation is recorded on the device: a flush that fails (the database) leaves it
     // queued, which is what "en_file" says. The failure itself is told to whoever flushes on their
     // own (the staff session's tick).
+    // A network known not to answer would hold the staff as long as the flush waits: the row is on
+    // the disk, so the flush goes on alone and takes it in its turn.
+    if (reseauMuet()) {
+        laisserFiler(std::move(vidage));
+        co_return Resultat{id, IssueOperation::en_file, std::nullopt, std::nullopt, std::nullopt};
+    }
     ResultatsParId resultats;
     try {
         resultats = co_await std::move(vidage);
@@ -197,9 +233,41 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
                                    : "contenu\x1f" + type + '\x1f' + identite.etablissement + '\x1f' +
                                          identite.appareil + '\x1f' + identite.auteur.value_or("") + '\x1f' +
                                          options.validateur.value_or("") + '\x1f' + donnees.dump();
+    // An action already under way (a second tap while the first waits) does not start again.
+    if (m_enVol.count(action)) throw SansReponse();
+    m_enVol.insert(action);
+    struct FinDeVol {
+        Operations* ops;
+        Garde vivant;
+        std::string action;
+        ~FinDeVol() {
+            if (vivant) ops->m_enVol.erase(action);
+        }
+    } finDeVol{this, vivant, action};
+    const std::optional<std::string> auteur = identite.auteur;
+
+    // Envelopes sent before without an answer, this action's own among them when it is a retry.
+    std::vector<EnvoiSansReponse> gardes = co_await m_base.sansReponse();
+    verifierVivant(vivant);
+    std::optional<Json> gardee;
+    std::vector<EnvoiSansReponse> autres;
+    for (EnvoiSansReponse& g : gardes) {
+        if (g.cle != action) {
+            if (!m_enVol.count(g.cle)) autres.push_back(std::move(g));
+            continue;
+        }
+        Json e = decoderJson(g.enveloppe);
+        if (e.is_object() && e.value("id", Json()) == Json(g.idOperation)) {
+            gardee = std::move(e);
+        } else {
+            // Unreadable: it cannot go again, and its key is this action's to keep the next one.
+            co_await m_base.oublierSansReponse(g.idOperation);
+            verifierVivant(vivant);
+        }
+    }
     Json enveloppe;
-    if (const Json* attente = sansReponse(action)) {
-        enveloppe = *attente;
+    if (gardee) {
+        enveloppe = std::move(*gardee);
     } else {
         enveloppe =
             co_await fabriquer(std::move(identite), std::move(type), std::move(donnees), options.validateur);
@@ -213,8 +281,26 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
         // Whatever stopped the flush, the queue's head below decides.
     }
     verifierVivant(vivant);
-    if (co_await m_base.premiere()) throw HorsLigne();
+    if (co_await m_base.premiere()) {
+        if (gardee) throw SansReponse();
+        throw HorsLigne();
+    }
     verifierVivant(vivant);
+
+    // The earlier ones first, oldest first: one of them recorded now may be this very thing done
+    // again from another form, so this one then waits for the staff to look.
+    if (!autres.empty()) {
+        bool enregistree = false;
+        try {
+            enregistree = co_await envoyerLesSansReponse(std::move(autres), auteur, options);
+        } catch (const HorsLigne&) {
+            verifierVivant(vivant);
+            if (gardee) throw SansReponse();
+            throw;
+        }
+        verifierVivant(vivant);
+        if (enregistree && !gardee) throw PrecedenteEnregistree();
+    }
 
     Json codes = Json::object();
     if (options.pin) codes["pin_auteur"] = *options.pin;
@@ -222,6 +308,13 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
     if (options.pinPointe) codes["pin_pointe"] = *options.pinPointe;
     Json preuves = Json::object();
     preuves[id] = std::move(codes);
+
+    // On the disk before it leaves: a process killed while it travels still knows it next time.
+    if (!gardee) {
+        EnvoiSansReponse garde{action, id, enveloppe.dump()};
+        co_await m_base.garderSansReponse(std::move(garde));
+        verifierVivant(vivant);
+    }
 
     // The server may have applied an envelope whose answer was lost: only the same id, which it
     // knows, can never apply it twice.
@@ -236,37 +329,76 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
         }
         verifierVivant(vivant);
         if (!echec) {
-            oublierSansReponse(action);
+            m_dernierEchoue = false;
+            co_await m_base.oublierSansReponse(id);
             co_return resultats.front();
+        }
+        // Nothing reached the server (no connection could be made): not done, and not kept unless
+        // an earlier try may have gone.
+        if (echec->estInjoignable() && !gardee && envoi == 1) {
+            co_await m_base.oublierSansReponse(id);
+            throw HorsLigne();
         }
         if (echec->statut == 0 && envoi < kEnvois) continue;
         // An error status below 500 is the server's answer to the request as a whole: nothing was
-        // applied. Anything else may hide an envelope applied.
-        if (echec->statut >= 400 && echec->statut < 500)
-            oublierSansReponse(action);
-        else
-            garderSansReponse(action, enveloppe);
-        if (echec->statut == 0) throw HorsLigne();
+        // applied. Anything else may hide an envelope applied: it stays kept.
+        if (echec->statut >= 400 && echec->statut < 500) {
+            co_await m_base.oublierSansReponse(id);
+            throw *echec;
+        }
+        if (echec->statut == 0) throw SansReponse();
         throw *echec;
     }
 }
 
-const Json* Operations::sansReponse(const std::string& action) const {
-    for (const auto& [cle, enveloppe] : m_sansReponse)
-        if (cle == action) return &enveloppe;
-    return nullptr;
-}
+QCoro::Task<bool> Operations::envoyerLesSansReponse(std::vector<EnvoiSansReponse> envois,
+                                                    std::optional<std::string> auteur, OptionsExecution options) {
+    const Garde vivant = m_vie.garde();
+    bool enregistree = false;
+    for (const EnvoiSansReponse& envoi : envois) {
+        const Json enveloppe = decoderJson(envoi.enveloppe);
+        if (!enveloppe.is_object()) {
+            // Unreadable: it cannot be sent again, and keeping it would hold every later action.
+            co_await m_base.oublierSansReponse(envoi.idOperation);
+            verifierVivant(vivant);
+            continue;
+        }
+        // The codes typed now prove only what their owners signed: the author's code for an
+        // envelope of the same author, the approver's for one of the same approver.
+        Json codes = Json::object();
+        if (options.pin && auteur && enveloppe.value("auteur", Json()) == Json(*auteur))
+            codes["pin_auteur"] = *options.pin;
+        if (options.pinValidateur && options.validateur &&
+            enveloppe.value("validateur", Json()) == Json(*options.validateur))
+            codes["pin_validateur"] = *options.pinValidateur;
+        Json preuves = Json::object();
+        preuves[envoi.idOperation] = std::move(codes);
 
-void Operations::garderSansReponse(const std::string& action, Json enveloppe) {
-    oublierSansReponse(action);
-    // Forms long closed stop counting: the oldest go first.
-    constexpr std::size_t kGardees = 32;
-    if (m_sansReponse.size() >= kGardees) m_sansReponse.erase(m_sansReponse.begin());
-    m_sansReponse.emplace_back(action, std::move(enveloppe));
-}
-
-void Operations::oublierSansReponse(const std::string& action) {
-    std::erase_if(m_sansReponse, [&](const auto& p) { return p.first == action; });
+        std::optional<ErreurApi> echec;
+        std::vector<Resultat> recus;
+        try {
+            recus = co_await envoyer(enveloppe, std::move(preuves));
+        } catch (const ErreurApi& e) {
+            echec = e;
+        }
+        verifierVivant(vivant);
+        if (echec && (echec->statut < 400 || echec->statut >= 500)) throw HorsLigne(); // kept
+        co_await m_base.oublierSansReponse(envoi.idOperation);
+        verifierVivant(vivant);
+        if (echec) {
+            // Refused as a whole: nothing was applied, and its author learns it late.
+            m_refus.emettre(Resultat{envoi.idOperation, IssueOperation::refusee, echec->code, echec->message,
+                                     std::nullopt});
+            continue;
+        }
+        for (const Resultat& r : recus) {
+            if (r.resultat == IssueOperation::refusee)
+                m_refus.emettre(r);
+            else
+                enregistree = true;
+        }
+    }
+    co_return enregistree;
 }
 
 QCoro::Task<ResultatsParId> Operations::viderFile() {
@@ -321,12 +453,16 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
 
                 std::optional<ErreurApi> echec;
                 std::vector<Resultat> recus;
+                m_envoiDepuis = horlogeMs();
                 try {
                     recus = co_await envoyer(std::move(*enveloppe), Json::object());
                 } catch (const ErreurApi& e) {
                     echec = e;
                 }
                 verifierVivant(vivant);
+                m_envoiDepuis.reset();
+                // Refused at once, or answered with an error: the next flush will not wait long.
+                m_dernierEchoue = echec && echec->statut == 0 && !echec->estInjoignable();
                 if (retrait) {
                     co_await std::move(*std::exchange(retrait, std::nullopt));
                     verifierVivant(vivant);
@@ -348,11 +484,18 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
     } catch (...) {
         erreur = std::current_exception();
     }
-    if (vivant) m_attente.reset();
+    if (vivant) {
+        m_attente.reset();
+        m_envoiDepuis.reset();
+    }
     promesse->addResult(resultats);
     promesse->finish();
     if (erreur) std::rethrow_exception(erreur);
     co_return resultats;
+}
+
+bool Operations::reseauMuet() const {
+    return m_dernierEchoue || (m_envoiDepuis && horlogeMs() - *m_envoiDepuis > kMomentMs);
 }
 
 QCoro::Task<std::vector<Resultat>> Operations::envoyer(Json enveloppe, Json preuves) {

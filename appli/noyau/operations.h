@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,7 @@
 
 class Api;
 class BaseLocale;
+struct EnvoiSansReponse;
 
 // Who runs an operation.
 struct Identite {
@@ -63,6 +65,28 @@ struct Resultat {
 class HorsLigne : public std::exception {
 public:
     const char* what() const noexcept override { return "HorsLigne"; }
+    // What the staff read.
+    virtual const char* texte() const noexcept;
+    // False when nothing failed: the action, or an earlier one, waits for or just got its answer.
+    virtual bool echec() const noexcept { return true; }
+};
+
+// This action was sent and its answer did not come: it may be done. It is kept on the device and
+// the next try sends it again under the same id, so it can never count twice.
+class SansReponse : public HorsLigne {
+public:
+    const char* what() const noexcept override { return "SansReponse"; }
+    const char* texte() const noexcept override;
+    bool echec() const noexcept override { return false; }
+};
+
+// An earlier action whose answer had not come was sent again first and turned out recorded: this
+// one was not sent, since it may be the same thing done again.
+class PrecedenteEnregistree : public HorsLigne {
+public:
+    const char* what() const noexcept override { return "PrecedenteEnregistree"; }
+    const char* texte() const noexcept override;
+    bool echec() const noexcept override { return false; }
 };
 
 // The staff codes and approving manager of one operation. Codes travel only as proofs, never in the
@@ -76,7 +100,8 @@ struct OptionsExecution {
     // and gives it with every tap until it closes. An envelope whose answer did not come is sent
     // again, with the new codes, under its first id, and a form's later taps send that same
     // envelope (its data as first sent) until an answer comes. Without it, a call with the same
-    // type, author, approver and data counts as the same action.
+    // type, author, approver and data counts as the same action. Any other action with a code
+    // sends those envelopes again first (see `executer`), after a restart too.
     std::optional<std::string> action;
 };
 
@@ -95,11 +120,20 @@ public:
                                 std::optional<std::string> validateur = std::nullopt);
 
     // Without codes: queued (one synced commit, the sequence number with the row), then the queue is
-    // flushed; gives this envelope's result, or "en_file" while it stays queued. With a code: sent at
-    // once once the queue is empty; when no answer comes it is sent again under the same id before
-    // anything is reported, then kept for the action's next call (`OptionsExecution::action`).
-    // Throws HorsLigne when the queue cannot be emptied or the network is down, ErreurApi for any
-    // other failure.
+    // flushed; gives this envelope's result, or "en_file" while it stays queued. While the network
+    // is known not to answer (the last flush got no answer, or the one under way has waited on its
+    // answer for more than a moment) it gives "en_file" as soon as the row is written, and the
+    // flush goes on without it.
+    // With a code: sent at once once the queue is empty, after the envelopes of other actions whose
+    // answer never came, which are sent again first under their ids (with these codes when they
+    // are of the same author and approver). The envelope is on the disk before it leaves, and
+    // stays there until an answer comes; when none comes it is sent again under the same id
+    // before anything is reported, then kept for the action's next call
+    // (`OptionsExecution::action`), across restarts.
+    // Throws HorsLigne when the queue cannot be emptied or the network is down, SansReponse when
+    // this envelope may have gone and no answer came, PrecedenteEnregistree when an earlier
+    // unanswered envelope was just recorded (this one is not sent), ErreurApi for any other failure
+    // (an error status or an unreadable answer: below 500 nothing was applied and nothing is kept).
     QCoro::Task<Resultat> executer(Identite identite, std::string type, Json donnees,
                                    OptionsExecution options = {});
 
@@ -127,17 +161,24 @@ private:
                                            OptionsExecution options);
     QCoro::Task<std::vector<Resultat>> envoyer(Json enveloppe, Json preuves);
     QCoro::Task<ResultatsParId> viderFileDemarree();
-    const Json* sansReponse(const std::string& action) const;
-    void garderSansReponse(const std::string& action, Json enveloppe);
-    void oublierSansReponse(const std::string& action);
+    // Sends again the envelopes of other actions whose answer never came; true when one of them
+    // turns out recorded. Throws HorsLigne when one still gets no answer (it stays kept).
+    QCoro::Task<bool> envoyerLesSansReponse(std::vector<EnvoiSansReponse> envois, std::optional<std::string> auteur,
+                                            OptionsExecution options);
+    bool reseauMuet() const;
 
     Api& m_api;
     BaseLocale& m_base;
     CleAppareil m_cle;
     moteur::Flux<Resultat> m_refus;
     std::optional<QFuture<ResultatsParId>> m_attente;
-    // Envelopes with codes whose answer did not come, by action, oldest first.
-    std::vector<std::pair<std::string, Json>> m_sansReponse;
+    // Keys of the actions whose envelope is on its way now: another call does not send it too.
+    std::set<std::string> m_enVol;
+    // When the envelope that the flush is sending left (monotonic ms), while it waits for its answer.
+    std::optional<int64_t> m_envoiDepuis;
+    // The last flush stopped on a send that got no answer (not refused at once): the network is
+    // not answering.
+    bool m_dernierEchoue = false;
     // Rows queued by `executer` so far: a flush that sees it move while it reads reads again.
     uint64_t m_ecritures = 0;
     moteur::Vie m_vie; // last: gone first

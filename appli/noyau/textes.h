@@ -12,5 +12,10 @@ inline constexpr const char* appareilPhotoRefuse =
     "L’appareil photo n’a pas pu s’ouvrir. Autorisez-le dans les réglages du téléphone.";
 inline constexpr const char* codeHorsLigne =
     "Pas de réseau : cette action demande un code, elle sera possible dès son retour.";
+inline constexpr const char* codeSansReponse =
+    "Sans réponse pour l’instant : cette action est peut-être déjà faite. Réessayez : elle ne comptera "
+    "qu’une fois.";
+inline constexpr const char* precedenteEnregistree =
+    "Une action restée sans réponse vient d’être enregistrée. Vérifiez l’écran, puis recommencez si besoin.";
 
 } // namespace textes

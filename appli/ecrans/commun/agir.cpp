@@ -8,7 +8,6 @@
 #include "noyau/erreur_api.h"
 #include "noyau/messages_refus.h"
 #include "noyau/niveaux.h"
-#include "noyau/textes.h"
 #include "ui/dialogue.h"
 
 #include "moteur/elements/composants.h"
@@ -20,8 +19,6 @@ using namespace moteur;
 namespace {
 
 constexpr const char* titreParDefaut = "Confirmez avec votre code";
-constexpr const char* texteHorsLigne =
-    textes::codeHorsLigne;
 
 // The calling screen: the nearest stateful node at or above its context, alive while mounted.
 struct Ecran {
@@ -147,8 +144,14 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
         if (echec) {
             try {
                 std::rethrow_exception(echec);
-            } catch (const HorsLigne&) {
-                annonces.erreur(texteHorsLigne);
+            } catch (const HorsLigne& e) {
+                // An action that waits for its answer, or an earlier one just recorded, is no failure.
+                if (e.echec()) {
+                    annonces.erreur(e.texte());
+                } else {
+                    annonces.attention(e.texte());
+                    if (gardeEquipe) equipe.rafraichir();
+                }
                 co_return std::nullopt;
             } catch (const ErreurApi& e) {
                 if (e.statut == 401 && gardeEquipe) equipe.sessionExpiree();

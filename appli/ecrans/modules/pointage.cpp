@@ -12,7 +12,6 @@
 #include "noyau/libelles.h"
 #include "noyau/messages_refus.h"
 #include "noyau/operations.h"
-#include "noyau/textes.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
@@ -204,8 +203,11 @@ private:
                 annonces.erreur(messages::messageRefus(r.code, r.message));
             }
             relireLecture(conteneur, cheminPointages);
-        } catch (const HorsLigne&) {
-            annonces.erreur(textes::codeHorsLigne);
+        } catch (const HorsLigne& e) {
+            if (e.echec())
+                annonces.erreur(e.texte());
+            else
+                annonces.attention(e.texte());
         } catch (const ErreurApi& e) {
             annonces.erreur(messages::messageRefus(e.code, e.message));
         } catch (...) {

@@ -295,6 +295,38 @@ TEST(Agir, HorsLigneGardeOuRefuse) {
     EXPECT_TRUE(vide);
 }
 
+// An answer lost: the staff read that the action waits for its answer, not that it failed; after a
+// restart, the same action from a form opened anew sends the first envelope again, finds it
+// recorded, and says so instead of doing it twice.
+TEST(Agir, SansReponseLActionAttendEtNeCompteQuUneFois) {
+    Lieu lieu;
+    lieu.connecter("m-awa", "2468");
+    lieu.serveur.scripter("POST", "/v1/operations", essai::Script::avecPanne(essai::Panne::CouperAvantTete));
+    const auto ouvrir = [&] {
+        auto suivi = lieu.agir("caisse.ouvrir", Json{{"fond", 20000}},
+                               OptionsAgir{.action = Operations::nouvelleAction()});
+        lieu.code("2468");
+        EXPECT_TRUE(lieu.finir(*suivi));
+        EXPECT_FALSE(suivi->resultat.has_value()) << suivi->echec;
+    };
+    ouvrir();
+    EXPECT_EQ(lieu.toasts.back(),
+              std::make_pair(TypeAnnonce::attention,
+                             std::string("Sans réponse pour l’instant : cette action est peut-être déjà faite. "
+                                         "Réessayez : elle ne comptera qu’une fois.")));
+
+    lieu.serveur.effacerScripts();
+    lieu.arreter();
+    lieu.demarrer();
+    lieu.connecter("m-awa", "2468");
+    ouvrir();
+    EXPECT_EQ(lieu.toasts.back(),
+              std::make_pair(TypeAnnonce::attention,
+                             std::string("Une action restée sans réponse vient d’être enregistrée. Vérifiez "
+                                         "l’écran, puis recommencez si besoin.")));
+    EXPECT_EQ(lieu.serveur.operationsAppliquees().size(), 1u);
+}
+
 // While the code dialog is open the screen never locks; once it closes, the idle time counts again.
 TEST(Agir, PasDeVerrouPendantLeDialogue) {
     Lieu lieu("caisse");

@@ -322,4 +322,27 @@ TEST_F(Canal, LeTourRejoueLaFileEtAnnonceLesRefusDesOperationsRejouees) {
     EXPECT_FALSE(attendre(base().premiere()));
 }
 
+// An order kept on a phone whose process then died: started again, nobody signs in, the network
+// comes back, and the queue goes on its own, signed by its author; the channel stays closed.
+TEST_F(Canal, SansPersonneDeConnecteLaFileGardeePartQuandMeme) {
+    serveur.scripterOperation("ticket.statut", Json::object());
+    pretA("telephone");
+    serveur.arreter(Cote::Serveur);
+    const Identite identite{pret().configuration.idEtablissement(), pret().appareil.id(), "m-2"};
+    const Resultat garde = attendre(pret().operations->executer(identite, "ticket.statut", Json{{"ticket", "t-1"}}));
+    ASSERT_EQ(garde.resultat, IssueOperation::en_file);
+
+    conteneur = std::make_unique<moteur::Conteneur>(); // the same files, a new process
+    (void)etatEquipe();
+    demarrer();
+    ASSERT_TRUE(pretDe(etatAppli()));
+    serveur.demarrer(Cote::Serveur);
+    avancer(6s, 1s);
+    ASSERT_TRUE(attendreQue([&] { return serveur.operationsAppliquees().size() == 1; }));
+    EXPECT_EQ(serveur.operationsAppliquees()[0]["id"], garde.id);
+    EXPECT_TRUE(attendreQue([&] { return !attendre(base().premiere()).has_value(); }));
+    EXPECT_FALSE(etatEquipe().membre.has_value());
+    EXPECT_EQ(ouvertures(), 0u);
+}
+
 } // namespace

@@ -182,7 +182,7 @@ TEST_F(ApiTest, SansReponseLeDrapeauEnLigneTombe) {
     for (int i = 0; i < 2; ++i) {
         const ErreurApi e = erreurDe(api->lire("/equipe/membres"));
         EXPECT_EQ(e.texte(), "ErreurApi(0, reseau, " + kReseau + ")");
-        EXPECT_TRUE(e.details.empty());
+        EXPECT_TRUE(e.estInjoignable()); // refused: nothing reached the server
         EXPECT_FALSE(api->enLigne());
     }
     EXPECT_EQ(changements, std::vector<bool>{false});

@@ -68,15 +68,19 @@ int64_t secondesMaintenant() {
 
 } // namespace
 
-TEST_F(BaseLocaleTest, SchemaVersionDeuxEtQuatreTablesDansLOrdre) {
+TEST_F(BaseLocaleTest, SchemaVersionTroisEtCinqTablesDansLOrdre) {
     EXPECT_EQ(attendre(base->reglage("mode")), std::nullopt); // first statement: opens and creates
     Brut brut(chemin());
-    EXPECT_EQ(brut.lignes("PRAGMA user_version")[0][0], "2");
+    EXPECT_EQ(brut.lignes("PRAGMA user_version")[0][0], "3");
     EXPECT_EQ(brut.lignes("PRAGMA journal_mode")[0][0], "wal");
     EXPECT_EQ(brut.lignes("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                           "ORDER BY rowid"),
               (std::vector<std::vector<std::string>>{
-                  {"file_operations"}, {"lectures"}, {"reglages"}, {"file_operations_ecartees"}}));
+                  {"file_operations"},
+                  {"lectures"},
+                  {"reglages"},
+                  {"file_operations_ecartees"},
+                  {"operations_sans_reponse"}}));
     // name, type, not null, default, primary key
     const auto colonnes = [&](const std::string& table) {
         auto lignes = brut.lignes("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('" +
@@ -129,7 +133,7 @@ TEST_F(BaseLocaleTest, SchemaVersionDeuxEtQuatreTablesDansLOrdre) {
     EXPECT_EQ(attendre(base->reglage("mode")), "leger");
 }
 
-// A file of the first version gets the set-aside table and keeps its queue.
+// A file of the first version gets the later tables and keeps its queue.
 TEST_F(BaseLocaleTest, UnFichierDeLaPremiereVersionEstMisAJour) {
     base.reset();
     QDir().mkpath(QFileInfo(QString::fromStdString(chemin())).absolutePath());
@@ -149,7 +153,8 @@ TEST_F(BaseLocaleTest, UnFichierDeLaPremiereVersionEstMisAJour) {
     base = std::make_unique<BaseLocale>(chemin());
     EXPECT_EQ(attendre(base->premiere())->idOperation, "a");
     EXPECT_TRUE(attendre(base->ecartees()).empty());
-    EXPECT_EQ(Brut(chemin()).lignes("PRAGMA user_version")[0][0], "2");
+    EXPECT_TRUE(attendre(base->sansReponse()).empty());
+    EXPECT_EQ(Brut(chemin()).lignes("PRAGMA user_version")[0][0], "3");
 }
 
 // The file holds signed operations and cached reads: nobody but its owner reads it, nor its logs.

@@ -507,7 +507,7 @@ TEST_F(OperationsTest, UneReponsePerdueNAppliqueJamaisDeuxFois) {
     serveur.oublierRequetes();
     serveur.scripter("POST", "/v1/operations", coupure);
     const std::string seq = *attendre(base->reglage("seq_appareil"));
-    EXPECT_THROW(executer("remise.appliquer", Json{{"ligne", "l-2"}}, code), HorsLigne);
+    EXPECT_THROW(executer("remise.appliquer", Json{{"ligne", "l-2"}}, code), SansReponse);
     serveur.effacerScripts();
     ASSERT_EQ(serveur.operationsAppliquees().size(), 2u);
     const std::string id = idsAppliques().back();
@@ -535,7 +535,7 @@ TEST_F(OperationsTest, UneActionNommeeParSonFormulaire) {
     serveur.scripter("POST", "/v1/operations", coupure);
     EXPECT_THROW(
         executer("paiement.enregistrer", donnees, OptionsExecution{.pin = kPinAuteur, .action = paiement}),
-        HorsLigne);
+        SansReponse);
     serveur.effacerScripts();
     // The amount was edited after the failure: the form's action is still the envelope first sent.
     Json modifiees = donnees;
@@ -550,9 +550,113 @@ TEST_F(OperationsTest, UneActionNommeeParSonFormulaire) {
     serveur.scripter("POST", "/v1/operations", coupure);
     EXPECT_THROW(executer("paiement.enregistrer", donnees,
                           OptionsExecution{.pin = kPinAuteur, .action = Operations::nouvelleAction()}),
-                 HorsLigne);
+                 SansReponse);
     serveur.effacerScripts();
     EXPECT_EQ(serveur.operationsAppliquees().size(), 2u);
+}
+
+// A payment applied and its answer lost, then the device restarted: the same payment typed again in
+// a form opened anew (a payment id of its own) must not be applied a second time.
+TEST_F(OperationsTest, UneReponsePerdueAttendSurLeDisqueApresUnRedemarrage) {
+    serveur.scripterOperation("paiement.enregistrer", Json::object()); // no real session behind it
+    const auto paiement = [](const char* id) {
+        return Json{{"paiement", id}, {"session", "s-1"}, {"montant", 12500}, {"moyen", "especes"}};
+    };
+    const auto formulaire = [] { return OptionsExecution{.pin = kPinAuteur, .action = Operations::nouvelleAction()}; };
+    serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::CouperAvantTete));
+    EXPECT_THROW(executer("paiement.enregistrer", paiement("p-1"), formulaire()), SansReponse);
+    serveur.effacerScripts();
+    ASSERT_EQ(idsAppliques().size(), 1u);
+    const std::string premier = idsAppliques()[0];
+
+    // Restarted without network: the new form's payment waits behind the unanswered one.
+    demarrerAppareil();
+    serveur.arreter(Cote::Serveur);
+    EXPECT_THROW(executer("paiement.enregistrer", paiement("p-2"), formulaire()), HorsLigne);
+    serveur.demarrer(Cote::Serveur);
+
+    // Restarted again, network back: the unanswered payment goes first under its id, turns out
+    // recorded, and the new one is not sent until the staff look.
+    demarrerAppareil();
+    serveur.oublierRequetes();
+    EXPECT_THROW(executer("paiement.enregistrer", paiement("p-2"), formulaire()), PrecedenteEnregistree);
+    EXPECT_EQ(idsEnvoyes(), std::vector<std::string>{premier});
+    EXPECT_EQ(idsAppliques(), std::vector<std::string>{premier});
+    EXPECT_TRUE(attendre(base->sansReponse()).empty());
+
+    // Its answer known, the next tap is an action of its own.
+    const Resultat suivant = executer("paiement.enregistrer", paiement("p-2"), formulaire());
+    EXPECT_EQ(suivant.resultat, IssueOperation::acceptee);
+    EXPECT_NE(suivant.id, premier);
+    EXPECT_EQ(idsAppliques().size(), 2u);
+}
+
+// The process dies while a code-protected envelope travels: it was on the disk before it left. The
+// next action of the same author sends it with that author's new code; a refusal of it is told late
+// and lets the new action go.
+TEST_F(OperationsTest, UnEnvoiInterrompuParLaMortDuProcessusEstRenvoyeEnPremier) {
+    serveur.scripterOperation("remise.appliquer", Json::object());
+    serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::Suspendre));
+    auto tache = operations->executer(identite, "remise.appliquer", Json{{"ligne", "l-1"}},
+                                      OptionsExecution{.pin = kPinAuteur});
+    ASSERT_TRUE(essai::attendreQue([&] { return !envois().empty(); }));
+    const std::string perdu = idsEnvoyes()[0];
+    operations.reset(); // killed
+    serveur.effacerScripts();
+    demarrerAppareil();
+    serveur.oublierRequetes();
+    EXPECT_THROW(executer("remise.appliquer", Json{{"ligne", "l-2"}}, {.pin = kPinAuteur}), PrecedenteEnregistree);
+    ASSERT_EQ(idsEnvoyes(), std::vector<std::string>{perdu});
+    EXPECT_EQ(envois()[0].json()["preuves"][perdu].value("pin_auteur", ""), kPinAuteur);
+    EXPECT_EQ(idsAppliques(), std::vector<std::string>{perdu});
+
+    // Another one left unanswered, then refused when it goes again: the new action is sent.
+    serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::CouperAvantTete));
+    serveur.scripterOperation("remise.appliquer", Json{{"resultat", "refusee"}, {"code", "etat_invalide"}});
+    EXPECT_THROW(executer("remise.appliquer", Json{{"ligne", "l-3"}}, {.pin = kPinAuteur}), SansReponse);
+    serveur.effacerScripts();
+    demarrerAppareil();
+    std::vector<Resultat> publies;
+    auto abonnement = operations->refus().ecouter([&](const Resultat& r) { publies.push_back(r); });
+    serveur.scripterOperation("remise.appliquer", Json::object());
+    const Resultat r = executer("remise.appliquer", Json{{"ligne", "l-4"}}, {.pin = kPinAuteur});
+    EXPECT_EQ(r.resultat, IssueOperation::acceptee);
+    ASSERT_EQ(publies.size(), 1u);
+    EXPECT_EQ(publies[0].code, "etat_invalide");
+    EXPECT_TRUE(attendre(base->sansReponse()).empty());
+}
+
+// A server that takes the connection and never answers: the first operation waits for the
+// time-out, the later ones are on the disk and answer at once while the flush goes on; once the
+// server answers again, every one is applied once, in order.
+TEST_F(OperationsTest, UnReseauMuetNeRetientQueLaPremiereAction) {
+    Api::Limites limites;
+    limites.serveur = std::chrono::milliseconds(2000);
+    api->poserLimites(limites);
+    serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::Suspendre));
+
+    // A flush that has waited on its answer for more than a moment.
+    auto premiere = operations->executer(identite, "ticket.statut", Json{{"ticket", "k-1"}});
+    ASSERT_TRUE(essai::attendreQue([&] { return !envois().empty(); }));
+    essai::attendreQue([] { return false; }, 1200);
+    const Resultat b = executer("ticket.statut", Json{{"ticket", "k-2"}});
+    EXPECT_EQ(b.resultat, IssueOperation::en_file);
+    EXPECT_TRUE(operations->enCours());
+    const Resultat a = attendre(std::move(premiere));
+    EXPECT_EQ(a.resultat, IssueOperation::en_file);
+
+    // The last flush failed: the next one answers at once, its own flush still waiting.
+    const Resultat c = executer("ticket.statut", Json{{"ticket", "k-3"}});
+    EXPECT_EQ(c.resultat, IssueOperation::en_file);
+    EXPECT_TRUE(operations->enCours());
+    // A code-protected operation still waits for the queue and is not kept.
+    EXPECT_THROW(executer("remise.appliquer", Json{{"ligne", "l-1"}}, {.pin = kPinAuteur}), HorsLigne);
+
+    serveur.effacerScripts();
+    ASSERT_TRUE(essai::attendreQue([&] { return !operations->enCours(); }));
+    attendre(operations->viderFile());
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a.id, b.id, c.id}));
+    EXPECT_EQ(tete(), std::nullopt);
 }
 
 // Suspended work of a service that is gone ends with an error instead of touching it.
