@@ -78,7 +78,7 @@ public:
 
     void code(const std::string& pin) {
         if (!choisi) return;
-        occupation.lancer([this, membre = *choisi, pin]() -> QCoro::Task<> {
+        occupation.lancer([this, membre = *choisi, pin]() -> moteur::TacheLiee {
             modifier([&] { erreur.reset(); });
             co_await envoyer(membre, pin);
         });
@@ -101,7 +101,7 @@ public:
 
     // Back to the list; the locked member is signed out first.
     void retour() {
-        occupation.lancer([this]() -> QCoro::Task<> {
+        occupation.lancer([this]() -> moteur::TacheLiee {
             const std::function<QCoro::Task<>()> deconnecter =
                 element().verrouille ? element().deconnecter : nullptr;
             modifier([&] {

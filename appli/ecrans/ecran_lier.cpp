@@ -43,7 +43,7 @@ public:
 
     // The button and the Enter key of both fields.
     void valider() {
-        occupation.lancer([this]() -> QCoro::Task<> {
+        occupation.lancer([this]() -> moteur::TacheLiee {
             const std::string saisi = code.texte();
             if (!codeLiaisonValable(saisi)) {
                 modifier([&] { erreur = kCodeLiaisonInvalide; });

@@ -58,7 +58,7 @@ public:
 
     // The button and the password's Enter: one sign-in at a time, texts sent as typed.
     void envoyer() {
-        occupation.lancer([this]() -> QCoro::Task<> {
+        occupation.lancer([this]() -> moteur::TacheLiee {
             const Garde g = garde();
             modifier([&] { erreur.reset(); });
             Conteneur& conteneur = PorteeEtat::de(contexte());

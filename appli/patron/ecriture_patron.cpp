@@ -28,7 +28,7 @@ bool ecrirePatron(Occupation& occupation, moteur::Conteneur& conteneur, Ecriture
                   std::function<void(const Json&)> suite) {
     const moteur::Garde ecran = occupation.garde();
     return occupation.lancer([&conteneur, ecriture = std::move(ecriture), suite = std::move(suite),
-                              ecran]() -> QCoro::Task<> {
+                              ecran]() -> moteur::TacheLiee {
         const std::optional<Json> reponse = co_await ecrirePatron(conteneur, ecriture);
         if (reponse && ecran && suite) suite(*reponse);
     });

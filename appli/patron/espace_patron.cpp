@@ -21,6 +21,7 @@
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
+#include "ui/occupation.h"
 
 #include <QUrl>
 
@@ -99,7 +100,11 @@ private:
             }
     }
 
-    void choisirGroupe(std::string id) { lancer(choisirEtAccueil(std::move(id))); }
+    // Choosing a venue from the all-venues page runs once however fast the taps come.
+    Occupation m_choixGroupe{*this};
+    void choisirGroupe(std::string id) {
+        m_choixGroupe.lancer([this, id] { return choisirEtAccueil(id); });
+    }
 
     QCoro::Task<> choisirEtAccueil(std::string id) {
         const Garde g = garde();

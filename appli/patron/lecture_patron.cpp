@@ -8,6 +8,7 @@
 #include "patron/kit/elements.h"
 
 #include "moteur/etat/conteneur.h"
+#include "moteur/etat/surveillant.h"
 #include "moteur/execution/minuterie.h"
 #include "moteur/navigation/portee_etat.h"
 
@@ -71,6 +72,22 @@ PtrElement selonLecture(CleLecture cle, ConstructionPage construire, Cle cleElem
             return cree<patron::ChargementPatron>();
         },
         std::move(cleElement));
+}
+
+PtrElement echecDesLectures(Contexte& ctx, Surveillant& s, const std::vector<CleLecture>& cles) {
+    std::vector<CleLecture> echouees;
+    std::exception_ptr premiere;
+    for (const CleLecture& cle : cles) {
+        const ValeurAsync<Json>& lecture = s.surveiller(lecturePatronProvider(cle));
+        if (lecture.donnee() || !lecture.erreur()) continue;
+        if (!premiere) premiere = lecture.erreur();
+        echouees.push_back(cle);
+    }
+    if (echouees.empty()) return nullptr;
+    Conteneur* conteneur = &PorteeEtat::de(ctx);
+    return cree<patron::ErreurPatron>(messageDeLecturePatron(premiere), [conteneur, echouees] {
+        for (const CleLecture& cle : echouees) conteneur->invalider(lecturePatronProvider(cle));
+    });
 }
 
 } // namespace controle

@@ -13,9 +13,11 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace moteur {
 class Conteneur;
+class Surveillant;
 }
 struct PatronOuvert;
 
@@ -40,5 +42,10 @@ using ConstructionPage = std::function<moteur::PtrElement(const Json&)>;
 // the loading row. A value that is null (a 204, a body that is not JSON) counts as none. A builder
 // that throws on a wrong shape gives the error box too.
 moteur::PtrElement selonLecture(CleLecture cle, ConstructionPage construire, moteur::Cle cleElement = {});
+
+// For a form built over several reads, watched by `s` in the build of `ctx`: the error box with
+// "Réessayer" when one of them failed with no value to show (the retry reads each such one
+// again), else nothing. A failed read is never shown as loading nor as an empty list.
+moteur::PtrElement echecDesLectures(moteur::Contexte& ctx, moteur::Surveillant& s, const std::vector<CleLecture>& cles);
 
 } // namespace controle

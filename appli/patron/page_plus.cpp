@@ -6,6 +6,7 @@
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/icone.h"
+#include "ui/occupation.h"
 #include "ui/texte.h"
 
 #include "moteur/elements/disposition.h"
@@ -51,7 +52,9 @@ PtrElement tuile(const Case& c) {
 } // namespace
 
 PtrElement PagePlus::construire(Contexte&) const {
-    return cree<Consommateur>([aller = aller](Contexte& c, Surveillant& s) -> PtrElement {
+    // Switching venue, signing out and going back run one at a time.
+    return cree<AvecOccupation>([aller = aller](Contexte&, Occupation& occupation) -> PtrElement {
+    return cree<Consommateur>([aller, &occupation](Contexte& c, Surveillant& s) -> PtrElement {
         const auto* ouvert = std::get_if<PatronOuvert>(&s.surveiller(patronProvider));
         if (!ouvert) return cree<BoiteTaillee>(0.0, 0.0);
         const bool extras = s.surveiller(rubriquesAppliProvider);
@@ -70,18 +73,18 @@ PtrElement PagePlus::construire(Contexte&) const {
                 const std::string id = lecture::texte(e, "id");
                 if (id == lecture::texte(ouvert->etab(), "id")) continue;
                 cases.push_back({groupe.icone, "Passer à " + lecture::texte(e, "nom"),
-                                 [conteneur, id] {
-                                     conteneur->lancer(conteneur->notifier(patronProvider).choisirEtablissement(id));
-                                 },
+                                 occupation.sur([conteneur, id] {
+                                     return conteneur->notifier(patronProvider).choisirEtablissement(id);
+                                 }),
                                  std::nullopt, false, "passer:" + id});
             }
         }
         cases.push_back({icones::sortie, "Me déconnecter",
-                         [conteneur] { conteneur->lancer(conteneur->notifier(patronProvider).deconnecter()); },
+                         occupation.sur([conteneur] { return conteneur->notifier(patronProvider).deconnecter(); }),
                          P::rougeFonce, false, "deconnecter"});
         if (sortie)
             cases.push_back({icones::retour, "Revenir à l’appli du restaurant",
-                             [conteneur] { conteneur->lancer(conteneur->notifier(patronProvider).fermer()); },
+                             occupation.sur([conteneur] { return conteneur->notifier(patronProvider).fermer(); }),
                              std::nullopt, false, "revenir"});
 
         // Two tiles to a row from 640 px, the last row of an odd count half empty.
@@ -105,5 +108,6 @@ PtrElement PagePlus::construire(Contexte&) const {
                                  TailleAxePrincipal::min));
         return colonne(std::move(lignes), 0, AlignementTransversal::etirer, AlignementPrincipal::debut,
                        TailleAxePrincipal::min);
+    });
     });
 }

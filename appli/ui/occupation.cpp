@@ -1,5 +1,6 @@
 #include "ui/occupation.h"
 
+#include "moteur/execution/a_la_fin.h"
 #include "moteur/execution/erreurs.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/navigation/portee_etat.h"
@@ -7,6 +8,14 @@
 #include <stdexcept>
 
 using namespace moteur;
+
+namespace {
+int actionsOccupationEnCours = 0;
+}
+
+int Occupation::enCours() {
+    return actionsOccupationEnCours;
+}
 
 bool Occupation::lancer(Action action) {
     if (m_active || !m_ecran.monte() || !action) return false;
@@ -17,6 +26,8 @@ bool Occupation::lancer(Action action) {
 }
 
 QCoro::Task<> Occupation::executer(Action action) {
+    ++actionsOccupationEnCours;
+    const ALaFin fin([] { --actionsOccupationEnCours; });
     const Garde garde = m_ecran.garde();
     // The screen's state container hears a failure (the application shows it as an error toast);
     // once the screen is gone, or with no container above it, the engine's hook does.
@@ -26,7 +37,10 @@ QCoro::Task<> Occupation::executer(Action action) {
     } catch (const std::logic_error&) {
     }
     try {
-        co_await action();
+        co_await [&] {
+            const PorteeGarde portee(garde);
+            return action();
+        }();
     } catch (...) {
         if (conteneur && garde) {
             conteneur->signalerErreur(std::current_exception());

@@ -3,6 +3,7 @@
 #include "ecrans/caisse/elements_caisse.h"
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/motif.h"
+#include "ecrans/commun/occupation.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
 #include "etat/impression.h"
@@ -121,6 +122,7 @@ public:
     std::map<std::string, std::unique_ptr<ControleurTexte>> champs;
     ControleurTexte explication;
     bool envoi = false;
+    Occupation impressionRecu{*this}; // one receipt per press
     std::optional<Json> resultat;
     int ecoute = -1;
 
@@ -313,10 +315,7 @@ private:
                 return cree<Bouton>(ChampsBouton{.libelle = "Imprimer le reçu",
                                                  .variante = Variante::secondaire,
                                                  .pleineLargeur = true,
-                                                 .onTap =
-                                                     [g = garde(), this] {
-                                                         if (g) lancer(imprimerRecu());
-                                                     }},
+                                                 .onTap = impressionRecu.sur([this] { return imprimerRecu(); })},
                                     Cle("imprimer-recu"));
             }));
             enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Terminer",

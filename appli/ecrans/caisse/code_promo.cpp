@@ -2,6 +2,7 @@
 
 #include "ecrans/commun/motif.h"
 #include "ecrans/commun/agir.h"
+#include "ecrans/commun/occupation.h"
 #include "ecrans/modules/modules.h"
 #include "etat/appli_notifier.h"
 #include "etat/services.h"
@@ -56,6 +57,9 @@ public:
     ControleurTexte champ;
     std::optional<Json> verifie;
     bool occupe = false;
+    // The discount this dialog applies, named once: a second tap after a lost answer sends the same.
+    const std::string remise = uuid7();
+    const std::string action = Operations::nouvelleAction();
 
     std::string texteSaisi() const { return code_promo::normaliser(champ.texte()); }
 
@@ -145,7 +149,7 @@ public:
         const Garde g = garde();
         const Json code = *verifie;
         modifier([&] { occupe = true; });
-        Json d{{"remise", uuid7()}};
+        Json d{{"remise", remise}};
         for (const auto& [cle, valeur] : element().cible.items())
             d[cle] = valeur;
         d["type"] = code["type"];
@@ -156,6 +160,7 @@ public:
         options.titre = "Code promo " + lecture::texte(code, "code");
         options.sansValidateur = true;
         options.succes = "Code promo appliqué : " + reductionCode(code);
+        options.action = action;
         std::optional<Resultat> r;
         try {
             r = co_await agir::agir(contexte(), PorteeEtat::de(contexte()), std::string("ligne.remise"), std::move(d),
@@ -212,19 +217,20 @@ std::string reductionCode(const Json& code) {
 }
 
 PtrElement CodePromoCaisse::construire(Contexte&) const {
-    return cree<Consommateur>([session = session, commande = commande](Contexte& ctx, Surveillant& s) -> PtrElement {
+    return cree<Consommateur>([session = session, commande = commande](Contexte&, Surveillant& s) -> PtrElement {
         const bool proposes = s.surveiller(modulesProposesProvider);
         const bool pret = pretDe(s.surveiller(appliProvider)) != nullptr;
         if (!proposes || !pret) return cree<BoiteTaillee>(0.0, 0.0);
-        Contexte* ici = &ctx;
         return colonne(Enfants{espace(8),
-                               rangee(Enfants{cree<Bouton>(ChampsBouton{.libelle = "Le client a un code promo",
-                                                                        .variante = Variante::discret,
-                                                                        .hauteur = 44,
-                                                                        .onTap = [ici, session, commande] {
-                                                                            lancer(ouvrirCodePromo(*ici, session, commande));
-                                                                        }},
-                                                           Cle("code-promo-caisse"))})},
+                               rangee(Enfants{cree<AvecOccupation>([session, commande](Contexte& ici, Occupation& occupation) {
+                                   return cree<Bouton>(ChampsBouton{.libelle = "Le client a un code promo",
+                                                                    .variante = Variante::discret,
+                                                                    .hauteur = 44,
+                                                                    .onTap = occupation.sur([&ici, session, commande] {
+                                                                        return ouvrirCodePromo(ici, session, commande);
+                                                                    })},
+                                                       Cle("code-promo-caisse"));
+                               })})},
                        0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min);
     });
 }

@@ -3,6 +3,7 @@
 #include "ecrans/caisse/elements_caisse.h"
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/motif.h"
+#include "ecrans/commun/occupation.h"
 #include "etat/equipe.h"
 #include "etat/lectures.h"
 #include "noyau/format.h"
@@ -126,6 +127,7 @@ public:
     std::string mouvement = uuid7();
     std::string action = Operations::nouvelleAction();
     int ecouteMontant = -1, ecouteMotif = -1;
+    Occupation occupation{*this}; // the "Pour qui" menu opens once
 
     void initialiser() override {
         ecouteMontant = montant.ecouter([g = garde(), this] {
@@ -171,7 +173,7 @@ private:
                 {::texte("Pour qui", {.style = jetons::texte(jetons::t14, {.graisse = 800})}),
                  cree<Selecteur>(nom.empty() ? "Choisir" : nom,
                                  [g = garde(), this](Rect ancre) {
-                                     if (g) lancer(choisirMembre(ancre));
+                                     if (g) occupation.lancer([this, ancre] { return choisirMembre(ancre); });
                                  })},
                 6, AlignementTransversal::etirer));
         }

@@ -175,8 +175,8 @@ Json donneesEmporter(const std::string& commande, const std::string& note, const
     return d;
 }
 
-Json donneesOuvrir(const std::optional<Membre>& membre, int64_t fond) {
-    return Json{{"caisse", uuid7()}, {"type", "caisse"}, {"membre", membre ? Json(membre->id()) : Json()}, {"fond", fond}};
+Json donneesOuvrir(const std::string& caisse, const std::optional<Membre>& membre, int64_t fond) {
+    return Json{{"caisse", caisse}, {"type", "caisse"}, {"membre", membre ? Json(membre->id()) : Json()}, {"fond", fond}};
 }
 
 std::vector<std::string> motifsRefus() {
@@ -239,12 +239,23 @@ public:
         co_await conteneur().notifier(equipe::equipeProvider).deconnecter();
     }
 
-    QCoro::Task<> ouvrirCaisse() {
+    // The opening form names its cash and its action once: a second tap after a lost answer sends
+    // the same envelope, so a second cash never opens. A recorded opening starts a new form.
+    std::string caisseAOuvrir = uuid7();
+    std::string actionOuvrir = Operations::nouvelleAction();
+
+    TacheLiee ouvrirCaisse() {
         const auto montant = montantSaisi(fond.texte());
         if (!montant) co_return;
         const std::optional<Membre> membre = conteneur().notifier(equipe::equipeProvider).etat().membre;
-        co_await agir::agir(contexte(), conteneur(), "caisse.ouvrir", donneesOuvrir(membre, *montant),
-                            optionsAgir("Caisse ouverte", "Ouvrir la caisse"));
+        OptionsAgir options = optionsAgir("Caisse ouverte", "Ouvrir la caisse");
+        options.action = actionOuvrir;
+        const std::optional<Resultat> r = co_await agir::agir(contexte(), conteneur(), "caisse.ouvrir",
+                                                               donneesOuvrir(caisseAOuvrir, membre, *montant), options);
+        if (r && r->enregistre()) {
+            caisseAOuvrir = uuid7();
+            actionOuvrir = Operations::nouvelleAction();
+        }
     }
 
     // The counter sale: the order dialog, then the payment of what was just recorded.

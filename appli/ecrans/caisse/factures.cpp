@@ -97,8 +97,14 @@ PtrElement fiche(const std::vector<std::pair<std::string, std::string>>& rangs) 
 class EtatPanneauFacture : public StateDe<PanneauFacture> {
 public:
     ControleurTexte nom, ifu, contact;
-    bool envoi = false;
     Occupation occupation{*this};
+    // The request form names its invoice and its action once per opening: for this bill, with no
+    // invoice in force or after a failed or cancelled one. Once a request is recorded, the form of
+    // that opening sends nothing more.
+    std::string ouvertPour;
+    std::string factureAEmettre;
+    std::string actionEmettre;
+    bool demandee = false;
 
     Conteneur& conteneur() { return PorteeEtat::de(contexte()); }
 
@@ -145,6 +151,8 @@ public:
                 e.push_back(boiteFacture(*facture, statut, avoir, chef));
             }
             if (formulaire) {
+                ouvrirFormulaire(lecture::texte(a, "session") + '\x1f' + lecture::texte(a, "commande") + '\x1f' +
+                                 (facture ? lecture::texte(*facture, "id") : std::string()));
                 e.push_back(espaceFactures(16));
                 e.push_back(formulaireDemande(largeur >= 640 ? 2 : 1));
             }
@@ -206,6 +214,14 @@ public:
                      Cle("facture"));
     }
 
+    void ouvrirFormulaire(const std::string& pour) {
+        if (pour == ouvertPour && !factureAEmettre.empty()) return;
+        ouvertPour = pour;
+        factureAEmettre = uuid7();
+        actionEmettre = Operations::nouvelleAction();
+        demandee = false;
+    }
+
     PtrElement formulaireDemande(int colonnes) {
         Enfants champs{
             cree<Champ>(ChampsChamp{.libelle = "Nom du client (facultatif)", .controleur = &nom, .longueurMax = 120},
@@ -229,25 +245,23 @@ public:
                     cree<Bouton>(ChampsBouton{.libelle = "Émettre la facture normalisée",
                                               .taille = TailleBouton::grand,
                                               .pleineLargeur = true,
-                                              .onTap = envoi ? std::function<void()>() : [g = garde(), this] {
-                                                  if (g) lancer(emettre());
-                                              }},
+                                              .onTap = demandee ? std::function<void()>()
+                                                                : occupation.sur([this] { return emettre(); })},
                                  Cle("emettre-facture"))},
             0, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min);
     }
 
-    QCoro::Task<> emettre() {
+    TacheLiee emettre() {
         const Annonces annonces = annoncesDe(contexte());
-        if (envoi) co_return;
+        if (demandee) co_return;
         if (!factures::ifuValide(ifu.texte())) {
             annonces.erreur(messages::messageRefus("ifu_client_invalide"));
             co_return;
         }
-        const Garde g = garde();
-        Json d = factures::demande(uuid7(), element().addition, nom.texte(), ifu.texte(), contact.texte());
-        modifier([&] { envoi = true; });
+        Json d = factures::demande(factureAEmettre, element().addition, nom.texte(), ifu.texte(), contact.texte());
         OptionsAgir options;
         options.succes = "Facture demandée : envoi à la DGI en cours";
+        options.action = actionEmettre;
         std::optional<Resultat> r;
         const std::string type = "facture.demander";
         try {
@@ -255,16 +269,18 @@ public:
         } catch (...) {
             annonces.erreur(texteErreur(std::current_exception()));
         }
-        if (!g) co_return;
+        if (!r || !r->enregistre()) co_return;
         modifier([&] {
-            envoi = false;
-            if (r && r->resultat == IssueOperation::acceptee)
-                for (ControleurTexte* c : {&nom, &ifu, &contact}) c->vider();
+            demandee = true;
+            for (ControleurTexte* c : {&nom, &ifu, &contact}) c->vider();
         });
     }
 
     QCoro::Task<> annuler(Json f) {
         const std::string numero = lecture::texte(f, "numero");
+        // Named once for this dialog: the code dialog's later tries send the same credit note.
+        const std::string avoir = uuid7();
+        const std::string action = Operations::nouvelleAction();
         const Garde g = garde();
         std::vector<std::string> suggestions{"Erreur sur l’acheteur", "Erreur de montant", "Client a renoncé"};
         std::string titre = "Annuler la facture " + numero;
@@ -278,8 +294,9 @@ public:
         options.titre = "Facture d’avoir";
         options.description = "Annule " + numero;
         options.succes = "Avoir demandé : envoi à la DGI en cours";
+        options.action = action;
         const std::string type = "facture.avoir";
-        Json d{{"facture", uuid7()}, {"origine", lecture::texte(f, "id")}, {"motif", *motif}};
+        Json d{{"facture", avoir}, {"origine", lecture::texte(f, "id")}, {"motif", *motif}};
         co_await agir::agir(contexte(), conteneur(), type, std::move(d), std::move(options));
     }
 

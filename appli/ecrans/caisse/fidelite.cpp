@@ -90,6 +90,9 @@ public:
     std::optional<Json> reponse;
     bool occupe = false;
     std::optional<std::string> utilisee;
+    // The key of the next use, made before any tap: a use whose answer was lost goes again under
+    // the same key; once the server answered, the next use gets a new one.
+    std::string cleUtilisation = uuid7();
 
     Json cible() const { return cibleDe(element().session, element().commande); }
 
@@ -243,7 +246,7 @@ public:
         const std::string id = lecture::texte(recompense, "id");
         Json corps{{"recompense", recompense.contains("id") ? recompense["id"] : Json()},
                    {"telephone", lecture::texte(*reponse, "telephone")},
-                   {"cle", uuid7()}};
+                   {"cle", cleUtilisation}};
         for (const auto& [k, v] : cible.items()) corps[k] = v;
         modifier([&] { occupe = true; });
 
@@ -252,6 +255,13 @@ public:
             const std::string chemin = "/fidelite/utilisations";
             const Json reponseUtilisation = co_await api->ecrire(chemin, corps);
             utilisation = lecture::texte(reponseUtilisation, "utilisation");
+            if (g) cleUtilisation = uuid7();
+        } catch (const ErreurApi& e) {
+            // The server answered: this key is spent.
+            if (g && e.statut != 0) cleUtilisation = uuid7();
+            annonces.erreur(fidelite::messageErreur(std::current_exception()));
+            if (g) modifier([&] { occupe = false; });
+            co_return;
         } catch (...) {
             annonces.erreur(fidelite::messageErreur(std::current_exception()));
             if (g) modifier([&] { occupe = false; });
@@ -316,17 +326,21 @@ class EtatPoints : public StateDe<PointsFidelite> {
 public:
     ControleurTexte telephone, prenom;
     bool accord = false;
-    std::optional<Json> etat;
+    std::optional<Json> etat; // this device's own claim, until the bill's reading carries one
     bool occupe = false;
 
-    void initialiser() override {
-        if (const Json* f = lecture::membre(element().addition, "fidelite"); f && f->is_object()) etat = *f;
+    // The claim in force: the bill's, as the last reading of the bill has it (every refresh of the
+    // bill is followed), else the one this device just made.
+    std::optional<Json> reclamationEnVigueur() const {
+        if (const Json* f = lecture::membre(element().addition, "fidelite"); f && f->is_object()) return *f;
+        return etat;
     }
 
     PtrElement construire(Contexte&) override {
         return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
             if (!fideliteProposee(s)) return cree<BoiteTaillee>(0.0, 0.0);
-            return etat ? reclamation(*etat) : formulaire();
+            const std::optional<Json> r = reclamationEnVigueur();
+            return r ? reclamation(*r) : formulaire();
         });
     }
 
@@ -392,7 +406,7 @@ public:
 
     QCoro::Task<> ajouter() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe || etat) co_return;
+        if (occupe || reclamationEnVigueur()) co_return;
         const Garde g = garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());
         const std::shared_ptr<Api> api = conteneur.lire(apiProvider);

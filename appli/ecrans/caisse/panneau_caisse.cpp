@@ -178,7 +178,7 @@ PtrElement Panneau::construire(Contexte&) const {
 
             Contexte* ici = &ctx;
             auto agirIci = [ici, &occupation](std::string t, Json d, std::string succes) {
-                return occupation.sur([ici, t, d, succes]() -> QCoro::Task<> {
+                return occupation.sur([ici, t, d, succes]() -> moteur::TacheLiee {
                     co_await agir::agir(*ici, PorteeEtat::de(*ici), t, d, optionsAgir(succes));
                 });
             };

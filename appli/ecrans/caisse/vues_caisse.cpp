@@ -27,6 +27,7 @@
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
+#include <map>
 
 using namespace moteur;
 
@@ -96,6 +97,9 @@ class EtatSalleCaisse : public StateDe<SalleCaisse> {
 public:
     std::optional<std::string> zone;
     Occupation occupation{*this};
+    // Per free table: the session and the action of its opening, kept until one is recorded, so a
+    // second tap after a lost answer sends the same envelope.
+    std::map<std::string, std::pair<std::string, std::string>> ouvertures;
 
     QCoro::Task<> ouvrirTable(Json table) {
         const Annonces annonces = annoncesDe(contexte());
@@ -108,13 +112,17 @@ public:
             annonces.info("Table " + nom + " libre.");
             co_return;
         }
-        const std::string session = uuid7();
+        const std::string idTable = lecture::texte(table, "id");
+        const auto& [session, action] = ouvertures.try_emplace(idTable, uuid7(), Operations::nouvelleAction()).first->second;
+        OptionsAgir options = optionsAgir("Table " + nom + " ouverte");
+        options.action = action;
+        const std::string choisie = session;
         const auto r = co_await agir::agir(contexte(), PorteeEtat::de(contexte()), "session.ouvrir",
-                                           donnees(session, lecture::texte(table, "id")),
-                                           optionsAgir("Table " + nom + " ouverte"));
+                                           donnees(choisie, idTable), options);
         // A recorded opening (queued offline too) chooses the new session at once.
         if (!g || !r || !r->enregistre()) co_return;
-        if (element().choisir) element().choisir(session);
+        ouvertures.erase(idTable);
+        if (element().choisir) element().choisir(choisie);
     }
 
     static Json donnees(const std::string& session, const std::string& table) {

@@ -42,19 +42,26 @@ public:
     ControleurTexte fond;
     Occupation occupation{*this};
 
+    // The opening form names its cash and its action once: a second tap after a lost answer sends
+    // the same envelope, so a second cash never opens. A recorded opening starts a new form.
+    std::string caisseAOuvrir = uuid7();
+    std::string actionOuvrir = Operations::nouvelleAction();
+
     // An empty float field opens the cash with a float of 0.
-    QCoro::Task<> ouvrir(std::optional<std::string> membre) {
+    TacheLiee ouvrir(std::optional<std::string> membre) {
         const std::string texte = fond.texte();
         int64_t montant = 0;
         if (!texte.empty() && texte.size() <= 9 && std::all_of(texte.begin(), texte.end(), ::isdigit))
             montant = std::stoll(texte);
-        Json donnees{{"caisse", uuid7()}, {"type", "serveur"}, {"membre", membre ? Json(*membre) : Json()}, {"fond", montant}};
-        return executer(std::move(donnees));
-    }
-
-    QCoro::Task<> executer(Json donnees) {
-        co_await agir::agir(contexte(), PorteeEtat::de(contexte()), "caisse.ouvrir", std::move(donnees),
-                            optionsAgir("Caisse ouverte", "Ouvrir ma caisse"));
+        Json donnees{{"caisse", caisseAOuvrir}, {"type", "serveur"}, {"membre", membre ? Json(*membre) : Json()}, {"fond", montant}};
+        OptionsAgir options = optionsAgir("Caisse ouverte", "Ouvrir ma caisse");
+        options.action = actionOuvrir;
+        const std::optional<Resultat> r =
+            co_await agir::agir(contexte(), PorteeEtat::de(contexte()), "caisse.ouvrir", std::move(donnees), options);
+        if (r && r->enregistre()) {
+            caisseAOuvrir = uuid7();
+            actionOuvrir = Operations::nouvelleAction();
+        }
     }
 
     PtrElement carte(bool centrale, const EtatEquipe& equipe) {

@@ -28,6 +28,7 @@
 #include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
+#include <map>
 
 using namespace moteur;
 
@@ -181,19 +182,26 @@ public:
             if (element().ouvrir) element().ouvrir(session);
             return []() -> QCoro::Task<> { co_return; }();
         }
-        const std::string id = uuid7();
-        return ouvrirSession(id, Json{{"session", id}, {"table", lecture::texte(table, "id")}},
-                             optionsAgir("Table " + lecture::texte(table, "nom_affiche") + " ouverte"));
+        const std::string idTable = lecture::texte(table, "id");
+        const auto& [id, action] = ouvertures.try_emplace(idTable, uuid7(), Operations::nouvelleAction()).first->second;
+        OptionsAgir options = optionsAgir("Table " + lecture::texte(table, "nom_affiche") + " ouverte");
+        options.action = action;
+        return ouvrirSession(idTable, id, Json{{"session", id}, {"table", idTable}}, std::move(options));
     }
 
-    QCoro::Task<> ouvrirSession(std::string id, Json donnees, OptionsAgir options) {
+    QCoro::Task<> ouvrirSession(std::string table, std::string id, Json donnees, OptionsAgir options) {
         const Garde g = garde();
         auto resultat = co_await agir::agir(contexte(), PorteeEtat::de(contexte()), "session.ouvrir", std::move(donnees),
                                             std::move(options));
         // Any recorded opening (applied, queued or handed to the relay box) has made the session.
         if (!g || !resultat || !resultat->enregistre()) co_return;
+        ouvertures.erase(table);
         if (element().ouvrir) element().ouvrir(id);
     }
+
+    // Per free table: the session and the action of its opening, kept until one is recorded, so a
+    // second tap after a lost answer sends the same envelope.
+    std::map<std::string, std::pair<std::string, std::string>> ouvertures;
 
     PtrElement construire(Contexte&) override {
         return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {

@@ -209,9 +209,9 @@ public:
     QCoro::Task<> offrir(const Json& ligne) {
         const std::string id = lecture::texte(ligne, "id");
         return avecMotif("Offrir : " + quoi(ligne), {"Client fidèle", "Attente trop longue", "Plat raté", "Geste commercial"},
-                         [this, id](const std::string& motif) {
+                         [this, id, remise = uuid7()](const std::string& motif) {
                              return agirIci("ligne.remise",
-                                            Json{{"remise", uuid7()}, {"ligne", id}, {"type", "offert"}, {"valeur", 100},
+                                            Json{{"remise", remise}, {"ligne", id}, {"type", "offert"}, {"valeur", 100},
                                                  {"motif", motif}},
                                             optionsAgir("Plat offert", "Offrir un plat"));
                          });
@@ -265,9 +265,9 @@ public:
 
     QCoro::Task<> corriger(const std::string& paiement) {
         return avecMotif("Corriger un encaissement", {"Mauvais moyen de paiement", "Encaissé deux fois", "Mauvais montant"},
-                         [this, paiement](const std::string& motif) {
+                         [this, paiement, inverse = uuid7()](const std::string& motif) {
                              return agirIci("paiement.inverser",
-                                            Json{{"paiement", uuid7()}, {"paiement_inverse", paiement}, {"motif", motif}},
+                                            Json{{"paiement", inverse}, {"paiement_inverse", paiement}, {"motif", motif}},
                                             optionsAgir("Encaissement corrigé", "Paiement inverse"));
                          },
                          false);

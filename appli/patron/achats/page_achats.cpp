@@ -262,11 +262,13 @@ private:
 class EtatFicheRecette : public StateDe<FicheRecette> {
 public:
     PtrElement construire(Contexte&) override {
-        return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
+        return cree<Consommateur>([this](Contexte& ctx, Surveillant& s) -> PtrElement {
             const FicheRecette& f = element();
-            const Json* produits = s.surveiller(lecturePatronProvider({f.base + "/stock/produits", 0})).donnee();
-            const Json* recette =
-                s.surveiller(lecturePatronProvider({f.base + "/plats/" + chemins::segment(f.plat) + "/recette", 0})).donnee();
+            const CleLecture cleProduits{f.base + "/stock/produits", 0};
+            const CleLecture cleRecette{f.base + "/plats/" + chemins::segment(f.plat) + "/recette", 0};
+            if (PtrElement echec = controle::echecDesLectures(ctx, s, {cleProduits, cleRecette})) return echec;
+            const Json* produits = s.surveiller(lecturePatronProvider(cleProduits)).donnee();
+            const Json* recette = s.surveiller(lecturePatronProvider(cleRecette)).donnee();
             if (!recette || !recette->is_object()) return gris("Chargement…");
             if (!m_rempli) {
                 m_rempli = true;
@@ -588,10 +590,13 @@ public:
     ControleurTexte note;
 
     PtrElement construire(Contexte&) override {
-        return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
+        return cree<Consommateur>([this](Contexte& ctx, Surveillant& s) -> PtrElement {
             const std::string& base = element().base;
-            const Json* fournisseurs = s.surveiller(lecturePatronProvider({base + "/fournisseurs", 0})).donnee();
-            const Json* produits = s.surveiller(lecturePatronProvider({base + "/stock/produits", 0})).donnee();
+            const CleLecture cleFournisseurs{base + "/fournisseurs", 0};
+            const CleLecture cleProduits{base + "/stock/produits", 0};
+            if (PtrElement echec = controle::echecDesLectures(ctx, s, {cleFournisseurs, cleProduits})) return echec;
+            const Json* fournisseurs = s.surveiller(lecturePatronProvider(cleFournisseurs)).donnee();
+            const Json* produits = s.surveiller(lecturePatronProvider(cleProduits)).donnee();
             return formulaire(fournisseurs ? *fournisseurs : Json::array(), produits ? *produits : Json::array());
         });
     }

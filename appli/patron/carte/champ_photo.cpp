@@ -23,6 +23,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/semantique.h"
+#include "moteur/execution/a_la_fin.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -206,10 +207,17 @@ private:
         }
         if (!fichier || !g) co_return;
 
+        // The upload belongs to the form: a change of layout may replace this field while it runs,
+        // so what the form gave is taken now, and the form hears the end whatever becomes of it.
+        const ChampsChampPhoto formulaire = element();
         modifier([&] { envoi = true; });
-        if (element().surEnvoi) element().surEnvoi(true);
+        if (formulaire.surEnvoi) formulaire.surEnvoi(true);
+        const ALaFin fin([g, this, surEnvoi = formulaire.surEnvoi] {
+            if (g) modifier([&] { envoi = false; });
+            if (surEnvoi) surEnvoi(false);
+        });
         const std::shared_ptr<Api> api = conteneur.lire(apiPatronProvider);
-        std::string chemin = element().chemin;
+        std::string chemin = formulaire.chemin;
         QByteArray octets = fichier->octets;
         std::string nom = fichier->nom.toStdString();
         std::optional<Json> reponse;
@@ -220,19 +228,14 @@ private:
         } catch (...) {
             annonces.erreur(texteErreur(std::current_exception()));
         }
-        // A form that is gone hears nothing more.
-        if (!g) co_return;
-        if (reponse) {
-            if (element().surPalette) {
-                const auto palette = reponse->find("palette");
-                std::optional<Json> valeur;
-                if (palette != reponse->end() && palette->is_object()) valeur.emplace(*palette);
-                element().surPalette(valeur);
-            }
-            if (element().surUrl) element().surUrl((*reponse)["url"].get<std::string>());
+        if (!reponse) co_return;
+        if (formulaire.surPalette) {
+            const auto palette = reponse->find("palette");
+            std::optional<Json> valeur;
+            if (palette != reponse->end() && palette->is_object()) valeur.emplace(*palette);
+            formulaire.surPalette(valeur);
         }
-        modifier([&] { envoi = false; });
-        if (element().surEnvoi) element().surEnvoi(false);
+        if (formulaire.surUrl) formulaire.surUrl((*reponse)["url"].get<std::string>());
     }
 };
 

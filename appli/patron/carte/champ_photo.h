@@ -1,8 +1,10 @@
 // The owner form field of one picture address: the picture (or the drawing that stands for it),
 // a button that picks a picture on the device and uploads it at once, and "Retirer". It keeps no
-// copy of the address: the form stores what `surUrl` reports and rebuilds the field. It reports
-// to the form only while it is shown, and tells the form when an upload starts and ends, so that
-// the form does not save an address about to change.
+// copy of the address: the form stores what `surUrl` reports and rebuilds the field. It tells the
+// form when an upload starts and ends, so that the form does not save an address about to change.
+// An upload that has started belongs to the form: its address and its end reach the form's
+// callbacks even when the field itself was replaced meanwhile (a change of layout), so each
+// callback checks that its form is still shown.
 #pragma once
 
 #include "noyau/json.h"

@@ -526,11 +526,13 @@ private:
         if (g && reponse) patron::fermerFeuille<bool>(contexte(), true);
     }
 
-    QCoro::Task<> retirer() {
+    // Bound to the form: a change of size rebuilds the sheet's content and replaces this state's
+    // element, so nothing of the element is kept across the confirmation.
+    TacheLiee retirer() {
         const Garde g = garde();
-        const ParametresFichePlat& p = element().p;
-        if (p.plat.is_null() || !m_conteneur) co_return;
-        const Json plat = p.plat;
+        if (element().p.plat.is_null() || !m_conteneur) co_return;
+        const Json plat = element().p.plat;
+        const std::string base = element().p.base;
         const bool magasin = boutique();
         std::string titre = magasin ? "Retirer cet article ?" : "Retirer ce plat ?";
         std::string description = "« " + lecture::texte(plat, "nom") + " » disparaît " +
@@ -540,7 +542,7 @@ private:
                                                          std::move(action));
         if (!g || !oui) co_return;
         EcriturePatron e{.methode = "DELETE",
-                         .chemin = p.base + "/plats/" + chemins::segment(lecture::texte(plat, "id")),
+                         .chemin = base + "/plats/" + chemins::segment(lecture::texte(plat, "id")),
                          .succes = magasin ? "Article retiré de la vente." : "Plat retiré de la carte."};
         Conteneur& conteneur = *m_conteneur;
         const std::optional<Json> reponse = co_await ecrirePatron(conteneur, std::move(e));

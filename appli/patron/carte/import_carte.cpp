@@ -6,6 +6,7 @@
 #include "noyau/lecture.h"
 #include "noyau/textes.h"
 
+#include "moteur/execution/a_la_fin.h"
 #include "moteur/execution/lancer.h"
 
 #include <QCoro/QCoroFuture>
@@ -85,18 +86,27 @@ EcrivainBrouillon::EcrivainBrouillon(std::shared_ptr<Api> api, std::string chemi
 void EcrivainBrouillon::ecrire(Json brouillon) {
     if (m_clos) return;
     m_attente = std::move(brouillon);
-    if (!m_enVol) moteur::lancer(pomper());
+    if (!m_enVol && !m_retenu) moteur::lancer(pomper());
 }
 
 void EcrivainBrouillon::effacer() {
     if (m_clos) return;
     m_attente = Json();
-    if (!m_enVol) moteur::lancer(pomper());
+    if (!m_enVol && !m_retenu) moteur::lancer(pomper());
 }
 
 void EcrivainBrouillon::clore() {
     m_clos = true;
     m_attente.reset();
+}
+
+void EcrivainBrouillon::retenir() {
+    m_retenu = true;
+}
+
+void EcrivainBrouillon::relacher() {
+    m_retenu = false;
+    if (!m_clos && m_attente && !m_enVol) moteur::lancer(pomper());
 }
 
 QCoro::Task<> EcrivainBrouillon::attendre() {
@@ -111,7 +121,7 @@ QCoro::Task<> EcrivainBrouillon::pomper() {
         m_libre = std::make_shared<QPromise<void>>();
         m_libre->start();
     }
-    while (m_attente) {
+    while (m_attente && !m_retenu) {
         const Json corps = std::move(*m_attente);
         m_attente.reset();
         m_enVol = true;
@@ -252,8 +262,11 @@ QCoro::Task<std::optional<bool>> ImportCarte::ajouter() {
     const auto api = m_api;
     const std::string chemin = m_base + "/carte/import";
     const std::string mot = m_mot;
+    // A draft write still in flight reaches the server before the import, which drops the draft;
+    // a draft saved while the import runs (the sheet closed meanwhile) waits for its outcome.
+    ecrivain->retenir();
+    const moteur::ALaFin relache([ecrivain] { ecrivain->relacher(); });
     try {
-        // A draft write still in flight reaches the server before the import, which drops the draft.
         co_await ecrivain->attendre();
         const Json reponse = co_await api->appeler(std::string("POST"), chemin, corps);
         ecrivain->clore();

@@ -26,8 +26,9 @@ namespace carte {
 
 // The one writer of a sheet's draft. It outlives the sheet's state (the save made at closing goes
 // out in order): one request in flight at a time; a newer draft replaces a waiting one; a deletion
-// waits behind the write in flight; once closed (after a successful import) what waits is dropped
-// and nothing is written again. Failures are never shown.
+// waits behind the write in flight; while held (an import in flight) a new draft waits; once
+// closed (after a successful import) what waits is dropped and nothing is written again; released
+// (after a failed import) what waits goes out. Failures are never shown.
 class EcrivainBrouillon : public std::enable_shared_from_this<EcrivainBrouillon> {
 public:
     EcrivainBrouillon(std::shared_ptr<Api> api, std::string chemin);
@@ -35,6 +36,8 @@ public:
     void ecrire(Json brouillon);
     void effacer();
     void clore();
+    void retenir();
+    void relacher();
     bool clos() const { return m_clos; }
     // Whether a request is in flight or waiting.
     bool occupe() const { return m_enVol || m_attente.has_value(); }
@@ -49,6 +52,7 @@ private:
     std::optional<Json> m_attente; // the next body to PUT; null: the deletion
     bool m_enVol = false;
     bool m_clos = false;
+    bool m_retenu = false;
     std::shared_ptr<QPromise<void>> m_libre;
 };
 

@@ -333,7 +333,7 @@ private:
 
     // Opens a sheet under the page's busy flag; reads the list again when it closes with true.
     void ouvrir(std::function<QCoro::Task<bool>()> feuille) {
-        m_occupation.lancer([this, feuille = std::move(feuille)]() -> QCoro::Task<> {
+        m_occupation.lancer([this, feuille = std::move(feuille)]() -> moteur::TacheLiee {
             const Garde g = garde();
             const bool relire = co_await feuille();
             if (g && relire) recharger();

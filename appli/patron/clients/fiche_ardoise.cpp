@@ -285,7 +285,7 @@ public:
     CleLecture cle() const { return {cheminArdoise(element().etablissement, element().id), 0}; }
 
     void rappel() {
-        occupation.lancer([this]() -> QCoro::Task<> {
+        occupation.lancer([this]() -> moteur::TacheLiee {
             auto tache = ardoises::ecrire(PorteeEtat::de(contexte()), "POST", cle().first + "/rappel", Json::object(),
                                           "Rappel envoyé sur WhatsApp.");
             co_await std::move(tache);
@@ -294,7 +294,7 @@ public:
 
     // A sub-sheet over the detail; the tab is read again when it closes with true.
     void feuille(std::string titre, std::optional<std::string> description, patron::ContenuFeuille contenu) {
-        occupation.lancer([this, titre, description, contenu]() -> QCoro::Task<> {
+        occupation.lancer([this, titre, description, contenu]() -> moteur::TacheLiee {
             Conteneur* conteneur = &PorteeEtat::de(contexte());
             const CleLecture c = cle();
             auto tache = patron::ouvrirFeuille<bool>(contexte(), contenu, titre, description);

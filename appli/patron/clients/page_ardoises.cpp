@@ -279,13 +279,13 @@ public:
     }
 
     void ouvrir(Json tab, std::string etablissement, bool patron, int64_t plafond) {
-        occupation.lancer([this, tab, etablissement, patron, plafond]() -> QCoro::Task<> {
+        occupation.lancer([this, tab, etablissement, patron, plafond]() -> moteur::TacheLiee {
             co_await ouvrirTache(tab, etablissement, patron, plafond);
         });
     }
 
     void nouvelle(std::string etablissement, bool patron, int64_t plafond) {
-        occupation.lancer([this, etablissement, patron, plafond]() -> QCoro::Task<> {
+        occupation.lancer([this, etablissement, patron, plafond]() -> moteur::TacheLiee {
             Conteneur* conteneur = &PorteeEtat::de(contexte());
             const Garde g = garde();
             auto tache = patron::ouvrirFeuille<Json>(

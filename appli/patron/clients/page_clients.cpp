@@ -119,7 +119,7 @@ public:
     Occupation occupation{*this};
 
     void ecrire(std::string telephone) {
-        occupation.lancer([this, telephone]() -> QCoro::Task<> {
+        occupation.lancer([this, telephone]() -> moteur::TacheLiee {
             const Annonces annonces = annoncesDe(contexte());
             const auto services = PorteeEtat::de(contexte()).lire(plateformeProvider);
             const QUrl lien(QString::fromStdString(lienWhatsApp(telephone)));
@@ -207,7 +207,7 @@ public:
         const std::string titre = nomDe(c);
         std::optional<std::string> description;
         if (!lecture::texte(c, "nom").empty()) description = telephoneLisible(lecture::texte(c, "telephone"));
-        occupation.lancer([this, titre, description, chemin]() -> QCoro::Task<> {
+        occupation.lancer([this, titre, description, chemin]() -> moteur::TacheLiee {
             auto tache = patron::ouvrirFeuille<bool>(
                 contexte(), [chemin](Contexte&) { return cree<FicheClient>(chemin); }, titre, description);
             co_await std::move(tache);

@@ -105,7 +105,7 @@ public:
     }
 
     void telecharger(std::string chemin, std::string nom) {
-        occupation.lancer([this, chemin, nom]() -> QCoro::Task<> {
+        occupation.lancer([this, chemin, nom]() -> moteur::TacheLiee {
             auto tache = telechargerPatron(PorteeEtat::de(contexte()), chemin, nom, "text/csv");
             co_await std::move(tache);
         });

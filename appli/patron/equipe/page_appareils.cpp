@@ -247,7 +247,7 @@ public:
     Occupation occupation{*this};
 
     void lier(bool relais) {
-        occupation.lancer([this, relais]() -> QCoro::Task<> {
+        occupation.lancer([this, relais]() -> moteur::TacheLiee {
             const std::string etab = element().etablissement;
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());
@@ -260,7 +260,7 @@ public:
     }
 
     void retirer(Json appareil) {
-        occupation.lancer([this, appareil]() -> QCoro::Task<> {
+        occupation.lancer([this, appareil]() -> moteur::TacheLiee {
             const Annonces annonces = annoncesDe(contexte());
             const Garde g = garde();
             const CleLecture cle = element().cleLecture;

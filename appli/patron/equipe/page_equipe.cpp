@@ -336,7 +336,7 @@ public:
     Occupation occupation{*this};
 
     void ouvrir(std::optional<Json> membre) {
-        occupation.lancer([this, membre]() -> QCoro::Task<> {
+        occupation.lancer([this, membre]() -> moteur::TacheLiee {
             const std::string etab = element().etablissement;
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());
@@ -349,7 +349,7 @@ public:
     }
 
     void reactiver(Occupation& occ, Json membre) {
-        occ.lancer([this, membre]() -> QCoro::Task<> {
+        occ.lancer([this, membre]() -> moteur::TacheLiee {
             const Annonces annonces = annoncesDe(contexte());
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());

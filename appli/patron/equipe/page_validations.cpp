@@ -141,7 +141,7 @@ public:
     Occupation occupation{*this};
 
     void decider(Json demande, bool valider) {
-        occupation.lancer([this, demande, valider]() -> QCoro::Task<> {
+        occupation.lancer([this, demande, valider]() -> moteur::TacheLiee {
             const std::string etab = element().etablissement;
             const CleLecture cle = element().cleLecture;
             const std::string id = lecture::texte(demande, "id");

@@ -240,7 +240,7 @@ public:
     }
 
     void choisir() {
-        occupation.lancer([this]() -> QCoro::Task<> {
+        occupation.lancer([this]() -> moteur::TacheLiee {
             const Garde g = garde();
             auto tache = patron::choisirJour(contexte(), jour);
             const auto choisi = co_await std::move(tache);
@@ -252,7 +252,7 @@ public:
     }
 
     void corriger(std::string date, Json ligne) {
-        occupation.lancer([this, date, ligne]() -> QCoro::Task<> {
+        occupation.lancer([this, date, ligne]() -> moteur::TacheLiee {
             const std::string etab = element().etablissement;
             const CleLecture lecture = cle();
             Conteneur* conteneur = &PorteeEtat::de(contexte());

@@ -143,14 +143,14 @@ public:
     void recharger(const CleLecture& cle) { relirePatron(PorteeEtat::de(contexte()), cle); }
 
     void ticket(std::string chemin, std::string nom) {
-        occupation.lancer([this, chemin, nom]() -> QCoro::Task<> {
+        occupation.lancer([this, chemin, nom]() -> moteur::TacheLiee {
             auto tache = telechargerPatron(PorteeEtat::de(contexte()), chemin + "/pdf", nom, std::string("application/pdf"));
             co_await std::move(tache);
         });
     }
 
     void reessayer(std::string chemin, CleLecture cle) {
-        occupation.lancer([this, chemin, cle]() -> QCoro::Task<> {
+        occupation.lancer([this, chemin, cle]() -> moteur::TacheLiee {
             const Annonces annonces = annoncesDe(contexte());
             try {
                 auto tache = PorteeEtat::de(contexte()).lire(apiPatronProvider)->ecrire(chemin + "/reessayer", Json::object());
@@ -166,7 +166,7 @@ public:
     }
 
     void avoir(std::string chemin, std::string numero, CleLecture cle) {
-        occupation.lancer([this, chemin, numero, cle]() -> QCoro::Task<> {
+        occupation.lancer([this, chemin, numero, cle]() -> moteur::TacheLiee {
             const Garde g = garde();
             auto tache = patron::ouvrirFeuille<bool>(
                 contexte(), [chemin](Contexte&) { return cree<Avoir>(chemin); }, "Annuler " + numero,

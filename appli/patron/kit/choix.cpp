@@ -19,6 +19,7 @@
 #include "moteur/rendu/contexte_peinture.h"
 #include "moteur/saisie/focus.h"
 #include "moteur/texte/paragraphe.h"
+#include "ui/occupation.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -101,6 +102,9 @@ namespace {
 class EtatSelection : public StateDe<SelectionPatron> {
 public:
     PtrElement construire(Contexte& ctx) override;
+
+private:
+    Occupation m_ouverture{*this}; // one sheet of choices at a time
 };
 
 } // namespace
@@ -127,8 +131,10 @@ PtrElement EtatSelection::construire(Contexte& ctx) {
         Cle("champ-selection"));
     Contexte* c = &ctx;
     auto ouvrir = [this, c] {
-        const SelectionPatron& s = element();
-        lancer(choisir(*c, garde(), s.libelle, s.options, s.valeur, s.onChanged));
+        m_ouverture.lancer([this, c] {
+            const SelectionPatron& s = element();
+            return choisir(*c, garde(), s.libelle, s.options, s.valeur, s.onChanged);
+        });
     };
     // One button named by the label (drawn above, not read apart), whose value is the choice shown.
     return cree<Semantique>(InfosSemantiques{.libelle = e.libelle,

@@ -338,8 +338,10 @@ public:
 
     PtrElement construire(Contexte& ctx) override {
         const bool large = jetons::estLarge(DonneesMedia::de(ctx).taille.largeur);
-        return cree<Consommateur>([this, large](Contexte&, Surveillant& s) -> PtrElement {
-            const Json* carte = s.surveiller(lecturePatronProvider({element().base + "/categories", 0})).donnee();
+        return cree<Consommateur>([this, large](Contexte& ici, Surveillant& s) -> PtrElement {
+            const CleLecture cleCarte{element().base + "/categories", 0};
+            m_echecCarte = controle::echecDesLectures(ici, s, {cleCarte});
+            const Json* carte = s.surveiller(lecturePatronProvider(cleCarte)).donnee();
             m_categories = carte && carte->is_array() ? *carte : Json::array();
             return formulaire(large);
         });
@@ -388,7 +390,8 @@ private:
             options.emplace_back(lecture::texte(c, "id"), lecture::texte(c, "nom"));
         Enfants categoriesEtPlats{titreChamp("Sur quelles catégories ?")};
         if (options.empty()) {
-            lignes.push_back(pile({titreChamp("Sur quelles catégories ?"), gris("Chargement de la carte…")}));
+            lignes.push_back(pile({titreChamp("Sur quelles catégories ?"),
+                                   m_echecCarte ? m_echecCarte : gris("Chargement de la carte…")}));
         } else {
             lignes.push_back(pile({titreChamp("Sur quelles catégories ?"),
                                    cree<Choix>(std::move(options), std::nullopt, categories,
@@ -469,6 +472,7 @@ private:
     }
 
     Json m_categories = Json::array();
+    PtrElement m_echecCarte; // the menu's read failed: its error box
     Occupation m_occupation{*this};
 };
 

@@ -150,6 +150,9 @@ public:
     std::optional<Palette> logo;
     bool enregistrement = false;
     bool envoiLogo = false; // the logo uploads: nothing is saved meanwhile
+    // The whole numbers as stored and the texts they filled: a field nobody typed in sends back
+    // what was stored (a negative threshold keeps its sign), a typed one its digits.
+    std::map<std::string, std::pair<std::string, int64_t>> entiersLus;
 
     ControleurTexte& texteDe(const std::string& cle) {
         auto& c = textes[cle];
@@ -170,9 +173,14 @@ public:
             logo = reglages::tuileLogo(lecture::objet(etab, "palette"));
         // The fields keep their controllers (the shown fields hold them); only their texts change.
         for (const char* cle : kTextes) texteDe(cle).definirTexte(lecture::texte(etab, cle));
-        for (const char* cle : kEntiers)
-            texteDe(cle).definirTexte(reglages::texteEntier(
-                lecture::membre(etab, cle), std::string(cle) == "ardoise_plafond_defaut" ? "25000" : "0"));
+        entiersLus.clear();
+        for (const char* cle : kEntiers) {
+            const std::string texte = reglages::texteEntier(
+                lecture::membre(etab, cle), std::string(cle) == "ardoise_plafond_defaut" ? "25000" : "0");
+            texteDe(cle).definirTexte(texte);
+            if (const Json* v = lecture::membre(etab, cle))
+                if (const auto n = lecture::entier(*v)) entiersLus[cle] = {texte, *n};
+        }
         for (const char* op : kOperateurs) {
             std::string numero;
             for (const Json& n : lecture::objets(etab, "numeros_marchands"))
@@ -211,7 +219,11 @@ public:
         modifier([&] { enregistrement = true; });
         Json corps = Json::object();
         for (const char* cle : kTextes) corps[cle] = trim(texteDe(cle).texte());
-        for (const char* cle : kEntiers) corps[cle] = reglages::entierSaisi(texteDe(cle).texte());
+        for (const char* cle : kEntiers) {
+            const std::string texte = texteDe(cle).texte();
+            const auto lu = entiersLus.find(cle);
+            corps[cle] = lu != entiersLus.end() && lu->second.first == texte ? lu->second.second : reglages::entierSaisi(texte);
+        }
         for (const char* cle : {"type_commerce", "gamme", "mode_encaissement", "prise_commande",
                                 "caisse_peut_commander_pour_table", "comptoir_payer_avant_envoi",
                                 "pourboires_dans_attendu", "emporter_actif", "emporter_mode", "rapport_soir_canal"})

@@ -330,7 +330,7 @@ private:
 
     // A product, or null for a new one.
     void editer(Json produit) {
-        m_occupation.lancer([this, produit = std::move(produit)]() -> QCoro::Task<> {
+        m_occupation.lancer([this, produit = std::move(produit)]() -> moteur::TacheLiee {
             const Garde g = garde();
             const std::string base = element().base;
             std::string titre = produit.is_null() ? std::string("Nouveau produit") : lecture::texte(produit, "nom");

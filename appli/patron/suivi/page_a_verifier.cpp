@@ -121,7 +121,7 @@ public:
         const Json& p = element().point;
         const std::string creeLe = lecture::texte(p, "cree_le");
         auto ouvrir = [this] {
-            occupation.lancer([this]() -> QCoro::Task<> {
+            occupation.lancer([this]() -> moteur::TacheLiee {
                 const Garde g = garde();
                 const std::string etab = element().etablissement;
                 const std::string id = lecture::texte(element().point, "id");

@@ -201,7 +201,7 @@ public:
     Occupation occupation{*this};
 
     void choisirJour() {
-        occupation.lancer([this]() -> QCoro::Task<> {
+        occupation.lancer([this]() -> moteur::TacheLiee {
             const Garde g = garde();
             const std::optional<std::string> choix = co_await patron::choisirJour(contexte(), journee);
             if (!g || !choix) co_return;

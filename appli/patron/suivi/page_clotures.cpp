@@ -73,7 +73,7 @@ public:
             if (!ouvert) return cree<BoiteTaillee>(0.0, 0.0);
             const bool large = patron::ecranLarge(ctx);
             auto choisir = [this] {
-                occupation.lancer([this]() -> QCoro::Task<> {
+                occupation.lancer([this]() -> moteur::TacheLiee {
                     const Garde g = garde();
                     const auto choix = co_await patron::choisirJour(contexte(), journee);
                     if (!g || !choix) co_return;

@@ -157,7 +157,7 @@ public:
             PtrElement telecharger;
             if (depuis <= jusqu) {
                 auto tap = [this, conteneur, csv, nom] {
-                    occupation.lancer([conteneur, csv, nom]() -> QCoro::Task<> {
+                    occupation.lancer([conteneur, csv, nom]() -> moteur::TacheLiee {
                         co_await telechargerPatron(*conteneur, csv, nom, "text/csv");
                     });
                 };
@@ -189,7 +189,7 @@ private:
     PtrElement champ(const std::string& libelle, const std::string& accessible, const std::string& jour,
                      const std::string& max, std::function<void(std::string)> action) {
         auto ouvrir = [this, jour, max, action] {
-            occupation.lancer([this, jour, max, action]() -> QCoro::Task<> {
+            occupation.lancer([this, jour, max, action]() -> moteur::TacheLiee {
                 const Garde g = garde();
                 const auto choix = co_await patron::choisirDate(contexte(), jour, max);
                 if (!g || !choix) co_return;

@@ -247,7 +247,7 @@ public:
     }
 
     void retirer() {
-        occupation.lancer([this]() -> QCoro::Task<> {
+        occupation.lancer([this]() -> moteur::TacheLiee {
             const Garde g = garde();
             const FicheTable& e = element();
             const std::string chemin =
@@ -326,7 +326,7 @@ public:
     // Opens a sheet; on true, reads the zones again.
     void feuille(CleLecture cle, patron::ContenuFeuille contenu, std::string titre,
                  std::optional<std::string> description = {}, bool large = false) {
-        occupation.lancer([this, cle, contenu, titre, description, large]() -> QCoro::Task<> {
+        occupation.lancer([this, cle, contenu, titre, description, large]() -> moteur::TacheLiee {
             Conteneur* conteneur = &PorteeEtat::de(contexte());
             auto tache = patron::ouvrirFeuille<bool>(contexte(), contenu, titre, description, large);
             const auto fait = co_await std::move(tache);
@@ -335,7 +335,7 @@ public:
     }
 
     void remplacerQr(CleLecture cle, std::string etablissement, Json table) {
-        occupation.lancer([this, cle, etablissement, table]() -> QCoro::Task<> {
+        occupation.lancer([this, cle, etablissement, table]() -> moteur::TacheLiee {
             Conteneur* conteneur = &PorteeEtat::de(contexte());
             std::string texteConfirmation =
                 "L’ancien QR de la table " + lecture::texte(table, "nom_affiche") +
@@ -360,7 +360,7 @@ public:
         const std::string chemin =
             cheminDe(etablissement, "/qr.pdf?" + q.toString(QUrl::FullyEncoded).toStdString());
         const std::string nom = nomFichier(support);
-        occupation.lancer([this, chemin, nom]() -> QCoro::Task<> {
+        occupation.lancer([this, chemin, nom]() -> moteur::TacheLiee {
             auto tache = telechargerPatron(PorteeEtat::de(contexte()), chemin, nom, "application/pdf");
             co_await std::move(tache);
         });

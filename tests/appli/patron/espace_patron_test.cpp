@@ -210,6 +210,21 @@ TEST_F(Espace, LePatronDUneBoutiqueSansAutreEtablissement) {
     EXPECT_FALSE(b->t.parCle("rubrique:/groupe"));
 }
 
+// Two quick taps on "Me déconnecter" sign out once.
+TEST_F(Espace, UnDoubleTapNeDeconnecteQuUneFois) {
+    ouvrir({500, 2400});
+    b->t.taper(b->t.parCle("onglet:/plus"));
+    b->t.pomper();
+    Noeud* tuile = b->t.parCle("deconnecter");
+    ASSERT_TRUE(tuile);
+    const Decalage centre = b->t.rectDe(tuile).centre();
+    b->t.taper(centre);
+    b->t.taper(centre);
+    ASSERT_TRUE(b->attendreQue([&] { return std::holds_alternative<PatronAConnecter>(b->etat()); }));
+    b->attendreQue([] { return false; }, std::chrono::milliseconds(20), 10);
+    EXPECT_EQ(b->serveur.requetes("POST", "/v1/deconnexion").size(), 1u);
+}
+
 TEST_F(Espace, MeDeconnecterEtRevenirALAppli) {
     ouvrir({500, 2400});
     b->t.taper(b->t.parCle("onglet:/plus"));

@@ -15,6 +15,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/media.h"
 #include "commun/galerie_essai.h"
+#include "commun/parcours.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/navigation/navigateur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -25,6 +26,8 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,12 @@ struct BancPatron {
                  }});
         conteneur = std::make_unique<moteur::Conteneur>(ordonnanceur);
         courant() = this;
+        // The screen walk switches venue as the owner does, to the other venue of the seed.
+        contexteGalerie.emplace(std::function<void()>(), [this] {
+            const std::string autre =
+                std::holds_alternative<PatronOuvert>(etat()) && ouvert().choisi == "etab-boutique" ? "etab-essai" : "etab-boutique";
+            conteneur->lancer(patron().choisirEtablissement(autre));
+        });
         abonnementAnnonces = annonces().ecouter([this, a = annonces()] {
             for (auto it = a.liste().rbegin(); it != a.liste().rend(); ++it)
                 if ((*it)->numero > dernierNumero) {
@@ -78,6 +87,7 @@ struct BancPatron {
             patienter();
         EXPECT_FALSE(occupe());
         t.monter(moteur::cree<moteur::BoiteTaillee>(0.0, 0.0));
+        contexteGalerie.reset();
         abonnementAnnonces.annuler();
         conteneur.reset();
         poserFabriquesServices({});
@@ -97,6 +107,7 @@ struct BancPatron {
     }
     moteur::Abonnement abonnementAnnonces;
     uint64_t dernierNumero = 0;
+    std::optional<essai::ContexteGalerie> contexteGalerie;
 
     PatronNotifier& patron() { return conteneur->notifier(patronProvider); }
     const EtatPatron& etat() { return conteneur->lire(patronProvider); }

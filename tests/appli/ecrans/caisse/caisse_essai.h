@@ -54,6 +54,15 @@ public:
         return std::vector<Json>(p.begin(), p.end());
     }
 
+    // Taps the control keyed `cle` twice before any frame: how many routes that added.
+    size_t routesDeDeuxTapes(const std::string& cle) {
+        const size_t avant = t.routes().size();
+        const moteur::Decalage centre = t.rectDe(t.parCle(moteur::Cle(cle))).centre();
+        t.taper(centre);
+        t.taper(centre);
+        t.pomper();
+        return t.routes().size() - avant;
+    }
     // Opens a dialog from the test screen with `ouvrir(ctx)`.
     template <class T, class F> std::shared_ptr<Ouverture<T>> ouvrir(F ouvrir) {
         auto o = std::make_shared<Ouverture<T>>();

@@ -272,3 +272,14 @@ TEST(CodePromo, BoutonDuPanneauSeulementSIlResteAPayer) {
     EXPECT_TRUE(c.affiche("Code promo"));
     EXPECT_TRUE(c.affiche("Tapez le code donné par le client."));
 }
+
+// Two quick taps on "Le client a un code promo" open one dialog.
+TEST(CodePromo, UnDoubleTapOuvreUnSeulDialogue) {
+    Promo c;
+    const std::string s = c.session("s-promo", "t-9", {{"p-poulet", 1}});
+    c.t.monter(cree<PorteeEtat>(*c.conteneur,
+                                cree<Navigateur>(cree<Panneau>(Json{{"session", s}, {"type", "table"}, {"reference", "9"}, {"reste_a_payer", 3500}},
+                                                               nullptr, nullptr, nullptr))));
+    c.t.pomper();
+    EXPECT_EQ(c.routesDeDeuxTapes("code-promo-caisse"), 1u);
+}

@@ -80,6 +80,16 @@ TEST(Depense, AvanceAUnMembre) {
     }
 }
 
+// Two quick taps on "Pour qui" open one menu.
+TEST(Depense, UnDoubleTapSurPourQuiOuvreUnSeulMenu) {
+    Caisse c;
+    c.connecter("m-ines", "5173");
+    c.ouvrirCaisse("m-ines");
+    auto o = c.ouvrirSansValeur([](Contexte& ctx) { return ouvrirDepense(ctx, "caisse-1"); });
+    c.taper("Avance à l’équipe");
+    EXPECT_EQ(c.routesDeDeuxTapes("pour-qui"), 1u);
+}
+
 // Offline, a cash-out needs a code: it is refused on the device and the dialog stays open.
 TEST(Depense, SansReseauLeDialogueResteOuvert) {
     Caisse c;

@@ -121,6 +121,24 @@ TEST(EcranCaisse, LeFondNeGardeQueLesChiffres) {
     EXPECT_EQ(r.donnees("caisse.ouvrir")["fond"], 125);
 }
 
+// The answer of the opening is lost twice; a second tap sends the same envelope, naming the same
+// cash, so the venue never opens a second one.
+TEST(EcranCaisse, UneReponsePerdueNOuvrePasUneSecondeCaisse) {
+    Registre r;
+    ASSERT_TRUE(r.attendreTexte("Bonjour Awa"));
+    const auto ops = r.ouvrirCaisseSansReponse("1234");
+    ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
+    ASSERT_EQ(ops.size(), 3u);
+    for (const Json& op : ops) {
+        EXPECT_EQ(op["id"], ops[0]["id"]);
+        EXPECT_EQ(op["donnees"]["caisse"], ops[0]["donnees"]["caisse"]);
+    }
+    int ouvertes = 0;
+    for (const Json& c : r.etat()["caisses"])
+        if (c.value("membre", "") == "m-awa" && c.value("statut", "") == "ouverte") ++ouvertes;
+    EXPECT_EQ(ouvertes, 1);
+}
+
 TEST(EcranCaisse, FiltresEtChoixQuiSurvitAuFiltre) {
     Registre r(ouverte);
     ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));

@@ -193,6 +193,22 @@ TEST(Factures, DemandeeAttenteConfirmeeImprimee) {
     EXPECT_TRUE(caisse.travaux[0].contains(QByteArray::fromStdString(numero)));
 }
 
+// A request recorded without being applied yet (handed to the relay box): the form of this opening
+// is spent; more taps send nothing.
+TEST(Factures, UneDemandeEnregistreeNeRepartPas) {
+    Factures f;
+    f.serveur.scripterOperation("facture.demander", Json{{"resultat", "transmise"}});
+    f.registreSurReglees();
+    ASSERT_TRUE(f.attendreTexte("Émettre la facture normalisée"));
+    f.saisir("nom-facture", "Société Lagune");
+    f.taper("emettre-facture");
+    ASSERT_TRUE(f.attendre([&] { return f.t.texteDe(f.t.parCle("nom-facture")).empty(); }));
+    f.taper("emettre-facture");
+    f.taper("emettre-facture");
+    f.attendre([] { return false; }, 300);
+    EXPECT_EQ(f.operations("facture.demander").size(), 1u);
+}
+
 TEST(Factures, EnvoyeeEnArrierePlanOuEchec) {
     Factures f("m-awa", "1234", 0);
     f.registreSurReglees();

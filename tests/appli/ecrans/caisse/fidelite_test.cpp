@@ -319,3 +319,19 @@ TEST(Fidelite, PointsDUneAdditionReglee) {
     EXPECT_EQ(dynamic_cast<const Badge&>(c.t.parCle(Cle("etat-points"))->element()).couleur, CouleurBadge::jaune);
     EXPECT_EQ(c.t.parCle(Cle("ajouter-points")), nullptr);
 }
+
+// The bill stays chosen while its reading changes: the claim the server now holds shows, in place
+// of the form, and can no longer be made twice; its later status follows too.
+TEST(Fidelite, LesPointsSuiventLaLectureDeLAddition) {
+    Fidelite c;
+    Json addition{{"session", "s-suivie"}, {"total", 5000}};
+    c.monterPoints(addition);
+    ASSERT_TRUE(c.t.parCle(Cle("ajouter-points")));
+    addition["fidelite"] = {{"statut", "a_envoyer"}, {"telephone", "97000011"}};
+    c.monterPoints(addition);
+    ASSERT_TRUE(c.affiche("En attente d’envoi pour 97000011"));
+    EXPECT_EQ(c.t.parCle(Cle("ajouter-points")), nullptr);
+    addition["fidelite"]["statut"] = "envoye";
+    c.monterPoints(addition);
+    EXPECT_EQ(dynamic_cast<const Badge&>(c.t.parCle(Cle("etat-points"))->element()).couleur, CouleurBadge::vert);
+}

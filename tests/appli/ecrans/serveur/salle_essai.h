@@ -187,6 +187,19 @@ public:
     }
 
     // The operations the server received, by type, in order.
+    // Opens the cash from the form on screen with `pin` while the answer is lost twice (applied, never
+    // heard), then taps again once the first try has ended: answers every "caisse.ouvrir" sent.
+    std::vector<Json> ouvrirCaisseSansReponse(const std::string& pin) {
+        serveur.scripter("POST", "/v1/operations", essai::Script::avecPanne(essai::Panne::CouperAvantTete).seulement(2));
+        taper("ouvrir-caisse");
+        code(pin);
+        EXPECT_TRUE(attendre([&] { return operations("caisse.ouvrir").size() == 2 && t.parCle("1") == nullptr; }));
+        attendre([] { return false; }, 200);
+        taper("ouvrir-caisse");
+        code(pin);
+        EXPECT_TRUE(attendre([&] { return operations("caisse.ouvrir").size() == 3; }));
+        return operations("caisse.ouvrir");
+    }
     std::vector<Json> operations(const std::string& type) {
         std::vector<Json> liste;
         for (const auto& r : serveur.requetes("POST", "/v1/operations")) {

@@ -325,6 +325,20 @@ TEST(EcranServeur, AlertesVibrationEtBoutonsParType) {
     EXPECT_TRUE(s.affiche("Table T2 · appelle le serveur"));
 }
 
+// A lost answer, then a second tap: the same envelope and the same cash, never a second cash.
+TEST(EcranServeur, MaCaisseApresUneReponsePerdueResteUne) {
+    ServiceSalle s;
+    s.taperTexte("Ma caisse");
+    ASSERT_TRUE(s.attendreTexte("Comptez la monnaie que vous avez sur vous avant le service."));
+    const auto ops = s.ouvrirCaisseSansReponse("2345");
+    ASSERT_TRUE(s.attendreTexte("Fond déclaré"));
+    ASSERT_EQ(ops.size(), 3u);
+    for (const Json& op : ops) {
+        EXPECT_EQ(op["id"], ops[0]["id"]);
+        EXPECT_EQ(op["donnees"]["caisse"], ops[0]["donnees"]["caisse"]);
+    }
+}
+
 TEST(EcranServeur, MaCaisseSOuvreAvecUnFondVide) {
     ServiceSalle s;
     s.taperTexte("Ma caisse");

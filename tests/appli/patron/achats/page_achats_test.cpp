@@ -367,3 +367,32 @@ TEST(Benefice, PeriodesEtAlertes) {
         EXPECT_EQ(montant.style->couleur, CouleursPatron::rouge);
     }
 }
+
+// A sheet whose read fails shows the failure with "Réessayer", never a loading line nor an empty
+// list; the retry reads again and brings the form.
+TEST(Achats, UneLectureEchoueeDesFeuillesSeReessaie) {
+    struct Cas {
+        int onglet;
+        std::string ouvrir, chemin, pret;
+    };
+    for (const Cas& c : {Cas{1, "marge:p-poulet", "/plats/p-poulet/recette", "quantite:s-riz"},
+                         Cas{2, "nouveau-bon", "/stock/produits", "quantite:s-flag"}}) {
+        SCOPED_TRACE(c.chemin);
+        Achats a;
+        a.ouvrir(c.onglet);
+        a.b.serveur.scripter("GET", "/v1/patron/etab-essai" + c.chemin, Script::erreur(500, "panne", "Panne du serveur.").seulement(1));
+        a.taper(c.ouvrir);
+        ASSERT_TRUE(a.b.attendreQue([&] {
+            a.b.t.pomper();
+            return a.b.t.parTexte("Panne du serveur.") != nullptr;
+        }));
+        EXPECT_FALSE(a.b.t.parCle(c.pret));
+        a.taper("reessayer");
+        ASSERT_TRUE(a.b.attendreQue([&] {
+            a.b.t.pomper();
+            return a.b.t.parCle(c.pret) != nullptr;
+        }));
+        EXPECT_FALSE(a.b.t.parTexte("Panne du serveur."));
+    }
+}
+

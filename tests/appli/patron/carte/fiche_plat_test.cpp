@@ -1,6 +1,6 @@
 // The dish form and its photo field against the demo venue: what a dish fills the form with, what
 // a save sends (checks and bounds), a photo on its way holding the save back, the removal under
-// the busy flag, and a photo field that says nothing once its form is gone.
+// the busy flag, and an upload that reaches its form even once its field was built anew.
 #include "../patron_essai.h"
 
 #include "patron/carte/champ_photo.h"
@@ -73,6 +73,13 @@ struct Fiche {
         if (!b.attendreQue([&] { return !b.t.parCle("enregistrer"); })) return false;
         b.attendreQue([] { return false; }, std::chrono::milliseconds(20), 5);
         return b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; });
+    }
+    // Picks the test photo while its upload answers slowly; true once the field says it uploads.
+    bool envoyerPhotoLente() {
+        b.serveur.scripter("POST", "/v1/patron/etab-essai/photos", Script{}.retarderTete(400ms));
+        b.plateforme.selecteur->reponses.push_back(photo);
+        b.t.taper(b.t.parCle("photo-choisir"));
+        return b.attendreQue([&] { return bouton("photo-choisir")->libelle == "Envoi…"; });
     }
     BancPatron b;
     QString photo;
@@ -212,10 +219,7 @@ TEST(FichePlat, UnePhotoEnRouteRetientLEnregistrementPuisPartAvecLui) {
     f.ouvrir();
     f.editer("ouvrir:p-poulet");
     Testeur& t = f.b.t;
-    f.b.serveur.scripter("POST", "/v1/patron/etab-essai/photos", Script{}.retarderTete(400ms));
-    f.b.plateforme.selecteur->reponses.push_back(f.photo);
-    t.taper(t.parCle("photo-choisir"));
-    ASSERT_TRUE(f.b.attendreQue([&] { return f.bouton("photo-choisir")->libelle == "Envoi…"; }));
+    ASSERT_TRUE(f.envoyerPhotoLente());
     EXPECT_FALSE(f.bouton("photo-choisir")->onTap);
     EXPECT_FALSE(f.bouton("enregistrer")->onTap);
     t.taper(t.parCle("enregistrer"));
@@ -264,6 +268,44 @@ TEST(FichePlat, LeRetraitTientLOccupationJusquALaFin) {
     EXPECT_EQ(derniereAnnonceFichePlat(), "Plat retiré de la carte.");
 }
 
+// The window changes size while "Retirer" waits for its confirmation (the sheet builds its content
+// again): the removal still names the dish it was asked for.
+TEST(FichePlat, LeRetraitTientAUnChangementDeTaille) {
+    Fiche f;
+    f.ouvrir();
+    f.editer("ouvrir:p-amiwo");
+    Testeur& t = f.b.t;
+    t.taper(t.parCle("retirer"));
+    t.pomper();
+    ASSERT_TRUE(t.parCle("confirmer"));
+    t.definirGeometrie({900, 2600}, 1);
+    t.pomper();
+    t.definirGeometrie({1280, 2600}, 1);
+    t.pomper();
+    t.taper(t.parCle("confirmer"));
+    t.pomper();
+    ASSERT_TRUE(f.b.attendreQue([&] { return !t.parCle("enregistrer") && !t.parCle("plat:p-amiwo"); }));
+    EXPECT_EQ(f.requetes("DELETE", "/plats/p-amiwo").size(), 1u);
+}
+
+// The form crosses 768 px while a photo uploads (its photo field is built anew): the form hears the
+// end of the upload and its address, and saves with it.
+TEST(FichePlat, UnePhotoEnRouteArriveMalgreLePassageDe768Px) {
+    Fiche f;
+    f.ouvrir();
+    f.editer("ouvrir:p-poulet");
+    Testeur& t = f.b.t;
+    ASSERT_TRUE(f.envoyerPhotoLente());
+    t.definirGeometrie({700, 2600}, 1);
+    t.pomper();
+    ASSERT_TRUE(f.b.attendreQue([&] { return f.bouton("enregistrer") && f.bouton("enregistrer")->onTap; }));
+    ASSERT_TRUE(f.enregistrerEtAttendre());
+    const auto sauvegardes = f.requetes("PATCH", "/plats/p-poulet");
+    ASSERT_EQ(sauvegardes.size(), 1u);
+    const std::string adresse = sauvegardes[0].json()["photo_url"];
+    EXPECT_NE(adresse.find("/photos/photo-"), std::string::npos) << adresse;
+}
+
 // The photo field alone, shown while `montre` holds.
 struct ChampSeul {
     explicit ChampSeul(Fiche& f) : f(f) {}
@@ -287,7 +329,7 @@ struct ChampSeul {
     std::vector<bool> envois;
 };
 
-TEST(ChampPhoto, NeDitPlusRienUneFoisSonFormulaireParti) {
+TEST(ChampPhoto, UnEnvoiCommenceFinitAupresDuFormulaire) {
     Fiche f;
     ASSERT_TRUE(f.b.connecter());
     ChampSeul c(f);
@@ -321,7 +363,8 @@ TEST(ChampPhoto, NeDitPlusRienUneFoisSonFormulaireParti) {
     EXPECT_FALSE(c.palettes[0].has_value());
     EXPECT_EQ(c.envois, (std::vector<bool>{true, false}));
 
-    // The form goes while the next upload runs: nothing more is reported.
+    // The field goes while the next upload runs (its form built it anew elsewhere): the upload
+    // still reports its address and its end to the form, whose callbacks check their own life.
     f.b.serveur.scripter("POST", "/v1/patron/etab-essai/photos", Script{}.retarderTete(300ms));
     f.b.plateforme.selecteur->reponses.push_back(f.photo);
     t.taper(t.parCle("photo-choisir"));
@@ -333,9 +376,9 @@ TEST(ChampPhoto, NeDitPlusRienUneFoisSonFormulaireParti) {
         return f.b.serveur.requetes("POST", "/v1/patron/etab-essai/photos").size() == 2 &&
                f.b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0;
     }));
-    f.b.attendreQue([] { return false; }, 20ms, 10);
-    EXPECT_EQ(c.urls.size(), 1u);
-    EXPECT_EQ(c.envois.size(), 3u);
+    ASSERT_TRUE(f.b.attendreQue([&] { return c.envois.size() == 4; }));
+    EXPECT_EQ(c.urls.size(), 2u);
+    EXPECT_EQ(c.envois, (std::vector<bool>{true, false, true, false}));
 }
 
 } // namespace

@@ -296,6 +296,24 @@ TEST_F(ImportContreLeLieu, UnImportReussiNeLaisseAucunBrouillon) {
     EXPECT_EQ(derniereAnnonce(), "Tous les plats lus sont déjà sur votre carte.");
 }
 
+TEST_F(ImportContreLeLieu, UneFermeturePendantLImportNeRameneNiBrouillonNiPlatsDejaImportes) {
+    serveur.enchainer("POST", "/v1/patron/etab-essai/carte/import", {Script{}.retarderTete(400ms)});
+    auto import = ouvrir();
+    lireTexte(*import, "Grillades\nAgouti 6 000\n");
+    // The import runs; an edit comes, then the sheet closes before the answer.
+    QCoro::Task<std::optional<bool>> envoi = import->ajouter();
+    ASSERT_TRUE(attendreQue([&] { return !serveur.requetes("POST", "/v1/patron/etab-essai/carte/import").empty(); }));
+    import->changer([&] { (*import->revue.groupes)[0]->lignes[0]->prix->definirTexte("6500"); });
+    const auto ecrivain = import->ecrivain();
+    import.reset();
+    attendre(std::move(envoi));
+    attendre(ecrivain->attendre());
+    EXPECT_TRUE(ecrituresDuBrouillon().empty());
+    EXPECT_EQ(brouillonDuLieu(), nullptr);
+    import = ouvrir();
+    EXPECT_FALSE(import->revue.groupes);
+}
+
 TEST_F(ImportContreLeLieu, UnImportEchoueSuiviDUneFermetureGardeLesDernieresSaisies) {
     serveur.enchainer("POST", "/v1/patron/etab-essai/carte/import",
                       {Script::erreur(503, "indisponible", "Le service est indisponible.")});

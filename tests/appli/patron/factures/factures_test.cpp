@@ -18,6 +18,7 @@
 using namespace essai_patron;
 using namespace moteur;
 using essai::Script;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -144,6 +145,21 @@ TEST_F(PageDesFactures, FiltresTicketReessaiEtAvoir) {
 
 // On a wide page an invoice's state, amount and buttons stand at the far end of its first line; on
 // a narrow one they go under its number and detail.
+// "Réessayer" waits for the server while the owner leaves the page: what followed the answer (its
+// re-read a moment later) never touches the page that is gone.
+TEST_F(PageDesFactures, ReessaiDontLaPageEstQuittee) {
+    ajouterFactures();
+    b.monter(cree<PageFactures>());
+    ASSERT_TRUE(voit("FV-00042"));
+    const std::string chemin = "/v1/patron/etab-essai/factures-normalisees/fn-t2/reessayer";
+    b.serveur.scripter("POST", chemin, Script{}.retarderTete(300ms));
+    presser("reessayer:fn-t2");
+    b.monter(cree<BoiteTaillee>(0.0, 0.0));
+    ASSERT_TRUE(b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; }));
+    b.attendreQue([] { return false; }, 100ms, 30);
+    EXPECT_EQ(b.serveur.requetes("POST", chemin).size(), 1u);
+}
+
 TEST_F(PageDesFactures, EtatEtBoutonsAuBoutDeLaLigneQuandIlsTiennent) {
     ajouterFactures();
     b.monter(cree<PageFactures>());

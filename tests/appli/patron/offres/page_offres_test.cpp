@@ -263,6 +263,25 @@ TEST(FicheOffre, VerificationsDansLOrdrePuisEnvoi) {
                                            .dump());
 }
 
+// The menu's read fails: the categories say so with "Réessayer" instead of loading for ever.
+TEST(FicheOffre, LaCarteIllisibleSeReessaie) {
+    Offres o;
+    o.ouvrir(0, [](Json& etat) { etat["offres"] = Json::array(); });
+    Testeur& t = o.b.t;
+    o.b.serveur.scripter("GET", "/v1/patron/etab-essai/categories", Script::erreur(500, "panne", "Panne du serveur.").seulement(1));
+    o.taper("nouvelle-offre");
+    ASSERT_TRUE(o.b.attendreQue([&] {
+        t.pomper();
+        return t.parTexte("Panne du serveur.") != nullptr;
+    }));
+    EXPECT_FALSE(t.parTexte("Chargement de la carte…"));
+    o.taper("reessayer");
+    ASSERT_TRUE(o.b.attendreQue([&] {
+        t.pomper();
+        return t.parCle("categorie:c-plats") != nullptr;
+    }));
+}
+
 TEST(FicheOffre, DatesEtPlatsRetires) {
     Offres o;
     o.ouvrir(0, [](Json& etat) { etat["offres"] = Json::array(); });

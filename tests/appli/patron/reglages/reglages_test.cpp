@@ -91,7 +91,7 @@ TEST_F(PageDesReglages, RemplissageEtEnregistrement) {
     const Json corps = b.serveur.requetes("PATCH", "/v1/patron/etab-essai/reglages").back().json();
     EXPECT_EQ(corps["nom"], "Chez Essai Plage");
     EXPECT_EQ(corps["ardoise_plafond_defaut"], 0);
-    EXPECT_EQ(corps["seuil_ecart_validation"], 500); // digits only once typed
+    EXPECT_EQ(corps["seuil_ecart_validation"], -500); // not typed in: sent back as stored
     EXPECT_EQ(corps["emporter_actif"], false);        // the seed had it on
     EXPECT_EQ(corps["palette"], (Json{{"nom", "lagune"}, {"principale", "#0F5D4E"}, {"fond", "#F4EEDF"}, {"accent", "#E8735A"}}));
     EXPECT_EQ(corps["numeros_marchands"], Json::array({Json{{"operateur", "mtn_momo"}, {"numero", "97000002"}}}));

@@ -1,0 +1,91 @@
+#include "moteur/execution/tache_liee.h"
+
+namespace moteur {
+
+namespace {
+
+thread_local const Garde* gardeEnEffet = nullptr;
+
+// A coroutine that runs its body only when resumed, then frees itself.
+struct RelaisTache {
+    struct promise_type {
+        RelaisTache get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        std::suspend_never final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() const noexcept { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> h;
+};
+
+RelaisTache relayerTache(TacheLiee::Poignee h, void (*reprendre)(TacheLiee::Poignee)) {
+    reprendre(h);
+    co_return;
+}
+
+} // namespace
+
+PorteeGarde::PorteeGarde(Garde garde) : m_garde(std::move(garde)), m_precedente(gardeEnEffet) {
+    gardeEnEffet = &m_garde;
+}
+
+PorteeGarde::~PorteeGarde() {
+    gardeEnEffet = m_precedente;
+}
+
+const Garde* PorteeGarde::courante() {
+    return gardeEnEffet;
+}
+
+TacheLiee::promise_type::promise_type() {
+    if (const Garde* g = PorteeGarde::courante()) garde = *g;
+}
+
+std::coroutine_handle<> TacheLiee::FinCorps::await_suspend(Poignee h) noexcept {
+    Etat& e = *h.promise().etat;
+    e.fini = true;
+    const std::coroutine_handle<> suite = std::exchange(e.suite, {});
+    if (e.orpheline) h.destroy();
+    return suite ? suite : std::noop_coroutine();
+}
+
+TacheLiee::~TacheLiee() {
+    if (!m_h) return;
+    // A body still suspended is resumed later by what it awaits: it frees itself then.
+    if (!m_etat->fini) {
+        m_etat->orpheline = true;
+    } else if (!m_etat->abandon) {
+        m_h.destroy();
+    }
+}
+
+void TacheLiee::await_resume() const {
+    if (m_etat && m_etat->erreur) std::rethrow_exception(m_etat->erreur);
+}
+
+bool TacheLiee::abandonnee() const {
+    return m_etat && m_etat->abandon;
+}
+
+std::coroutine_handle<> TacheLiee::relais(Poignee h) {
+    return relayerTache(h, &TacheLiee::reprendre).h;
+}
+
+void TacheLiee::reprendre(Poignee h) {
+    promise_type& p = h.promise();
+    if (p.garde->vivant()) {
+        const PorteeGarde portee(*p.garde);
+        h.resume();
+        return;
+    }
+    // The owner is gone: the body never runs again; its locals go now (scope guards run), then
+    // whoever awaits it goes on.
+    const std::shared_ptr<Etat> e = p.etat;
+    e->fini = true;
+    e->abandon = true;
+    const std::coroutine_handle<> suite = std::exchange(e->suite, {});
+    h.destroy();
+    if (suite) suite.resume();
+}
+
+} // namespace moteur

@@ -1,0 +1,133 @@
+// A coroutine bound to the life of what started it (a screen's state): it starts at once, and at each
+// resume after a `co_await` it first checks its guard; once the owner is gone it never runs another
+// line: its frame is left where it stopped (locals are destroyed with it, so scope guards still
+// run) and whoever awaits it resumes as though it had ended. The guard is the one in effect when the
+// coroutine is created (`PorteeGarde`, set by the busy guard around an action); a bound task created
+// inside a bound body takes the same guard. Without a guard in effect it is a plain task.
+#pragma once
+
+#include "moteur/execution/garde.h"
+
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace moteur {
+
+// Puts `garde` in effect for the bound tasks created while it lives.
+class PorteeGarde {
+public:
+    explicit PorteeGarde(Garde garde);
+    ~PorteeGarde();
+    PorteeGarde(const PorteeGarde&) = delete;
+    PorteeGarde& operator=(const PorteeGarde&) = delete;
+    static const Garde* courante();
+
+private:
+    Garde m_garde;
+    const Garde* m_precedente;
+};
+
+class TacheLiee {
+public:
+    struct promise_type;
+    using Poignee = std::coroutine_handle<promise_type>;
+
+    // Resumes the awaiting coroutine after the body ends.
+    struct FinCorps {
+        bool await_ready() const noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Poignee h) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    template <class Attente> struct AttenteLiee;
+
+    // Shared by the frame and the task object: an abandoned frame is freed at once.
+    struct Etat {
+        std::coroutine_handle<> suite;
+        std::exception_ptr erreur;
+        bool fini = false;      // ended, or left for good once its owner went
+        bool abandon = false;   // left for good (the frame is freed)
+        bool orpheline = false; // the task object is gone: the frame frees itself once it stops
+    };
+
+    struct promise_type {
+        std::optional<Garde> garde;
+        std::shared_ptr<Etat> etat = std::make_shared<Etat>();
+
+        promise_type();
+        TacheLiee get_return_object() { return TacheLiee(Poignee::from_promise(*this)); }
+        std::suspend_never initial_suspend() const noexcept { return {}; }
+        FinCorps final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() noexcept { etat->erreur = std::current_exception(); }
+
+        template <class T> auto await_transform(T&& valeur) {
+            using A = decltype(attenteDe(std::forward<T>(valeur)));
+            return AttenteLiee<A>{attenteDe(std::forward<T>(valeur)), this};
+        }
+    };
+
+    TacheLiee(TacheLiee&& autre) noexcept : m_h(std::exchange(autre.m_h, {})), m_etat(std::move(autre.m_etat)) {}
+    TacheLiee& operator=(TacheLiee&&) = delete;
+    ~TacheLiee();
+
+    // Awaiting it gives back its exception, if any; an abandoned task answers as though it had ended.
+    bool await_ready() const noexcept { return !m_etat || m_etat->fini; }
+    void await_suspend(std::coroutine_handle<> h) const noexcept { m_etat->suite = h; }
+    void await_resume() const;
+    // Whether its owner went before it ended.
+    bool abandonnee() const;
+
+private:
+    explicit TacheLiee(Poignee h) : m_h(h), m_etat(h.promise().etat) {}
+
+    template <class T> static decltype(auto) attenteDe(T&& valeur) {
+        if constexpr (requires { std::forward<T>(valeur).operator co_await(); }) {
+            return std::forward<T>(valeur).operator co_await();
+        } else if constexpr (requires { typename QCoro::detail::awaiter_type_t<std::remove_cvref_t<T>>; }) {
+            return QCoro::detail::awaiter_type_t<std::remove_cvref_t<T>>{valeur};
+        } else {
+            return std::forward<T>(valeur);
+        }
+    }
+
+    // A coroutine that, once resumed, resumes the body when its guard still holds, else finishes
+    // the task without it.
+    static std::coroutine_handle<> relais(Poignee h);
+    static void reprendre(Poignee h);
+
+    Poignee m_h;
+    std::shared_ptr<Etat> m_etat;
+};
+
+// Wraps what the body awaits: the awaited operation resumes a relay, not the body itself.
+template <class Attente> struct TacheLiee::AttenteLiee {
+    Attente attente;
+    promise_type* promesse;
+
+    bool await_ready() { return attente.await_ready(); }
+    auto await_suspend(Poignee h) {
+        using R = decltype(attente.await_suspend(std::coroutine_handle<>()));
+        const bool lie = promesse->garde.has_value();
+        if constexpr (std::is_void_v<R>) {
+            attente.await_suspend(lie ? relais(h) : std::coroutine_handle<>(h));
+        } else if constexpr (std::is_same_v<R, bool>) {
+            if (!lie) return attente.await_suspend(h);
+            const std::coroutine_handle<> r = relais(h);
+            if (attente.await_suspend(r)) return true;
+            r.destroy(); // resumed at once: nothing happened in between
+            return false;
+        } else {
+            return std::coroutine_handle<>(attente.await_suspend(lie ? relais(h) : std::coroutine_handle<>(h)));
+        }
+    }
+    decltype(auto) await_resume() { return attente.await_resume(); }
+};
+
+} // namespace moteur
