@@ -10,16 +10,19 @@ GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: test run installer fuzz
+.PHONY: test run installer fuzz fuzz-arbre
 
 installer:
 	@bash outils/installer.sh
 
-test: installer
+# Besides the tests, one fuzz target is built with clang (see `fuzz`), so that the fuzzing build cannot
+# break unseen.
+test: installer fuzz-arbre
 	cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
 	  -DBRASTO_SANITIZE=ON -DBRASTO_UB_PIEGE=ON -DBRASTO_TESTS=ON -DBRASTO_WERROR=$(WERROR) -DBRASTO_UNITE=ON \
 	  -DBRASTO_UNITE_TAILLE=$(UNITE_TAILLE)
 	cmake --build build/test -j $(JOBS)
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_canonique
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 # The demo: a Release tree of its own, built to talk to the fake venue server on 127.0.0.1:$(PORT_DEMO)
@@ -45,9 +48,11 @@ CIBLES ?=
 FUZZ_DRAPEAUX := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr,function \
   -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gline-tables-only -Wno-error
 
-fuzz: installer
+fuzz-arbre: installer
 	cmake -S . -B build/fuzz $(GENERATEUR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CXX_FLAGS="$(FUZZ_DRAPEAUX)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-	  -DBRASTO_TESTS=OFF -DBRASTO_FUZZ=ON
+	  -DBRASTO_TESTS=OFF -DBRASTO_FUZZ=ON -DBRASTO_UNITE=ON -DBRASTO_UNITE_TAILLE=$(UNITE_TAILLE)
+
+fuzz: fuzz-arbre
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_cibles
 	@bash fuzz/lancer.sh build/fuzz $(DUREE) $(FUZZ_JOBS) $(CIBLES)
