@@ -10,7 +10,7 @@ GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: test run fenetre service installer fuzz marche
+.PHONY: test run fenetre service installer fuzz fuzz-arbre marche
 
 installer:
 	@bash outils/installer.sh
@@ -19,9 +19,12 @@ CONFIG_TEST = cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -D
 	  -DBRASTO_SANITIZE=ON -DBRASTO_UB_PIEGE=ON -DBRASTO_TESTS=ON -DBRASTO_WERROR=$(WERROR) -DBRASTO_UNITE=ON \
 	  -DBRASTO_UNITE_TAILLE=$(UNITE_TAILLE)
 
-test: installer
+# Besides the tests, one fuzz target is built with clang (see `fuzz`), so that the fuzzing build cannot
+# break unseen.
+test: installer fuzz-arbre
 	$(CONFIG_TEST)
 	cmake --build build/test -j $(JOBS)
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_canonique
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 # Random walks over the screens, each checked frame compared with one made afresh: GRAINE seeds every
@@ -72,9 +75,11 @@ CIBLES ?=
 FUZZ_DRAPEAUX := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr,function \
   -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gline-tables-only -Wno-error
 
-fuzz: installer
+fuzz-arbre: installer
 	cmake -S . -B build/fuzz $(GENERATEUR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CXX_FLAGS="$(FUZZ_DRAPEAUX)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-	  -DBRASTO_TESTS=OFF -DBRASTO_FUZZ=ON
+	  -DBRASTO_TESTS=OFF -DBRASTO_FUZZ=ON -DBRASTO_UNITE=ON -DBRASTO_UNITE_TAILLE=$(UNITE_TAILLE)
+
+fuzz: fuzz-arbre
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_cibles
 	@bash fuzz/lancer.sh build/fuzz $(DUREE) $(FUZZ_JOBS) $(CIBLES)

@@ -27,8 +27,12 @@ for cible in "${cibles[@]}"; do
     -fork="$travailleurs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -artifact_prefix="$trouvailles/" -print_final_stats=1 >"$arbre/$cible.log" 2>&1)
   code=$?
-  grep -E "^(#[0-9]+ *DONE|stat::number_of_executed_units|stat::peak_rss_mb)" "$arbre/$cible.log" | tail -3
-  if [ $code -ne 0 ] || [ -n "$(ls -A "$trouvailles")" ]; then
+  # The runs: fork mode reports its running total ("#<runs>: cov: …"), a single process its last line
+  # ("#<runs> DONE …"). The findings are the inputs kept in the findings folder.
+  executions=$(grep -oE "^#[0-9]+(:| +DONE)" "$arbre/$cible.log" | tail -1 | tr -dc '0-9')
+  trouvees=$(ls -A "$trouvailles" | wc -l)
+  echo "   exécutions : ${executions:-?}, trouvailles : $trouvees"
+  if [ $code -ne 0 ] || [ "$trouvees" -ne 0 ] || [ -z "$executions" ]; then
     echo "   trouvailles dans $trouvailles (journal : $arbre/$cible.log)"
     echec=1
   fi

@@ -24,9 +24,10 @@ void verifier(const Json& enveloppe) {
     try {
         garde = enveloppe.dump();
     } catch (const Json::type_error&) {
-        // Text JSON cannot hold: the canonical form refuses it too.
-        if (signes) fuzz::echec("forme canonique d’une valeur que le texte JSON ne peut pas garder");
-        return;
+        // Text that is not UTF-8 cannot be kept as is. The canonical form refuses it, unless it lies
+        // only in members the form leaves out: then the text kept with it replaced gives the same bytes.
+        if (!signes) return;
+        garde = enveloppe.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     const Json relue = Json::parse(garde, nullptr, false);
     if (relue.is_discarded()) fuzz::echec("le texte gardé ne se relit pas : " + garde);

@@ -217,7 +217,8 @@ bool GestionnaireFocus::touche(const EvenementTouche& e) {
         return r;
     };
     for (size_t i = 0; i < chemin.size(); ++i) {
-        auto& [n, g] = chemin[i];
+        NoeudFocus* n = chemin[i].first; // not a structured binding: the lambdas below capture it
+        const Garde& g = chemin[i].second;
         if (!g) return true; // a handler removed the focused path: the event was used
         if (n->surTouche && traiter([&] { return n->surTouche(e); })) return true;
         if (i == 0 && g && n->m_client && traiter([&] { return n->m_client->touche(e); })) return true;

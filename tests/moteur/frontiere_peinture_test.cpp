@@ -11,11 +11,15 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/frontiere.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/texte.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/integration/vue.h"
 #include "moteur/rendu/couverture_opaque.h"
 #include "moteur/rendu/frontiere_peinture.h"
+#include "moteur/texte/style_texte.h"
 #include "outils.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 

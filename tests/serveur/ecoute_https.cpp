@@ -7,6 +7,11 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace essai {
 namespace {
 
@@ -46,6 +51,29 @@ QByteArray raison(int statut) {
     }
 }
 
+// A TCP socket bound to 127.0.0.1:`port` (0: a free port), and listening if `ecoute`; -1 when it
+// cannot be had. SO_REUSEPORT lets the listening socket share the port with the reservation (same
+// user); SO_REUSEADDR, on the listening socket only, lets it bind over the closed connections of an
+// earlier listening that wait out TIME_WAIT. The reservation, without SO_REUSEADDR, keeps any other
+// socket off the port (with SO_REUSEADDR or not) and out of the free ports the system hands out.
+int socketSurLoopback(quint16 port, bool ecoute) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int oui = 1;
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    adresse.sin_port = htons(port);
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &oui, sizeof oui) != 0 ||
+        (ecoute && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui) != 0) ||
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
+        (ecoute && ::listen(fd, SOMAXCONN) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 QByteArray RequeteHttp::entete(const QByteArray& nom) const {
@@ -65,8 +93,10 @@ std::string RequeteHttp::cheminSeul() const {
 }
 
 Json RequeteHttp::json() const {
-    Json valeur = Json::parse(corps.begin(), corps.end(), nullptr, false);
-    return valeur.is_discarded() ? Json() : valeur;
+    // Depth-limited as the application decodes: a deeper body is no JSON.
+    Json valeur = decoderJson(std::string_view(corps.constData(), static_cast<size_t>(corps.size())));
+    if (valeur.is_discarded()) return Json();
+    return valeur;
 }
 
 ReponseHttp ReponseHttp::json(int statut, const Json& valeur) {
@@ -239,11 +269,29 @@ EcouteHttps::EcouteHttps(std::string nom, CertificatServeur certificat, Traiteme
       m_traitement(std::move(traitement)), m_montee(std::move(montee)) {}
 
 EcouteHttps::~EcouteHttps() {
-    arreter();
+    couper();
+    if (m_reserve >= 0) ::close(m_reserve);
 }
 
 bool EcouteHttps::demarrer(quint16 port) {
+    if (m_reserve >= 0) return retablir();
+    m_reserve = socketSurLoopback(port, false);
+    sockaddr_in adresse{};
+    socklen_t taille = sizeof adresse;
+    if (m_reserve < 0 || ::getsockname(m_reserve, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) {
+        if (m_reserve >= 0) ::close(m_reserve);
+        m_reserve = -1;
+        return false;
+    }
+    m_port = ntohs(adresse.sin_port);
+    return retablir();
+}
+
+bool EcouteHttps::retablir() {
     if (m_serveur) return true;
+    if (m_reserve < 0) return false;
+    const int fd = socketSurLoopback(m_port, true);
+    if (fd < 0) return false;
     m_serveur = new QSslServer(this);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(m_certificat.certificat);
@@ -252,16 +300,16 @@ bool EcouteHttps::demarrer(quint16 port) {
     m_serveur->setSslConfiguration(tls);
     m_serveur->setHandshakeTimeout(5000);
     connect(m_serveur, &QSslServer::pendingConnectionAvailable, this, &EcouteHttps::accueillir);
-    if (!m_serveur->listen(QHostAddress::LocalHost, port ? port : m_port)) {
+    if (!m_serveur->setSocketDescriptor(fd)) {
+        ::close(fd);
         delete m_serveur;
         m_serveur = nullptr;
         return false;
     }
-    m_port = m_serveur->serverPort();
     return true;
 }
 
-void EcouteHttps::arreter() {
+void EcouteHttps::couper() {
     delete m_serveur;
     m_serveur = nullptr;
     for (Connexion* c : findChildren<Connexion*>(Qt::FindDirectChildrenOnly))

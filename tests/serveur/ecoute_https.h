@@ -70,10 +70,14 @@ public:
                 QObject* parent = nullptr);
     ~EcouteHttps() override;
 
-    // Listens on 127.0.0.1; port 0 picks a free port, which later restarts keep.
+    // Takes `port` of 127.0.0.1 (0: a free one) for the listener's whole life, and listens on it.
     bool demarrer(quint16 port = 0);
-    // Stops listening and drops every open connection: the peer is down.
-    void arreter();
+    // Cut: stops listening and drops every open connection, as a peer that is down. The port stays
+    // taken though nothing listens, so a connection is refused at once and no other program can be
+    // given the port before retablir().
+    void couper();
+    // Listens again on the same port after a cut.
+    bool retablir();
     bool actif() const;
     quint16 port() const { return m_port; }
     const std::string& nom() const { return m_nom; }
@@ -81,12 +85,16 @@ public:
 private:
     class Connexion;
     void accueillir();
+    bool ecouter();
 
     std::string m_nom;
     CertificatServeur m_certificat;
     Traitement m_traitement;
     Montee m_montee;
     QSslServer* m_serveur = nullptr;
+    // Bound to the port from demarrer() to the end and never listening: it holds the port across a cut
+    // (-1 before demarrer()).
+    int m_reserve = -1;
     quint16 m_port = 0;
 };
 

@@ -3,6 +3,7 @@
 // CSV file or a photo; the draft; the import), and the stock products, movements, counts and bar
 // check. Staff record stock movements and counts with the operations "stock.mouvement" and
 // "stock.inventaire"; sales of a dish linked to a product count as its movements.
+#include "noyau/json.h"
 #include "serveur/module.h"
 
 #include <nlohmann/json.hpp>
@@ -655,7 +656,7 @@ std::optional<Json> appliquerPatronCarte(Operation& op) {
 } // namespace
 
 std::optional<ReponseCarte> ecrirePatronCarte(EcritureCarte& e) {
-    const Json corps = e.typeContenu.rfind("application/json", 0) == 0 ? Json::parse(e.corps, nullptr, false) : Json();
+    const Json corps = e.typeContenu.rfind("application/json", 0) == 0 ? decoderJson(e.corps) : Json();
     if (corps.is_discarded()) return refus(400, "corps_illisible", "Données illisibles.");
     const Json objet = corps.is_object() ? corps : Json::object();
     const SegmentsPatronCarte& s = e.segments;

@@ -22,6 +22,7 @@ const char* const kTempsReel = "/v1/temps-reel/equipe";
 // What the sign-in screen tells after too many wrong codes.
 constexpr int kEchecsMax = 5;
 constexpr std::chrono::minutes kVerrouillage{5};
+const char* const kMessageVerrouille = "Trop de codes faux : réessayez dans 5 minutes.";
 
 std::string jetonAleatoire() {
     QByteArray octets(32, Qt::Uninitialized);
@@ -150,14 +151,14 @@ Boitier ServeurFactice::boitier() const {
 }
 
 void ServeurFactice::arreter(Cote cote) {
-    ecoute(cote).arreter();
+    ecoute(cote).couper();
     // Realtime clients of a stopped listener lose their channel too.
     for (auto& [nom, socket] : m_socketsTempsReel)
         if (socket && nom == ecoute(cote).nom()) socket->abort();
 }
 
 void ServeurFactice::demarrer(Cote cote) {
-    if (!ecoute(cote).demarrer()) throw std::runtime_error("serveur factice : port indisponible");
+    if (!ecoute(cote).retablir()) throw std::runtime_error("serveur factice : port indisponible");
 }
 
 void ServeurFactice::scripter(std::string methode, std::string chemin, Script script, Cote cote) {
@@ -270,7 +271,7 @@ bool ServeurFactice::conserverDans(const QString& fichier) {
     if (existant.exists()) {
         if (!existant.open(QIODevice::ReadOnly)) return false;
         const QByteArray octets = existant.readAll();
-        const Json lu = Json::parse(octets.begin(), octets.end(), nullptr, false);
+        const Json lu = decoderJson(std::string_view(octets.constData(), static_cast<size_t>(octets.size())));
         try {
             restaurer(lu);
         } catch (const std::exception&) {
@@ -278,19 +279,21 @@ bool ServeurFactice::conserverDans(const QString& fichier) {
         }
     }
     m_fichier = fichier;
+    return ecrireFichier();
+}
+
+bool ServeurFactice::ecrireFichier() const {
+    // Written whole beside the old file, then renamed over it: a crash leaves one or the other. It
+    // holds the device and member tokens and the codes: the user's alone (0600) before it is written.
     QSaveFile sortie(m_fichier);
-    return sortie.open(QIODevice::WriteOnly) && sortie.write(QByteArray::fromStdString(instantane().dump(1))) >= 0 &&
-           sortie.commit();
+    return sortie.open(QIODevice::WriteOnly) &&
+           sortie.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           sortie.write(QByteArray::fromStdString(instantane().dump(1))) >= 0 && sortie.commit();
 }
 
 void ServeurFactice::changer() {
-    if (!m_fichier.isEmpty()) {
-        // Written whole beside the old file, then renamed over it: a crash leaves one or the other.
-        QSaveFile sortie(m_fichier);
-        if (!sortie.open(QIODevice::WriteOnly) ||
-            sortie.write(QByteArray::fromStdString(instantane().dump(1))) < 0 || !sortie.commit())
-            qWarning("serveur factice : l’état n’a pas pu être écrit dans %s", qPrintable(m_fichier));
-    }
+    if (!m_fichier.isEmpty() && !ecrireFichier())
+        qWarning("serveur factice : l’état n’a pas pu être écrit dans %s", qPrintable(m_fichier));
     emit change();
 }
 
@@ -580,6 +583,23 @@ ReponseHttp ServeurFactice::lier(const RequeteHttp& requete) {
         200, Json{{"jeton_appareil", jeton}, {"appareil", appareil.objet}, {"configuration", configuration()}});
 }
 
+ServeurFactice::VerdictCode ServeurFactice::verifierCode(const std::string& membre, const std::string& pin) {
+    const Json* fiche = lieu::parId(m_lieu->etat()["equipe"]["membres"], membre);
+    if (!fiche) return VerdictCode::Faux;
+    Echecs& echecs = m_echecs[membre];
+    const auto maintenant = m_lieu->maintenant();
+    if (echecs.nombre >= kEchecsMax) {
+        if (maintenant < echecs.jusqua) return VerdictCode::Verrouille;
+        echecs = {};
+    }
+    if (pin != texte(*fiche, "pin")) {
+        if (++echecs.nombre >= kEchecsMax) echecs.jusqua = maintenant + kVerrouillage;
+        return VerdictCode::Faux;
+    }
+    echecs = {};
+    return VerdictCode::Bon;
+}
+
 ReponseHttp ServeurFactice::connecter(const RequeteHttp& requete) {
     const Json corps = requete.json();
     const std::string id = corps.is_object() ? texte(corps, "membre") : std::string();
@@ -588,20 +608,14 @@ ReponseHttp ServeurFactice::connecter(const RequeteHttp& requete) {
     if (!membre) return erreurServeurFactice(404, "membre_inconnu", "Membre inconnu.");
     if (membre->value("actif", Json(true)) == Json(false))
         return erreurServeurFactice(403, "membre_inactif", "Ce membre ne fait plus partie de l’équipe.");
-    // Too many wrong codes lock the member out for the time the sign-in screen tells, then the
-    // count starts again.
-    Echecs& echecs = m_echecs[id];
-    const auto maintenant = m_lieu->maintenant();
-    if (echecs.nombre >= kEchecsMax) {
-        if (maintenant < echecs.jusqua)
-            return erreurServeurFactice(423, "verrouille", "Trop de codes faux : réessayez dans 5 minutes.");
-        echecs = {};
-    }
-    if (pin != texte(*membre, "pin")) {
-        if (++echecs.nombre >= kEchecsMax) echecs.jusqua = maintenant + kVerrouillage;
+    switch (verifierCode(id, pin)) {
+    case VerdictCode::Verrouille:
+        return erreurServeurFactice(423, "verrouille", kMessageVerrouille);
+    case VerdictCode::Faux:
         return erreurServeurFactice(401, "pin_faux", "Code incorrect.");
+    case VerdictCode::Bon:
+        break;
     }
-    echecs = {};
     const std::string jeton = jetonAleatoire();
     m_jetonsMembres[jeton] = id;
     changer();
@@ -615,10 +629,6 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
     if (!corps.is_object() || !corps.contains("operations") || !corps["operations"].is_array())
         return erreurServeurFactice(400, "requete_invalide", "Requête invalide.");
     const Json preuvesDeTous = corps.value("preuves", Json::object());
-    const auto pinDe = [this](const std::string& id) -> std::optional<std::string> {
-        if (const Json* membre = lieu::parId(m_lieu->etat()["equipe"]["membres"], id)) return texte(*membre, "pin");
-        return std::nullopt;
-    };
     const auto refus = [](const std::string& id, const char* code, const char* message) {
         return Json{{"id", id}, {"resultat", "refusee"}, {"code", code}, {"message", message}};
     };
@@ -651,28 +661,31 @@ ReponseHttp ServeurFactice::operations(const RequeteHttp& requete, const Apparei
         }
         const Json preuves =
             preuvesDeTous.is_object() ? preuvesDeTous.value(id, Json::object()) : Json::object();
-        const auto pinFaux = [&](const char* preuve, const char* qui) {
-            if (!preuves.is_object() || !preuves.contains(preuve)) return false;
-            const auto attendu = enveloppe.contains(qui) && enveloppe[qui].is_string()
-                                     ? pinDe(enveloppe[qui].get<std::string>())
-                                     : std::nullopt;
-            return !attendu || texte(preuves, preuve) != *attendu;
-        };
-        if (pinFaux("pin_auteur", "auteur") || pinFaux("pin_validateur", "validateur")) {
-            resultats.push_back(refus(id, "pin_faux", "Code incorrect."));
+        // Each code given is checked as at sign-in, wrong codes counting toward the same lockout. A
+        // clocking carries the code of the member clocked: the author's own, or the colleague's as
+        // "pin_pointe" when a member is clocked from someone else's sign-in.
+        const auto donne = [&](const char* preuve) { return preuves.is_object() && preuves.contains(preuve); };
+        std::vector<std::pair<std::string, const char*>> codes; // member id, proof
+        if (donne("pin_auteur")) codes.emplace_back(texte(enveloppe, "auteur"), "pin_auteur");
+        if (donne("pin_validateur")) codes.emplace_back(texte(enveloppe, "validateur"), "pin_validateur");
+        if (texte(enveloppe, "type") == "pointage.enregistrer") {
+            const std::string pointe = enveloppe.contains("donnees") ? texte(enveloppe["donnees"], "membre") : std::string();
+            if (!pointe.empty())
+                codes.emplace_back(pointe, "pin_pointe");
+            else if (!donne("pin_auteur"))
+                codes.emplace_back(std::string(), "pin_auteur"); // the author's own code is missing
+        }
+        VerdictCode verdict = VerdictCode::Bon;
+        for (const auto& [membre, preuve] : codes)
+            if (verdict == VerdictCode::Bon)
+                verdict = membre.empty() || !donne(preuve) ? VerdictCode::Faux : verifierCode(membre, texte(preuves, preuve));
+        if (verdict == VerdictCode::Verrouille) {
+            resultats.push_back(refus(id, "verrouille", kMessageVerrouille));
             continue;
         }
-        // A clocking carries the code of the member clocked: the author's own, or the colleague's as
-        // "pin_pointe" when a member is clocked from someone else's sign-in.
-        if (texte(enveloppe, "type") == "pointage.enregistrer") {
-            const Json& donnees = enveloppe.contains("donnees") ? enveloppe["donnees"] : Json();
-            const std::string pointe = texte(donnees, "membre");
-            const char* preuve = pointe.empty() ? "pin_auteur" : "pin_pointe";
-            const auto attendu = pinDe(pointe.empty() ? texte(enveloppe, "auteur") : pointe);
-            if (!attendu || !preuves.is_object() || !preuves.contains(preuve) || texte(preuves, preuve) != *attendu) {
-                resultats.push_back(refus(id, "pin_faux", "Code incorrect."));
-                continue;
-            }
+        if (verdict == VerdictCode::Faux) {
+            resultats.push_back(refus(id, "pin_faux", "Code incorrect."));
+            continue;
         }
         if (m_validateurExige.count(texte(enveloppe, "type")) &&
             (texte(enveloppe, "validateur").empty() || !preuves.is_object() ||

@@ -80,7 +80,8 @@ public:
     QList<QSslCertificate> racines() const;
     // The relay box as the venue configuration gives it (https address and fingerprint).
     Boitier boitier() const;
-    // A listener stops (every open connection dropped) and starts again on the same port.
+    // One listener is cut (every open connection dropped, a new one refused at once, as a peer that is
+    // down) and listens again on the same port, which it keeps taken meanwhile.
     void arreter(Cote cote);
     void demarrer(Cote cote);
 
@@ -156,6 +157,10 @@ private:
     std::optional<ReponseHttp> monter(const RequeteHttp& requete, QSslSocket* socket);
     ReponseHttp lier(const RequeteHttp& requete);
     ReponseHttp connecter(const RequeteHttp& requete);
+    // A member's code, at sign-in or in an operation's proofs: five wrong codes in a row lock the
+    // member out for 5 minutes, then the count starts again. An unknown member's code is wrong.
+    enum class VerdictCode { Bon, Faux, Verrouille };
+    VerdictCode verifierCode(const std::string& membre, const std::string& pin);
     ReponseHttp operations(const RequeteHttp& requete, const Appareil& appareil);
     const Appareil* appareilDe(const RequeteHttp& requete) const;
     ReponseHttp connecterPatron(const RequeteHttp& requete);
@@ -164,6 +169,8 @@ private:
     std::optional<ReponseHttp> appareilsPatron(const RequeteHttp& requete);
     std::optional<std::string> patronDe(const RequeteHttp& requete) const;
     void changer();
+    // Writes the venue to m_fichier; false when it cannot.
+    bool ecrireFichier() const;
     EcouteHttps& ecoute(Cote cote) const { return cote == Cote::Serveur ? *m_serveur : *m_relais; }
 
     struct CleScript {

@@ -9,6 +9,15 @@
 #include "commun/attendre.h"
 #include "serveur/serveur_factice.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
 #include <botan/auto_rng.h>
 #include <botan/base64.h>
 #include <botan/bigint.h>
@@ -176,6 +185,74 @@ TEST_F(ServeurFacticeTest, PreuvesDeCode) {
     EXPECT_EQ(envoyer(op, {{"op-pin", {{"pin_auteur", "1234"}}}})["resultat"], "acceptee");
 }
 
+// Wrong codes given in operations count toward the sign-in lockout, whichever proof held them (the
+// author's, the approver's, the member clocked's): five in a row lock the member out everywhere for
+// 5 minutes, the right code included, and leave the others alone.
+TEST_F(ServeurFacticeTest, LesCodesFauxDesOperationsVerrouillentLeMembre) {
+    appareil = lier()["appareil"]["id"].get<std::string>();
+    auto maintenant = std::chrono::system_clock::now();
+    serveur.poserHorloge([&] { return maintenant; });
+    int numero = 0;
+    const auto operation = [&](const std::string& auteur, const std::string& validateur, const std::string& type,
+                               Json donnees, Json preuves) {
+        const std::string id = "op-" + std::to_string(++numero);
+        Json e = enveloppe(id, type, std::move(donnees), false, auteur);
+        if (!validateur.empty()) {
+            e["validateur"] = validateur;
+            e["signature"] = cle.signer(canonique::octetsCanoniques(e), false);
+        }
+        return envoyer(e, {{id, std::move(preuves)}});
+    };
+    const auto ouvrirCaisse = [&](Json preuves) {
+        return operation("m-awa", "", "caisse.ouvrir",
+                         {{"caisse", "k-" + std::to_string(numero)}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 0}},
+                         std::move(preuves));
+    };
+    EXPECT_EQ(ouvrirCaisse({{"pin_auteur", "0000"}})["code"], "pin_faux");
+    EXPECT_EQ(ouvrirCaisse({{"pin_auteur", "0001"}})["code"], "pin_faux");
+    EXPECT_EQ(operation("m-koffi", "m-awa", "plat.epuise", {{"plat", "p-poulet"}},
+                        {{"pin_auteur", "2345"}, {"pin_validateur", "0002"}})["code"],
+              "pin_faux");
+    EXPECT_EQ(operation("m-koffi", "", "pointage.enregistrer", {{"membre", "m-awa"}, {"sens", "arrivee"}},
+                        {{"pin_pointe", "0003"}})["code"],
+              "pin_faux");
+    EXPECT_EQ(erreurDe(api.ecrire("/equipe/connexion", Json{{"membre", "m-awa"}, {"pin", "0004"}})).statut, 401);
+
+    Json verrouille = ouvrirCaisse({{"pin_auteur", "1234"}});
+    EXPECT_EQ(verrouille["resultat"], "refusee");
+    EXPECT_EQ(verrouille["code"], "verrouille");
+    EXPECT_EQ(verrouille["message"], "Trop de codes faux : réessayez dans 5 minutes.");
+    EXPECT_EQ(erreurDe(api.ecrire("/equipe/connexion", Json{{"membre", "m-awa"}, {"pin", "1234"}})).statut, 423);
+    EXPECT_EQ(operation("m-koffi", "", "plat.epuise", {{"plat", "p-biere"}}, {{"pin_auteur", "2345"}})["resultat"],
+              "acceptee");
+
+    maintenant += std::chrono::minutes(5) + std::chrono::seconds(1);
+    EXPECT_EQ(ouvrirCaisse({{"pin_auteur", "1234"}})["resultat"], "acceptee");
+}
+
+// An operation nested far deeper than any the application sends is no JSON to the venue, which
+// refuses it and goes on answering.
+TEST_F(ServeurFacticeTest, UneOperationImbriqueeSansFinEstRefusee) {
+    const Json liaison = lier();
+    appareil = liaison["appareil"]["id"].get<std::string>();
+    constexpr int kProfondeur = 50000;
+    QByteArray corps = R"({"operations":[{"id":"op-profonde","appareil":")" + QByteArray::fromStdString(appareil) +
+                       R"(","donnees":)" + QByteArray(kProfondeur, '[') + QByteArray(kProfondeur, ']') + "}]}";
+    QNetworkAccessManager reseau;
+    QNetworkRequest requete(QUrl(QString::fromStdString(serveur.url() + "/v1/operations")));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(serveur.racines());
+    requete.setSslConfiguration(tls);
+    requete.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    requete.setRawHeader("X-BX-Appli", "essai");
+    requete.setRawHeader("Authorization", "Bearer " + QByteArray::fromStdString(liaison["jeton_appareil"].get<std::string>()));
+    std::unique_ptr<QNetworkReply> reponse(reseau.post(requete, corps));
+    ASSERT_TRUE(essai::attendreQue([&] { return reponse->isFinished(); }, 30000));
+    EXPECT_EQ(reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+    EXPECT_TRUE(serveur.operationsAppliquees().empty());
+    EXPECT_EQ(essai::attendre(api.lire("/appareils/configuration"))["appareil"]["id"], appareil);
+}
+
 TEST_F(ServeurFacticeTest, ConnexionDesMembres) {
     lier();
     const Json membres = essai::attendre(api.lire("/equipe/membres"));
@@ -220,6 +297,52 @@ TEST(ServeurFactice, ScriptServiLeNombreDeFoisDemandeEtCodeDeConfiguration) {
     ASSERT_EQ(serveur.requetes("GET", "/v1/appareils/configuration").size(), 2u);
     EXPECT_EQ(serveur.requetes("GET", "/v1/appareils/configuration")[1].chemin,
               "/v1/appareils/configuration?v=2");
+}
+
+// A cut listener keeps its port: no other program can listen there meanwhile (one could otherwise be
+// handed it and the listener could not come back), a connection is refused at once as by a peer that
+// is down, the other listener goes on, and the cut one listens again on the same port.
+TEST(ServeurFactice, UneCoupeGardeLePortEtRefuseAussitot) {
+    using essai::Cote;
+    essai::ServeurFactice serveur;
+    const auto joignable = [](quint16 port) {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        const bool connecte = client.waitForConnected(5000);
+        EXPECT_TRUE(connecte || client.error() == QAbstractSocket::ConnectionRefusedError) << client.errorString().toStdString();
+        return connecte;
+    };
+    for (const auto& [cote, autre] : {std::pair{Cote::Serveur, Cote::Relais}, std::pair{Cote::Relais, Cote::Serveur}}) {
+        const quint16 port = serveur.port(cote);
+        serveur.arreter(cote);
+        QTcpServer intrus;
+        EXPECT_FALSE(intrus.listen(QHostAddress::LocalHost, port));
+        EXPECT_FALSE(joignable(port));
+        EXPECT_TRUE(joignable(serveur.port(autre)));
+        serveur.demarrer(cote);
+        EXPECT_EQ(serveur.port(cote), port);
+        EXPECT_TRUE(joignable(port));
+    }
+}
+
+// The kept venue holds the device and member tokens and the codes: the user's alone, from the first
+// write and after each change.
+TEST(ServeurFactice, LEtatConserveEstAuSeulUtilisateur) {
+    QTemporaryDir dossier;
+    const QByteArray fichier = dossier.filePath("lieu.json").toLocal8Bit();
+    const auto mode = [&] {
+        struct stat etat {};
+        EXPECT_EQ(::stat(fichier.constData(), &etat), 0);
+        return etat.st_mode & 0777;
+    };
+    essai::ServeurFactice serveur;
+    ASSERT_TRUE(serveur.conserverDans(QString::fromLocal8Bit(fichier)));
+    EXPECT_EQ(mode(), 0600u);
+    serveur.ajouterCodeLiaison("482913", "caisse");
+    EXPECT_EQ(mode(), 0600u);
+    essai::ServeurFactice relu;
+    ASSERT_TRUE(relu.conserverDans(QString::fromLocal8Bit(fichier)));
+    EXPECT_EQ(relu.codesLiaison().count("482913"), 1u);
 }
 
 } // namespace

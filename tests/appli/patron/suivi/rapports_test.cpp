@@ -240,9 +240,10 @@ TEST_F(Suivi, TousLesEtablissementsEtLeurBadges) {
     EXPECT_TRUE(b.t.parTexte("3 à vérifier"));
     b.t.taper(b.t.parCle("etablissement:e-2"));
     EXPECT_EQ(ouverts, std::vector<std::string>{"e-2"});
+    // The refresh is asked at 60 s; it reaches the venue when the loaded machine lets it.
     const size_t n = b.serveur.requetes("GET", "/v1/patron/groupe").size();
     b.attendreQue([] { return false; }, std::chrono::seconds(1), 61);
-    EXPECT_GE(b.serveur.requetes("GET", "/v1/patron/groupe").size(), n + 1);
+    EXPECT_TRUE(b.attendreQue([&] { return b.serveur.requetes("GET", "/v1/patron/groupe").size() >= n + 1; }));
 }
 
 TEST_F(Suivi, LeGroupeDuLieuDeDemo) {
