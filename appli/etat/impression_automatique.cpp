@@ -38,6 +38,8 @@ struct Suivi {
     std::unordered_set<std::string> enCours;
     // "<printer id>:<ticket id>" of the failures already announced.
     std::unordered_set<std::string> signales;
+    // Tickets a failed printer was told it would get (while this wrapper lives).
+    std::unordered_set<std::string> promis;
     bool chargement = false;
 
     void retenir(std::vector<std::string> ids) {
@@ -46,6 +48,7 @@ struct Suivi {
     }
     void ajouter(const std::string& id) {
         oublierPartiel(id);
+        promis.erase(id);
         if (indexImprimes.insert(id).second) imprimes->push_back(id);
         if (imprimes->size() > ImpressionAutomatique::retenus)
             retenir({imprimes->end() - ImpressionAutomatique::retenus, imprimes->end()});
@@ -181,12 +184,16 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
         const std::optional<std::string> id = texteDe(ticket, "id");
         if (!id || suivi->indexImprimes.contains(*id) || suivi->enCours.contains(*id)) continue;
         const std::string statut = texteDe(ticket, "statut").value_or("");
-        if (statut != "nouveau" && statut != "en_preparation") continue;
-        if (auto creeLe = texteDe(ticket, "cree_le")) {
-            try {
-                if (format::lireInstant(*creeLe) < limite) continue;
-            } catch (const std::invalid_argument&) {
-                // unreadable: counts as recent
+        // A ticket that some printer of its station still owes (it printed elsewhere, or its failure
+        // was announced as "it will come out") prints whatever its age or its progress since.
+        if (!suivi->partiels.contains(*id) && !suivi->promis.contains(*id)) {
+            if (statut != "nouveau" && statut != "en_preparation") continue;
+            if (auto creeLe = texteDe(ticket, "cree_le")) {
+                try {
+                    if (format::lireInstant(*creeLe) < limite) continue;
+                } catch (const std::invalid_argument&) {
+                    // unreadable: counts as recent
+                }
             }
         }
         const std::vector<Imprimante> imprimantes =
@@ -219,6 +226,7 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
             manquant = true;
             if (suivi->signales.insert(imprimante.id + ":" + *id).second)
                 annonces->erreur(*message + " Le ticket sortira dès qu’elle répondra.");
+            suivi->promis.insert(*id);
         }
         suivi->enCours.erase(*id);
         if (!manquant) {

@@ -103,6 +103,8 @@ QCoro::Task<std::optional<std::string>> PatronNotifier::connecter(std::string te
     requete.setRawHeader("Accept", "application/json");
     requete.setRawHeader("X-BX-Appli", "1.0.0");
     requete.setSslConfiguration(s.api->configurationTls());
+    // The number and password go to the server's own origin only, never where a redirect points.
+    requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     Json corps = Json::object();
     corps["telephone"] = telephone;
     corps["mot_de_passe"] = motDePasse;

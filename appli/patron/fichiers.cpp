@@ -11,9 +11,27 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <map>
 
 namespace {
+
+// The folder of this process's shared files under `temporaire`: made at the first share with a name
+// nobody can guess, readable by this user only (0700 where the system has modes), and made again
+// when it went. Empty when it cannot be made.
+QString dossierPartages(const QString& temporaire) {
+    static std::map<QString, QString> faits; // by temporary folder; the UI thread only
+    QString& fait = faits[QDir(temporaire).absolutePath()];
+    const QFileInfo info(fait);
+    if (!fait.isEmpty() && info.isDir() && !info.isSymLink()) return fait;
+    QTemporaryDir nouveau(QDir(temporaire).filePath(QStringLiteral("partages-XXXXXX")));
+    if (!nouveau.isValid()) return fait = QString();
+    nouveau.setAutoRemove(false); // the share sheet reads its files after this returns
+    return fait = nouveau.path();
+}
 
 QCoro::Task<> partager(std::shared_ptr<const moteur::ServicesPlateforme> services, QByteArray octets, std::string nom,
                        std::string typeMime) {
@@ -24,10 +42,15 @@ QCoro::Task<> partager(std::shared_ptr<const moteur::ServicesPlateforme> service
         throw ErreurFichier(); // a folder that cannot be made is a file that cannot be written
     }
     if (dossier.isEmpty() || !QDir().mkpath(dossier)) throw ErreurFichier();
-    const QString chemin = QDir(dossier).filePath(QString::fromStdString(nomFichierPropre(nom)));
+    const QString prive = dossierPartages(dossier);
+    if (prive.isEmpty()) throw ErreurFichier();
+    const QString chemin = QDir(prive).filePath(QString::fromStdString(nomFichierPropre(nom)));
+    // A file of the same name (an earlier share) is replaced by a new one, created here and never
+    // opened through whatever stands at that path.
+    if (QFileInfo(chemin).isSymLink() || QFileInfo::exists(chemin)) QFile::remove(chemin);
     QFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate) || fichier.write(octets) != octets.size() ||
-        !fichier.flush())
+    if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        fichier.write(octets) != octets.size() || !fichier.flush())
         throw ErreurFichier();
     fichier.close();
     if (!services->partage) throw std::runtime_error("Le partage de fichiers n’est pas disponible sur cet appareil.");
@@ -43,22 +66,75 @@ const moteur::Fournisseur<PartageFichier> partageFichierProvider([](moteur::Ref 
     };
 });
 
-std::string nomFichierPropre(std::string_view nom) {
-    std::string propre;
-    for (const char c : nom) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) continue;
-        if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) continue;
-        propre.push_back(c);
+namespace {
+
+// Names Windows keeps for its devices, whatever the extension after them.
+bool nomDePeripherique(QStringView nom) {
+    QStringView radical = nom.left(nom.indexOf(u'.') < 0 ? nom.size() : nom.indexOf(u'.')).trimmed();
+    for (const char* reserve : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (radical.compare(QLatin1String(reserve), Qt::CaseInsensitive) == 0) return true;
+    if (radical.size() != 4 || !radical[3].isDigit() || radical[3] == u'0') return false;
+    const QStringView debut = radical.left(3);
+    return debut.compare(u"COM", Qt::CaseInsensitive) == 0 || debut.compare(u"LPT", Qt::CaseInsensitive) == 0;
+}
+
+// The longest prefix of `texte` within `octets` UTF-8 bytes, cut between two characters.
+QString tronquerUtf8(const QString& texte, qsizetype octets) {
+    QString coupe;
+    qsizetype total = 0;
+    for (const char32_t c : texte.toUcs4()) {
+        const qsizetype taille = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (total + taille > octets) break;
+        total += taille;
+        coupe.append(QString::fromUcs4(&c, 1));
     }
-    for (size_t i; (i = propre.find("..")) != std::string::npos;)
-        propre.erase(i, 2);
+    return coupe;
+}
+
+void rognerPointsEtBlancs(QString& nom) {
     // Windows drops trailing dots and blanks; a leading dot hides the file.
-    while (!propre.empty() && (propre.back() == '.' || propre.back() == ' '))
-        propre.pop_back();
-    while (!propre.empty() && (propre.front() == '.' || propre.front() == ' '))
-        propre.erase(0, 1);
-    return propre.empty() ? std::string("fichier") : propre;
+    while (!nom.isEmpty() && (nom.back() == u'.' || nom.back() == u' '))
+        nom.chop(1);
+    while (!nom.isEmpty() && (nom.front() == u'.' || nom.front() == u' '))
+        nom.remove(0, 1);
+}
+
+} // namespace
+
+std::string nomFichierPropre(std::string_view nom) {
+    QString propre;
+    for (const char32_t c : QString::fromUtf8(nom.data(), static_cast<qsizetype>(nom.size())).toUcs4()) {
+        // Control characters, the invisible format ones (the right-to-left override among them, which
+        // shows "fdp.exe" as "exe.pdf") and line separators are dropped.
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_NotAssigned:
+        case QChar::Other_PrivateUse:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x80 && std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) continue;
+        propre.append(QString::fromUcs4(&c, 1));
+    }
+    while (propre.contains(QStringLiteral("..")))
+        propre.remove(QStringLiteral(".."));
+    rognerPointsEtBlancs(propre);
+    if (nomDePeripherique(propre)) propre.prepend(u'_');
+    // Bounded in bytes, for every file system; a short extension is kept.
+    if (propre.toUtf8().size() > kOctetsNomFichier) {
+        const qsizetype point = propre.lastIndexOf(u'.');
+        const QString extension = point > 0 && propre.size() - point <= 10 ? propre.mid(point) : QString();
+        propre = tronquerUtf8(propre.left(propre.size() - extension.size()),
+                              kOctetsNomFichier - extension.toUtf8().size());
+        rognerPointsEtBlancs(propre);
+        if (!propre.isEmpty()) propre += extension;
+    }
+    return propre.isEmpty() ? std::string("fichier") : propre.toStdString();
 }
 
 QCoro::Task<bool> telechargerPatron(moteur::Conteneur& conteneur, std::string chemin, std::string nom,

@@ -1,6 +1,7 @@
 #include "moteur/plateforme/selecteur_fichiers.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -52,7 +53,7 @@ QCoro::Task<FichierChoisi> SelecteurFichiers::lireImage(QString chemin, OptionsI
     promesse->start();
     QThreadPool::globalInstance()->start([promesse, chemin, options] {
         try {
-            FichierChoisi fichier = lire(chemin);
+            FichierChoisi fichier = lire(chemin, options.octetsMax);
             fichier.octets = reduireImage(fichier.octets, options);
             promesse->addResult(std::move(fichier));
         } catch (...) {
@@ -64,13 +65,32 @@ QCoro::Task<FichierChoisi> SelecteurFichiers::lireImage(QString chemin, OptionsI
     co_return co_await travail;
 }
 
-FichierChoisi SelecteurFichiers::lire(const QString& chemin) {
+FichierChoisi SelecteurFichiers::lire(const QString& chemin, std::optional<qint64> octetsMax) {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("Le fichier choisi n’a pas pu être lu.");
-    FichierChoisi fichier{QFileInfo(chemin).fileName(), f.readAll()};
+    if (octetsMax && f.size() > *octetsMax) throw std::runtime_error("Le fichier choisi est trop lourd.");
+    // Read one byte past the bound: a file that grows, or a device whose size says nothing, is
+    // refused all the same.
+    FichierChoisi fichier{QFileInfo(chemin).fileName(), octetsMax ? f.read(*octetsMax + 1) : f.readAll()};
     if (f.error() != QFileDevice::NoError) throw std::runtime_error("Le fichier choisi n’a pas pu être lu.");
+    if (octetsMax && fichier.octets.size() > *octetsMax) throw std::runtime_error("Le fichier choisi est trop lourd.");
     return fichier;
 }
+
+namespace {
+
+// The pixels alone: none of the text, location or camera data the decoded picture carried (the
+// writers put a picture's texts back into the file); its colour space is kept.
+QImage pixelsSeuls(const QImage& image) {
+    const QImage source =
+        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage nue(source.constBits(), source.width(), source.height(), source.bytesPerLine(), source.format());
+    nue = nue.copy(); // owns its pixels, with no metadata
+    nue.setColorSpace(image.colorSpace());
+    return nue;
+}
+
+} // namespace
 
 QByteArray SelecteurFichiers::reduireImage(const QByteArray& octets, const OptionsImage& options) {
     QBuffer entree;
@@ -81,13 +101,21 @@ QByteArray SelecteurFichiers::reduireImage(const QByteArray& octets, const Optio
     const QSize taille = lecteur.size();
     if (format.isEmpty() || !taille.isValid())
         throw std::runtime_error("Ce fichier n’est pas une image lisible.");
-    if (taille.width() <= options.largeurMax && taille.height() <= options.hauteurMax) return octets;
 
+    // Decoded whole every time (a cut or damaged file is refused here, not sent), at the reduced size
+    // straight away when it is larger: JPEG then decodes at that size.
     lecteur.setAutoTransform(true);
+    QSize bornes(options.largeurMax, options.hauteurMax);
+    if (lecteur.transformation() & QImageIOHandler::TransformationRotate90) bornes.transpose();
+    if (taille.width() > bornes.width() || taille.height() > bornes.height()) {
+        lecteur.setScaledSize(taille.scaled(bornes, Qt::KeepAspectRatio));
+        lecteur.setQuality(100); // smooth scaling
+    }
     const QImage image = lecteur.read();
     if (image.isNull()) throw std::runtime_error("Ce fichier n’est pas une image lisible.");
-    const QImage reduite =
-        image.scaled(options.largeurMax, options.hauteurMax, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    // Always encoded again from its pixels: what the camera wrote beside them (the place where the
+    // photo was taken) does not leave the device.
     QByteArray sortie;
     QBuffer tampon(&sortie);
     tampon.open(QIODevice::WriteOnly);
@@ -95,7 +123,7 @@ QByteArray SelecteurFichiers::reduireImage(const QByteArray& octets, const Optio
     const bool inscriptible = QImageWriter::supportedImageFormats().contains(format);
     QImageWriter ecrivain(&tampon, inscriptible ? format : QByteArray("png"));
     ecrivain.setQuality(options.qualite);
-    if (!ecrivain.write(reduite)) throw std::runtime_error("L’image n’a pas pu être réduite.");
+    if (!ecrivain.write(pixelsSeuls(image))) throw std::runtime_error("L’image n’a pas pu être réduite.");
     return sortie;
 }
 

@@ -30,6 +30,7 @@ struct OptionsImage {
     int qualite = 85; // 0 to 100, for the pictures that are encoded again
     int largeurMax = 1600;
     int hauteurMax = 1600;
+    qint64 octetsMax = 40 * 1024 * 1024; // of the picked file: a larger one is refused unread
 };
 
 // A failure of the platform selector or of reading the file is thrown as std::runtime_error with a
@@ -49,7 +50,8 @@ public:
     // One file among the filters, read whole.
     QCoro::Task<std::optional<FichierChoisi>> choisirFichier(QString titre,
                                                              std::vector<FiltreFichiers> filtres);
-    // One picture (PNG, JPEG, WebP, GIF, BMP), reduced to the limits when it is larger.
+    // One picture (PNG, JPEG, WebP, GIF, BMP), read within its byte bound, decoded and encoded again
+    // (reduced to the limits when it is larger).
     QCoro::Task<std::optional<FichierChoisi>> choisirImage(QString titre, OptionsImage options = {});
     // Several pictures, each read and reduced like `choisirImage`; empty when the user cancelled.
     QCoro::Task<std::vector<FichierChoisi>> choisirImages(QString titre, OptionsImage options = {});
@@ -59,10 +61,12 @@ public:
     // `reduireImage`.
     static QCoro::Task<FichierChoisi> lireImage(QString chemin, OptionsImage options);
 
-    // The whole content of a chosen file; throws with a French text when it cannot be read.
-    static FichierChoisi lire(const QString& chemin);
-    // The picture unchanged when it fits the limits, else scaled down and encoded again in its own
-    // format (JPEG at the given quality). Throws when the bytes are not a picture.
+    // The whole content of a chosen file; throws with a French text when it cannot be read or holds
+    // more than `octetsMax` bytes.
+    static FichierChoisi lire(const QString& chemin, std::optional<qint64> octetsMax = std::nullopt);
+    // The picture decoded whole, scaled down to the limits when it is larger, and encoded again from
+    // its pixels alone in its own format (JPEG at the given quality; GIF as PNG): no text, camera or
+    // location data of the file goes with it. Throws when the bytes do not decode.
     static QByteArray reduireImage(const QByteArray& octets, const OptionsImage& options);
     // The filter of pictures used by choisirImage.
     static FiltreFichiers filtreImages();

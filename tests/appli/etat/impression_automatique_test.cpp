@@ -104,9 +104,7 @@ protected:
 
     AppareilEssai appareil;
     ImprimanteEcoute cuisine, bar;
-
-private:
-    const essai::HorlogeA m_horloge{maintenant};
+    essai::HorlogeA horloge{maintenant};
 };
 
 } // namespace
@@ -265,4 +263,31 @@ TEST_F(ImpressionAutomatiqueTest, SansImprimanteAutomatiqueLesTicketsNeSontPasLu
     EXPECT_TRUE(appareil.serveur.requetes("GET", "/v1/cuisine/tickets").empty());
     EXPECT_TRUE(cuisine.travaux.empty());
     EXPECT_FALSE(appareil.reglage(ImpressionAutomatique::cleReglage));
+}
+
+// A ticket a printer still owes, by its station's other printer or by the announcement of its
+// failure, comes out when that printer answers, though the ticket is now more than two hours old and
+// no longer new or in preparation; a ticket owed to nobody does not.
+TEST_F(ImpressionAutomatiqueTest, UnTicketDuSortMemeVieuxOuPret) {
+    imprimantes({bar.imprimante("Muette", {Usage::cuisine}), cuisine.imprimante("Cuisine", {Usage::cuisine}),
+                 bar.imprimante("Bar", {Usage::bar})});
+    appareil.poserReglage(ImpressionAutomatique::cleReglage, "[]");
+    bar.arreter();
+    Session s(appareil);
+    Toasts toasts(*s.conteneur);
+    // "a": printed by the kitchen printer only; "b": the bar's only printer failed.
+    s.tickets(Json::array({ticket("a"), ticket("b", "nouveau", "bar")}));
+    ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 1 && toasts.textes(TypeAnnonce::erreur).size() == 2; }));
+
+    horloge.regler(maintenant + 3h);
+    bar.demarrer();
+    s.tickets(Json::array({ticket("a", "pret"), ticket("b", "en_preparation", "bar"),
+                           ticket("c", "nouveau", {}, "2026-03-02T11:50:00Z")})); // "c": new, 3 h 10 old
+    ASSERT_TRUE(s.attendreQue([&] { return bar.travaux.size() == 2; }));
+    EXPECT_TRUE(bar.travaux[0].contains("T-a"));
+    EXPECT_TRUE(bar.travaux[1].contains("T-b"));
+    ASSERT_TRUE(s.attendreQue([&] { return imprimes() == std::vector<std::string>{"a", "b"}; }));
+    s.laisser();
+    EXPECT_EQ(cuisine.travaux.size(), 1u);
+    EXPECT_EQ(bar.travaux.size(), 2u);
 }

@@ -70,6 +70,32 @@ TEST_F(Patron, LeJetonEstPrisDuCookieDeLaReponse) {
     EXPECT_FALSE(envoi.aEntete("Authorization"));
 }
 
+// A redirect of the sign-in is followed on the server's own origin only: another host (even one the
+// certificate covers) never receives the number and password.
+TEST_F(Patron, LaConnexionNeSuitUneRedirectionQueVersLeMemeServeur) {
+    const std::string port = std::to_string(serveur.port());
+    const Json accepte{{"ok", true}};
+    serveur.scripter("POST", "/v1/ailleurs",
+                     Script::json(200, accepte).avecEntete("Set-Cookie", "bx_pro=vole; Path=/"));
+    serveur.scripter("POST", "/v1/connexion-bis",
+                     Script::json(200, accepte).avecEntete("Set-Cookie", "bx_pro=abc; Path=/"));
+    demarrer();
+    serveur.scripter("POST", "/v1/connexion",
+                     Script::brut(307, "text/plain", "")
+                         .avecEntete("Location", QByteArray::fromStdString("https://localhost:" + port + "/v1/ailleurs")));
+    EXPECT_EQ(connecter(), "Connexion refusée.");
+    EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
+    EXPECT_TRUE(serveur.requetes("POST", "/v1/ailleurs").empty());
+
+    serveur.scripter("POST", "/v1/connexion",
+                     Script::brut(307, "text/plain", "")
+                         .avecEntete("Location", QByteArray::fromStdString("https://127.0.0.1:" + port + "/v1/connexion-bis")));
+    EXPECT_EQ(connecter(), std::nullopt);
+    ASSERT_EQ(serveur.requetes("POST", "/v1/connexion-bis").size(), 1u);
+    EXPECT_EQ(serveur.requetes("POST", "/v1/connexion-bis").front().json()["mot_de_passe"], "secret");
+    EXPECT_EQ(bearerDe("/v1/moi"), "Bearer abc");
+}
+
 // The session comes as a cookie but travels only as the bearer token: the owner's client keeps no
 // cookie, and once signed out no request carries anything of the session.
 TEST_F(Patron, AucunCookieNEstGardeEtLaSortieNeLaisseRienDeLaSession) {

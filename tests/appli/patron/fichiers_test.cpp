@@ -4,7 +4,14 @@
 
 #include "patron/fichiers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace essai_patron;
 using essai::Script;
@@ -57,12 +64,55 @@ TEST_F(Fichiers, LeFichierEstPartageSousUnNomPropreEtRemplaceLePrecedent) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "%PDF-2");
 
-    // A name from the server never leaves the temporary folder.
+    // A name from the server never leaves the private folder.
+    const QString prive = QFileInfo(second.chemin).absolutePath();
     ASSERT_TRUE(telecharger("/patron/etab-essai/factures/12/pdf", "../x\\y.pdf"));
     const QString chemin = b.plateforme.partage->partages.back().chemin;
-    EXPECT_EQ(QFileInfo(chemin).absolutePath(), QFileInfo(temporaire()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(chemin).absolutePath(), prive);
     EXPECT_EQ(QFileInfo(chemin).fileName(), "xy.pdf");
 }
+
+#ifdef Q_OS_UNIX
+// Shared files sit in a folder of their own under the temporary folder, named by chance and closed
+// to other users, each file readable by this user only; what stands at the name the file would have
+// had in the temporary folder itself (a link planted by another user) is never written through.
+TEST_F(Fichiers, LesFichiersPartagesSontPrivesEtNePassentParAucunLien) {
+    const auto mode = [](const QString& chemin) {
+        struct stat s {};
+        return ::lstat(QFile::encodeName(chemin).constData(), &s) == 0 ? (s.st_mode & 07777) : 0xFFFFu;
+    };
+    QTemporaryDir ailleurs;
+    const QString victime = ailleurs.filePath("victime.txt");
+    {
+        QFile f(victime);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intact");
+    }
+    ASSERT_TRUE(QFile::link(victime, QDir(temporaire()).filePath("facture-12.pdf")));
+
+    b.serveur.scripter("GET", "/v1/patron/etab-essai/factures/12/pdf", Script::brut(200, "application/pdf", "%PDF-1"));
+    ASSERT_TRUE(telecharger("/patron/etab-essai/factures/12/pdf", "facture-12.pdf"));
+    ASSERT_TRUE(telecharger("/patron/etab-essai/factures/12/pdf", "facture-12.pdf"));
+    const QString chemin = b.plateforme.partage->partages.back().chemin;
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    EXPECT_EQ(QFileInfo(dossier).absolutePath(), QFileInfo(temporaire()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(dossier).fileName().startsWith("partages-"));
+    EXPECT_NE(QFileInfo(dossier).fileName(), "partages-XXXXXX");
+    EXPECT_EQ(mode(dossier), 0700u);
+    EXPECT_EQ(mode(chemin), 0600u);
+    QFile lu(victime);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), "intact");
+
+    // A folder that went (a system cleaning the temporary folder) is made again, as private.
+    QDir(dossier).removeRecursively();
+    ASSERT_TRUE(telecharger("/patron/etab-essai/factures/12/pdf", "facture-12.pdf"));
+    const QString nouveau = b.plateforme.partage->partages.back().chemin;
+    EXPECT_TRUE(QFile::exists(nouveau));
+    EXPECT_EQ(mode(QFileInfo(nouveau).absolutePath()), 0700u);
+    EXPECT_EQ(mode(nouveau), 0600u);
+}
+#endif
 
 TEST_F(Fichiers, NomsNettoyes) {
     struct Cas {
@@ -71,8 +121,33 @@ TEST_F(Fichiers, NomsNettoyes) {
     };
     for (const Cas c : {Cas{"rapport-2025-03-01-2025-03-31.csv", "rapport-2025-03-01-2025-03-31.csv"},
                         Cas{"../../etc/passwd", "etcpasswd"}, Cas{"..", "fichier"}, Cas{"", "fichier"},
-                        Cas{"a\x01:b*?.pdf", "ab.pdf"}, Cas{"C:\\Windows\\x.pdf", "CWindowsx.pdf"}, Cas{"....", "fichier"}})
+                        Cas{"a\x01:b*?.pdf", "ab.pdf"}, Cas{"C:\\Windows\\x.pdf", "CWindowsx.pdf"}, Cas{"....", "fichier"},
+                        // Windows devices, with or without an extension, in any case
+                        Cas{"CON", "_CON"}, Cas{"nul.pdf", "_nul.pdf"}, Cas{"Com1.tar.gz", "_Com1.tar.gz"},
+                        Cas{"LPT9 .csv", "_LPT9 .csv"}, Cas{"aux", "_aux"}, Cas{"prn.", "_prn"},
+                        Cas{"COM10.pdf", "COM10.pdf"}, Cas{"console.pdf", "console.pdf"}, Cas{"COM0", "COM0"},
+                        // controls and invisible formatting: the right-to-left override, isolates, marks, C1
+                        Cas{"facture\u202Efdp.exe", "facturefdp.exe"}, Cas{"\u2067x\u2069\u200F.pdf", "x.pdf"},
+                        Cas{"a\u0085b\u2028c.csv", "abc.csv"}, Cas{"Récapitulatif été.csv", "Récapitulatif été.csv"}})
         EXPECT_EQ(nomFichierPropre(c.nom), c.propre) << c.nom;
+
+    // A long name is cut between characters to the bound, keeping its extension.
+    struct Long {
+        std::string nom;
+        std::string fin;
+    };
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += "é";
+    for (const Long& l : {Long{std::string(300, 'a') + ".pdf", ".pdf"}, Long{accents + ".csv", ".csv"},
+                          Long{std::string(300, 'b'), "b"}, Long{accents + "." + std::string(40, 'x'), "é"}}) {
+        const std::string propre = nomFichierPropre(l.nom);
+        EXPECT_LE(propre.size(), size_t(kOctetsNomFichier)) << l.nom;
+        EXPECT_GT(propre.size(), size_t(kOctetsNomFichier) - 4) << l.nom;
+        EXPECT_TRUE(propre.ends_with(l.fin)) << propre;
+        EXPECT_EQ(QString::fromStdString(propre).toStdString(), propre) << "valid UTF-8";
+        EXPECT_EQ(propre[0], l.nom[0]);
+    }
 }
 
 TEST_F(Fichiers, LesEchecsSontAnnoncesEtDonnentFaux) {

@@ -106,7 +106,10 @@ TEST_F(ImagesDuLieu, CeQuiSortDesBornesNEstPasUneImage) {
     }
     // Neither another scheme nor a malformed address is fetched at all.
     serveur.oublierRequetes();
-    for (const char* adresse : {"", "file:///etc/passwd", "ftp://127.0.0.1/a.png", "https://", "data:image/png;base64,AA"})
+    const std::string enClair = "http://127.0.0.1:" + std::to_string(serveur.port()) + "/photos/bonne.png";
+    for (const std::string& adresse : {std::string(), enClair, std::string("file:///etc/passwd"),
+                                      std::string("ftp://127.0.0.1/a.png"), std::string("https://"),
+                                      std::string("data:image/png;base64,AA")})
         EXPECT_EQ(cache->demander(adresse), CacheImages::Etat::echec) << adresse;
     EXPECT_EQ(cache->enCours(), 0);
     EXPECT_TRUE(serveur.requetes().empty());
@@ -154,6 +157,7 @@ TEST_F(ImagesDuLieu, ChaqueConteneurASonCache) {
     EXPECT_EQ(CacheImages::de(conteneur), cache);
     EXPECT_NE(cacheAutre, cache);
 
+    const TailleImage montree{QSize(48, 48)}; // the element's box, at ratio 1
     moteur::Testeur t({200, 100});
     const auto images = [&] { return t.tousParType<moteur::ImageBrute>().size(); };
     t.monter(sous(conteneur, adresse));
@@ -161,9 +165,9 @@ TEST_F(ImagesDuLieu, ChaqueConteneurASonCache) {
         t.pomper();
         return images() == 1;
     }));
-    EXPECT_FALSE(cache->image(adresse).isNull());
-    EXPECT_TRUE(cacheAutre->image(adresse).isNull());
-    EXPECT_TRUE(CacheImages::duProcessus().image(adresse).isNull());
+    EXPECT_FALSE(cache->image(adresse, montree).isNull());
+    EXPECT_TRUE(cacheAutre->image(adresse, montree).isNull());
+    EXPECT_TRUE(CacheImages::duProcessus().image(adresse, montree).isNull());
     EXPECT_EQ(serveur.requetes("GET", chemin).size(), 1u);
 
     t.monter(moteur::rangee({sous(conteneur, adresse), sous(autre, adresse)}));
@@ -174,10 +178,89 @@ TEST_F(ImagesDuLieu, ChaqueConteneurASonCache) {
         return images() == 2;
     }));
     EXPECT_EQ(serveur.requetes("GET", chemin).size(), 2u);
-    EXPECT_FALSE(cacheAutre->image(adresse).isNull());
-    EXPECT_TRUE(CacheImages::duProcessus().image(adresse).isNull());
+    EXPECT_FALSE(cacheAutre->image(adresse, montree).isNull());
+    EXPECT_TRUE(CacheImages::duProcessus().image(adresse, montree).isNull());
     t.monter(moteur::cree<moteur::TexteSimple>("fin"));
     t.pomper();
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+// A picture is decoded at the device pixels of the box it is shown in, not at its own size, and the
+// cache keeps its decoded pictures under a bound in bytes, letting the least recently shown go.
+TEST_F(ImagesDuLieu, DecodeeALaTailleMontreeEtGardeeSousUneBorneEnOctets) {
+    const QByteArray grande = png(1600, 1200, Qt::blue);
+    struct Cas {
+        TailleImage taille;
+        QSize attendue;
+    };
+    for (const Cas& c : {Cas{{QSize(88, 88), moteur::Ajustement::couvrir}, QSize(117, 88)},
+                         Cas{{QSize(88, 88), moteur::Ajustement::contenir}, QSize(88, 66)},
+                         Cas{{QSize(3000, 3000), moteur::Ajustement::couvrir}, QSize(1600, 1200)}, // never larger
+                         Cas{{}, QSize(1600, 1200)}}) {
+        const QImage image = CacheImages::decoder(grande, 64, c.taille);
+        EXPECT_EQ(image.size(), c.attendue) << c.taille.boite.width();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::blue));
+    }
+
+    // Shown at 48 × 48 on a screen of ratio 2: decoded at 96 px high, and only so.
+    serveur.scripter("GET", "/photos/grande.png", Script::brut(200, "image/png", grande));
+    const std::string adresse = serveur.url() + "/photos/grande.png";
+    moteur::Testeur t({200, 100}, 2);
+    t.monter(sous(conteneur, adresse));
+    ASSERT_TRUE(attendreQue([&] {
+        t.pomper();
+        return t.parType<moteur::ImageBrute>() != nullptr;
+    }));
+    const TailleImage montree{QSize(96, 96), moteur::Ajustement::couvrir};
+    EXPECT_EQ(cache->image(adresse, montree).size(), QSize(128, 96));
+    EXPECT_TRUE(cache->image(adresse).isNull());
+    EXPECT_EQ(cache->octetsGardes(), 128 * 96 * 4);
+    EXPECT_EQ(t.pixelLogique(24, 24), QColor(Qt::blue));
+    t.monter(moteur::cree<moteur::TexteSimple>("fin"));
+    t.pomper();
+
+    // Room for two of them: the third lets go the one shown least recently.
+    LimitesImages limites;
+    limites.octetsGardes = 128 * 96 * 4 * 5 / 2;
+    cache->poserLimites(limites);
+    for (const char* nom : {"/photos/b.png", "/photos/c.png"})
+        serveur.scripter("GET", nom, Script::brut(200, "image/png", grande));
+    const auto charge = [&](const std::string& a) {
+        bool fini = false;
+        if (cache->demander(a, montree, [&] { fini = true; }) == CacheImages::Etat::chargement) {
+            EXPECT_TRUE(attendreQue([&] { return fini; }));
+        }
+    };
+    charge(serveur.url() + "/photos/b.png");
+    EXPECT_EQ(cache->demander(adresse, montree), CacheImages::Etat::pret); // shown again: kept
+    charge(serveur.url() + "/photos/c.png");
+    EXPECT_FALSE(cache->image(adresse, montree).isNull());
+    EXPECT_TRUE(cache->image(serveur.url() + "/photos/b.png", montree).isNull());
+    EXPECT_FALSE(cache->image(serveur.url() + "/photos/c.png", montree).isNull());
+    EXPECT_EQ(cache->octetsGardes(), 2 * 128 * 96 * 4);
+    EXPECT_TRUE(t.erreurs.empty());
+}
+
+// Containers that go at every moment of a fetch and its decoding on a worker thread: whatever
+// comes back after touches nothing (the sanitizers watch), and no element is told anything.
+TEST_F(ImagesDuLieu, UnConteneurQuiPartPendantLeDecodage) {
+    serveur.scripter("GET", "/photos/lourde.png", Script::brut(200, "image/png", png(1600, 1200, Qt::blue)));
+    const std::string adresse = serveur.url() + "/photos/lourde.png";
+    moteur::Testeur t({200, 100});
+    for (int tours = 0; tours < 12; ++tours) {
+        auto parti = std::make_unique<moteur::Conteneur>();
+        CacheImages::de(*parti)->poserRacines(serveur.racines());
+        CacheImages::de(*parti)->demander(adresse, {QSize(40, 40)});
+        t.monter(sous(*parti, adresse));
+        t.pomper();
+        essai::attendreQue([] { return false; }, 5 * tours);
+        t.monter(moteur::cree<moteur::TexteSimple>("ailleurs"));
+        t.pomper();
+        parti.reset();
+    }
+    essai::attendreQue([] { return false; }, 300);
+    t.pomper();
+    EXPECT_EQ(t.parType<moteur::ImageBrute>(), nullptr);
     EXPECT_TRUE(t.erreurs.empty());
 }
 

@@ -65,12 +65,12 @@ TEST(SelecteurFichiers, ImagesReduitesAuxLimitesEnGardantLeurFormat) {
         int l, h;
         const char* format;
         QSize attendue;
-        bool inchangee;
     } cas[] = {
-        {800, 600, "png", {800, 600}, true},
-        {1600, 1600, "jpg", {1600, 1600}, true},
-        {3200, 1000, "png", {1600, 500}, false},
-        {1000, 2400, "jpg", {666, 1600}, false},
+        {800, 600, "png", {800, 600}},
+        {1600, 1600, "jpg", {1600, 1600}},
+        {3200, 1000, "png", {1600, 500}},
+        {1000, 2400, "jpg", {666, 1600}},
+        {2400, 1000, "bmp", {1600, 666}},
     };
     for (const Cas& c : cas) {
         const QByteArray source = image(c.l, c.h, c.format);
@@ -78,10 +78,78 @@ TEST(SelecteurFichiers, ImagesReduitesAuxLimitesEnGardantLeurFormat) {
         QByteArray format;
         EXPECT_EQ(tailleDe(r, &format), c.attendue) << c.l << "x" << c.h;
         EXPECT_EQ(format, QByteArray(c.format) == "jpg" ? "jpeg" : c.format);
-        EXPECT_EQ(r == source, c.inchangee);
+        EXPECT_NEAR(QImage::fromData(r).pixelColor(c.attendue.width() / 2, c.attendue.height() / 2).red(), 200, 6);
     }
     EXPECT_EQ(messageDe([] { SelecteurFichiers::reduireImage("pas une image", {}); }),
               "Ce fichier n’est pas une image lisible.");
+}
+
+// Every picked picture is decoded whole, small ones too: a cut file is refused, not sent; what the
+// file carried beside its pixels (a phone's EXIF location, a PNG's text) is not in what is sent.
+TEST(SelecteurFichiers, ImagesDecodeesEntieresEtSansMetadonnees) {
+    // A PNG of noise (it does not compress away), cut before its end.
+    QImage bruit(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < bruit.height(); ++y)
+        for (int x = 0; x < bruit.width(); ++x)
+            bruit.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 251, (x ^ y) % 256));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        bruit.save(&b, "PNG");
+    }
+    for (const double part : {0.5, 0.97})
+        EXPECT_EQ(messageDe([&] { SelecteurFichiers::reduireImage(png.left(qsizetype(png.size() * part)), {}); }),
+                  "Ce fichier n’est pas une image lisible.")
+            << part;
+
+    // A JPEG with an EXIF block holding a GPS position (6°22'12.34" N), as a phone writes it.
+    const auto le16 = [](QByteArray& o, quint16 v) { o.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto le32 = [&](QByteArray& o, quint32 v) { le16(o, quint16(v & 0xFFFF)), le16(o, quint16(v >> 16)); };
+    QByteArray tiff("II*\0", 4);
+    le32(tiff, 8);
+    le16(tiff, 1); // IFD0: one entry, the GPS block's offset
+    le16(tiff, 0x8825), le16(tiff, 4), le32(tiff, 1), le32(tiff, 26);
+    le32(tiff, 0);
+    le16(tiff, 2); // GPS block: latitude reference and latitude
+    le16(tiff, 0x0001), le16(tiff, 2), le32(tiff, 2), tiff.append("N\0\0\0", 4);
+    le16(tiff, 0x0002), le16(tiff, 5), le32(tiff, 3), le32(tiff, 56);
+    le32(tiff, 0);
+    for (const quint32 v : {6u, 1u, 22u, 1u, 1234u, 100u})
+        le32(tiff, v);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray jpeg = image(640, 480, "jpg");
+    const quint16 longueur = quint16(exif.size() + 2);
+    jpeg.insert(2, QByteArray("\xFF\xE1", 2) + char(longueur >> 8) + char(longueur & 0xFF) + exif);
+    ASSERT_EQ(tailleDe(jpeg), QSize(640, 480));
+    const QByteArray position = tiff.mid(26); // the GPS block itself
+
+    // A PNG with a text chunk saying where it was made.
+    QImage marquee(640, 480, QImage::Format_RGB32);
+    marquee.fill(QColor(200, 40, 40));
+    marquee.setText("Location", "Cotonou 6.3703N 2.3912E");
+    QByteArray pngTexte;
+    {
+        QBuffer b(&pngTexte);
+        b.open(QIODevice::WriteOnly);
+        marquee.save(&b, "PNG");
+    }
+    ASSERT_TRUE(pngTexte.contains("6.3703N"));
+
+    struct Cas {
+        const char* nom;
+        QByteArray source;
+        QByteArray trace;
+    };
+    for (const Cas& c : {Cas{"jpeg exif", jpeg, position}, Cas{"png texte", pngTexte, "6.3703N"}}) {
+        for (const OptionsImage& options : {OptionsImage{}, OptionsImage{85, 320, 320}}) {
+            const QByteArray r = SelecteurFichiers::reduireImage(c.source, options);
+            EXPECT_FALSE(r.contains(c.trace)) << c.nom;
+            EXPECT_FALSE(r.contains(QByteArray("Exif\0", 5))) << c.nom;
+            EXPECT_TRUE(QImage::fromData(r).text().isEmpty()) << c.nom;
+            EXPECT_EQ(tailleDe(r), options.largeurMax < 640 ? QSize(320, 240) : QSize(640, 480)) << c.nom;
+        }
+    }
 }
 
 TEST(SelecteurFichiers, FichierLuEntierAnnulationEtEchec) {
@@ -108,6 +176,13 @@ TEST(SelecteurFichiers, FichierLuEntierAnnulationEtEchec) {
 
     EXPECT_EQ(messageDe([&] { essai::attendre(s.choisirFichier("Carte", {})); }),
               "Le fichier choisi n’a pas pu être lu.");
+
+    // A picture file past its byte bound is refused before it is read.
+    s.reponses = {grande, grande};
+    const qint64 poids = QFileInfo(grande).size();
+    EXPECT_EQ(messageDe([&] { essai::attendre(s.choisirImage("Photo", OptionsImage{85, 1600, 1600, poids - 1})); }),
+              "Le fichier choisi est trop lourd.");
+    EXPECT_TRUE(essai::attendre(s.choisirImage("Photo", OptionsImage{85, 1600, 1600, poids})));
     s.echec = true;
     EXPECT_THROW(essai::attendre(s.choisirFichier("Carte", {})), std::runtime_error);
 }
@@ -128,7 +203,7 @@ TEST(SelecteurFichiers, PlusieursImagesReduitesHorsDuFilUI) {
     EXPECT_EQ(pages[0].nom, "page1.jpg");
     EXPECT_EQ(tailleDe(pages[0].octets), QSize(2600, 1733));
     EXPECT_EQ(pages[1].nom, "page2.png");
-    EXPECT_EQ(pages[1].octets, image(800, 600, "png")); // within the limits: unchanged
+    EXPECT_EQ(tailleDe(pages[1].octets), QSize(800, 600)); // within the limits: its size
     EXPECT_TRUE(essai::attendre(s.choisirImages("Menu", options)).empty()) << "cancelled";
     EXPECT_EQ(messageDe([&] { essai::attendre(s.choisirImages("Menu", options)); }),
               "Ce fichier n’est pas une image lisible.");
