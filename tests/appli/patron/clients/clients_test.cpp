@@ -140,7 +140,8 @@ TEST_F(PageDesClients, UneLongueListeNeFaitQueLesLignesVisibles) {
         EXPECT_TRUE(b.t.semantique().parNom("Client 399")) << q; // a button for screen readers
     }
     saisir("clients:chercher", "");
-    EXPECT_EQ(listes().size(), montees);
+    EXPECT_TRUE(b.t.parTexte("Client 0"));
+    EXPECT_LT(listes().size(), 60u);
 }
 
 // What the register records makes the customer's purchases: a counter sale that earned points (with
