@@ -271,7 +271,14 @@ QColor Testeur::pixelLogique(double x, double y) const {
 }
 
 bool Testeur::enregistrerPng(const QString& chemin) const {
-    return m_image.save(chemin, "PNG");
+    const bool ok = m_image.save(chemin, "PNG");
+    if (const ObservateurPng& o = observateurPng()) o(const_cast<Testeur&>(*this), chemin);
+    return ok;
+}
+
+Testeur::ObservateurPng& Testeur::observateurPng() {
+    static ObservateurPng o;
+    return o;
 }
 
 } // namespace moteur

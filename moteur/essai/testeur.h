@@ -116,6 +116,10 @@ public:
     QColor pixel(int x, int y) const;
     QColor pixelLogique(double x, double y) const;
     bool enregistrerPng(const QString& chemin) const;
+    // Called after each picture saved (a state a gallery draws), with the harness and the path: the
+    // test support's screen walk runs its checks there. One for the whole program; empty by default.
+    using ObservateurPng = std::function<void(Testeur&, const QString& chemin)>;
+    static ObservateurPng& observateurPng();
 
     std::vector<std::string> erreurs;
 

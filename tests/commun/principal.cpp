@@ -1,5 +1,7 @@
 // Runs GoogleTest inside a headless Qt application, so that coroutines, sockets and timers
 // have an event loop.
+#include "parcours.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -15,5 +17,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    essai::inscrireParcours();
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 // The kitchen and bar board: what a ticket says and when it is late, the board against the demo
 // venue (columns, station, width, clock, one operation per tap, offline), the sold-out dialogs.
+#include "commun/parcours.h"
 #include "commun/horloge_essai.h"
 #include "ecrans/cuisine/ecran_cuisine.h"
 #include "ecrans/cuisine/planche.h"
@@ -495,7 +496,7 @@ TEST(EcranCuisine, LEnteteGardeDUneLectureAppelleLesRappelsDuJour) {
     EXPECT_TRUE(t.erreurs.empty());
 }
 
-TEST(EcranCuisine, Galerie) {
+GALERIE(EcranCuisine, Galerie) {
     const QString dossier = essai_kit::dossierGalerie();
     for (const auto& [largeur, nom] : {std::pair{1280.0, "cuisine-cote-a-cote"}, std::pair{600.0, "cuisine-empile"}}) {
         Tableau b("cuisine", {largeur, 800});

@@ -1,5 +1,6 @@
 // A gallery of the toasts of every kind, two stacked dialogs over their scrim, the tab strips and
 // the bottom bar, written as PNG under the build tree (galerie/kit-dialogues-*.png) for a look by eye.
+#include "commun/parcours.h"
 #include "appli/ui/kit_essai.h"
 #include "annonces_affichees.h"
 #include "etat/annonces.h"
@@ -18,7 +19,7 @@ using namespace essai_kit;
 using namespace moteur;
 using namespace std::chrono_literals;
 
-TEST(KitDialoguesGalerie, Png) {
+GALERIE(KitDialoguesGalerie, Png) {
     chargerPolices();
     for (const double r : {1.0, 1.5}) {
         Testeur t({1280, 800}, r);

@@ -1,5 +1,6 @@
 // A gallery of the staff header with its tabs, the offline banner under it and the member menu
 // open, written as PNG under the build tree (galerie/entete-*.png) for a look by eye.
+#include "commun/parcours.h"
 #include "entete_essai.h"
 
 #include "ecrans/commun/bandeau.h"
@@ -11,7 +12,7 @@
 using namespace essai_entete;
 using namespace std::chrono_literals;
 
-TEST(EnteteGalerie, Png) {
+GALERIE(EnteteGalerie, Png) {
     for (const double r : {1.0, 1.5}) {
         Ecran e({1024, 700}, r);
         e.monter([](Contexte&) -> PtrElement {

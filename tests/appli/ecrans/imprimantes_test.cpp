@@ -1,5 +1,6 @@
 // The printer set-up dialog: adding, testing, editing and removing printers of this device, the
 // search of Windows printers, and a list that cannot be read; its pictures go to the gallery.
+#include "commun/parcours.h"
 #include "appli/etat/banc_impression.h"
 #include "appli/ui/kit_essai.h"
 #include "ecrans/imprimantes/imprimantes.h"
@@ -242,7 +243,7 @@ TEST(EcranImprimantes, UneListeIllisibleNEstPasEcrasee) {
     EXPECT_TRUE(e.actif("enregistrer")); // the form is usable again
 }
 
-TEST(EcranImprimantes, Galerie) {
+GALERIE(EcranImprimantes, Galerie) {
     AppareilEssai appareil("caisse");
     Imprimante cuisine;
     cuisine.nom = "Cuisine";

@@ -1,5 +1,6 @@
 // A gallery of the menu and stock pages and their sheets in the owner shell, wide and narrow,
 // written as PNG under the build tree (galerie/patron-carte-*.png, patron-stock-*.png).
+#include "commun/parcours.h"
 #include "patron_essai.h"
 
 #include "patron/espace_patron.h"
@@ -40,7 +41,7 @@ struct Format {
 };
 const Format kFormats[] = {{{1280, 800}, "large"}, {{390, 1200}, "etroit"}};
 
-TEST(GalerieCarte, PageEtFeuilles) {
+GALERIE(GalerieCarte, PageEtFeuilles) {
     for (const Format& f : kFormats) {
         SCOPED_TRACE(f.nom);
         {
@@ -67,7 +68,7 @@ TEST(GalerieCarte, PageEtFeuilles) {
     }
 }
 
-TEST(GalerieCarte, StockEtSesOnglets) {
+GALERIE(GalerieCarte, StockEtSesOnglets) {
     for (const Format& f : kFormats) {
         SCOPED_TRACE(f.nom);
         Vue v(f.taille, "/stock");

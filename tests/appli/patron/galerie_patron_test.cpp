@@ -1,5 +1,6 @@
 // A gallery of the owner kit (each element in its states) and of the owner shell, wide and
 // narrow, written as PNG under the build tree (galerie/patron-*.png) for a look by eye.
+#include "commun/parcours.h"
 #include "patron_essai.h"
 
 #include "patron/espace_patron.h"
@@ -79,7 +80,7 @@ PtrElement kit(ControleurTexte& note) {
                 0, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min)));
 }
 
-TEST(GaleriePatron, Kit) {
+GALERIE(GaleriePatron, Kit) {
     for (const double largeur : {1024.0, 390.0}) {
         BancPatron b({largeur, 1700});
         ControleurTexte texte;
@@ -91,7 +92,7 @@ TEST(GaleriePatron, Kit) {
     }
 }
 
-TEST(GaleriePatron, FeuillesEtCalendrier) {
+GALERIE(GaleriePatron, FeuillesEtCalendrier) {
     for (const double largeur : {1024.0, 390.0}) {
         BancPatron b({largeur, 800});
         b.monter(cree<Constructeur>([](Contexte&) -> PtrElement { return cree<BoiteTaillee>(std::nullopt, std::nullopt, nullptr, Cle("ancre")); }));
@@ -105,7 +106,7 @@ TEST(GaleriePatron, FeuillesEtCalendrier) {
     }
 }
 
-TEST(GaleriePatron, Espace) {
+GALERIE(GaleriePatron, Espace) {
     struct Cas {
         Taille taille;
         const char* section;

@@ -1,5 +1,6 @@
 // The base elements of the kit in their states, written as PNG under the build tree
 // (galerie/kit-base-r1.png and kit-base-r1.5.png) for a look by eye.
+#include "commun/parcours.h"
 #include "kit_essai.h"
 #include "ui/bouton.h"
 #include "ui/icone.h"
@@ -107,7 +108,7 @@ PtrElement galerieBase() {
 
 } // namespace
 
-TEST(KitBaseGalerie, Png) {
+GALERIE(KitBaseGalerie, Png) {
     chargerPolices();
     for (double r : {1.0, 1.5}) {
         moteur::Testeur testeur({760, 700}, r);

@@ -1,6 +1,7 @@
 // The kit's text inputs in their states (empty with a hint, filled, focused with the caret, with help
 // text, code, hidden, several lines; search and quantity boxes), written as PNG under the build tree
 // (galerie/kit-champs-r1.png and kit-champs-r1.5.png) for a look by eye.
+#include "commun/parcours.h"
 #include "kit_essai.h"
 #include "ui/champs.h"
 #include "ui/pave_pin.h"
@@ -84,7 +85,7 @@ PtrElement galerieChamps(Controleurs& c) {
 
 } // namespace
 
-TEST(KitChampsGalerie, Png) {
+GALERIE(KitChampsGalerie, Png) {
     chargerPolices();
     for (double r : {1.0, 1.5}) {
         Controleurs c;

@@ -1,5 +1,6 @@
 // A gallery of the floor plan, PIN pads, choice grids, check boxes, dashed borders and pictograms in
 // their states, written as PNG under the build tree (galerie/kit-plan-*.png) for a look by eye.
+#include "commun/parcours.h"
 #include "commun/galerie_essai.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
@@ -69,7 +70,7 @@ PtrElement galerie() {
 
 } // namespace
 
-TEST(KitPlanGalerie, Png) {
+GALERIE(KitPlanGalerie, Png) {
     chargerPolicesUneFois();
     const QString dossier = essai::dossierGalerie();
     for (const double r : {1.0, 1.5}) {

@@ -1,13 +1,14 @@
 // A gallery of the register against the demo venue — the register with a table bill chosen, the
 // payment dialog in each of its modes, the blind closing — at r = 1 and 1.5, written as PNG under
 // the build tree (galerie/caisse-*.png) for a look by eye.
+#include "commun/parcours.h"
 #include "../serveur/salle_essai.h"
 
 #include "ecrans/caisse/ecran_caisse.h"
 
 using namespace essai_salle;
 
-TEST(CaisseGalerie, Png) {
+GALERIE(CaisseGalerie, Png) {
     for (const double r : {1.0, 1.5}) {
         Salle s({1280, 900}, r, "caisse", [](essai::ServeurFactice& serveur) {
             serveur.lieu().etat()["caisses"].push_back({{"id", "caisse-awa"},

@@ -1,13 +1,14 @@
 // A gallery of the register's loyalty and invoices against the demo venue — the rewards of a
 // customer on an open bill, then a paid bill's invoice in each of its states — written as PNG under
 // the build tree (galerie/caisse-fidelite-*.png, galerie/caisse-facture-*.png) for a look by eye.
+#include "commun/parcours.h"
 #include "../serveur/salle_essai.h"
 
 #include "ecrans/caisse/ecran_caisse.h"
 
 using namespace essai_salle;
 
-TEST(CaisseGalerie, FideliteEtFactures) {
+GALERIE(CaisseGalerie, FideliteEtFactures) {
     Salle s({1280, 1000}, 1, "caisse", [](essai::ServeurFactice& serveur) {
         Json& e = serveur.lieu().etat();
         e["emecef"]["delai_envoi_s"] = -1;

@@ -1,6 +1,7 @@
 // The light-mode screen against the demo venue: the tabs a member's role gives, the table detail
 // laid over everything and closed by the back action, the vibration when the alerts rise, and a
 // floor that cannot be read.
+#include "commun/parcours.h"
 #include "appli/ecrans/serveur/salle_essai.h"
 
 #include "ecrans/caisse/ecran_caisse.h"
@@ -147,7 +148,7 @@ TEST(EcranLeger, SalleIllisibleSansAlerte) {
     EXPECT_EQ(l.haptique->nombre, 0);
 }
 
-TEST(EcranLeger, Galerie) {
+GALERIE(EcranLeger, Galerie) {
     const QString dossier = essai_kit::dossierGalerie();
     Leger l("m-chantal", "3456");
     l.montrer();

@@ -1,5 +1,6 @@
 // A gallery of the staff modules against the demo venue — each module's main screen and its form —
 // at r = 1 and 1.5, written as PNG under the build tree (galerie/modules-*.png) for a look by eye.
+#include "commun/parcours.h"
 #include "modules_essai.h"
 
 #include "appli/ui/kit_essai.h"
@@ -100,15 +101,15 @@ void galerie(const double r, const bool premiers) {
 
 } // namespace
 
-TEST(ModulesGalerie, PngR1) {
+GALERIE(ModulesGalerie, PngR1) {
     galerie(1.0, true);
     galerie(1.0, false);
 }
 
-TEST(ModulesGalerie, PngR15Personnel) {
+GALERIE(ModulesGalerie, PngR15Personnel) {
     galerie(1.5, true);
 }
 
-TEST(ModulesGalerie, PngR15Stock) {
+GALERIE(ModulesGalerie, PngR15Stock) {
     galerie(1.5, false);
 }

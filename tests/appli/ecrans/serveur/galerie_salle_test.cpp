@@ -1,13 +1,14 @@
 // A gallery of the waiter's screens against the demo venue — the floor, a table's detail with a
 // line selected, the order dialog with a cart — at r = 1 and 1.5, written as PNG under the build
 // tree (galerie/salle-*.png) for a look by eye.
+#include "commun/parcours.h"
 #include "salle_essai.h"
 
 #include "ecrans/serveur/ecran_serveur.h"
 
 using namespace essai_salle;
 
-TEST(SalleGalerie, Png) {
+GALERIE(SalleGalerie, Png) {
     for (const double r : {1.0, 1.5}) {
         Salle s({1280, 800}, r);
         s.connecter("m-koffi", "2345");

@@ -1,6 +1,7 @@
 // The customer tabs in the owner space against the demo venue: the tabs the register opens and
 // repays, a new tab with its notebook debt, the detail sheet (reminder, write-off) and the tab's
 // settings, on the one state the cashier reads.
+#include "commun/parcours.h"
 #include "commun/horloge_essai.h"
 #include "../page_essai.h"
 
@@ -315,7 +316,7 @@ TEST_F(PageDesArdoises, LeGerantSuitSansChanger) {
     EXPECT_FALSE(b.t.parCle("fiche:effacer"));
 }
 
-TEST_F(PageDesArdoises, Galerie) {
+GALERIE_F(PageDesArdoises, Galerie) {
     for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 900}}, std::pair{"etroite", Taille{390, 1100}}}) {
         b.t.definirGeometrie(taille, 1);
         b.monter(cree<PageArdoises>());

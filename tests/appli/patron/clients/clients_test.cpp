@@ -1,5 +1,6 @@
 // The known customers against the demo venue: the figures and the list the server builds from the
 // sales that carry a number, the local search, a customer's sheet and its WhatsApp conversation.
+#include "commun/parcours.h"
 #include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
@@ -232,7 +233,7 @@ TEST_F(PageDesClients, ListeVideEtWhatsAppRefuse) {
     EXPECT_EQ(b.plateforme.liens->ouverts.back().toString().toStdString(), "https://wa.me/22997556677");
 }
 
-TEST_F(PageDesClients, Galerie) {
+GALERIE_F(PageDesClients, Galerie) {
     for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 900}}, std::pair{"etroite", Taille{390, 1200}}}) {
         b.t.definirGeometrie(taille, 1);
         b.monter(cree<PageClients>());

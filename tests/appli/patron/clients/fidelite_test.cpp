@@ -1,5 +1,6 @@
 // The loyalty link against the demo venue: first activation through an existing commerce and its
 // code with limited tries, cut and switched on again, and the activity figures.
+#include "commun/parcours.h"
 #include "../page_essai.h"
 
 #include "patron/clients/page_fidelite.h"
@@ -151,7 +152,7 @@ TEST_F(PageFideliteEssai, LeGerantNeVoitQueLAvis) {
     EXPECT_TRUE(b.serveur.requetes("GET", "/v1/patron/etab-boutique/fidelite").empty());
 }
 
-TEST_F(PageFideliteEssai, Galerie) {
+GALERIE_F(PageFideliteEssai, Galerie) {
     for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 1000}}, std::pair{"etroite", Taille{390, 1500}}}) {
         b.t.definirGeometrie(taille, 1);
         b.serveur.lieu().etat().erase("lien_fidelite");

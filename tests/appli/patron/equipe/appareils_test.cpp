@@ -1,6 +1,7 @@
 // The devices page against the demo venue: a pairing code asked here pairs a second device of that
 // type, which then shows in the list and can be removed (it is refused afterwards); the code's
 // countdown.
+#include "commun/parcours.h"
 #include "../page_essai.h"
 
 #include "noyau/cle_appareil.h"
@@ -188,7 +189,7 @@ TEST_F(PageDesAppareils, CodeExpireOuSansExpiration) {
     EXPECT_FALSE(b.t.parCle("code-liaison"));
 }
 
-TEST_F(PageDesAppareils, Galerie) {
+GALERIE_F(PageDesAppareils, Galerie) {
     b.serveur.ajouterAppareil("app-caisse", "caisse", "cle");
     b.serveur.ajouterAppareil("app-relais", "relais", "cle");
     for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 1000}}, std::pair{"etroite", Taille{390, 1300}}}) {

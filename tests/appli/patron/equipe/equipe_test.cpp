@@ -1,5 +1,6 @@
 // The team page against the demo venue: a member added by the owner signs in on a staff device
 // with the new code, a deactivated one cannot, and the member sheet sends what the owner typed.
+#include "commun/parcours.h"
 #include "../page_essai.h"
 
 #include "noyau/erreur_api.h"
@@ -234,7 +235,7 @@ TEST_F(PageDEquipe, SansMembre) {
     EXPECT_FALSE(b.t.parTexte("Anciens membres"));
 }
 
-TEST_F(PageDEquipe, Galerie) {
+GALERIE_F(PageDEquipe, Galerie) {
     b.serveur.lieu().etat()["equipe"]["membres"][1]["actif"] = false;
     b.serveur.lieu().etat()["equipe"]["membres"][0]["poste"] = "Caisse";
     b.serveur.lieu().etat()["equipe"]["membres"][0]["telephone"] = "+229 97 00 00 01";

@@ -1,6 +1,7 @@
 // The staff page against the demo venue on a device far west of Benin: the week and the month
 // follow the Benin calendar and keep what is on screen across midnight (copy, CSV); a forgotten
 // departure corrected after midnight is recorded on the next day.
+#include "commun/parcours.h"
 #include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
@@ -405,7 +406,7 @@ TEST_F(PageDuPersonnel, CartesDuBilan) {
     EXPECT_TRUE(b.t.parCle("telecharger-bilan"));
 }
 
-TEST_F(PageDuPersonnel, Galerie) {
+GALERIE_F(PageDuPersonnel, Galerie) {
     heure("2026-12-13T20:00:00Z"); // Sunday 21:00 in Benin
     Json& etat = b.serveur.lieu().etat();
     etat["equipe"]["membres"][1]["salaire_mensuel"] = 60000;

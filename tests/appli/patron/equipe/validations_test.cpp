@@ -1,5 +1,6 @@
 // The approvals page: each request's card, the decision sheet that takes the owner's code (a wrong
 // code empties the field), and the list read again every 10 s.
+#include "commun/parcours.h"
 #include "../page_essai.h"
 
 #include "patron/equipe/page_validations.h"
@@ -109,7 +110,7 @@ TEST_F(PageDesValidations, PremiereLectureEnEchec) {
     ASSERT_TRUE(voit("Rien à valider"));
 }
 
-TEST_F(PageDesValidations, Galerie) {
+GALERIE_F(PageDesValidations, Galerie) {
     demander("m-koffi", Json{{"ligne", "l-graine-1"}, {"valeur", 50}, {"motif", "Client fidèle"}, {"montant", 1500}});
     demander("m-awa", Json{{"ligne", "l-graine-2"}, {"valeur", 100}, {"motif", "Bière renversée"}});
     for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 900}}, std::pair{"etroite", Taille{390, 1100}}}) {

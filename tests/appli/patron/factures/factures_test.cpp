@@ -1,6 +1,7 @@
 // Normalized invoices and the e-MECeF settings against the demo venue: the filter, the PDF under a
 // clean name, a retry read again 1.5 s later, a credit note, and the settings' save and test with
 // the tokens kept out of everything but their hidden fields.
+#include "commun/parcours.h"
 #include "../page_essai.h"
 
 #include "noyau/format.h"
@@ -258,7 +259,7 @@ TEST_F(PageDesFactures, ReglageEnregistreTesteEtJetons) {
     EXPECT_FALSE(b.t.parTexte("• E : régime TPS"));
 }
 
-TEST_F(PageDesFactures, Galerie) {
+GALERIE_F(PageDesFactures, Galerie) {
     ajouterFactures();
     b.serveur.lieu().etat()["configuration"]["etablissement"]["facture_normalisee"] = true;
     b.serveur.lieu().etat()["emecef"] = Json{{"mode", "test"},  {"ifu", "3201900123456"},

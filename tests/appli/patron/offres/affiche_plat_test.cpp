@@ -1,6 +1,7 @@
 // The dish-of-the-day poster: its sizes, names and colours by rule, the picture drawn by the engine
 // at its real size (texts placed, band, shadow, tilted labels), the PNG handed to the share sheet,
 // and the bounded photo fetch.
+#include "commun/parcours.h"
 #include "../patron_essai.h"
 
 #include "noyau/jours.h"
@@ -94,7 +95,7 @@ TEST(AffichePlat, ReglesDeTaillesNomsEtCouleurs) {
     EXPECT_TRUE(affiche::afficheDe(etablissement(), platAffichePlat(), QByteArray("pas une image")).photo.isNull());
 }
 
-TEST(AffichePlat, DessinALaTailleReelle) {
+GALERIE(AffichePlat, DessinALaTailleReelle) {
     Testeur t({360, 640}, 3);
     affiche::ChampsAffiche champs = affiche::afficheDe(etablissement(), platAffichePlat());
     QImage photo(400, 300, QImage::Format_RGB32);
@@ -220,7 +221,7 @@ TEST(AffichePlat, PhotoBornee) {
     EXPECT_FALSE(QCoro::waitFor(affiche::chargerPhoto(base + "/photos/lente.png", serveur.racines(), 300ms)));
 }
 
-TEST(AffichePlat, PartageDepuisLePlatDuJour) {
+GALERIE(AffichePlat, PartageDepuisLePlatDuJour) {
     BancPatron b({1280, 1400});
     viderAnnoncesAffichePlat();
     for (Json& c : b.serveur.lieu().etat()["carte"]["categories"])

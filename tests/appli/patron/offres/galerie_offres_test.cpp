@@ -1,5 +1,6 @@
 // A gallery of the offers and purchasing pages, their tabs and sheets in the owner shell, wide and
 // narrow, written as PNG under the build tree (galerie/patron-offres-*.png, patron-achats-*.png).
+#include "commun/parcours.h"
 #include "../patron_essai.h"
 
 #include "noyau/jours.h"
@@ -63,7 +64,7 @@ const FormatGalerieOffres kFormatsGalerieOffres[] = {{{1280, 800}, "large"}, {{3
 
 } // namespace
 
-TEST(GalerieOffres, OngletsEtFeuilles) {
+GALERIE(GalerieOffres, OngletsEtFeuilles) {
     for (const FormatGalerieOffres& f : kFormatsGalerieOffres) {
         SCOPED_TRACE(f.nom);
         {
@@ -89,7 +90,7 @@ TEST(GalerieOffres, OngletsEtFeuilles) {
     }
 }
 
-TEST(GalerieOffres, AchatsEtMarges) {
+GALERIE(GalerieOffres, AchatsEtMarges) {
     for (const FormatGalerieOffres& f : kFormatsGalerieOffres) {
         SCOPED_TRACE(f.nom);
         EcranGalerieOffres v(f.taille, "/achats");

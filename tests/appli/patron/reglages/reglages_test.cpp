@@ -1,5 +1,6 @@
 // The venue settings: filled from the open venue (reals as integers, defaults), saved in one PATCH,
 // the session loaded again; the logo's colours as a palette; no save while the logo uploads.
+#include "commun/parcours.h"
 #include "../patron_essai.h"
 
 #include "noyau/lecture.h"
@@ -183,7 +184,7 @@ TEST_F(PageDesReglages, LogoEnvoyeEnregistreAvecSesCouleurs) {
     EXPECT_TRUE(b.attendreQue([&] { b.t.pomper(); return actif("enregistrer"); }));
 }
 
-TEST_F(PageDesReglages, Galerie) {
+GALERIE_F(PageDesReglages, Galerie) {
     for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 1900}}, std::pair{"etroite", Taille{390, 3800}}}) {
         b.t.definirGeometrie(taille, 1);
         b.monter(cree<PageReglages>());

@@ -1,5 +1,6 @@
 // The owner's home page against the demo venue: the day's figures follow what the staff record,
 // today is read again every 30 s and a past day once, and the wording follows the answer.
+#include "commun/parcours.h"
 #include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
@@ -270,7 +271,7 @@ TEST_F(PageDuJour, SansReponseLaBoiteDErreurRelitLaMemeLecture) {
     ASSERT_TRUE(voit("Bonjour Rodrigue. Ce soir, en direct :"));
 }
 
-TEST_F(PageDuJour, Galerie) {
+GALERIE_F(PageDuJour, Galerie) {
     b.serveur.configuration()["etablissement"]["fidelite"] = true;
     scripter({{"statut_journee", "ouverte"},
               {"date_journee", "2026-12-14"},

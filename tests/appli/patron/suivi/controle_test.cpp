@@ -1,6 +1,7 @@
 // Register closings, the journal and the points to check, against the demo venue: what the register
 // recorded shows in the closings and the journal, the journal pages by cursor and reports a broken
 // chain, and a point to check is handled with its comment.
+#include "commun/parcours.h"
 #include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
@@ -252,7 +253,7 @@ TEST_F(Controle, ToutEstEnOrdre) {
     EXPECT_FALSE(b.t.parCle("deja-traites"));
 }
 
-TEST_F(Controle, Galerie) {
+GALERIE_F(Controle, Galerie) {
     appliquer("caisse.ouvrir", {{"caisse", "k-1"}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 5000}});
     appliquer("caisse.cloturer", {{"caisse", "k-1"}, {"comptage", {{"5000", 1}}}});
     essai::lieu::leverPoint(b.serveur.lieu().etat(), Json{{"type", "ligne.annuler"}}, Json::object(), "2026-12-14T18:30:00Z");

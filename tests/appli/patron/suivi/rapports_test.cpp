@@ -1,5 +1,6 @@
 // Period reports, sales detail and all venues: the periods are whole Benin days, each period is its
 // own read, the CSV of the period is shared, and the cards follow the answer.
+#include "commun/parcours.h"
 #include "commun/horloge_essai.h"
 #include "../patron_essai.h"
 
@@ -251,7 +252,7 @@ TEST_F(Suivi, LeGroupeDuLieuDeDemo) {
     EXPECT_TRUE(b.t.parTexte("Cadjehoun"));
 }
 
-TEST_F(Suivi, Galerie) {
+GALERIE_F(Suivi, Galerie) {
     b.serveur.semerEquipe();
     for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 1800}}, std::pair{"etroite", Taille{390, 2400}}}) {
         b.t.definirGeometrie(taille, 1);

@@ -1,5 +1,6 @@
 // Zones, tables and QR codes against the demo venue (what the owner adds shows on the waiters'
 // floor), and the floor-plan editor's rules and save.
+#include "commun/parcours.h"
 #include "../page_essai.h"
 
 #include "noyau/lecture.h"
@@ -231,7 +232,7 @@ TEST_F(PageDesTables, LePlanEnregistreArriveSurLaSalle) {
     EXPECT_EQ(range["tables"][1]["forme"], "longue");
 }
 
-TEST_F(PageDesTables, Galerie) {
+GALERIE_F(PageDesTables, Galerie) {
     for (const auto& [nom, taille] : {std::pair{"large", Taille{1280, 1400}}, std::pair{"etroite", Taille{390, 2600}}}) {
         b.t.definirGeometrie(taille, 1);
         b.monter(cree<PageTables>());
