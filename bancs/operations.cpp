@@ -1,8 +1,10 @@
 // What staff feel of signed operations: building and signing one, queueing one, replaying a
 // queue of 1 000 to the venue server, and the canonical text of a large order; beside them, in the
 // same run, the floors they are compared with: a raw durable SQLite insert and a raw keep-alive
-// POST loop of the same HTTP client. The venue server runs on its own thread, so its signature
-// checks are not counted as the device's time.
+// POST loop of the same HTTP client sending 1 000 distinct signed envelopes. The venue runs in a
+// process of its own (the fake server's program, in memory), as a real venue server does: the
+// replay and the raw loop are timed on the wall clock, the venue's checks included, and the
+// device's own CPU time (this whole process) is given beside.
 #include "noyau/operations.h"
 #include "commun/attendre.h"
 #include "noyau/api.h"
@@ -10,11 +12,11 @@
 #include "noyau/canonique.h"
 #include "noyau/horodatage.h"
 #include "noyau/uuid.h"
-#include "serveur/serveur_factice.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QSslCertificate>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -44,53 +46,43 @@ Json commande(int lignes) {
         {"session", "0190b5c2-7c1e-7a3b-9f00-000000000001"}, {"lignes", liste}, {"note_cuisine", "Vite"}};
 }
 
-// The fake venue server on a thread of its own, with its own event loop.
-class ServeurEnFil {
+// The demo venue as its own program, in memory, on a free port, accepting "ticket.statut" without
+// its effect; ended with the benchmark.
+class LieuEnProcessus {
 public:
-    ServeurEnFil() {
-        m_fil.start();
-        m_ancre.moveToThread(&m_fil);
-        dans([this] { m_serveur = std::make_unique<essai::ServeurFactice>(); });
+    LieuEnProcessus() {
+        m_programme.setProgram(QStringLiteral(BANC_SERVEUR));
+        m_programme.setArguments({"--memoire", "--accepter", "ticket.statut", "--dossier", m_dossier.path()});
+        m_programme.start();
+        QByteArray sortie;
+        while (!sortie.contains("Équipe") && m_programme.waitForReadyRead(30000))
+            sortie += m_programme.readAllStandardOutput();
+        for (const QByteArray& ligne : sortie.split('\n'))
+            if (ligne.startsWith("Serveur ")) m_url = ligne.mid(ligne.indexOf(": ") + 2).trimmed().toStdString();
+        m_racines = QSslCertificate::fromPath(m_dossier.filePath("autorite.pem"));
     }
-    ~ServeurEnFil() {
-        dans([this] { m_serveur.reset(); });
-        m_fil.quit();
-        m_fil.wait();
+    ~LieuEnProcessus() {
+        m_programme.kill();
+        m_programme.waitForFinished(5000);
     }
-    // Runs `f` on the server's thread and waits for it.
-    void dans(const std::function<void()>& f) {
-        QMetaObject::invokeMethod(&m_ancre, f, Qt::BlockingQueuedConnection);
-    }
-    std::string url() const { return m_serveur->url(); }
-    QList<QSslCertificate> racines() const { return m_serveur->racines(); }
-    // CPU time used by the server's thread so far: its checks and answers.
-    std::chrono::nanoseconds tempsCpu() {
-        timespec t{};
-        dans([&] { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); });
-        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-    }
-    void scripterOperation(std::string type, Json resultat) {
-        dans([&] { m_serveur->scripterOperation(std::move(type), std::move(resultat)); });
-    }
-    std::string ajouterAppareil(const CleAppareil& cle) {
-        std::string jeton;
-        dans([&] { jeton = m_serveur->ajouterAppareil("app-1", "caisse", cle.publiqueSpki()); });
-        return jeton;
-    }
+    bool pret() const { return !m_url.empty() && !m_racines.isEmpty(); }
+    const std::string& url() const { return m_url; }
+    const QList<QSslCertificate>& racines() const { return m_racines; }
 
 private:
-    QThread m_fil;
-    QObject m_ancre;
-    std::unique_ptr<essai::ServeurFactice> m_serveur;
+    QTemporaryDir m_dossier;
+    QProcess m_programme;
+    std::string m_url;
+    QList<QSslCertificate> m_racines;
 };
 
 // A device with its own database file in a fresh folder, talking to `url`.
 struct Appareil {
-    explicit Appareil(std::string url, QList<QSslCertificate> racines = {})
-        : api(std::move(url), nullptr, std::move(racines)) {}
-    QTemporaryDir dossier;
-    CleAppareil cle = CleAppareil::creer();
+    explicit Appareil(std::string url, QList<QSslCertificate> racines = {}, CleAppareil cle = CleAppareil::creer())
+        : api(std::move(url), nullptr, std::move(racines)), cle(std::move(cle)) {}
     Api api;
+    QTemporaryDir dossier;
+    CleAppareil cle;
     BaseLocale base{dossier.filePath("brasto.sqlite").toStdString()};
     Operations operations{api, base, cle};
 };
@@ -110,8 +102,9 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// `n` signed envelopes written to the device's queue in one transaction: the setting-up of a replay.
-std::vector<std::string> remplirFile(Appareil& appareil, int n) {
+// `n` signed envelopes of `identite`, numbered from `seq`, written to the device's queue in one
+// transaction: the setting-up of a replay.
+std::vector<std::string> remplirFile(Appareil& appareil, const Identite& identite, int n, int64_t seq) {
     attendre(appareil.base.premiere()); // the schema exists
     Brut brut(appareil.base.chemin());
     brut.executer("BEGIN");
@@ -125,10 +118,10 @@ std::vector<std::string> remplirFile(Appareil& appareil, int n) {
         Json e = Json::object();
         e["id"] = uuid7();
         e["type"] = "ticket.statut";
-        e["etablissement"] = kIdentite.etablissement;
-        e["appareil"] = kIdentite.appareil;
-        e["seq_appareil"] = i + 1;
-        e["auteur"] = *kIdentite.auteur;
+        e["etablissement"] = identite.etablissement;
+        e["appareil"] = identite.appareil;
+        e["seq_appareil"] = seq + i;
+        e["auteur"] = *identite.auteur;
         e["validateur"] = nullptr;
         e["horodatage_appareil"] = horodatageAppareil();
         e["donnees"] = Json{{"ticket", i}, {"statut", "pret"}};
@@ -246,65 +239,99 @@ std::chrono::nanoseconds tempsCpuProcessus() {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// What one run costs, the server left out: wall time less the server thread's CPU time (its
-// signature checks and answers), and the CPU time of the device's threads (the process less the
-// server's thread), which the machine's load does not stretch.
-struct SansLeServeur {
-    double reelMs = 0;
+// A device paired to the venue in its own process with the first cash-register code, and what its
+// envelopes say of it. Its key and token serve every iteration (each with a fresh database).
+struct Liaison {
+    LieuEnProcessus lieu;
+    CleAppareil cle = CleAppareil::creer();
+    std::string jeton;
+    Identite identite = kIdentite;
+
+    bool lier() {
+        if (!lieu.pret()) return false;
+        Api api(lieu.url(), nullptr, lieu.racines());
+        const Json r = attendre(api.ecrire("/appareils/lier", Json{{"code", "123456"},
+                                                                    {"cle_publique", cle.publiqueSpki()},
+                                                                    {"nom", "Banc"}}));
+        jeton = r.value("jeton_appareil", "");
+        const Json* appareil = r.contains("appareil") ? &r["appareil"] : nullptr;
+        if (appareil && appareil->contains("id")) identite.appareil = (*appareil)["id"].get<std::string>();
+        return !jeton.empty();
+    }
+    std::unique_ptr<Appareil> appareil() {
+        auto a = std::make_unique<Appareil>(lieu.url(), lieu.racines(), cle);
+        a->api.poserJetonAppareil(jeton);
+        return a;
+    }
+};
+
+// Wall time of one run (the venue's work in its process included) as the iteration's time, and the
+// device's CPU time beside it.
+struct MesureMurale {
     double cpuAppareilMs = 0;
 
-    template <typename F> void mesurer(benchmark::State& etat, ServeurEnFil& serveur, F corps) {
-        const auto cpuServeurAvant = serveur.tempsCpu();
+    template <typename F> void mesurer(benchmark::State& etat, F corps) {
         const auto cpuAvant = tempsCpuProcessus();
         const auto debut = std::chrono::steady_clock::now();
         corps();
         const auto reel = std::chrono::steady_clock::now() - debut;
-        const auto cpu = tempsCpuProcessus() - cpuAvant;
-        const auto cpuServeur = serveur.tempsCpu() - cpuServeurAvant;
-        reelMs += std::chrono::duration<double, std::milli>(reel).count();
-        cpuAppareilMs += std::chrono::duration<double, std::milli>(cpu - cpuServeur).count();
-        etat.SetIterationTime(std::chrono::duration<double>(reel - cpuServeur).count());
+        cpuAppareilMs += std::chrono::duration<double, std::milli>(tempsCpuProcessus() - cpuAvant).count();
+        etat.SetIterationTime(std::chrono::duration<double>(reel).count());
     }
     void rapporter(benchmark::State& etat) const {
-        const double n = static_cast<double>(etat.iterations());
-        etat.counters["reel_ms"] = reelMs / n;
-        etat.counters["cpu_appareil_ms"] = cpuAppareilMs / n;
+        etat.counters["cpu_appareil_ms"] = cpuAppareilMs / static_cast<double>(etat.iterations());
     }
 };
 
-// 1 000 queued operations sent one per request to the venue server over HTTPS on 127.0.0.1.
+// 1 000 queued operations sent one per request to the venue over HTTPS on 127.0.0.1.
 void Rejouer1000(benchmark::State& etat) {
-    ServeurEnFil serveur;
-    serveur.scripterOperation("ticket.statut", Json::object()); // accepted without a real ticket
-    SansLeServeur mesure;
+    Liaison liaison;
+    if (!liaison.lier()) {
+        etat.SkipWithError("le lieu ne lie pas l’appareil");
+        return;
+    }
+    MesureMurale mesure;
+    int64_t seq = 1;
     for (auto _ : etat) {
-        auto appareil = std::make_unique<Appareil>(serveur.url(), serveur.racines());
-        appareil->api.poserJetonAppareil(serveur.ajouterAppareil(appareil->cle));
-        remplirFile(*appareil, 1000);
-        mesure.mesurer(etat, serveur, [&] {
+        auto appareil = liaison.appareil();
+        remplirFile(*appareil, liaison.identite, 1000, seq);
+        seq += 1000;
+        mesure.mesurer(etat, [&] {
             const auto resultats = attendre(appareil->operations.viderFile(), 600000);
-            if (resultats.size() != 1000) etat.SkipWithError("file incomplète");
+            int acceptees = 0;
+            for (const auto& [id, r] : resultats)
+                acceptees += r.resultat == IssueOperation::acceptee;
+            if (acceptees != 1000) etat.SkipWithError("file incomplète ou refusée");
         });
     }
     mesure.rapporter(etat);
 }
 BENCHMARK(Rejouer1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The floor of a replay: 1 000 POSTs of one envelope that the server already knows (it answers
-// its stored result), through the same client, on one kept-alive connection.
+// The floor of a replay: 1 000 POSTs of distinct signed envelopes, each new to the venue, through the
+// same client on one kept-alive connection (the envelopes are built and signed, and the connection
+// opened by one more, before the clock).
 void PostBrut1000(benchmark::State& etat) {
-    ServeurEnFil serveur;
-    Appareil appareil(serveur.url(), serveur.racines());
-    appareil.api.poserJetonAppareil(serveur.ajouterAppareil(appareil.cle));
-    const Json enveloppe =
-        attendre(appareil.operations.fabriquer(kIdentite, "ticket.statut", Json{{"ticket", 1}}));
-    const Json corps{{"operations", Json::array({enveloppe})}, {"preuves", Json::object()}};
-    attendre(appareil.api.ecrire("/operations", corps));
-    SansLeServeur mesure;
+    Liaison liaison;
+    if (!liaison.lier()) {
+        etat.SkipWithError("le lieu ne lie pas l’appareil");
+        return;
+    }
+    auto appareil = liaison.appareil();
+    MesureMurale mesure;
     for (auto _ : etat) {
-        mesure.mesurer(etat, serveur, [&] {
-            for (int i = 0; i < 1000; ++i)
-                benchmark::DoNotOptimize(attendre(appareil.api.ecrire("/operations", corps)));
+        etat.PauseTiming();
+        std::vector<Json> corps;
+        for (int i = 0; i < 1001; ++i) {
+            const Json e = attendre(appareil->operations.fabriquer(liaison.identite, "ticket.statut",
+                                                                   Json{{"ticket", i}, {"statut", "pret"}}));
+            corps.push_back(Json{{"operations", Json::array({e})}, {"preuves", Json::object()}});
+        }
+        attendre(appareil->api.ecrire("/operations", corps.front())); // the connection is open
+        etat.ResumeTiming();
+        mesure.mesurer(etat, [&] {
+            for (size_t i = 1; i < corps.size(); ++i)
+                benchmark::DoNotOptimize(attendre(appareil->api.ecrire("/operations", corps[i])));
         });
     }
     mesure.rapporter(etat);

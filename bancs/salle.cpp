@@ -1,8 +1,9 @@
-// The waiter's heavy frames at 1280 × 800, r = 1.25: the order dialog's first frame over a 120-dish
-// menu already read, a keystroke in its search field until the painted frame, and the floor grid of
-// 60 tables after one table's state changed. The device is paired to the in-process demo venue; the
-// menu is read (the event loop driven until the dialog shows its dishes) before anything is timed, and
-// every timed frame is checked to hold the dishes it should.
+// The waiter's heavy frames at 1280 × 800, r = 1.25, each at a small and a large size in the same run:
+// the order dialog's first frame over a menu already read (120 and 5 000 dishes in six categories), a
+// keystroke in its search field until the painted frame, and the floor grid (60 and 1 200 tables, in
+// its scroll view as the floor shows it) after one table's state changed. The device is paired to the
+// in-process demo venue; the menu is read (the event loop driven until the dialog shows its dishes)
+// before anything is timed, and every timed frame is checked to hold the dishes it should.
 #include "ecrans/serveur/commander.h"
 #include "ecrans/serveur/plan_de_salle.h"
 #include "etat/appli_notifier.h"
@@ -15,6 +16,7 @@
 #include "noyau/coffre_systeme.h"
 #include "serveur/serveur_factice.h"
 
+#include "moteur/defilement/defilement.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/execution/lancer.h"
 #include "moteur/execution/microtaches.h"
@@ -33,14 +35,16 @@ using namespace moteur;
 
 namespace {
 
-Json carte120() {
+// `nombre` dishes "Plat i du jour" in six categories.
+Json carte(int nombre) {
     Json categories = Json::array();
+    const int parCategorie = (nombre + 5) / 6;
     for (int c = 0; c < 6; ++c) {
         Json plats = Json::array();
-        for (int i = 0; i < 20; ++i)
-            plats.push_back({{"id", "p" + std::to_string(c * 20 + i)},
-                             {"nom", "Plat " + std::to_string(c * 20 + i) + " du jour"},
-                             {"prix", 500 + 100 * i}});
+        for (int i = 0; i < parCategorie && c * parCategorie + i < nombre; ++i)
+            plats.push_back({{"id", "p" + std::to_string(c * parCategorie + i)},
+                             {"nom", "Plat " + std::to_string(c * parCategorie + i) + " du jour"},
+                             {"prix", 500 + 100 * (i % 20)}});
         categories.push_back(
             {{"id", "c" + std::to_string(c)}, {"nom", "Catégorie " + std::to_string(c)}, {"plats", plats}});
     }
@@ -56,9 +60,9 @@ struct Lieu {
     Conteneur conteneur{ordonnanceur};
     Testeur t{{1280, 800}, 1.25};
 
-    Lieu() {
+    explicit Lieu(int plats = 120) {
         serveur.semerEquipe();
-        serveur.lieu().etat()["carte"] = carte120();
+        serveur.lieu().etat()["carte"] = carte(plats);
         const std::string jeton = serveur.ajouterAppareil("app-banc", "telephone", cle.publiqueSpki());
         const QString d = dossier.path();
         const std::string url = serveur.url();
@@ -138,7 +142,7 @@ struct Lieu {
 };
 
 void PremiereImageDuDialogue(benchmark::State& state) {
-    Lieu lieu;
+    Lieu lieu(int(state.range(0)));
     QImage surface;
     // A first opening reads the menu; the timed ones find it read.
     lieu.ouvrir();
@@ -152,7 +156,7 @@ void PremiereImageDuDialogue(benchmark::State& state) {
         microtaches::vider();
         lieu.t.vue().produireImage(surface);
         state.PauseTiming();
-        const bool plats = lieu.t.parCle("plat:p0") && lieu.t.parCle("plat:p19") &&
+        const bool plats = lieu.t.parCle("plat:p0") && lieu.t.parCle("plat:p11") &&
                            !lieu.t.parTexte("Chargement de la carte…");
         lieu.fermer();
         state.ResumeTiming();
@@ -164,7 +168,7 @@ void PremiereImageDuDialogue(benchmark::State& state) {
 }
 
 void FrappeDansLaRecherche(benchmark::State& state) {
-    Lieu lieu;
+    Lieu lieu(int(state.range(0)));
     QImage surface;
     lieu.ouvrir();
     if (!lieu.attendreLesPlats()) {
@@ -193,23 +197,25 @@ void FrappeDansLaRecherche(benchmark::State& state) {
 
 void GrilleApresUnChangement(benchmark::State& state) {
     Testeur t({1280, 800}, 1.25);
+    const int nombre = int(state.range(0));
     std::vector<Json> tables;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < nombre; ++i)
         tables.push_back({{"id", "t" + std::to_string(i)},
                           {"nom_affiche", std::to_string(i + 1)},
                           {"couleur", i % 3 ? "occupee" : "libre"},
                           {"reste_a_payer", 1500 * i}});
-    for (int i = 0; i < 60; i += 3)
+    for (int i = 0; i < nombre; i += 3)
         tables[i].erase("reste_a_payer");
-    for (int i = 1; i < 60; i += 3)
+    for (int i = 1; i < nombre; i += 3)
         tables[i]["session"] = "s" + std::to_string(i);
     QImage surface;
-    t.monter(cree<GrilleTables>(tables, [](const Json&) {}));
+    const auto salle = [&] { return cree<DefilementSimple>(cree<GrilleTables>(tables, [](const Json&) {})); };
+    t.monter(salle());
     t.pomper();
     int tour = 0;
     for (auto _ : state) {
         tables[7]["couleur"] = ++tour % 2 ? "appel" : "occupee";
-        t.vue().monter(cree<GrilleTables>(tables, [](const Json&) {}));
+        t.vue().monter(salle());
         microtaches::vider();
         t.vue().produireImage(surface);
     }
@@ -217,9 +223,9 @@ void GrilleApresUnChangement(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PremiereImageDuDialogue)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FrappeDansLaRecherche)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(GrilleApresUnChangement)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PremiereImageDuDialogue)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FrappeDansLaRecherche)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(GrilleApresUnChangement)->Arg(60)->Arg(1200)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return bancs::lancer(argc, argv);

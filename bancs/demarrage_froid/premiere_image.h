@@ -1,5 +1,6 @@
 // What both programs started by the cold-start benchmark say once their first frame is painted:
-// "image <shared libraries mapped>" on their output; then they end at once.
+// "image <shared libraries mapped>" on their output; then they end at once (the application, when
+// asked, goes on to its first useful screen and says "utile" there).
 #pragma once
 
 #include <cstdio>
@@ -22,10 +23,11 @@ inline int bibliotheques() {
     return int(noms.size());
 }
 
-[[noreturn]] inline void annoncerImage() {
+// "image <libraries>" said; `finir`: the process ends there.
+inline void annoncerImage(bool finir = true) {
     std::printf("image %d\n", bibliotheques());
     std::fflush(stdout);
-    std::_Exit(0); // the measure ends at the first frame; nothing to release for it
+    if (finir) std::_Exit(0); // the measure ends at the first frame; nothing to release for it
 }
 
 } // namespace banc

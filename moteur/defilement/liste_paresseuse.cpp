@@ -92,6 +92,10 @@ private:
                     return a.second && a.second->element().cle() == cle;
                 }))
                 return nullptr;
+            // An item without a key can only take up the node left at its own index.
+            if (const auto it = m_anciens.find(i);
+                cle.vide() && (it == m_anciens.end() || !it->second || !it->second->element().cle().vide()))
+                return nullptr;
         }
         PtrElement e;
         try {
@@ -192,6 +196,14 @@ void ListeParesseuse::mettreAJourRendu(RenduBoite& r) const {
     l.definirAxe(axe);
     l.definirEspacement(espacement);
     l.definirMarge(std::max(0.0, marge));
+}
+
+std::shared_ptr<ListeParesseuse> listeParesseuse(Enfants enfants, double espacement) {
+    const int n = int(enfants.size());
+    auto l = std::make_shared<ListeParesseuse>(
+        n, [enfants = std::move(enfants)](Contexte&, int i) { return enfants[size_t(i)]; });
+    l->espacement = espacement;
+    return l;
 }
 
 // ---- The box

@@ -27,7 +27,8 @@ public:
     int nombre;
     ConstructeurItem constructeur; // called during layout, for the items that come into view
     // The key of item `index`, when it is cheaper to tell than to build the item (optional): an item
-    // outside the window is then asked of the builder only when a node with its key waits for it.
+    // outside the window is then asked of the builder only when a node with its key waits for it (an
+    // empty key: when a node without a key waits at its index).
     std::function<Cle(int index)> cleItem;
     Axe axe = Axe::vertical;
     double espacement = 0;
@@ -36,6 +37,10 @@ public:
     // comes into another of the group in the same layout keeps its nodes, states and layout there.
     std::string groupe;
 };
+
+// A lazy list of elements already made (cheap to make; only those that show are mounted, laid out
+// and painted), `espacement` between them.
+std::shared_ptr<ListeParesseuse> listeParesseuse(Enfants enfants, double espacement = 0);
 
 // The box: items laid out one after the other along the axis, stretched across it when the room is
 // bounded. Its length counts the items built and an estimate for the others.

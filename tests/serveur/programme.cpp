@@ -1,9 +1,11 @@
-// serveur-factice [--port N] [--port-relais N] [--dossier D] [--commandes F]: the demo venue
-// "Chez Essai" on 127.0.0.1.
+// serveur-factice [--port N] [--port-relais N] [--dossier D] [--commandes F] [--memoire]
+// [--accepter TYPE]: the demo venue "Chez Essai" on 127.0.0.1.
 // Writes the test authority's certificate to D/autorite.pem so that a demo client can trust it, and
-// keeps the venue in D/lieu.json (read at start, written after each change): delete that file to
-// start again from the seed. Reads commands, one a line, from F (a FIFO; the standard input when
-// not given): "coupe", "coupe-serveur", "coupe-boitier", "retablis", "message <texte>", "codes", "aide".
+// keeps the venue in D/lieu.json (read at start, written after each change; with --memoire, only in
+// memory, from the seed): delete that file to start again from the seed. --accepter makes the
+// operations of TYPE accepted without their effect (as a benchmark needs them). Reads commands, one a
+// line, from F (a FIFO; the standard input when not given): "coupe", "coupe-serveur", "coupe-boitier",
+// "retablis", "message <texte>", "codes", "aide".
 #include "serveur/certificats.h"
 #include "serveur/serveur_factice.h"
 
@@ -126,7 +128,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption dossier("dossier", "Dossier où écrire autorite.pem et lieu.json.", "D", ".");
     const QCommandLineOption commandes("commandes", "FIFO d’où lire les commandes (sinon l’entrée standard).",
                                        "F");
-    options.addOptions({port, portRelais, dossier, commandes});
+    const QCommandLineOption memoire("memoire", "Garder le restaurant en mémoire seulement (rien d’écrit).");
+    const QCommandLineOption accepter("accepter", "Accepter les opérations de ce type sans leur effet.", "TYPE");
+    options.addOptions({port, portRelais, dossier, commandes, memoire, accepter});
     options.process(app);
 
     try {
@@ -134,12 +138,15 @@ int main(int argc, char** argv) {
         serveur.validerADistance(true);
         const QDir ici(options.value(dossier));
         const QString etat = ici.filePath("lieu.json");
-        if (!QFile::exists(etat)) {
+        const bool enMemoire = options.isSet(memoire);
+        if (enMemoire || !QFile::exists(etat)) {
             serveur.semerEquipe();
             for (const auto& [type, code] : kTypes)
                 serveur.ajouterCodeLiaison(code, type);
         }
-        if (!serveur.conserverDans(etat)) {
+        for (const QString& type : options.values(accepter))
+            serveur.scripterOperation(type.toStdString(), Json::object());
+        if (!enMemoire && !serveur.conserverDans(etat)) {
             std::cerr << "Impossible de lire ou d’écrire " << etat.toStdString()
                       << " : supprimez-le pour repartir du restaurant d’origine.\n";
             return 1;
@@ -170,7 +177,7 @@ int main(int argc, char** argv) {
                   << "Boîtier      : " << serveur.url(Cote::Relais) << "\n"
                   << "Empreinte    : " << serveur.boitier().empreinte << "\n"
                   << "Autorité     : " << chemin.toStdString() << "\n"
-                  << "État         : " << etat.toStdString() << "\n"
+                  << "État         : " << (enMemoire ? std::string("en mémoire") : etat.toStdString()) << "\n"
                   << "Espace patron : " << patron.value("telephone", "") << " / " << patron.value("mot_de_passe", "")
                   << "\n"
                   << "Commandes    : " << kCommandes << "\n";

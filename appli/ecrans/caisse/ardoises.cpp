@@ -18,6 +18,7 @@
 #include "ui/texte.h"
 #include "ui/vide.h"
 
+#include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/vide.h"
@@ -100,7 +101,7 @@ private:
                 lignes.push_back(debiteur(a, [g = garde(), this, a] {
                     if (g) modifier([&] { choisie = a; });
                 }));
-            return colonne(std::move(lignes), 8, AlignementTransversal::etirer);
+            return listeParesseuse(std::move(lignes), 8);
         });
     }
 

@@ -30,6 +30,7 @@
 #include "ui/texte.h"
 #include "ui/vide.h"
 
+#include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
@@ -376,8 +377,7 @@ PtrElement ListeReglees::construire(Contexte&) const {
             if (f) f(a);
         }));
     }
-    return colonne(std::move(cartes), 8, AlignementTransversal::etirer, AlignementPrincipal::debut,
-                   TailleAxePrincipal::min);
+    return listeParesseuse(std::move(cartes), 8);
 }
 
 std::unique_ptr<State> PanneauFacture::creerEtat() const {

@@ -25,6 +25,7 @@
 #include "ui/texte.h"
 
 #include "moteur/defilement/defilement.h"
+#include "moteur/defilement/grille_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
@@ -38,6 +39,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <memory>
 
 using namespace moteur;
 
@@ -461,12 +463,16 @@ public:
         }
         if (!menu)
             enfants.push_back(texte("Chargement de la carte…", {.style = jetons::texte(jetons::t14, {.couleur = gris})}));
-        Enfants cases;
-        for (size_t i : plats) {
-            if (!tuiles[i]) tuiles[i] = tuilePlat(menu->plats[i].brut);
-            cases.push_back(tuiles[i]);
-        }
-        enfants.push_back(cree<Grille>(largeurEcran >= 640 ? 3 : 2, 8, std::move(cases)));
+        // Only the tiles of the rows that show are asked for (each made once per menu read).
+        auto affiches = std::make_shared<const std::vector<size_t>>(plats);
+        enfants.push_back(cree<GrilleParesseuse>(
+            int(affiches->size()), largeurEcran >= 640 ? 3 : 2, 8,
+            [this, lu = menu, affiches](Contexte&, int k) -> PtrElement {
+                const size_t i = (*affiches)[size_t(k)];
+                if (lu != menu) return tuilePlat(lu->plats[i].brut);
+                if (!tuiles[i]) tuiles[i] = tuilePlat(lu->plats[i].brut);
+                return tuiles[i];
+            }));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 

@@ -22,6 +22,7 @@
 #include "ui/texte.h"
 
 #include "moteur/defilement/defilement.h"
+#include "moteur/defilement/grille_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
@@ -148,14 +149,16 @@ std::string GrilleTables::libelle(const std::string& couleur) {
 
 PtrElement GrilleTables::construire(Contexte& ctx) const {
     const int n = colonnes.value_or(colonnesPour(DonneesMedia::de(ctx).taille.largeur));
-    Enfants tuiles;
-    for (const Json& table : tables) {
-        const bool choisie = selection && occupee(table) && lecture::texte(table, "session") == *selection;
-        tuiles.push_back(tuile(table, choisie, [f = surTape, table] {
+    // Only the tiles of the rows that show are made, from this element's tables.
+    auto moi = std::static_pointer_cast<const GrilleTables>(shared_from_this());
+    auto grille = cree<GrilleParesseuse>(int(tables.size()), n, 10, [moi](Contexte&, int i) -> PtrElement {
+        const Json& table = moi->tables[size_t(i)];
+        const bool choisie = moi->selection && occupee(table) && lecture::texte(table, "session") == *moi->selection;
+        return tuile(table, choisie, [f = moi->surTape, table] {
             if (f) f(table);
-        }));
-    }
-    return colonne(Enfants{cree<Grille>(n, 10, std::move(tuiles)), cree<BoiteTaillee>(std::nullopt, ecartLegende),
+        });
+    });
+    return colonne(Enfants{std::move(grille), cree<BoiteTaillee>(std::nullopt, ecartLegende),
                            cree<LegendeSalle>()},
                    0, AlignementTransversal::etirer);
 }

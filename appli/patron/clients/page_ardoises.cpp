@@ -20,6 +20,7 @@
 #include "ui/rangees.h"
 #include "ui/texte.h"
 
+#include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/semantique.h"
@@ -315,7 +316,7 @@ public:
         if (lignes.empty())
             return cree<patron::VidePatron>(q.empty() ? "Personne ne doit rien" : "Aucun client trouvé",
                                             "Une vente mise sur l’ardoise en caisse apparaît ici.", Cle("vide"));
-        return patron::pile(std::move(lignes), 8);
+        return listeParesseuse(std::move(lignes), 8);
     }
 
     PtrElement chiffres(const Json& valeur) {

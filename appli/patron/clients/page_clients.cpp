@@ -23,6 +23,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/semantique.h"
+#include "moteur/etat/valeur_async.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/plateforme/liens.h"
@@ -32,6 +33,10 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace moteur;
 namespace P = CouleursPatron;
@@ -75,13 +80,36 @@ std::string chiffresDe(const std::string& t) {
     return d;
 }
 
-bool correspond(const Json& c, const std::string& recherche) {
-    const QString s = QString::fromStdString(recherche).trimmed().toLower();
-    if (s.isEmpty()) return true;
-    if (QString::fromStdString(lecture::texte(c, "nom")).toLower().contains(s)) return true;
-    const std::string d = chiffresDe(s.toStdString());
-    return !d.empty() && chiffresDe(lecture::texte(c, "telephone")).find(d) != std::string::npos;
-}
+// The customers of one reading, kept alive with it, and what the search looks through: each one's
+// lowered name and the digits of its number, made at the first search, not at every keystroke.
+struct ClientsLus {
+    ValeurAsync<Json> lecture;
+    std::optional<Json> copie; // when the reading was not the one shown
+    std::vector<std::reference_wrapper<const Json>> clients;
+    std::vector<QString> noms;
+    std::vector<std::string> chiffres;
+
+    // The indexes of the customers whose name holds the search, or whose number holds its digits.
+    std::vector<int> correspondants(const std::string& recherche) {
+        const QString s = QString::fromStdString(recherche).trimmed().toLower();
+        std::vector<int> v;
+        v.reserve(clients.size());
+        if (s.isEmpty()) {
+            for (int i = 0; i < int(clients.size()); ++i) v.push_back(i);
+            return v;
+        }
+        if (noms.empty() && !clients.empty())
+            for (const Json& c : clients) {
+                noms.push_back(QString::fromStdString(lecture::texte(c, "nom")).toLower());
+                chiffres.push_back(chiffresDe(lecture::texte(c, "telephone")));
+            }
+        const std::string d = chiffresDe(s.toStdString());
+        for (int i = 0; i < int(clients.size()); ++i)
+            if (noms[size_t(i)].contains(s) || (!d.empty() && chiffres[size_t(i)].find(d) != std::string::npos))
+                v.push_back(i);
+        return v;
+    }
+};
 
 PtrElement ligneClient(const Json& c, std::function<void()> ouvrir) {
     const int64_t n = lecture::entier(c, "visites").value_or(0);
@@ -202,6 +230,16 @@ class EtatClients : public StateDe<PageClients> {
 public:
     ControleurTexte recherche;
     Occupation occupation{*this};
+    std::shared_ptr<ClientsLus> lus;
+
+    ClientsLus& clientsLus(const Json& v, const std::string& base) {
+        if (lus && (lus->copie ? &*lus->copie : lus->lecture.donnee()) == &v) return *lus;
+        lus = std::make_shared<ClientsLus>();
+        lus->lecture = PorteeEtat::de(contexte()).lire(lecturePatronProvider(CleLecture{base, 0}));
+        if (lus->lecture.donnee() != &v) lus->copie = v;
+        lus->clients = lecture::objets(lus->copie ? *lus->copie : v, "clients");
+        return *lus;
+    }
 
     void ouvrir(const Json& c, std::string chemin) {
         const std::string titre = nomDe(c);
@@ -215,8 +253,8 @@ public:
     }
 
     PtrElement corps(const Json& v, const std::string& base, bool large) {
-        const auto clients = lecture::objets(v, "clients");
-        if (clients.empty())
+        ClientsLus& lu = clientsLus(v, base);
+        if (lu.clients.empty())
             return cree<patron::VidePatron>("Aucun client reconnu pour l’instant",
                                             "Dès qu’un client donne son numéro (commande à emporter, points Zimo "
                                             "Fidélité, reçu) ou a une ardoise, ses achats apparaissent ici.");
@@ -232,20 +270,21 @@ public:
                                               .style = jetons::texte(jetons::t16, {.couleur = P::encre}),
                                               .onChange = [this](const std::string&) { modifier(); }},
                                   Cle("clients:chercher"))};
-        Enfants lignes;
-        for (const Json& c : clients) {
-            if (!correspond(c, recherche.texte())) continue;
-            const Json client = c;
+        // Only the rows that show are made, from the customers that match.
+        auto indices = std::make_shared<const std::vector<int>>(lu.correspondants(recherche.texte()));
+        auto ligne = [this, lus = lus, indices, base](int i) -> PtrElement {
+            const Json& c = lus->clients[size_t((*indices)[size_t(i)])];
             const std::string chemin = base + "/" + chemins::segment(lecture::texte(c, "id"));
-            lignes.push_back(cree<BoiteTaillee>(std::nullopt, std::nullopt,
-                                                ligneClient(c, [this, client, chemin] { ouvrir(client, chemin); }),
-                                                Cle("client:" + lecture::texte(c, "id"))));
-        }
-        if (lignes.empty())
+            return cree<BoiteTaillee>(std::nullopt, std::nullopt,
+                                      ligneClient(c, [this, client = Json(c), chemin] { ouvrir(client, chemin); }),
+                                      Cle("client:" + lecture::texte(c, "id")));
+        };
+        if (indices->empty())
             blocs.push_back(cree<patron::VidePatron>("Aucun client à ce nom ou à ce numéro"));
         else
             blocs.push_back(cree<patron::CartePatron>(
-                patron::ChampsCartePatron{.contenu = cree<patron::ListeSeparee>(std::move(lignes))}, Cle("clients:liste")));
+                patron::ChampsCartePatron{.contenu = cree<patron::ListeSeparee>(int(indices->size()), std::move(ligne))},
+                Cle("clients:liste")));
         blocs.push_back(cree<patron::AlertePatron>(patron::ChampsAlertePatron{
             .texte = "Un client qui ne laisse pas de numéro reste anonyme : ses achats comptent dans vos rapports, pas ici.",
             .ton = patron::TonAlerte::info}));

@@ -20,6 +20,7 @@
 #include "ui/rangees.h"
 #include "ui/texte.h"
 
+#include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/etat/conteneur.h"
@@ -280,7 +281,7 @@ public:
             if (!occupation.active()) tap = [this, date, l] { corriger(date, l); };
             cartes.push_back(cartePointages(l, tap));
         }
-        return pile(std::move(cartes), 12);
+        return listeParesseuse(std::move(cartes), 12);
     }
 
     PtrElement construire(Contexte&) override {

@@ -10,6 +10,7 @@
 #include "ui/rangees.h"
 #include "ui/texte.h"
 
+#include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/images.h"
@@ -192,13 +193,25 @@ PtrElement LienJaune::construire(Contexte&) const {
 }
 
 PtrElement ListeSeparee::construire(Contexte&) const {
-    Enfants lignes;
-    for (size_t i = 0; i < enfants.size(); ++i) {
-        if (i >= 1) lignes.push_back(boite({.couleur = P::toile.rgba(), .hauteur = 2}));
-        lignes.push_back(enfants[i]);
+    ConstructeurLigne rangee = ligne;
+    int n = nombre;
+    if (!rangee) {
+        n = int(enfants.size());
+        rangee = [lignes = enfants](int i) { return lignes[size_t(i)]; };
     }
-    return colonne(std::move(lignes), 0, AlignementTransversal::etirer, AlignementPrincipal::debut,
-                   TailleAxePrincipal::min);
+    // Each row comes with the band above it (none above the first), under a key made from the row's:
+    // a keyed row keeps its node and state wherever the list moves it.
+    return cree<ListeParesseuse>(n, [rangee](Contexte&, int i) -> PtrElement {
+        PtrElement r = rangee(i);
+        if (!r) return r;
+        const Cle cle = r->cle().vide() ? Cle() : Cle("ligne-separee:" + r->cle().texte());
+        auto avecBande = std::make_shared<Flex>(
+            Axe::vertical, Enfants{boite({.couleur = P::toile.rgba(), .hauteur = i == 0 ? 0.0 : 2.0}), std::move(r)},
+            cle);
+        avecBande->transversal = AlignementTransversal::etirer;
+        avecBande->tailleAxe = TailleAxePrincipal::min;
+        return avecBande;
+    });
 }
 
 PtrElement VidePatron::construire(Contexte&) const {

@@ -122,13 +122,20 @@ public:
     std::function<void()> onTap;
 };
 
-// Rows stretched to the width with a 2-px canvas band between two rows; nothing when empty.
+// Rows stretched to the width with a 2-px canvas band between two rows; nothing when empty. A lazy
+// list: only the rows the page's scroll view shows (plus a margin) are built, laid out and painted,
+// from `enfants`, or from `ligne` for `nombre` rows when a list is too long to make every element.
 class ListeSeparee : public moteur::ElementSansEtat {
 public:
+    using ConstructeurLigne = std::function<moteur::PtrElement(int index)>;
     explicit ListeSeparee(moteur::Enfants enfants, moteur::Cle cle = {})
         : ElementSansEtat(std::move(cle)), enfants(std::move(enfants)) {}
+    ListeSeparee(int nombre, ConstructeurLigne ligne, moteur::Cle cle = {})
+        : ElementSansEtat(std::move(cle)), nombre(nombre), ligne(std::move(ligne)) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
     moteur::Enfants enfants;
+    int nombre = 0;
+    ConstructeurLigne ligne;
 };
 
 // The empty state of a list or page: a title and an optional text in a dashed white box.

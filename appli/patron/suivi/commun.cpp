@@ -6,6 +6,7 @@
 #include "theme/jetons.h"
 #include "ui/texte.h"
 
+#include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/peinture.h"
@@ -89,19 +90,20 @@ PtrElement BarresVentes::construire(Contexte&) const {
     namespace P = CouleursPatron;
     int64_t max = 1;
     for (const auto& b : barres) max = std::max(max, b.valeur);
-    Enfants lignes;
-    for (size_t i = 0; i < barres.size(); ++i) {
-        const auto& b = barres[i];
-        lignes.push_back(rangee(
-            {cree<Etendu>(texte(b.libelle, {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::encre, .graisse = 800}),
-                                            .lignesMax = 1,
-                                            .debordement = Debordement::ellipse})),
-             cree<BoiteTaillee>(8.0, std::nullopt),
-             texte(b.affiche, {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::attenue, .graisse = 600})})}));
-        lignes.push_back(suivi::vide(4));
-        lignes.push_back(suivi::barre(static_cast<double>(b.valeur) / static_cast<double>(max), couleur,
-                                      Cle("barre:" + std::to_string(i))));
-        if (i + 1 < barres.size()) lignes.push_back(suivi::vide(10));
-    }
-    return suivi::pile(std::move(lignes));
+    // One item per bar, its label row above it, made only while it shows.
+    auto moi = std::static_pointer_cast<const BarresVentes>(shared_from_this());
+    auto liste = std::make_shared<ListeParesseuse>(int(barres.size()), [moi, max](Contexte&, int i) -> PtrElement {
+        const auto& b = moi->barres[size_t(i)];
+        return suivi::pile(
+            {rangee({cree<Etendu>(texte(b.libelle, {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::encre, .graisse = 800}),
+                                                    .lignesMax = 1,
+                                                    .debordement = Debordement::ellipse})),
+                     cree<BoiteTaillee>(8.0, std::nullopt),
+                     texte(b.affiche, {.style = jetons::texte(jetons::t(14, 20), {.couleur = P::attenue, .graisse = 600})})}),
+             suivi::vide(4),
+             suivi::barre(static_cast<double>(b.valeur) / static_cast<double>(max), moi->couleur,
+                          Cle("barre:" + std::to_string(i)))});
+    });
+    liste->espacement = 10;
+    return liste;
 }

@@ -11,6 +11,8 @@
 #include "patron/suivi/commun.h"
 #include "ui/bouton.h"
 
+#include "moteur/defilement/defilement.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/plateforme/liens.h"
 
 using namespace essai_patron;
@@ -116,6 +118,31 @@ TEST_F(PageDesClients, ListeRechercheEtFiche) {
     b.t.taper(b.t.parCle("client:whatsapp"));
     ASSERT_TRUE(b.attendreQue([&] { return !b.plateforme.liens->ouverts.empty(); }));
     EXPECT_EQ(b.plateforme.liens->ouverts.back().toString().toStdString(), "https://wa.me/22997112233");
+}
+
+// A venue with hundreds of customers, shown in a scroll view as the owner space shows it: only the
+// rows that show are made, and the search still looks through every customer of the answer.
+TEST_F(PageDesClients, UneLongueListeNeFaitQueLesLignesVisibles) {
+    Json& achats = b.serveur.lieu().etat()["achats_clients"];
+    for (int i = 0; i < 400; ++i)
+        achats.push_back({{"telephone", "+22996" + std::to_string(100000 + i)}, {"nom", "Client " + std::to_string(i)},
+                          {"le", "2026-12-01T12:00:00Z"}, {"libelle", "Sur place"}, {"montant", 1000},
+                          {"plats", Json::array()}});
+    b.monter(cree<DefilementSimple>(cree<PageClients>()));
+    ASSERT_TRUE(voit("Client 0"));
+    const size_t montees = listes().size();
+    EXPECT_GT(montees, 3u);
+    EXPECT_LT(montees, 60u) << "every row was made";
+    EXPECT_FALSE(b.t.parTexte("Client 399"));
+    // The last customer, far below the fold, is found by name and by number.
+    for (const char* q : {"Client 399", "96 100 399"}) {
+        saisir("clients:chercher", q);
+        EXPECT_EQ(listes(), std::vector<std::string>{"22996100399"}) << q;
+        EXPECT_TRUE(b.t.semantique().parNom("Client 399")) << q; // a button for screen readers
+    }
+    saisir("clients:chercher", "");
+    EXPECT_TRUE(b.t.parTexte("Client 0"));
+    EXPECT_LT(listes().size(), 60u);
 }
 
 // What the register records makes the customer's purchases: a counter sale that earned points (with
