@@ -380,8 +380,7 @@ public:
              .enfant = colonne(Enfants{texte(lecture::texte(p, "nom"),
                                              {.style = jetons::texte(jetons::t14, {.graisse = 800})}),
                                        texte(prix, {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600})})},
-                               // The name at the top, the price line at the bottom of the tile.
-                               6, AlignementTransversal::debut, AlignementPrincipal::espaceEntre, TailleAxePrincipal::max)});
+                               6, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min)});
         const std::string cle = "plat:" + lecture::texte(p, "id");
         // A button named by the dish and its price; a sold-out dish is a disabled one.
         InfosSemantiques s{.role = RoleSemantique::bouton, .actif = !vrai(p, "epuise")};

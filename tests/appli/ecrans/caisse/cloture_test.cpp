@@ -114,7 +114,9 @@ TEST(Cloture, EcartExpliqueAVerifierParLePatron) {
     auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", "ecart_a_expliquer"); });
     c.saisir("explication", " Monnaie rendue\nen trop ");
     // A text area with no visible label: the lines typed show from its top-left, one under the other.
-    EXPECT_FALSE(c.affiche("Explication"));
+    EXPECT_FALSE(c.t.trouver([](Noeud& n) {
+        return dynamic_cast<const Texte*>(&n.element()) && n.element().texteAffiche() == "Explication";
+    }));
     const Rect zone = c.t.rectDe(c.t.parCle(Cle("explication")));
     const Rect lignes = c.t.rectDe(c.t.parType<TexteEditable>());
     EXPECT_LE(lignes.y - zone.y, 14);

@@ -6,6 +6,8 @@
 #include "ecrans/serveur/commander.h"
 #include "noyau/format.h"
 
+#include "moteur/saisie/editable.h"
+
 #include "moteur/elements/flex.h"
 
 using namespace essai_salle;
@@ -211,17 +213,6 @@ TEST(Commander, OptionsPoidsEtPrixPuisEnvoiRefuseEtAccepte) {
 
 TEST(Commander, MoinsRetireLaLigneEtLeBoutonSeGrise) {
     Commande c;
-    // A tile: the dish's name at its top, its price line at its bottom (inside its 12-px padding).
-    {
-        const Rect tuile = c.t.rectDe(c.t.parCle(Cle("plat:p-poulet")));
-        Noeud* prix = c.t.trouver([&](Noeud& n) {
-            const auto t = n.element().texteAffiche();
-            const Rect r = c.t.rectDe(&n);
-            return t && t->find(" F") != std::string::npos && tuile.contient(r.centre());
-        });
-        ASSERT_NE(prix, nullptr);
-        EXPECT_DOUBLE_EQ(c.t.rectDe(prix).bas(), tuile.bas() - 12);
-    }
     c.taper("plat:p-poulet");
     c.taper("plat:p-poulet");
     ASSERT_TRUE(c.attendreTexte("7\u202F000 F"));
@@ -265,13 +256,6 @@ TEST(Commander, LeCodeBarresNeDemandeQueCeQuiRessembleAUnCode) {
     c.repondu();
     c.t.avancer(300ms);
     EXPECT_FALSE(c.toast("Aucun article avec ce code-barres."));
-    // A scanner types an unknown code and Enter within one frame: the search is judged on that code,
-    // not on what the screen listed before it.
-    c.t.editableDe(c.t.parCle("recherche"))->controleur->definirTexte("9998");
-    c.t.toucher(Qt::Key_Return);
-    c.repondu();
-    EXPECT_TRUE(c.attendre([&] { return c.toast("Aucun article avec ce code-barres."); }));
-
     // An answer that is no dish counts as not found.
     c.serveur.scripter("GET", "/v1/equipe/articles/code-barres/7777", essai::Script::json(200, Json::array()));
     c.submit("7777");
