@@ -112,10 +112,11 @@ public:
                          {SpanTexte(QStringLiteral("Mode léger"), jetons::texte(jetons::t14, {.graisse = 800})),
                           SpanTexte(QStringLiteral(" : ce téléphone fait tout (commandes, cuisine, caisse). "
                                                    "Pour les petits maquis avec un seul appareil."))});
-        PtrElement carteLeger = cree<Carte>(rangee(
-            {cree<CaseACocher>(leger, [this](bool v) { modifier([&] { leger = v; }); }, Cle("leger")),
-             cree<BoiteTaillee>(10.0, std::nullopt), cree<Etendu>(cree<Texte>(leger_))},
-            0, AlignementTransversal::debut));
+        PtrElement carteLeger = cree<Carte>(
+            rangee({cree<CaseACocher>(
+                        leger, [this](bool v) { modifier([&] { leger = v; }); }, Cle("leger"), "Mode léger"),
+                    cree<BoiteTaillee>(10.0, std::nullopt), cree<Etendu>(cree<Texte>(leger_))},
+                   0, AlignementTransversal::debut));
 
         Enfants colonneCentre{entete, espaceEcranLier(20), etapes, espaceEcranLier(16), champCode,
                               espaceEcranLier(12), champNom, espaceEcranLier(12), carteLeger, espaceEcranLier(16)};
