@@ -373,7 +373,8 @@ public:
              .enfant = colonne(Enfants{texte(lecture::texte(p, "nom"),
                                              {.style = jetons::texte(jetons::t14, {.graisse = 800})}),
                                        texte(prix, {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})})},
-                               6, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min)});
+                               // The name at the top, the price line at the bottom of the tile.
+                               6, AlignementTransversal::debut, AlignementPrincipal::espaceEntre, TailleAxePrincipal::max)});
         const std::string cle = "plat:" + lecture::texte(p, "id");
         // A button named by the dish and its price; a sold-out dish is a disabled one.
         InfosSemantiques s{.role = RoleSemantique::bouton, .actif = !lecture::vrai(p, "epuise")};
@@ -417,6 +418,7 @@ public:
                               .indication = carte.boutique ? "Chercher ou scanner un article" : "Chercher un plat",
                               .icone = traceLoupe,
                               .autofocus = carte.boutique,
+                              .garderFocus = carte.boutique,
                               .onValide = [this](const std::string&) {
                                   // Whether the search lists no dish is decided on the text as it is
                                   // now: a scanner types its code and Enter faster than a frame.
@@ -457,14 +459,16 @@ public:
             enfants.push_back(texte("Chargement de la carte…", {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue})}));
         // Only the tiles of the rows that show are asked for (each made once per menu read).
         auto affiches = std::make_shared<const std::vector<size_t>>(plats);
-        enfants.push_back(cree<GrilleParesseuse>(
+        auto grille = std::make_shared<GrilleParesseuse>(
             int(affiches->size()), largeurEcran >= 640 ? 3 : 2, 8,
             [this, lu = menu, affiches](Contexte&, int k) -> PtrElement {
                 const size_t i = (*affiches)[size_t(k)];
                 if (lu != menu) return tuilePlat(lu->plats[i].brut);
                 if (!tuiles[i]) tuiles[i] = tuilePlat(lu->plats[i].brut);
                 return tuiles[i];
-            }));
+            });
+        grille->etirer = true; // the tiles of a row as tall as its tallest, their prices on one line
+        enfants.push_back(std::move(grille));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 
