@@ -353,7 +353,9 @@ bool RenduListeParesseuse::couvreLaVue() {
     while (p && p != m_vue)
         p = p->parent();
     if (!p) return true;
-    const Fenetre f = fenetre(0);
+    // With its margin, as a layout builds it: what a scroll brings near the view is built before it
+    // shows, and the items built are those a list laid out afresh at this offset would build.
+    const Fenetre f = fenetre(m_marge);
     for (int i = 0; i < m_nombre && i < int(m_debuts.size()); ++i) {
         const double debut = m_debuts[size_t(i)];
         if (debut > f.fin) break;
