@@ -363,6 +363,13 @@ bool RenduListeParesseuse::couvreLaVue() {
         if (debut + e < f.debut) continue;
         if (!std::binary_search(m_indices.begin(), m_indices.end(), i) && etendue(i) != 0) return false;
     }
+    // Nor does it hold an item a layout would let go (beyond twice the margin).
+    const Fenetre g = fenetre(2 * m_marge);
+    for (const int i : m_indices) {
+        if (i >= int(m_debuts.size())) return false;
+        const double debut = m_debuts[size_t(i)];
+        if (debut + std::max(0.0, etendue(i)) < g.debut || debut > g.fin) return false;
+    }
     return true;
 }
 

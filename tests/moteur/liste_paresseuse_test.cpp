@@ -113,6 +113,20 @@ TEST(ListeParesseuse, UnDefilementConstruitLaMargeCommeUneListeNeuve) {
             EXPECT_EQ(t.parCle(Cle(cleItem(i))) != nullptr, reference.parCle(Cle(cleItem(i))) != nullptr) << i;
         EXPECT_TRUE(t.parCle(Cle(cleItem(9))));
     }
+    // Scrolled far enough that the first items lie beyond twice the margin, while the view stays
+    // covered: they are let go as a layout at that offset would.
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    std::map<int, int> constructions;
+    Testeur t({300, 300});
+    t.monter(defilementListeParesseuse(listeListeParesseuse(100, constructions), ctrl));
+    for (const double position : {100.0, 200.0, 310.0}) {
+        ctrl->allerA(position);
+        t.pomper();
+    }
+    // The window with twice the margin starts at 110: items 0 and 1 (0 to 100) are gone.
+    EXPECT_FALSE(t.parCle(Cle(cleItem(0))));
+    EXPECT_FALSE(t.parCle(Cle(cleItem(1))));
+    EXPECT_TRUE(t.parCle(Cle(cleItem(2))));
 }
 
 TEST(ListeParesseuse, PlaceeSousUnContenuQuiGrandit) {
