@@ -430,20 +430,20 @@ private:
         etatPropre = true;
     }
 
+    // The open dialog or sheet closes, and its way out ends (a board drawn afresh has none).
+    bool fermer() {
+        if (b.lieu.t.routes().empty()) return false;
+        b.lieu.t.revenir();
+        b.lieu.t.avancer(1s);
+        return true;
+    }
+
     void dialogue(uint32_t a) {
-        if (!b.lieu.t.routes().empty()) {
-            b.lieu.t.revenir();
-            return;
-        }
-        toucherUn("ligne:", a);
+        if (!fermer()) toucherUn("ligne:", a);
     }
 
     void feuille() {
-        if (!b.lieu.t.routes().empty()) {
-            b.lieu.t.revenir();
-            return;
-        }
-        toucherUn("plats-epuises", 0);
+        if (!fermer()) toucherUn("plats-epuises", 0);
     }
 
     void choisirPoste(uint32_t a) {
@@ -451,14 +451,20 @@ private:
     }
 };
 
-// Random walks over the board, each frame checked against one made afresh (run by `make marche` until
-// the fault above is mended).
-TEST(EcranCuisine, DISABLED_MarcheAleatoire) {
-    const auto [graine, nombre] = parametresMarche(39, 150);
-    const IssueMarche m = marcher([](const auto& f) { TerrainCuisine terrain; f(terrain); }, graine, nombre,
-                                  essai_kit::dossierGalerie() + "/marche-cuisine");
-    EXPECT_FALSE(m.ecart) << m.rapport;
-    std::printf("marche de la planche : %d pas, graine %llu\n", m.pas, static_cast<unsigned long long>(graine));
+// Random walks over the board, each frame checked against one made afresh: two short seeded walks
+// here, one as long as asked under `make marche`.
+TEST(EcranCuisine, MarcheAleatoire) {
+    const bool longue = qEnvironmentVariableIsSet("BRASTO_MARCHE_PAS");
+    const std::vector<uint64_t> graines = longue ? std::vector<uint64_t>{parametresMarche(39, 0).first}
+                                                 : std::vector<uint64_t>{39, 7};
+    for (const uint64_t g : graines) {
+        const auto [graine, nombre] = parametresMarche(g, 40);
+        const IssueMarche m =
+            marcher([](const auto& f) { TerrainCuisine terrain; f(terrain); }, graine, nombre,
+                    essai_kit::dossierGalerie() + "/marche-cuisine-" + QString::number(graine));
+        EXPECT_FALSE(m.ecart) << m.rapport;
+        std::printf("marche de la planche : %d pas, graine %llu\n", m.pas, static_cast<unsigned long long>(graine));
+    }
 }
 
 TEST(EcranCuisine, LignesEtNotesSansDonneesNulles) {
@@ -815,4 +821,3 @@ TEST(EcranCuisine, CeQuUnLecteurDEcranEnLit) {
 }
 
 } // namespace
-
