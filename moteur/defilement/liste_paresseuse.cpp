@@ -353,13 +353,22 @@ bool RenduListeParesseuse::couvreLaVue() {
     while (p && p != m_vue)
         p = p->parent();
     if (!p) return true;
-    const Fenetre f = fenetre(0);
+    // With its margin, as a layout builds it: what a scroll brings near the view is built before it
+    // shows, and the items built are those a list laid out afresh at this offset would build.
+    const Fenetre f = fenetre(m_marge);
     for (int i = 0; i < m_nombre && i < int(m_debuts.size()); ++i) {
         const double debut = m_debuts[size_t(i)];
         if (debut > f.fin) break;
         const double e = std::max(0.0, etendue(i) >= 0 ? etendue(i) : estimation());
         if (debut + e < f.debut) continue;
         if (!std::binary_search(m_indices.begin(), m_indices.end(), i) && etendue(i) != 0) return false;
+    }
+    // Nor does it hold an item a layout would let go (beyond twice the margin).
+    const Fenetre g = fenetre(2 * m_marge);
+    for (const int i : m_indices) {
+        if (i >= int(m_debuts.size())) return false;
+        const double debut = m_debuts[size_t(i)];
+        if (debut + std::max(0.0, etendue(i)) < g.debut || debut > g.fin) return false;
     }
     return true;
 }

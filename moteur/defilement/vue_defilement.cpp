@@ -65,7 +65,16 @@ void RenduVueDefilement::executerMiseEnPage() {
         definirTaille(c.plusPetite());
         return;
     }
+    const double avant = m_controleur ? m_controleur->position() : 0;
+    // Content that shrank takes the position back within what it still reaches.
+    const auto borner = [&] {
+        definirTaille(c.contraindre(m_enfant->taille()));
+        const double depassement = m_axe == Axe::vertical ? m_enfant->taille().hauteur - taille().hauteur
+                                                          : m_enfant->taille().largeur - taille().largeur;
+        if (m_controleur) m_controleur->definirMaximum(depassement);
+    };
     m_enfant->mettreEnPage(pourEnfant(c), true);
+    borner();
     // Lazy content placed itself from where it lay at the last layout: once every offset is known, what
     // it built must still cover what shows (a few passes at most, each building what was missing).
     for (int passe = 0; passe < 3; ++passe) {
@@ -77,11 +86,10 @@ void RenduVueDefilement::executerMiseEnPage() {
             }
         if (!encore) break;
         m_enfant->mettreEnPage(pourEnfant(c), true);
+        borner();
     }
-    definirTaille(c.contraindre(m_enfant->taille()));
-    const double depassement = m_axe == Axe::vertical ? m_enfant->taille().hauteur - taille().hauteur
-                                                      : m_enfant->taille().largeur - taille().largeur;
-    if (m_controleur) m_controleur->definirMaximum(depassement);
+    // A position taken back moves the whole content, as a scroll does: painted again.
+    if (m_controleur && m_controleur->position() != avant) marquerPeinture();
 }
 
 Taille RenduVueDefilement::calculerTailleSeche(const Contraintes& c) {

@@ -248,6 +248,33 @@ double largeurVisible(const QTextLine& ligne, const QString& t) {
     return std::abs(ligne.cursorToX(finVisible(ligne, t)) - ligne.cursorToX(ligne.textStart()));
 }
 
+// Qt breaks a line as soon as the ink of its last glyph would pass the width (a "4" in a display face
+// reaches past its advance), while a paragraph's widths, like a browser's, are measured by advances:
+// laid out at its own intrinsic width, a text could break. A text whose lines broken only at "\n"
+// fit by their advances keeps them, so that the lines depend on the text and the width alone, and
+// never on the widths the paragraph, or another sharing its lines, was laid out at before.
+Pose poserSelonAvances(QTextLayout& l, double largeurCoupure, int max) {
+    const Pose p = poser(l, largeurCoupure, max);
+    if (!p.douce) return p;
+    // The wrapped lines summed between hard breaks (spaces where a line broke counted): a text much
+    // wider than the width is not laid out a second time.
+    const QString& t = l.text();
+    double somme = 0;
+    for (int i = 0; i < l.lineCount(); ++i) {
+        const QTextLine ligne = l.lineAt(i);
+        const int fin = ligne.textStart() + ligne.textLength();
+        const bool dure = fin >= t.size() || estSeparateur(t.at(fin - 1));
+        somme += std::abs(ligne.cursorToX(dure ? finVisible(ligne, t) : fin) - ligne.cursorToX(ligne.textStart()));
+        if (somme > largeurCoupure + 1) return p;
+        if (dure) somme = 0;
+    }
+    const Pose entiere = poser(l, sansLimite, max);
+    bool tient = !entiere.reste;
+    for (int i = 0; tient && i < l.lineCount(); ++i)
+        tient = largeurVisible(l.lineAt(i), t) <= largeurCoupure + 1e-6;
+    return tient ? entiere : poser(l, largeurCoupure, max);
+}
+
 double plusLargeLigne(QTextLayout& l, double largeurCoupure) {
     poser(l, largeurCoupure, std::numeric_limits<int>::max());
     double w = 0;
@@ -261,7 +288,7 @@ double plusLargeLigne(QTextLayout& l, double largeurCoupure) {
 QTextLayout& Paragraphe::Donnees::disposee() {
     if (!mise) {
         mise = nouvelle(texteAffiche, runsAffiches, optionDemandee);
-        poser(*mise, coupureDemandee, maxDemande);
+        poserSelonAvances(*mise, coupureDemandee, maxDemande);
         for (const MetriqueLigne& m : lignes) {
             QTextLine ligne = mise->lineAt(m.numero);
             ligne.setPosition(QPointF(m.gauche, m.ligneDeBase - ligne.ascent()));
@@ -357,7 +384,7 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
                 d->coupure = -1;
                 d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
             }
-            Pose pose = poser(*d->mise, coupure, max);
+            Pose pose = poserSelonAvances(*d->mise, coupure, max);
             d->reste = pose.reste;
             d->coupureDouce = pose.douce;
 
@@ -411,7 +438,7 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
                     pointe.fin = fin + 1;
                     d->runsAffiches.push_back(pointe);
                     d->mise = d->nouvelle(d->texteAffiche, d->runsAffiches, option);
-                    pose = poser(*d->mise, coupure, max);
+                    pose = poserSelonAvances(*d->mise, coupure, max);
                     const int n = d->mise->lineCount();
                     const bool tient =
                         !pose.reste && n <= max &&

@@ -107,6 +107,29 @@ TEST(Defilement, DefilerNeRepeintQueLaVue) {
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(0x1F, 0x4F, 0xD1)) << "the header was left as it was";
 }
 
+TEST(Defilement, UnContenuQuiRaccourcitRamenePositionEtPeinture) {
+    // Scrolled to the end of 1 000 px, the content shrinks to 600: the position comes back to 400 and the
+    // view shows its content there, the parts that did not change as well.
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    Testeur t({300, 200}, 1.5);
+    const auto page = [&](double bas) {
+        return defilement(colonne({boite(300, 300, 0xFF1F4FD1), boite(300, 300, 0xFFFFD23F),
+                                   boite(300, bas, 0xFFE63B2E, "bas")}),
+                          ctrl);
+    };
+    t.monter(page(400));
+    ctrl->allerA(800);
+    t.pomper();
+    t.monter(page(0));
+    EXPECT_EQ(ctrl->position(), 400);
+    EXPECT_EQ(t.pixelLogique(10, 10), QColor(0xFF, 0xD2, 0x3F));
+    // As a view drawn afresh at that position.
+    Testeur neuf({300, 200}, 1.5);
+    neuf.monter(page(0));
+    EXPECT_EQ(ctrl->position(), 400);
+    EXPECT_TRUE(neuf.image() == t.image());
+}
+
 TEST(Defilement, LaMoletteFaitDefilerAussiAuDessusDUnVide) {
     // Boxes 50 high with 50 of nothing between them: the wheel and the drag work over the gaps too,
     // and a wheel over a gap is not lost for the rest of the way down.

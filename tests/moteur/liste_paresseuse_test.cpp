@@ -10,6 +10,7 @@
 #include "moteur/elements/texte.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/gestes/detecteur.h"
+#include "moteur/integration/vue.h"
 #include "outils.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,47 @@ TEST(ListeParesseuse, ConstruitCeQuiSeVoitEtLeReconstruitEnRevenant) {
     EXPECT_EQ(constructions[0], 2);
     EXPECT_EQ(constructions.count(60), 0u);
     EXPECT_TRUE(t.erreurs.empty());
+}
+
+TEST(ListeParesseuse, UnDefilementConstruitLaMargeCommeUneListeNeuve) {
+    // 50-px items under a 300-px view, margin 100: at 0 the items up to 8 (starting at 400 at most) are
+    // built. Scrolled by 60, the view is still covered, but 9 comes within the margin.
+    for (const double position : {60.0, 130.0}) {
+        SCOPED_TRACE(position);
+        auto ctrl = std::make_shared<ControleurDefilement>();
+        std::map<int, int> constructions;
+        Testeur t({300, 300});
+        t.monter(defilementListeParesseuse(listeListeParesseuse(100, constructions), ctrl));
+        EXPECT_FALSE(t.parCle(Cle(cleItem(9))));
+        ctrl->allerA(position);
+        t.pomper();
+
+        auto neuf = std::make_shared<ControleurDefilement>();
+        std::map<int, int> autres;
+        Testeur reference({300, 300});
+        reference.monter(defilementListeParesseuse(listeListeParesseuse(100, autres), neuf));
+        neuf->allerA(position);
+        reference.pomper();
+        reference.vue().toutRefaire(); // laid out afresh at that offset
+        reference.pomper();
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(t.parCle(Cle(cleItem(i))) != nullptr, reference.parCle(Cle(cleItem(i))) != nullptr) << i;
+        EXPECT_TRUE(t.parCle(Cle(cleItem(9))));
+    }
+    // Scrolled far enough that the first items lie beyond twice the margin, while the view stays
+    // covered: they are let go as a layout at that offset would.
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    std::map<int, int> constructions;
+    Testeur t({300, 300});
+    t.monter(defilementListeParesseuse(listeListeParesseuse(100, constructions), ctrl));
+    for (const double position : {100.0, 200.0, 310.0}) {
+        ctrl->allerA(position);
+        t.pomper();
+    }
+    // The window with twice the margin starts at 110: items 0 and 1 (0 to 100) are gone.
+    EXPECT_FALSE(t.parCle(Cle(cleItem(0))));
+    EXPECT_FALSE(t.parCle(Cle(cleItem(1))));
+    EXPECT_TRUE(t.parCle(Cle(cleItem(2))));
 }
 
 TEST(ListeParesseuse, PlaceeSousUnContenuQuiGrandit) {

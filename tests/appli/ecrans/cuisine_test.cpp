@@ -16,6 +16,7 @@
 #include "moteur/essai/evenements_accessibles.h"
 #include "moteur/essai/marche.h"
 #include "moteur/essai/releve.h"
+#include "moteur/elements/texte.h"
 #include "moteur/integration/vue.h"
 
 #include <QAccessible>
@@ -249,10 +250,24 @@ TEST(EcranCuisine, ColonnesRetardHorlogeEtLargeur) {
     EXPECT_TRUE(b.lieu.t.erreurs.empty());
 }
 
+// The paragraph that shows `texte` in `t` (the first met in tree order).
+const Paragraphe* paragrapheAffichant(Testeur& t, const QString& texte) {
+    const Paragraphe* trouve = nullptr;
+    const std::function<void(const RenduBoite&)> chercher = [&](const RenduBoite& r) {
+        if (const auto* p = dynamic_cast<const RenduParagraphe*>(&r); p && p->paragraphe().textePlat() == texte)
+            trouve = &p->paragraphe();
+        r.visiterEnfants([&](RenduBoite& e) {
+            if (!trouve) chercher(e);
+        });
+    };
+    if (const RenduBoite* racine = t.renduDe(t.trouver([](Noeud&) { return true; }))) chercher(*racine);
+    return trouve;
+}
+
 // A ticket sent by a waiter's phone while the board shows: its card is laid out and painted as on a
-// board drawn afresh, and stays so as its age turns.
-// Not run by default yet: it reproduces the fault of a card laid out afresh differently, still to mend.
-TEST(EcranCuisine, DISABLED_UnTicketQuiArriveEstCommeSurUnePlancheNeuve) {
+// board drawn afresh, its title on one line (the title is given its own width, and the "4" of the
+// display face reaches past its advance), and stays so as its age turns.
+TEST(EcranCuisine, UnTicketQuiArriveEstCommeSurUnePlancheNeuve) {
     for (const double ratio : {1.0, 1.5}) {
         // Three columns of 340 px cards.
         Tableau b("cuisine", {1076, 800});
@@ -275,15 +290,16 @@ TEST(EcranCuisine, DISABLED_UnTicketQuiArriveEstCommeSurUnePlancheNeuve) {
         ASSERT_TRUE(b.voirTexte("Table 4"));
         b.laisser();
         for (int minute = 0; minute < 2; ++minute) {
-            const Comparaison c = comparerAvecUneVueNeuve(b.lieu.t);
-            EXPECT_TRUE(c.egales()) << "r = " << ratio << ", minute " << minute << " : " << c.miseEnPage << "\n"
-                                    << c.pixels << " pixels";
-            b.maintenant += EcranCuisine::tic;
-            b.lieu.t.avancer(EcranCuisine::tic);
-            b.maintenant += EcranCuisine::tic;
-            b.lieu.t.avancer(EcranCuisine::tic);
-            b.maintenant += EcranCuisine::tic;
-            b.lieu.t.avancer(EcranCuisine::tic);
+            SCOPED_TRACE("r = " + std::to_string(ratio) + ", minute " + std::to_string(minute));
+            const Paragraphe* titre = paragrapheAffichant(b.lieu.t, "Table 4");
+            ASSERT_TRUE(titre);
+            EXPECT_EQ(titre->nombreLignes(), 1);
+            for (const Comparaison& c : {comparerAvecUneVueNeuve(b.lieu.t), comparerSansCaches(b.lieu.t)})
+                EXPECT_TRUE(c.egales()) << c.miseEnPage << "\n" << c.pixels << " pixels";
+            for (int tic = 0; tic < 3; ++tic) {
+                b.maintenant += EcranCuisine::tic;
+                b.lieu.t.avancer(EcranCuisine::tic);
+            }
         }
     }
 }
@@ -356,12 +372,14 @@ private:
             lignes.push_back({{"id", "l-m" + n + "-" + std::to_string(i)}, {"plat", plats[(a / 27 + i) % plats.size()]},
                               {"quantite", 1 + int(i)}, {"options", Json::array()}, {"note", ""}});
         relire([&] {
-            const std::string session = "s-m" + n;
-            appliquer("session.ouvrir", {{"session", session}, {"table", table}});
             // A table already open takes the order on its own session.
-            std::string ouverte = session;
+            std::string ouverte;
             for (const Json& s : b.lieu.serveur.lieu().etat()["sessions"])
-                if (s.value("table", "") == table && s.value("etat", "") == "ouverte") ouverte = s.value("id", session);
+                if (s.value("table", "") == table && s.value("etat", "") == "ouverte") ouverte = s.value("id", "");
+            if (ouverte.empty()) {
+                ouverte = "s-m" + n;
+                appliquer("session.ouvrir", {{"session", ouverte}, {"table", table}});
+            }
             appliquer("commande.envoyer", {{"commande", "c-m" + n},
                                            {"type", (a & 1) ? "sur_place" : "comptoir"},
                                            {"session", ouverte},
@@ -412,20 +430,20 @@ private:
         etatPropre = true;
     }
 
+    // The open dialog or sheet closes, and its way out ends (a board drawn afresh has none).
+    bool fermer() {
+        if (b.lieu.t.routes().empty()) return false;
+        b.lieu.t.revenir();
+        b.lieu.t.avancer(1s);
+        return true;
+    }
+
     void dialogue(uint32_t a) {
-        if (!b.lieu.t.routes().empty()) {
-            b.lieu.t.revenir();
-            return;
-        }
-        toucherUn("ligne:", a);
+        if (!fermer()) toucherUn("ligne:", a);
     }
 
     void feuille() {
-        if (!b.lieu.t.routes().empty()) {
-            b.lieu.t.revenir();
-            return;
-        }
-        toucherUn("plats-epuises", 0);
+        if (!fermer()) toucherUn("plats-epuises", 0);
     }
 
     void choisirPoste(uint32_t a) {
@@ -433,14 +451,20 @@ private:
     }
 };
 
-// Random walks over the board, each frame checked against one made afresh (run by `make marche` until
-// the fault above is mended).
-TEST(EcranCuisine, DISABLED_MarcheAleatoire) {
-    const auto [graine, nombre] = parametresMarche(39, 150);
-    const IssueMarche m = marcher([](const auto& f) { TerrainCuisine terrain; f(terrain); }, graine, nombre,
-                                  essai_kit::dossierGalerie() + "/marche-cuisine");
-    EXPECT_FALSE(m.ecart) << m.rapport;
-    std::printf("marche de la planche : %d pas, graine %llu\n", m.pas, static_cast<unsigned long long>(graine));
+// Random walks over the board, each frame checked against one made afresh: two short seeded walks
+// here, one as long as asked under `make marche`.
+TEST(EcranCuisine, MarcheAleatoire) {
+    const bool longue = qEnvironmentVariableIsSet("BRASTO_MARCHE_PAS");
+    const std::vector<uint64_t> graines = longue ? std::vector<uint64_t>{parametresMarche(39, 0).first}
+                                                 : std::vector<uint64_t>{39, 7};
+    for (const uint64_t g : graines) {
+        const auto [graine, nombre] = parametresMarche(g, 40);
+        const IssueMarche m =
+            marcher([](const auto& f) { TerrainCuisine terrain; f(terrain); }, graine, nombre,
+                    essai_kit::dossierGalerie() + "/marche-cuisine-" + QString::number(graine));
+        EXPECT_FALSE(m.ecart) << m.rapport;
+        std::printf("marche de la planche : %d pas, graine %llu\n", m.pas, static_cast<unsigned long long>(graine));
+    }
 }
 
 TEST(EcranCuisine, LignesEtNotesSansDonneesNulles) {

@@ -170,3 +170,50 @@ TEST_F(LignesPartagees, UnTexteRepliDejaPoseALaMemeLargeurEstRepris) {
     EXPECT_TRUE(coupe.coupureEllipse().has_value());
     EXPECT_EQ(coupe.nombreLignes(), 2);
 }
+
+TEST_F(LignesPartagees, LesLignesNeDependentQueDuTexteEtDeLaLargeur) {
+    // A "4" in the display face reaches past its advance: laid out at its own intrinsic width (what
+    // a parent sizing it to its text offers), a text stays on one line, whether the paragraph or
+    // another of the same text was laid out wider before or not.
+    StyleTexte affiche;
+    affiche.famille = QString("BowlbyOne");
+    affiche.taille = 24;
+    StyleTexte gras = corps();
+    gras.taille = 14;
+    gras.graisse = 700;
+    OptionsParagraphe ellipse;
+    ellipse.debordement = Debordement::ellipse;
+    struct Cas {
+        SpanTexte texte;
+        OptionsParagraphe options;
+    };
+    const Cas cas[] = {
+        {SpanTexte(QString("Table 4"), affiche), {}},
+        {SpanTexte(QString("Table 4"), affiche), ellipse},
+        {SpanTexte(QString::fromUtf8("à l’instant"), gras), {}},
+        {SpanTexte(QString::fromUtf8("Table 4\nTable 14"), affiche), {}}, // broken by hand, not shared
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte.textePlat().toStdString() + (c.options.debordement == Debordement::ellipse ? " …" : ""));
+        const double w = Paragraphe(c.texte, c.options).largeurIntrinsequeMax();
+        Paragraphe::oublierLignesPartagees();
+        Paragraphe neuf(c.texte, c.options);
+        neuf.mettreEnPage(w);
+        Paragraphe apresPlusLarge(c.texte, c.options);
+        apresPlusLarge.mettreEnPage(400);
+        apresPlusLarge.mettreEnPage(w);
+        Paragraphe partage(c.texte, c.options);
+        partage.mettreEnPage(w);
+        const int lignes = int(c.texte.textePlat().count('\n')) + 1;
+        for (const Paragraphe* p : {&neuf, &apresPlusLarge, &partage}) {
+            EXPECT_EQ(p->nombreLignes(), lignes);
+            EXPECT_FALSE(p->coupureEllipse().has_value());
+            EXPECT_EQ(p->taille(), neuf.taille());
+            EXPECT_EQ(peindre(*p, 1.5), peindre(neuf, 1.5));
+        }
+        // A little narrower than its advances, it breaks (or is ellipsized) as before.
+        Paragraphe etroit(c.texte, c.options);
+        etroit.mettreEnPage(w - 1);
+        EXPECT_TRUE(etroit.nombreLignes() > lignes || etroit.coupureEllipse());
+    }
+}
