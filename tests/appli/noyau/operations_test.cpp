@@ -671,6 +671,27 @@ TEST_F(OperationsTest, UneRemiseSansReponseNeCompteQuUneFoisApresUnRedemarrage) 
     EXPECT_TRUE(attendre(base->sansReponse()).empty());
 }
 
+// The server takes the envelope, then goes away before answering: the HTTP client tries again on
+// a new connection, which is refused. The envelope has reached the venue, so it is kept and its
+// form's next tap sends it again under its id.
+TEST_F(OperationsTest, UneCoupureApresLEnvoiNeFaitPasOublierLEnveloppe) {
+    serveur.scripterOperation("ligne.remise", Json::object());
+    const OptionsExecution code{.pin = kPinAuteur, .action = Operations::nouvelleAction()};
+    const Json remise{{"session", "s-1"}, {"type", "pourcentage"}, {"valeur", 10}};
+    serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::Suspendre));
+    auto tache = operations->executer(identite, "ligne.remise", remise, code);
+    ASSERT_TRUE(essai::attendreQue([&] { return !envois().empty(); }));
+    serveur.arreter(Cote::Serveur);
+    EXPECT_THROW(attendre(std::move(tache)), SansReponse);
+    ASSERT_EQ(idsAppliques().size(), 1u);
+
+    serveur.effacerScripts();
+    serveur.demarrer(Cote::Serveur);
+    const Resultat r = executer("ligne.remise", remise, code);
+    EXPECT_EQ(r.id, idsAppliques()[0]);
+    EXPECT_EQ(idsAppliques().size(), 1u);
+}
+
 // A server that takes the connection and never answers: the first operation waits for the
 // time-out, the later ones are on the disk and answer at once while the flush goes on; once the
 // server answers again, every one is applied once, in order.
