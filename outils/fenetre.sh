@@ -37,4 +37,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export DISPLAY XAUTHORITY
 fi
 echo "Appareil $n : ses données sont dans $dossier."
-exec "$construction/host/brasto"
+# Named after its number and phone-sized, each window stands to the right of the first one, the later
+# ones further left, instead of covering the first window whole (a virtual display has no window
+# manager to place them).
+x=$(( 1280 - 430 * (n - 1) ))
+[ "$x" -lt 0 ] && x=0
+exec "$construction/host/brasto" -qwindowtitle "Brasto · appareil $n" -qwindowgeometry "420x800+$x+0"

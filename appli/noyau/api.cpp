@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <coroutine>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -434,9 +435,16 @@ struct Api::Prive {
             throw ErreurApi::injoignable();
         }
         QPointer<QNetworkReply> reponse;
-        std::function<void(QNetworkReply*)> suivre = [suivi = api->d->suivi(), &reponse](QNetworkReply* r) {
+        // Bytes of the request left on a connection: the HTTP client may have lost that connection
+        // and been refused a new one to try again, but the server may have what it sent.
+        auto parti = std::make_shared<bool>(false);
+        std::function<void(QNetworkReply*)> suivre = [suivi = api->d->suivi(), &reponse, parti](QNetworkReply* r) {
             suivi(r);
             reponse = r;
+            QObject::connect(r, &QNetworkReply::encrypted, r, [parti] { *parti = true; });
+            QObject::connect(r, &QNetworkReply::uploadProgress, r, [parti](qint64 envoyes, qint64) {
+                if (envoyes > 0) *parti = true;
+            });
         };
         Reponse valeur;
         try {
@@ -446,8 +454,8 @@ struct Api::Prive {
             if (api && reponse && sansConnexion(reponse->error())) {
                 api->d->baseInjoignable = true;
                 const QNetworkReply::NetworkError erreur = reponse->error();
-                if (e.statut == 0 && (erreur == QNetworkReply::ConnectionRefusedError ||
-                                      erreur == QNetworkReply::HostNotFoundError))
+                if (e.statut == 0 && !*parti &&
+                    (erreur == QNetworkReply::ConnectionRefusedError || erreur == QNetworkReply::HostNotFoundError))
                     throw ErreurApi::injoignable();
             }
             throw;

@@ -89,6 +89,16 @@ CREATE TABLE operations_sans_reponse (
 PRAGMA user_version = 3;
 )sql";
 
+// The answer of a kept envelope, once it came: the row stays for its action's next call.
+constexpr const char* kSchemaReponses = R"sql(
+ALTER TABLE operations_sans_reponse ADD COLUMN reponse TEXT NULL;
+PRAGMA user_version = 4;
+)sql";
+
+// Answered rows kept for their actions' next call; older ones go. An action is called again right
+// after its answer went missing (a restart, a second tap), never dozens of code actions later.
+constexpr int kReponsesGardees = 64;
+
 constexpr const char* kPoserReglage = "INSERT INTO reglages (cle, valeur) VALUES (?, ?) ON CONFLICT (cle) DO "
                                       "UPDATE SET valeur = excluded.valeur";
 constexpr const char* kLireReglage = "SELECT valeur FROM reglages WHERE cle = ?";
@@ -100,15 +110,17 @@ int versionSchema(Connexion& cx) {
     return static_cast<int>(r.entier(0));
 }
 
-// Version 1 had no set-aside rows; version 2 adds them; version 3 the unanswered envelopes.
+// Version 1 had no set-aside rows; version 2 adds them; version 3 the unanswered envelopes;
+// version 4 their answers.
 void preparerSchema(Connexion& cx) {
-    if (versionSchema(cx) >= 3) return;
+    if (versionSchema(cx) >= 4) return;
     cx.transaction([&] {
         // Another process may have done it between the check and the lock.
         const int version = versionSchema(cx);
         if (version == 0) cx.sql(kSchema, kOuverture);
         if (version < 2) cx.sql(kSchemaEcartees, kOuverture);
         if (version < 3) cx.sql(kSchemaSansReponse, kOuverture);
+        if (version < 4) cx.sql(kSchemaReponses, kOuverture);
     });
 }
 
@@ -411,7 +423,8 @@ QCoro::Task<> BaseLocale::garderSansReponse(EnvoiSansReponse envoi) {
 QCoro::Task<std::vector<EnvoiSansReponse>> BaseLocale::sansReponse() {
     return executer<std::vector<EnvoiSansReponse>>([](Connexion& cx) {
         std::vector<EnvoiSansReponse> envois;
-        auto r = cx.requete("SELECT cle, id_operation, enveloppe FROM operations_sans_reponse ORDER BY numero ASC",
+        auto r = cx.requete("SELECT cle, id_operation, enveloppe FROM operations_sans_reponse WHERE reponse IS NULL "
+                            "ORDER BY numero ASC",
                             kLecture);
         while (r.pas())
             envois.push_back(EnvoiSansReponse{r.texte(0), r.texte(1), r.texte(2)});
@@ -422,6 +435,30 @@ QCoro::Task<std::vector<EnvoiSansReponse>> BaseLocale::sansReponse() {
 QCoro::Task<> BaseLocale::oublierSansReponse(std::string idOperation) {
     return executer<void>([id = std::move(idOperation)](Connexion& cx) {
         cx.requete("DELETE FROM operations_sans_reponse WHERE id_operation = ?", kEcriture).lier(1, id).executer();
+    });
+}
+
+QCoro::Task<> BaseLocale::noterReponse(std::string idOperation, std::string reponse) {
+    return executer<void>([id = std::move(idOperation), reponse = std::move(reponse)](Connexion& cx) {
+        cx.transaction([&] {
+            cx.requete("UPDATE operations_sans_reponse SET reponse = ? WHERE id_operation = ?", kEcriture)
+                .lier(1, reponse)
+                .lier(2, id)
+                .executer();
+            cx.requete("DELETE FROM operations_sans_reponse WHERE reponse IS NOT NULL AND numero NOT IN (SELECT numero "
+                       "FROM operations_sans_reponse WHERE reponse IS NOT NULL ORDER BY numero DESC LIMIT ?)",
+                       kEcriture)
+                .lier(1, int64_t{kReponsesGardees})
+                .executer();
+        });
+    });
+}
+
+QCoro::Task<std::optional<std::string>> BaseLocale::reponseGardee(std::string cle) {
+    return executer<std::optional<std::string>>([cle = std::move(cle)](Connexion& cx) {
+        auto r = cx.requete("SELECT reponse FROM operations_sans_reponse WHERE cle = ? AND reponse IS NOT NULL", kLecture);
+        r.lier(1, cle);
+        return r.pas() ? std::optional<std::string>(r.texte(0)) : std::nullopt;
     });
 }
 

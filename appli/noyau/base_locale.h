@@ -124,9 +124,14 @@ public:
     // until an answer comes, so that no restart turns a retry into a second action. A second one
     // under the same key leaves the first untouched.
     QCoro::Task<> garderSansReponse(EnvoiSansReponse envoi);
-    // Those envelopes, oldest first.
+    // Those envelopes still without an answer, oldest first.
     QCoro::Task<std::vector<EnvoiSansReponse>> sansReponse();
     QCoro::Task<> oublierSansReponse(std::string idOperation);
+    // The answer (its text) of a kept envelope came: the row stays, answered, so that its action's
+    // next call gets that answer instead of acting again. Only the newest answered rows are kept.
+    QCoro::Task<> noterReponse(std::string idOperation, std::string reponse);
+    // The answer kept for the action under `cle`, if any.
+    QCoro::Task<std::optional<std::string>> reponseGardee(std::string cle);
 
     // The next per-device sequence number ("seq_appareil"), 1 on a fresh database, written before
     // it is given. Throws ErreurBase when the stored value is not a decimal integer.

@@ -84,6 +84,24 @@ QCoro::Task<> laisserFiler(QCoro::Task<ResultatsParId> vidage) {
     }
 }
 
+// The key of an action named by its form (`OptionsExecution::action`), as against one named by its
+// content: only the first keeps its answer for its next call.
+constexpr std::string_view kPrefixeAction = "action\x1f";
+
+bool cleDeFormulaire(const std::string& cle) {
+    return cle.starts_with(kPrefixeAction);
+}
+
+Json resultatEnJson(const Resultat& r) {
+    Json objet = Json::object();
+    objet["id"] = r.id;
+    objet["resultat"] = std::string(nomIssue(r.resultat));
+    if (r.code) objet["code"] = *r.code;
+    if (r.message) objet["message"] = *r.message;
+    if (r.etat) objet["etat"] = *r.etat;
+    return objet;
+}
+
 Resultat ligneEcartee(const FileOperation& ligne) {
     return Resultat::depuis(Json{{"id", ligne.idOperation},
                                  {"resultat", "refusee"},
@@ -229,7 +247,7 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
                                                    OptionsExecution options) {
     const Garde vivant = m_vie.garde();
     const std::string action = options.action
-                                   ? "action\x1f" + *options.action
+                                   ? std::string(kPrefixeAction) + *options.action
                                    : "contenu\x1f" + type + '\x1f' + identite.etablissement + '\x1f' +
                                          identite.appareil + '\x1f' + identite.auteur.value_or("") + '\x1f' +
                                          options.validateur.value_or("") + '\x1f' + donnees.dump();
@@ -245,6 +263,20 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
         }
     } finDeVol{this, vivant, action};
     const std::optional<std::string> auteur = identite.auteur;
+
+    // Recorded already, by an earlier call whose caller never learnt it (the process died, or
+    // another action sent it again first): that answer, and nothing is sent.
+    if (options.action) {
+        const std::optional<std::string> reponse = co_await m_base.reponseGardee(action);
+        verifierVivant(vivant);
+        if (reponse) {
+            try {
+                co_return Resultat::depuis(decoderJson(*reponse));
+            } catch (const std::invalid_argument&) {
+                // Unreadable: the action goes on as if nothing were kept.
+            }
+        }
+    }
 
     // Envelopes sent before without an answer, this action's own among them when it is a retry.
     std::vector<EnvoiSansReponse> gardes = co_await m_base.sansReponse();
@@ -330,7 +362,7 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
         verifierVivant(vivant);
         if (!echec) {
             m_dernierEchoue = false;
-            co_await m_base.oublierSansReponse(id);
+            co_await reponseRecue(action, id, resultats.front());
             co_return resultats.front();
         }
         // Nothing reached the server (no connection could be made): not done, and not kept unless
@@ -383,14 +415,16 @@ QCoro::Task<bool> Operations::envoyerLesSansReponse(std::vector<EnvoiSansReponse
         }
         verifierVivant(vivant);
         if (echec && (echec->statut < 400 || echec->statut >= 500)) throw HorsLigne(); // kept
-        co_await m_base.oublierSansReponse(envoi.idOperation);
-        verifierVivant(vivant);
         if (echec) {
             // Refused as a whole: nothing was applied, and its author learns it late.
+            co_await m_base.oublierSansReponse(envoi.idOperation);
+            verifierVivant(vivant);
             m_refus.emettre(Resultat{envoi.idOperation, IssueOperation::refusee, echec->code, echec->message,
                                      std::nullopt});
             continue;
         }
+        co_await reponseRecue(envoi.cle, envoi.idOperation, recus.front());
+        verifierVivant(vivant);
         for (const Resultat& r : recus) {
             if (r.resultat == IssueOperation::refusee)
                 m_refus.emettre(r);
@@ -399,6 +433,13 @@ QCoro::Task<bool> Operations::envoyerLesSansReponse(std::vector<EnvoiSansReponse
         }
     }
     co_return enregistree;
+}
+
+QCoro::Task<> Operations::reponseRecue(std::string cle, std::string idOperation, Resultat resultat) {
+    if (cleDeFormulaire(cle) && resultat.enregistre())
+        co_await m_base.noterReponse(std::move(idOperation), resultatEnJson(resultat).dump());
+    else
+        co_await m_base.oublierSansReponse(std::move(idOperation));
 }
 
 QCoro::Task<ResultatsParId> Operations::viderFile() {

@@ -99,7 +99,9 @@ struct OptionsExecution {
     // Names the staff action across taps: a form makes it once when it opens (`nouvelleAction`)
     // and gives it with every tap until it closes. An envelope whose answer did not come is sent
     // again, with the new codes, under its first id, and a form's later taps send that same
-    // envelope (its data as first sent) until an answer comes. Without it, a call with the same
+    // envelope (its data as first sent) until an answer comes; once it came (to this call, to an
+    // earlier one that died before telling, or to another action that sent it first), they get
+    // that answer, across restarts, and nothing is sent again. Without it, a call with the same
     // type, author, approver and data counts as the same action. Any other action with a code
     // sends those envelopes again first (see `executer`), after a restart too.
     std::optional<std::string> action;
@@ -163,6 +165,9 @@ private:
     QCoro::Task<ResultatsParId> viderFileDemarree();
     // Sends again the envelopes of other actions whose answer never came; true when one of them
     // turns out recorded. Throws HorsLigne when one still gets no answer (it stays kept).
+    // The answer of a kept envelope came: a recorded one stays on the disk for its form's next call,
+    // anything else is forgotten.
+    QCoro::Task<> reponseRecue(std::string cle, std::string idOperation, Resultat resultat);
     QCoro::Task<bool> envoyerLesSansReponse(std::vector<EnvoiSansReponse> envois, std::optional<std::string> auteur,
                                             OptionsExecution options);
     bool reseauMuet() const;

@@ -480,7 +480,8 @@ private:
             return;
         }
         case Commande::remise: {
-            if (!caisseOuverte()) return;
+            // Decided by the cashier signed in, with her code: not while the register changes hands.
+            if (!caisseOuverte() || m_releve > 0) return;
             Json d{{"type", "pourcentage"}, {"valeur", 10}, {"motif", "Code promo BIENVENUE"}, {"code_promo", "BIENVENUE"}};
             d[c.session.empty() ? "commande" : "session"] = c.session.empty() ? c.id : c.session;
             c.enCours = {nouvelle(kCaisse, "ligne.remise", d, pinCaisse())};

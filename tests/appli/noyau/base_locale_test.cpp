@@ -68,10 +68,10 @@ int64_t secondesMaintenant() {
 
 } // namespace
 
-TEST_F(BaseLocaleTest, SchemaVersionTroisEtCinqTablesDansLOrdre) {
+TEST_F(BaseLocaleTest, SchemaVersionQuatreEtCinqTablesDansLOrdre) {
     EXPECT_EQ(attendre(base->reglage("mode")), std::nullopt); // first statement: opens and creates
     Brut brut(chemin());
-    EXPECT_EQ(brut.lignes("PRAGMA user_version")[0][0], "3");
+    EXPECT_EQ(brut.lignes("PRAGMA user_version")[0][0], "4");
     EXPECT_EQ(brut.lignes("PRAGMA journal_mode")[0][0], "wal");
     EXPECT_EQ(brut.lignes("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                           "ORDER BY rowid"),
@@ -154,7 +154,7 @@ TEST_F(BaseLocaleTest, UnFichierDeLaPremiereVersionEstMisAJour) {
     EXPECT_EQ(attendre(base->premiere())->idOperation, "a");
     EXPECT_TRUE(attendre(base->ecartees()).empty());
     EXPECT_TRUE(attendre(base->sansReponse()).empty());
-    EXPECT_EQ(Brut(chemin()).lignes("PRAGMA user_version")[0][0], "3");
+    EXPECT_EQ(Brut(chemin()).lignes("PRAGMA user_version")[0][0], "4");
 }
 
 // The file holds signed operations and cached reads: nobody but its owner reads it, nor its logs.
@@ -255,6 +255,23 @@ TEST_F(BaseLocaleTest, FileDOperations) {
     attendre(base->retirer("op9"));
     attendre(base->mettreEnFile("op10", "t", "{}"));
     EXPECT_EQ(attendre(base->premiere())->numero, sept->numero + 3);
+}
+
+// A kept envelope whose answer came leaves the unanswered ones and stays, found by its action's key;
+// only the newest answered rows stay, and a row still without an answer is never dropped for them.
+TEST_F(BaseLocaleTest, EnvoisSansReponseEtReponsesGardees) {
+    attendre(base->garderSansReponse({"action-attente", "op-attente", "{}"}));
+    for (int i = 1; i <= 70; ++i) {
+        const std::string n = std::to_string(i);
+        attendre(base->garderSansReponse({"action-" + n, "op-" + n, "{}"}));
+        attendre(base->noterReponse("op-" + n, "{\"id\":\"op-" + n + "\"}"));
+    }
+    EXPECT_EQ(attendre(base->sansReponse()), (std::vector<EnvoiSansReponse>{{"action-attente", "op-attente", "{}"}}));
+    for (const auto& [i, gardee] : std::vector<std::pair<int, bool>>{{1, false}, {6, false}, {7, true}, {70, true}})
+        EXPECT_EQ(attendre(base->reponseGardee("action-" + std::to_string(i))).has_value(), gardee) << i;
+    EXPECT_EQ(attendre(base->reponseGardee("action-70")), "{\"id\":\"op-70\"}");
+    EXPECT_EQ(attendre(base->reponseGardee("action-attente")), std::nullopt);
+    EXPECT_EQ(Brut(chemin()).lignes("SELECT count(*) FROM operations_sans_reponse")[0][0], "65");
 }
 
 // A row that cannot be read back leaves the queue whole, whatever its values hold.

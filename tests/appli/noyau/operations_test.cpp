@@ -626,6 +626,72 @@ TEST_F(OperationsTest, UnEnvoiInterrompuParLaMortDuProcessusEstRenvoyeEnPremier)
     EXPECT_TRUE(attendre(base->sansReponse()).empty());
 }
 
+// A promo discount whose answer is lost, the register restarted, then another action that sends the
+// kept envelope first and finds it recorded: the discount's own next tap (its form's action) gets
+// that answer. The same when the answer came but the process died before telling it. Either way
+// the venue holds one discount, under one id, and nothing new is signed.
+TEST_F(OperationsTest, UneRemiseSansReponseNeCompteQuUneFoisApresUnRedemarrage) {
+    serveur.scripterOperation("ligne.remise", Json::object()); // no real bill behind it
+    serveur.scripterOperation("caisse.depense", Json::object());
+    const Json remise{{"session", "s-1"}, {"type", "pourcentage"}, {"valeur", 10}, {"code_promo", "BIENVENUE"}};
+    const std::string action = Operations::nouvelleAction();
+    const OptionsExecution code{.pin = kPinAuteur, .action = action};
+
+    serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::CouperAvantTete));
+    EXPECT_THROW(executer("ligne.remise", remise, code), SansReponse);
+    serveur.effacerScripts();
+    ASSERT_EQ(idsAppliques().size(), 1u);
+    const std::string id = idsAppliques()[0];
+
+    demarrerAppareil();
+    EXPECT_THROW(executer("caisse.depense", Json{{"mouvement", "dep-1"}, {"montant", 500}},
+                          {.pin = kPinAuteur, .action = Operations::nouvelleAction()}),
+                 PrecedenteEnregistree);
+    const std::string seq = *attendre(base->reglage("seq_appareil"));
+    for (int redemarrage = 0; redemarrage < 2; ++redemarrage) {
+        demarrerAppareil();
+        serveur.oublierRequetes();
+        const Resultat r = executer("ligne.remise", remise, code);
+        EXPECT_EQ(r.id, id);
+        EXPECT_EQ(r.resultat, IssueOperation::acceptee);
+        EXPECT_TRUE(envois().empty());
+    }
+    EXPECT_EQ(idsAppliques(), std::vector<std::string>{id});
+    EXPECT_EQ(*attendre(base->reglage("seq_appareil")), seq);
+
+    // Answered at once, but nobody saw it: the next tap of the same form is that answer.
+    const OptionsExecution autre{.pin = kPinAuteur, .action = Operations::nouvelleAction()};
+    const Json offerte{{"session", "s-2"}, {"type", "pourcentage"}, {"valeur", 10}};
+    const Resultat vue = executer("ligne.remise", offerte, autre);
+    demarrerAppareil();
+    const Resultat encore = executer("ligne.remise", offerte, autre);
+    EXPECT_EQ(encore.id, vue.id);
+    EXPECT_EQ(encore.resultat, IssueOperation::acceptee);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{id, vue.id}));
+    EXPECT_TRUE(attendre(base->sansReponse()).empty());
+}
+
+// The server takes the envelope, then goes away before answering: the HTTP client tries again on
+// a new connection, which is refused. The envelope has reached the venue, so it is kept and its
+// form's next tap sends it again under its id.
+TEST_F(OperationsTest, UneCoupureApresLEnvoiNeFaitPasOublierLEnveloppe) {
+    serveur.scripterOperation("ligne.remise", Json::object());
+    const OptionsExecution code{.pin = kPinAuteur, .action = Operations::nouvelleAction()};
+    const Json remise{{"session", "s-1"}, {"type", "pourcentage"}, {"valeur", 10}};
+    serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::Suspendre));
+    auto tache = operations->executer(identite, "ligne.remise", remise, code);
+    ASSERT_TRUE(essai::attendreQue([&] { return !envois().empty(); }));
+    serveur.arreter(Cote::Serveur);
+    EXPECT_THROW(attendre(std::move(tache)), SansReponse);
+    ASSERT_EQ(idsAppliques().size(), 1u);
+
+    serveur.effacerScripts();
+    serveur.demarrer(Cote::Serveur);
+    const Resultat r = executer("ligne.remise", remise, code);
+    EXPECT_EQ(r.id, idsAppliques()[0]);
+    EXPECT_EQ(idsAppliques().size(), 1u);
+}
+
 // A server that takes the connection and never answers: the first operation waits for the
 // time-out, the later ones are on the disk and answer at once while the flush goes on; once the
 // server answers again, every one is applied once, in order.
