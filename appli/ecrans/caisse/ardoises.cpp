@@ -172,7 +172,7 @@ private:
                {"caisse", element().caisse},
                {"moyen", moyen},
                {"montant", m}};
-        if (moyen != "especes") d["reference_sms"] = sansEspacesAutour(reference.texte());
+        if (moyen != "especes") d["reference_sms"] = format::rogne(reference.texte());
         std::optional<Resultat> r;
         try {
             OptionsAgir options;

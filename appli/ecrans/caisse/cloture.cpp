@@ -297,7 +297,7 @@ private:
                                           {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue,
                                                                                 .graisse = 600})}));
             std::function<void()> expliquer;
-            if (!occupation.active() && !sansEspacesAutour(explication.texte()).empty())
+            if (!occupation.active() && !format::rogne(explication.texte()).empty())
                 expliquer = occupation.sur([this] { return envoyerExplication(); });
             enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Clôturer avec cette explication",
                                                         .variante = Variante::principal,
@@ -358,7 +358,7 @@ private:
         OptionsAgir options;
         options.titre = std::string("Expliquer l’écart");
         options.avecValidateur = seuil(conteneur) < std::llabs(ecart);
-        Json donnees{{"caisse", element().caisse}, {"explication", sansEspacesAutour(explication.texte())}};
+        Json donnees{{"caisse", element().caisse}, {"explication", format::rogne(explication.texte())}};
         co_await executer(std::string("caisse.expliquer_ecart"), std::move(donnees), std::move(options));
     }
 

@@ -149,7 +149,8 @@ public:
     std::map<std::string, std::unique_ptr<ControleurTexte>> textes;
     std::vector<std::pair<std::string, Json>> choix; // insertion order
     std::optional<Palette> logo;
-    // The save runs as a plain task: its outcome is told, and the venue read again, even once the page is left.
+    // The save runs as a plain task: its outcome is told, and the venue read again, even once the
+    // page is left.
     Occupation enregistrement{*this};
     bool envoiLogo = false; // the logo uploads: nothing is saved meanwhile
     // The whole numbers as stored and the texts they filled: a field nobody typed in sends back
