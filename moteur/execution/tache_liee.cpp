@@ -1,5 +1,7 @@
 #include "moteur/execution/tache_liee.h"
 
+#include <utility>
+
 namespace moteur {
 
 namespace {
@@ -16,6 +18,19 @@ struct RelaisTache {
         void unhandled_exception() const noexcept { std::terminate(); }
     };
     std::coroutine_handle<promise_type> h;
+};
+
+// No guard in effect while it lives: whoever awaits a bound body goes on outside every body's
+// guard, even when the body ended inside another bound body's run.
+class HorsGardeTache {
+public:
+    HorsGardeTache() : m_precedente(std::exchange(gardeEnEffet, nullptr)) {}
+    ~HorsGardeTache() { gardeEnEffet = m_precedente; }
+    HorsGardeTache(const HorsGardeTache&) = delete;
+    HorsGardeTache& operator=(const HorsGardeTache&) = delete;
+
+private:
+    const Garde* m_precedente;
 };
 
 RelaisTache relayerTache(TacheLiee::Poignee h, void (*reprendre)(TacheLiee::Poignee)) {
@@ -44,7 +59,10 @@ TacheLiee::promise_type::promise_type() {
 std::coroutine_handle<> TacheLiee::FinCorps::await_suspend(Poignee h) noexcept {
     Etat& e = *h.promise().etat;
     e.fini = true;
-    const std::coroutine_handle<> suite = std::exchange(e.suite, {});
+    // A bound body ends inside `reprendre` (or before anyone awaits it): whoever awaits it is resumed
+    // there, outside the body's guard.
+    const bool lie = h.promise().garde.has_value();
+    const std::coroutine_handle<> suite = lie ? std::coroutine_handle<>() : std::exchange(e.suite, {});
     if (e.orpheline) h.destroy();
     return suite ? suite : std::noop_coroutine();
 }
@@ -59,8 +77,8 @@ TacheLiee::~TacheLiee() {
     }
 }
 
-void TacheLiee::await_resume() const {
-    if (m_etat && m_etat->erreur) std::rethrow_exception(m_etat->erreur);
+void TacheLiee::Attente::await_resume() const {
+    if (etat && etat->erreur) std::rethrow_exception(etat->erreur);
 }
 
 bool TacheLiee::abandonnee() const {
@@ -73,19 +91,26 @@ std::coroutine_handle<> TacheLiee::relais(Poignee h) {
 
 void TacheLiee::reprendre(Poignee h) {
     promise_type& p = h.promise();
-    if (p.garde->vivant()) {
-        const PorteeGarde portee(*p.garde);
-        h.resume();
-        return;
-    }
-    // The owner is gone: the body never runs again; its locals go now (scope guards run), then
-    // whoever awaits it goes on.
+    // Held here: the frame (and its promise) may be gone once the body has run or been dropped.
     const std::shared_ptr<Etat> e = p.etat;
-    e->fini = true;
-    e->abandon = true;
-    const std::coroutine_handle<> suite = std::exchange(e->suite, {});
-    h.destroy();
-    if (suite) suite.resume();
+    if (p.garde->vivant()) {
+        {
+            const PorteeGarde portee(*p.garde);
+            h.resume();
+        }
+        // Still running (suspended again, its next relay pending): nothing more to do here.
+        if (!e->fini) return;
+    } else {
+        // The owner is gone: the body never runs again; its locals go now (scope guards run).
+        e->fini = true;
+        e->abandon = true;
+        h.destroy();
+    }
+    // Whoever awaits it goes on, under no guard (a bound awaiter's relay puts its own in effect).
+    if (const std::coroutine_handle<> suite = std::exchange(e->suite, {})) {
+        const HorsGardeTache horsGarde;
+        suite.resume();
+    }
 }
 
 } // namespace moteur

@@ -1,9 +1,11 @@
-// A coroutine bound to the life of what started it (a screen's state): it starts at once, and at each
-// resume after a `co_await` it first checks its guard; once the owner is gone it never runs another
-// line: its frame is left where it stopped (locals are destroyed with it, so scope guards still
-// run) and whoever awaits it resumes as though it had ended. The guard is the one in effect when the
-// coroutine is created (`PorteeGarde`, set by the busy guard around an action); a bound task created
-// inside a bound body takes the same guard. Without a guard in effect it is a plain task.
+// A coroutine bound to the life of what started it (a screen's state): it starts at once, and at
+// each `co_await` it checks its guard (when it resumes, or at once when what it awaits is already
+// done); once the owner is gone it never runs another line: its frame is left where it stopped
+// (locals are destroyed with it, so scope guards still run) and whoever awaits it resumes as though
+// it had ended. The guard is the one in effect when the coroutine is created (`PorteeGarde`, set by
+// the busy guard around an action); a bound task created inside a bound body takes the same guard,
+// and the guard is in effect only while the body runs, never in whoever awaits it. Without a guard
+// in effect it is a plain task.
 #pragma once
 
 #include "moteur/execution/garde.h"
@@ -38,7 +40,8 @@ public:
     struct promise_type;
     using Poignee = std::coroutine_handle<promise_type>;
 
-    // Resumes the awaiting coroutine after the body ends.
+    // Resumes the awaiting coroutine after the body ends (for a bound body, `reprendre` does, once
+    // the body's guard is no longer in effect).
     struct FinCorps {
         bool await_ready() const noexcept { return false; }
         std::coroutine_handle<> await_suspend(Poignee h) noexcept;
@@ -78,9 +81,15 @@ public:
     ~TacheLiee();
 
     // Awaiting it gives back its exception, if any; an abandoned task answers as though it had ended.
-    bool await_ready() const noexcept { return !m_etat || m_etat->fini; }
-    void await_suspend(std::coroutine_handle<> h) const noexcept { m_etat->suite = h; }
-    void await_resume() const;
+    // The awaiter shares the task's state: a plain task may copy or move what it is handed to await,
+    // and the task itself stays where it is, still able to answer `abandonnee()`.
+    struct Attente {
+        std::shared_ptr<Etat> etat;
+        bool await_ready() const noexcept { return !etat || etat->fini; }
+        void await_suspend(std::coroutine_handle<> h) const noexcept { etat->suite = h; }
+        void await_resume() const;
+    };
+    Attente operator co_await() const noexcept { return {m_etat}; }
     // Whether its owner went before it ended.
     bool abandonnee() const;
 
@@ -106,25 +115,31 @@ private:
     std::shared_ptr<Etat> m_etat;
 };
 
-// Wraps what the body awaits: the awaited operation resumes a relay, not the body itself.
+// Wraps what the body awaits: the awaited operation resumes a relay, not the body itself. Something
+// already done while the owner is gone stops the body at once; anything else is awaited to its end
+// first (it may still read what the body holds), and the relay stops the body then.
 template <class Attente> struct TacheLiee::AttenteLiee {
     Attente attente;
     promise_type* promesse;
+    bool fini = false;
 
-    bool await_ready() { return attente.await_ready(); }
-    auto await_suspend(Poignee h) {
+    bool proprietaireParti() const { return promesse->garde && !promesse->garde->vivant(); }
+    bool await_ready() {
+        fini = attente.await_ready();
+        return fini && !proprietaireParti();
+    }
+    std::coroutine_handle<> await_suspend(Poignee h) {
+        if (fini) return relais(h);
         using R = decltype(attente.await_suspend(std::coroutine_handle<>()));
-        const bool lie = promesse->garde.has_value();
+        const std::coroutine_handle<> suite = promesse->garde ? relais(h) : std::coroutine_handle<>(h);
         if constexpr (std::is_void_v<R>) {
-            attente.await_suspend(lie ? relais(h) : std::coroutine_handle<>(h));
+            attente.await_suspend(suite);
+            return std::noop_coroutine();
         } else if constexpr (std::is_same_v<R, bool>) {
-            if (!lie) return attente.await_suspend(h);
-            const std::coroutine_handle<> r = relais(h);
-            if (attente.await_suspend(r)) return true;
-            r.destroy(); // resumed at once: nothing happened in between
-            return false;
+            // Resumed at once: through the relay too, which checks the guard.
+            return attente.await_suspend(suite) ? std::noop_coroutine() : suite;
         } else {
-            return std::coroutine_handle<>(attente.await_suspend(lie ? relais(h) : std::coroutine_handle<>(h)));
+            return attente.await_suspend(suite);
         }
     }
     decltype(auto) await_resume() { return attente.await_resume(); }

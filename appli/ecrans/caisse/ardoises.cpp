@@ -3,6 +3,7 @@
 #include "ecrans/caisse/elements_caisse.h"
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/motif.h"
+#include "ecrans/commun/occupation.h"
 #include "etat/lectures.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
@@ -65,7 +66,7 @@ public:
     std::optional<Json> choisie;
     ControleurTexte montant, reference;
     std::string moyen = "especes";
-    bool envoi = false;
+    Occupation occupation{*this};
     std::string action = Operations::nouvelleAction();
     std::string mouvement = uuid7();
     int ecouteMontant = -1, ecouteReference = -1;
@@ -142,10 +143,8 @@ private:
             enfants.push_back(cree<Champ>(
                 ChampsChamp{.libelle = "Référence du SMS de paiement", .controleur = &reference}, Cle("reference-sms")));
         std::function<void()> encaisser;
-        if (!envoi && valide(solde))
-            encaisser = [g = garde(), this, ardoise, m] {
-                if (g) lancer(rembourser(ardoise, m));
-            };
+        if (!occupation.active() && valide(solde))
+            encaisser = occupation.sur([this, ardoise, m] { return rembourser(ardoise, m); });
         enfants.push_back(rangee({cree<Bouton>(ChampsBouton{.libelle = "Retour",
                                                             .variante = Variante::secondaire,
                                                             .hauteur = 48,
@@ -163,9 +162,8 @@ private:
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 
-    QCoro::Task<> rembourser(Json ardoise, int64_t m) {
+    TacheLiee rembourser(Json ardoise, int64_t m) {
         const Annonces annonces = annoncesDe(contexte());
-        if (envoi) co_return;
         const Garde g = garde();
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
@@ -175,7 +173,6 @@ private:
                {"moyen", moyen},
                {"montant", m}};
         if (moyen != "especes") d["reference_sms"] = format::rogne(reference.texte());
-        modifier([&] { envoi = true; });
         std::optional<Resultat> r;
         try {
             OptionsAgir options;
@@ -186,7 +183,6 @@ private:
             annonces.erreur(texteErreur(std::current_exception()));
         }
         if (!g) co_return;
-        envoi = false;
         // Every recorded repayment ends the form, so that a second tap cannot record it again.
         if (r && r->enregistre()) {
             montant.vider();

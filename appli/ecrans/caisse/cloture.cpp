@@ -121,7 +121,7 @@ public:
     std::map<std::string, int64_t> comptes;
     std::map<std::string, std::unique_ptr<ControleurTexte>> champs;
     ControleurTexte explication;
-    bool envoi = false;
+    Occupation occupation{*this}; // one closing operation at a time
     Occupation impressionRecu{*this}; // one receipt per press
     std::optional<Json> resultat;
     int ecoute = -1;
@@ -232,10 +232,7 @@ private:
                                         Cle("especes-comptees"))},
                                0, AlignementTransversal::debut)});
         std::function<void()> valider;
-        if (!envoi)
-            valider = [g = garde(), this] {
-                if (g) lancer(envoyerComptage());
-            };
+        if (!occupation.active()) valider = occupation.sur([this] { return envoyerComptage(); });
         return colonne({std::move(colonnes), std::move(totalBoite),
                         cree<Bouton>(ChampsBouton{.libelle = "Valider le comptage",
                                                   .variante = Variante::principal,
@@ -300,10 +297,8 @@ private:
                                           {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue,
                                                                                 .graisse = 600})}));
             std::function<void()> expliquer;
-            if (!envoi && !format::rogne(explication.texte()).empty())
-                expliquer = [g = garde(), this] {
-                    if (g) lancer(envoyerExplication());
-                };
+            if (!occupation.active() && !format::rogne(explication.texte()).empty())
+                expliquer = occupation.sur([this] { return envoyerExplication(); });
             enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Clôturer avec cette explication",
                                                         .variante = Variante::principal,
                                                         .pleineLargeur = true,
@@ -331,13 +326,11 @@ private:
     }
 
     // Runs one operation of the closing; its register state, when it answers one, is the new result.
-    QCoro::Task<> executer(std::string type, Json donnees, OptionsAgir options) {
+    TacheLiee executer(std::string type, Json donnees, OptionsAgir options) {
         const Annonces annonces = annoncesDe(contexte());
-        if (envoi) co_return;
         const Garde g = garde();
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
-        modifier([&] { envoi = true; });
         std::optional<Resultat> r;
         try {
             r = co_await agir::agir(ctx, conteneur, std::move(type), std::move(donnees), std::move(options));
@@ -345,7 +338,6 @@ private:
             annonces.erreur(texteErreur(std::current_exception()));
         }
         if (!g) co_return;
-        envoi = false;
         if (r && r->etat) {
             const Json* caisse = lecture::membre(*r->etat, "caisse");
             if (caisse && caisse->is_object()) resultat = *caisse;
@@ -353,14 +345,14 @@ private:
         modifier();
     }
 
-    QCoro::Task<> envoyerComptage() {
+    TacheLiee envoyerComptage() {
         OptionsAgir options;
         options.titre = std::string("Clôturer ma caisse");
         Json donnees{{"caisse", element().caisse}, {"comptage", comptage(comptes)}};
         co_await executer(std::string("caisse.cloturer"), std::move(donnees), std::move(options));
     }
 
-    QCoro::Task<> envoyerExplication() {
+    TacheLiee envoyerExplication() {
         Conteneur& conteneur = PorteeEtat::de(contexte());
         const int64_t ecart = resultat ? lecture::entier(*resultat, "ecart").value_or(0) : 0;
         OptionsAgir options;

@@ -52,7 +52,7 @@ class EtatSaisie : public StateDe<Saisie> {
 public:
     ControleurTexte champ;
     std::optional<Json> verifie;
-    bool occupe = false;
+    Occupation occupation{*this};
     // The discount this dialog applies, named once: a second tap after a lost answer sends the same.
     const std::string remise = uuid7();
     const std::string action = Operations::nouvelleAction();
@@ -71,7 +71,7 @@ public:
                                                 },
                                             .onValide =
                                                 [g = garde(), this](const std::string&) {
-                                                    if (g) lancer(verifier());
+                                                    if (g) occupation.lancer([this] { return verifier(); });
                                                 }},
                                 Cle("code-promo")));
         e.push_back(espaceVertical(16));
@@ -79,10 +79,9 @@ public:
             e.push_back(cree<Bouton>(ChampsBouton{.libelle = "Vérifier le code",
                                                   .variante = Variante::bleu,
                                                   .pleineLargeur = true,
-                                                  .onTap = occupe ? std::function<void()>()
-                                                                  : [g = garde(), this] {
-                                                                        if (g) lancer(verifier());
-                                                                    }},
+                                                  .onTap = occupation.active()
+                                                               ? std::function<void()>()
+                                                               : occupation.sur([this] { return verifier(); })},
                                      Cle("verifier-code")));
         } else {
             Enfants bloc{texte(lecture::texte(*verifie, "code") + " : " + reductionCode(*verifie),
@@ -97,26 +96,23 @@ public:
                                                   .variante = Variante::principal,
                                                   .taille = TailleBouton::grand,
                                                   .pleineLargeur = true,
-                                                  .onTap = occupe ? std::function<void()>()
-                                                                  : [g = garde(), this] {
-                                                                        if (g) lancer(appliquer());
-                                                                    }},
+                                                  .onTap = occupation.active()
+                                                               ? std::function<void()>()
+                                                               : occupation.sur([this] { return appliquer(); })},
                                      Cle("appliquer-code")));
         }
         return colonne(std::move(e), 0, AlignementTransversal::etirer, AlignementPrincipal::debut,
                        TailleAxePrincipal::min);
     }
 
-    QCoro::Task<> verifier() {
+    TacheLiee verifier() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe) co_return;
         const std::string code = texteSaisi();
         if (!code_promo::valide(code)) {
             annonces.erreur("Un code promo : 3 à 20 lettres ou chiffres.");
             co_return;
         }
         const Garde g = garde();
-        modifier([&] { occupe = true; });
         auto api = PorteeEtat::de(contexte()).lire(apiProvider);
         std::optional<Json> reponse;
         try {
@@ -136,15 +132,13 @@ public:
                 annonces.erreur(messages::messageRefus("code_promo_invalide"));
             }
         }
-        modifier([&] { occupe = false; });
     }
 
-    QCoro::Task<> appliquer() {
+    TacheLiee appliquer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe || !verifie) co_return;
+        if (!verifie) co_return;
         const Garde g = garde();
         const Json code = *verifie;
-        modifier([&] { occupe = true; });
         Json d{{"remise", remise}};
         for (const auto& [cle, valeur] : element().cible.items())
             d[cle] = valeur;
@@ -169,7 +163,6 @@ public:
             fermerDialogue(contexte(), true);
             co_return;
         }
-        modifier([&] { occupe = false; });
     }
 };
 

@@ -123,7 +123,7 @@ public:
     std::string type = "depense";
     std::string beneficiaire;
     ControleurTexte montant, motif;
-    bool envoi = false;
+    Occupation envoi{*this}; // one cash-out sent at a time
     std::string mouvement = uuid7();
     std::string action = Operations::nouvelleAction();
     int ecouteMontant = -1, ecouteMotif = -1;
@@ -198,10 +198,8 @@ private:
         const int64_t m = montantSaisi(montant.texte()).value_or(0);
         const std::string raison = format::rogne(motif.texte());
         std::function<void()> sortir;
-        if (!envoi && m > 0 && !raison.empty() && (!avance || !beneficiaire.empty()))
-            sortir = [g = garde(), this, m] {
-                if (g) lancer(enregistrer(m));
-            };
+        if (!envoi.active() && m > 0 && !raison.empty() && (!avance || !beneficiaire.empty()))
+            sortir = envoi.sur([this, m] { return enregistrer(m); });
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Sortir " + format::montant(m) + " de la caisse",
                                                     .variante = Variante::principal,
                                                     .taille = TailleBouton::grand,
@@ -249,9 +247,8 @@ private:
         modifier([&] { beneficiaire = *choix; });
     }
 
-    QCoro::Task<> enregistrer(int64_t m) {
+    TacheLiee enregistrer(int64_t m) {
         const Annonces annonces = annoncesDe(contexte());
-        if (envoi) co_return;
         const Garde g = garde();
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
@@ -261,7 +258,6 @@ private:
         const bool avance = type == "avance_personnel";
         Json d{{"mouvement", mouvement}, {"caisse", element().caisse}, {"type", type}, {"montant", m}, {"motif", raison}};
         if (avance) d["beneficiaire"] = beneficiaire;
-        modifier([&] { envoi = true; });
         std::optional<Resultat> r;
         try {
             OptionsAgir options;
@@ -275,7 +271,6 @@ private:
             annonces.erreur(texteErreur(std::current_exception()));
         }
         if (!g) co_return;
-        envoi = false;
         if (r && r->enregistre()) {
             fermerDialogue(contexte(), true);
             co_return;

@@ -4,6 +4,7 @@
 #include "ecrans/caisse/elements_caisse.h"
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/motif.h"
+#include "ecrans/commun/occupation.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
 #include "etat/points_en_attente.h"
@@ -182,7 +183,7 @@ public:
     std::string moyen = "especes";
     ChoixClient client;
     bool accord = false;
-    bool envoi = false;
+    Occupation envoi{*this}; // one payment sent at a time
     int64_t encaisse = 0;
     // Made once per payment, so that a lost answer never records it twice.
     std::string paiement = uuid7();
@@ -411,10 +412,7 @@ private:
         enfants.push_back(::texte("Paiement en ligne : bientôt disponible.",
                                   {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})}));
         std::function<void()> action;
-        if (!envoi && valide())
-            action = [g = garde(), this] {
-                if (g) lancer(enregistrer());
-            };
+        if (!envoi.active() && valide()) action = envoi.sur([this] { return enregistrer(); });
         const std::string libelle = moyen == "ardoise" ? "Mettre " + format::montant(a) + " sur l’ardoise"
                                                        : "Encaisser " + format::montant(a);
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = libelle,
@@ -492,9 +490,9 @@ private:
         return d;
     }
 
-    QCoro::Task<> enregistrer() {
+    TacheLiee enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (envoi || !valide()) co_return;
+        if (!valide()) co_return;
         const Garde g = garde();
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
@@ -504,7 +502,6 @@ private:
         const std::string moyenPaye = moyen;
         const std::string nom = client.nomClient();
         Json d = donnees(a, tip);
-        modifier([&] { envoi = true; });
 
         std::optional<Resultat> r;
         try {
@@ -538,7 +535,6 @@ private:
             r.reset();
         }
         if (!g) co_return;
-        envoi = false;
         if (!r || !r->enregistre()) {
             modifier();
             co_return;

@@ -3,6 +3,7 @@
 #include "ecrans/caisse/elements_caisse.h"
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/motif.h"
+#include "ecrans/commun/occupation.h"
 #include "etat/annonces.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
@@ -83,7 +84,9 @@ public:
     bool ouvert = false;
     ControleurTexte telephone;
     std::optional<Json> reponse;
-    bool occupe = false;
+    // A use goes on to its end once started, even when the bill is left (a use recorded without its
+    // discount is cancelled): it runs as a plain task under this guard.
+    Occupation occupation{*this};
     std::optional<std::string> utilisee;
     // The key of the next use, made before any tap: a use whose answer was lost goes again under
     // the same key; once the server answered, the next use gets a new one.
@@ -130,16 +133,15 @@ public:
                                                              },
                                                          .onValide =
                                                              [g = garde(), this](const std::string&) {
-                                                                 if (g) lancer(lire());
+                                                                 if (g) occupation.lancer([this] { return lire(); });
                                                              }},
                                              Cle("telephone-recompense"))),
                     cree<BoiteTaillee>(8.0, std::nullopt),
                     cree<Bouton>(ChampsBouton{.libelle = "Voir",
                                               .variante = Variante::secondaire,
-                                              .onTap = assez && !occupe ? std::function<void()>([g = garde(), this] {
-                                                  if (g) lancer(lire());
-                                              })
-                                                                        : nullptr},
+                                              .onTap = assez && !occupation.active()
+                                                           ? occupation.sur([this] { return lire(); })
+                                                           : nullptr},
                                  Cle("voir-recompenses"))},
             0, AlignementTransversal::fin));
         if (utilisee) {
@@ -182,20 +184,18 @@ public:
                                             {.style = jetons::texte(jetons::t16, {.couleur = Couleurs::encre, .graisse = 800})})),
                          cree<BoiteTaillee>(8.0, std::nullopt),
                          cree<Bouton>(ChampsBouton{.libelle = "Utiliser",
-                                                   .onTap = occupe ? std::function<void()>()
-                                                                   : [g = garde(), this, r] {
-                                                                         if (g) lancer(utiliser(r));
-                                                                     }},
+                                                   .onTap = occupation.active()
+                                                                ? std::function<void()>()
+                                                                : occupation.sur([this, r] { return utiliser(r); })},
                                       Cle("utiliser:" + (id.empty() ? std::to_string(rang) : id)))},
                  0, AlignementTransversal::centre)});
     }
 
-    QCoro::Task<> lire() {
+    TacheLiee lire() {
         const Annonces annonces = annoncesDe(contexte());
         const std::string saisi = telephone.texte();
-        if (occupe || fidelite::chiffres(saisi) < 8) co_return;
+        if (fidelite::chiffres(saisi) < 8) co_return;
         const Garde g = garde();
-        modifier([&] { occupe = true; });
         const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiProvider);
         std::optional<Json> lu;
         const std::string chemin = chemins::avecRequete("/fidelite/recompenses", {{"telephone", saisi}});
@@ -212,7 +212,6 @@ public:
         modifier([&] {
             // The rewards of a number that is no longer the one typed are not this customer's.
             if (lu && telephone.texte() == saisi) reponse = std::move(*lu);
-            occupe = false;
         });
     }
 
@@ -231,7 +230,7 @@ public:
 
     QCoro::Task<> utiliser(Json recompense) {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe || !reponse) co_return;
+        if (!reponse) co_return;
         const Garde g = garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());
         const std::shared_ptr<Api> api = conteneur.lire(apiProvider);
@@ -243,7 +242,6 @@ public:
                    {"telephone", lecture::texte(*reponse, "telephone")},
                    {"cle", cleUtilisation}};
         for (const auto& [k, v] : cible.items()) corps[k] = v;
-        modifier([&] { occupe = true; });
 
         std::string utilisation;
         try {
@@ -255,11 +253,9 @@ public:
             // The server answered: this key is spent.
             if (g && e.statut != 0) cleUtilisation = uuid7();
             annonces.erreur(fidelite::messageErreur(std::current_exception()));
-            if (g) modifier([&] { occupe = false; });
             co_return;
         } catch (...) {
             annonces.erreur(fidelite::messageErreur(std::current_exception()));
-            if (g) modifier([&] { occupe = false; });
             co_return;
         }
 
@@ -269,7 +265,6 @@ public:
         } else if (utilisation.empty()) {
             // A use without its id can be neither linked to a discount nor cancelled.
             annonces.erreur(textes::erreurInconnue);
-            if (g) modifier([&] { occupe = false; });
             co_return;
         } else {
             bool appliquee = false;
@@ -295,7 +290,6 @@ public:
             }
             if (!appliquee) {
                 co_await annuler(annonces, api, utilisation);
-                if (g) modifier([&] { occupe = false; });
                 co_return;
             }
         }
@@ -310,7 +304,6 @@ public:
                         break;
                     }
             }
-            occupe = false;
         });
     }
 };
@@ -322,7 +315,7 @@ public:
     ControleurTexte telephone, prenom;
     bool accord = false;
     std::optional<Json> etat; // this device's own claim, until the bill's reading carries one
-    bool occupe = false;
+    Occupation occupation{*this};
 
     // The claim in force: the bill's, as the last reading of the bill has it (every refresh of the
     // bill is followed), else the one this device just made.
@@ -351,7 +344,7 @@ public:
     }
 
     PtrElement formulaire() {
-        const bool pret = accord && fidelite::chiffres(telephone.texte()) >= 8 && !occupe;
+        const bool pret = accord && fidelite::chiffres(telephone.texte()) >= 8 && !occupation.active();
         Enfants e;
         e.push_back(rangee(Enfants{cree<Icone>(cadeauFidelite, 16, std::nullopt, Couleurs::encre), cree<BoiteTaillee>(8.0, std::nullopt),
                                    cree<Etendu>(texte("Points Zimo Fidélité (" +
@@ -389,19 +382,16 @@ public:
         e.push_back(espaceVertical(12));
         e.push_back(cree<Bouton>(ChampsBouton{.libelle = "Ajouter les points",
                                               .pleineLargeur = true,
-                                              .onTap = pret ? std::function<void()>([g = garde(), this] {
-                                                  if (g) lancer(ajouter());
-                                              })
-                                                            : nullptr},
+                                              .onTap = pret ? occupation.sur([this] { return ajouter(); }) : nullptr},
                                  Cle("ajouter-points")));
         return encadre(colonne(std::move(e), 0, AlignementTransversal::etirer, AlignementPrincipal::debut,
                                TailleAxePrincipal::min),
                        Cle("bloc-points"));
     }
 
-    QCoro::Task<> ajouter() {
+    TacheLiee ajouter() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe || reclamationEnVigueur()) co_return;
+        if (reclamationEnVigueur()) co_return;
         const Garde g = garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());
         const std::shared_ptr<Api> api = conteneur.lire(apiProvider);
@@ -412,7 +402,6 @@ public:
             corps["session"] = session;
         else
             corps["commande"] = lecture::texte(a, "commande");
-        modifier([&] { occupe = true; });
         std::optional<Json> reponse;
         try {
             const std::string chemin = "/fidelite/achats";
@@ -426,7 +415,6 @@ public:
                 etat = Json{{"statut", lecture::texte(*reponse, "statut")},
                             {"points", nullptr},
                             {"telephone", lecture::texte(*reponse, "telephone")}};
-            occupe = false;
         });
         if (reponse) {
             annonces.succes("Points Zimo Fidélité ajoutés.");

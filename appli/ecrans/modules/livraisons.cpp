@@ -137,7 +137,7 @@ public:
 private:
     ControleurTexte m_adresse, m_quartier, m_telephone, m_note;
     std::optional<std::string> m_livreur;
-    bool m_envoi = false;
+    Occupation m_occupation{*this};
     // The delivery this form notes, named once per opening.
     const std::string m_livraison = uuid7();
     const std::string m_action = Operations::nouvelleAction();
@@ -187,16 +187,14 @@ private:
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Noter la livraison",
                                                     .taille = TailleBouton::grand,
                                                     .pleineLargeur = true,
-                                                    .onTap = m_envoi ? nullptr : std::function<void()>([g = garde(), this] {
-                                                        if (g) lancer(enregistrer());
-                                                    })},
+                                                    .onTap = m_occupation.active() ? nullptr
+                                                                                   : m_occupation.sur([this] { return enregistrer(); })},
                                        Cle("noter")));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 
-    QCoro::Task<> enregistrer() {
+    TacheLiee enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (m_envoi) co_return;
         const std::string adresse = format::rogne(m_adresse.texte());
         if (adresse.empty()) {
             annonces.erreur("Donnez l’adresse de livraison.");
@@ -205,7 +203,6 @@ private:
         const Garde g = garde();
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
-        modifier([&] { m_envoi = true; });
         Json donnees{{"livraison", m_livraison},
                      {"commande", element().commande},
                      {"adresse", adresse},
@@ -230,7 +227,6 @@ private:
             fermerDialogue(contexte(), true);
             co_return;
         }
-        modifier([&] { m_envoi = false; });
     }
 };
 

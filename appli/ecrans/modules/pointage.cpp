@@ -124,14 +124,11 @@ public:
                                                   .autofocus = true,
                                                   .chiffres = true},
                                       Cle("code-pointage")));
-        const bool pret = m_code.texte().size() == 4 && !m_envoi;
+        const bool pret = m_code.texte().size() == 4 && !m_occupation.active();
         bool premier = true;
         for (const Action& a : actionsPour(lecture::texte(ligne, "etat"))) {
             std::function<void()> onTap;
-            if (pret)
-                onTap = [g = garde(), this, a] {
-                    if (g) lancer(pointer(a));
-                };
+            if (pret) onTap = m_occupation.sur([this, a] { return pointer(a); });
             enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = a.bouton,
                                                         .variante = premier ? Variante::principal : Variante::secondaire,
                                                         .taille = TailleBouton::grand,
@@ -146,7 +143,7 @@ public:
 private:
     ControleurTexte m_code;
     int m_ecoute = -1;
-    bool m_envoi = false;
+    Occupation m_occupation{*this};
     // This clocking, named once per opening: a second try after a refusal is the same clocking.
     const std::string m_pointage = uuid7();
     const std::string m_action = Operations::nouvelleAction();
@@ -156,7 +153,7 @@ private:
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
         const Pret* pret = pretDe(conteneur.lire(appliProvider));
-        if (!pret || m_envoi) co_return;
+        if (!pret) co_return;
         EquipeNotifier& equipe = conteneur.notifier(equipe::equipeProvider);
         const GardeNotifier gardeEquipe = equipe.garde();
         const Garde g = garde();
@@ -167,7 +164,6 @@ private:
             equipe.etat().membre ? std::optional<std::string>(equipe.etat().membre->id()) : std::nullopt;
         const bool soiMeme = moi && *moi == id;
         const std::string code = m_code.texte();
-        modifier([&] { m_envoi = true; });
 
         Identite identite{pret->configuration.idEtablissement(), pret->appareil.id(), moi};
         Json donnees{{"pointage", m_pointage}, {"type", action.type}};
@@ -215,7 +211,7 @@ private:
             co_return;
         }
         m_code.definirTexte("");
-        modifier([&] { m_envoi = false; });
+        modifier();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "ecrans/commun/agir.h"
 #include "ecrans/commun/motif.h"
+#include "ecrans/commun/occupation.h"
 #include "ecrans/modules/affichage.h"
 #include "etat/lectures.h"
 #include "noyau/lecture.h"
@@ -69,7 +70,7 @@ private:
     std::map<std::string, std::unique_ptr<ControleurTexte>> m_prix;
     ControleurTexte m_note;
     std::optional<Json> m_bon;
-    bool m_envoi = false;
+    Occupation m_occupation{*this};
     const std::string m_reception = uuid7();
     const std::string m_action = Operations::nouvelleAction();
 
@@ -189,16 +190,14 @@ private:
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Enregistrer la livraison",
                                                     .taille = TailleBouton::grand,
                                                     .pleineLargeur = true,
-                                                    .onTap = m_envoi ? nullptr : std::function<void()>([g = garde(), this] {
-                                                        if (g) lancer(enregistrer());
-                                                    })},
+                                                    .onTap = m_occupation.active() ? nullptr
+                                                                                   : m_occupation.sur([this] { return enregistrer(); })},
                                        Cle("enregistrer")));
         return colonne(std::move(enfants), 14, AlignementTransversal::etirer);
     }
 
-    QCoro::Task<> enregistrer() {
+    TacheLiee enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (m_envoi) co_return;
         Json lignes = Json::array();
         for (const auto& [produit, c] : m_quantites) {
             const int64_t n = nombreSaisi(c->texte());
@@ -216,7 +215,6 @@ private:
         const Garde g = garde();
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
-        modifier([&] { m_envoi = true; });
         Json donnees{{"reception", m_reception}};
         if (m_bon) {
             donnees["bon"] = lecture::texte(*m_bon, "id");
@@ -245,7 +243,6 @@ private:
             fermerDialogue(contexte(), true);
             co_return;
         }
-        modifier([&] { m_envoi = false; });
     }
 };
 

@@ -111,7 +111,7 @@ private:
     int m_plus = 0;
     ControleurTexte m_nom, m_telephone, m_heure, m_couverts, m_note;
     std::optional<std::string> m_table;
-    bool m_envoi = false;
+    Occupation m_occupation{*this};
     const std::string m_reservation = uuid7();
     const std::string m_action = Operations::nouvelleAction();
 
@@ -175,16 +175,14 @@ private:
         enfants.push_back(cree<Rembourrage>(Marges{.haut = 4}, cree<Bouton>(ChampsBouton{.libelle = "Noter la réservation",
                                                     .taille = TailleBouton::grand,
                                                     .pleineLargeur = true,
-                                                    .onTap = m_envoi ? nullptr : std::function<void()>([g = garde(), this] {
-                                                        if (g) lancer(enregistrer());
-                                                    })},
+                                                    .onTap = m_occupation.active() ? nullptr
+                                                                                   : m_occupation.sur([this] { return enregistrer(); })},
                                        Cle("noter"))));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 
-    QCoro::Task<> enregistrer() {
+    TacheLiee enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (m_envoi) co_return;
         const std::string nom = format::rogne(m_nom.texte());
         const auto heure = lireHeure(m_heure.texte());
         int64_t nombre = 0;
@@ -211,7 +209,6 @@ private:
         const Garde g = garde();
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
-        modifier([&] { m_envoi = true; });
         const std::string hhmm = deuxChiffres(heure->first) + ":" + deuxChiffres(heure->second);
         const std::string jour = jourIso(m_ouverture, m_plus);
         Json donnees{{"reservation", m_reservation},
@@ -238,7 +235,6 @@ private:
             fermerDialogue(contexte(), jour);
             co_return;
         }
-        modifier([&] { m_envoi = false; });
     }
 };
 

@@ -252,7 +252,7 @@ public:
     ControleurTexte recherche;
     ControleurTexte note;
     std::vector<LigneChoisie> lignes;
-    bool envoi = false;
+    Occupation envoi{*this}; // one order sent at a time
     int ecoute = -1;
     Occupation plat{*this};
     // The menu as last read (kept alive with it, so that a new value is told by its address), in typed
@@ -336,11 +336,10 @@ public:
         co_await choisir(std::move(p));
     }
 
-    QCoro::Task<> envoyer() {
+    TacheLiee envoyer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (lignes.empty() || envoi) co_return;
+        if (lignes.empty()) co_return;
         const Garde g = garde();
-        modifier([&] { envoi = true; });
         const EnvoiCommande envoyer = element().envoyer;
         bool fait = false;
         try {
@@ -349,7 +348,6 @@ public:
             if (g) annonces.erreur(textes::erreurInconnue);
         }
         if (!g) co_return;
-        modifier([&] { envoi = false; });
         if (fait) fermerDialogue(contexte(), true);
     }
 
@@ -528,7 +526,7 @@ public:
             texte("Total", {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
             texte(format::montant(panier::total(lignes)), {.style = jetons::texte(jetons::t16, {.graisse = 800})})));
         std::function<void()> action;
-        if (!lignes.empty() && !envoi) action = [this] { lancer(envoyer()); };
+        if (!lignes.empty() && !envoi.active()) action = envoi.sur([this] { return envoyer(); });
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = element().libelleEnvoi,
                                                     .variante = Variante::principal,
                                                     .pleineLargeur = true,

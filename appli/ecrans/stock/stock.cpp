@@ -94,7 +94,7 @@ public:
                         .autofocus = true,
                         .chiffres = true,
                         .onValide = [g = garde(), this](const std::string&) {
-                            if (g && peutEnregistrer()) lancer(valider());
+                            if (g && peutEnregistrer()) m_occupation.lancer([this] { return valider(); });
                         }},
             Cle("quantite")));
         if (inventaire) {
@@ -113,9 +113,7 @@ public:
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = "Enregistrer",
                                                     .taille = TailleBouton::grand,
                                                     .pleineLargeur = true,
-                                                    .onTap = peutEnregistrer() ? std::function<void()>([g = garde(), this] {
-                                                        if (g) lancer(valider());
-                                                    })
+                                                    .onTap = peutEnregistrer() ? m_occupation.sur([this] { return valider(); })
                                                                                : nullptr},
                                        Cle("enregistrer")));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
@@ -124,18 +122,17 @@ public:
 private:
     ControleurTexte m_quantite, m_note;
     std::vector<int> m_ecoutes;
-    bool m_envoi = false;
+    Occupation m_occupation{*this};
     const std::string m_id = uuid7();
     const std::string m_action = Operations::nouvelleAction();
 
     bool peutEnregistrer() const {
-        if (m_envoi || m_quantite.texte().empty()) return false;
+        if (m_occupation.active() || m_quantite.texte().empty()) return false;
         return element().geste != "perte" || !format::rogne(m_note.texte()).empty();
     }
 
-    QCoro::Task<> valider() {
+    TacheLiee valider() {
         const Annonces annonces = annoncesDe(contexte());
-        if (m_envoi) co_return;
         const std::string& geste = element().geste;
         const bool inventaire = geste == "inventaire";
         const std::string t = format::rogne(m_quantite.texte());
@@ -147,7 +144,6 @@ private:
         const Garde g = garde();
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
-        modifier([&] { m_envoi = true; });
         OptionsAgir options;
         options.action = m_action;
         Json donnees;
@@ -175,7 +171,6 @@ private:
             fermerDialogue(contexte(), true);
             co_return;
         }
-        modifier([&] { m_envoi = false; });
     }
 };
 

@@ -97,7 +97,7 @@ class EtatFicheCategorie : public StateDe<FicheCategorie> {
 public:
     ControleurTexte nom;
     std::string poste = "cuisine";
-    bool envoi = false;
+    Occupation envoi{*this};
 
     PtrElement construire(Contexte&) override {
         return pile({cree<Champ>(ChampsChamp{.libelle = "Nom", .controleur = &nom, .longueurMax = 60}, Cle("categorie-nom")),
@@ -114,23 +114,22 @@ public:
                                                .hauteur = 48,
                                                .tailleTexte = jetons::tBouton,
                                                .pleineLargeur = true,
-                                               .onTap = envoi ? std::function<void()>() : [this] { creer(); }},
+                                               .onTap = envoi.active() ? std::function<void()>() : envoi.sur([this] { return creer(); })},
                                   Cle("creer"))});
     }
 
 private:
-    void creer() {
+    moteur::TacheLiee creer() {
         const Annonces annonces = annoncesDe(contexte());
         const std::string texte = format::rogne(nom.texte());
         if (texte.empty()) {
             annonces.erreur("Donnez un nom à la catégorie.");
-            return;
+            co_return;
         }
-        modifier([&] { envoi = true; });
-        moteur::lancer(envoyer(texte));
+        co_await envoyer(texte);
     }
 
-    QCoro::Task<> envoyer(std::string texte) {
+    moteur::TacheLiee envoyer(std::string texte) {
         const Garde g = garde();
         Conteneur& conteneur = PorteeEtat::de(contexte());
         EcriturePatron e{.methode = "POST",
@@ -143,7 +142,6 @@ private:
             patron::fermerFeuille<bool>(contexte(), true);
             co_return;
         }
-        modifier([&] { envoi = false; });
     }
 };
 

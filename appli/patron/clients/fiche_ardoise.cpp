@@ -84,7 +84,7 @@ public:
 class EtatRemise : public StateDe<Remise> {
 public:
     ControleurTexte somme, motif;
-    bool envoi = false;
+    Occupation envoi{*this};
 
     void initialiser() override {
         somme.definirTexte(std::to_string(lecture::entier(element().ardoise, "solde").value_or(0)));
@@ -92,31 +92,21 @@ public:
 
     int64_t montant() const { return ardoises::nombreSaisi(somme.texte()).value_or(0); }
 
-    bool pret() const {
+    bool saisieValide() const {
         const int64_t m = montant();
-        return !envoi && m >= 1 && m <= lecture::entier(element().ardoise, "solde").value_or(0) &&
-               !format::rogne(motif.texte()).empty();
+        return m >= 1 && m <= lecture::entier(element().ardoise, "solde").value_or(0) && !format::rogne(motif.texte()).empty();
     }
+    bool pret() const { return !envoi.active() && saisieValide(); }
 
-    void effacer() {
-        if (!pret()) return;
-        modifier([&] { envoi = true; });
+    moteur::TacheLiee effacer() {
+        if (!saisieValide()) co_return;
         const int64_t m = montant();
         const std::string chemin =
             cheminArdoise(element().etablissement, lecture::texte(element().ardoise, "id")) + "/remise";
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatRemise* self, Garde g, Conteneur& c, std::string chemin, int64_t m,
-                            std::string motif) -> QCoro::Task<> {
-            auto tache = ardoises::ecrire(c, "POST", chemin, Json{{"montant", m}, {"motif", motif}},
-                                          format::montant(m) + " effacés de l’ardoise.");
-            const bool ok = co_await std::move(tache);
-            if (!g) co_return;
-            if (ok) {
-                patron::fermerFeuille(self->contexte(), true);
-                co_return;
-            }
-            self->modifier([&] { self->envoi = false; });
-        }(this, garde(), conteneur, chemin, m, format::rogne(motif.texte())));
+        auto tache = ardoises::ecrire(conteneur, "POST", chemin, Json{{"montant", m}, {"motif", format::rogne(motif.texte())}},
+                                      format::montant(m) + " effacés de l’ardoise.");
+        if (co_await std::move(tache)) patron::fermerFeuille(contexte(), true);
     }
 
     PtrElement construire(Contexte&) override {
@@ -137,7 +127,7 @@ public:
                                          Cle("remise:motif")),
                              cree<Bouton>(ChampsBouton{.libelle = "Effacer " + format::montant(montant()),
                                                        .variante = Variante::danger,
-                                                       .onTap = pret() ? std::function<void()>([this] { effacer(); })
+                                                       .onTap = pret() ? envoi.sur([this] { return effacer(); })
                                                                        : std::function<void()>()},
                                           Cle("remise:effacer"))},
                             12);
@@ -165,7 +155,7 @@ class EtatReglage : public StateDe<Reglage> {
 public:
     ControleurTexte nom, telephone, plafond, note;
     bool actif = false;
-    bool envoi = false;
+    Occupation envoi{*this};
 
     void initialiser() override {
         const Json& a = element().ardoise;
@@ -187,26 +177,16 @@ public:
                     {"actif", actif}};
     }
 
-    void enregistrer() {
+    moteur::TacheLiee enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (envoi) return;
         if (format::rogne(nom.texte()).empty()) {
             annonces.erreur("Donnez le nom du client.");
-            return;
+            co_return;
         }
-        modifier([&] { envoi = true; });
         const std::string chemin = cheminArdoise(element().etablissement, lecture::texte(element().ardoise, "id"));
         Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatReglage* self, Garde g, Conteneur& c, std::string chemin, Json corps) -> QCoro::Task<> {
-            auto tache = ardoises::ecrire(c, "PATCH", chemin, corps, "Ardoise enregistrée.");
-            const bool ok = co_await std::move(tache);
-            if (!g) co_return;
-            if (ok) {
-                patron::fermerFeuille(self->contexte(), true);
-                co_return;
-            }
-            self->modifier([&] { self->envoi = false; });
-        }(this, garde(), conteneur, chemin, corps()));
+        auto tache = ardoises::ecrire(conteneur, "PATCH", chemin, corps(), "Ardoise enregistrée.");
+        if (co_await std::move(tache)) patron::fermerFeuille(contexte(), true);
     }
 
     PtrElement construire(Contexte&) override {
@@ -237,7 +217,7 @@ public:
                      .valeur = actif,
                      .onChanged = [this](bool v) { modifier([&] { actif = v; }); }},
                  Cle("reglage:actif")),
-             ardoises::principal("Enregistrer", envoi ? std::function<void()>() : [this] { enregistrer(); },
+             ardoises::principal("Enregistrer", envoi.active() ? std::function<void()>() : envoi.sur([this] { return enregistrer(); }),
                                  Cle("reglage:enregistrer"))},
             12);
     }

@@ -155,7 +155,9 @@ public:
 class EtatNouvelle : public StateDe<Nouvelle> {
 public:
     ControleurTexte nom, telephone{"+229 "}, plafondPropre, dette, note;
-    bool envoi = false;
+    // The request runs to its end once sent (the owner hears "Client ajouté." even after closing the
+    // sheet): a plain task under this guard.
+    Occupation envoi{*this};
 
     Json corps() const {
         Json c{{"nom", format::rogne(nom.texte())}, {"note", format::rogne(note.texte())}};
@@ -165,35 +167,29 @@ public:
         return c;
     }
 
-    void enregistrer() {
-        if (envoi || format::rogne(nom.texte()).empty()) return;
-        modifier([&] { envoi = true; });
-        Conteneur& conteneur = PorteeEtat::de(contexte());
+    QCoro::Task<> enregistrer() {
+        if (format::rogne(nom.texte()).empty()) co_return;
+        const Garde g = garde();
+        Conteneur& c = PorteeEtat::de(contexte());
         const std::string chemin = "/patron/" + chemins::segment(element().etablissement) + "/ardoises";
-        conteneur.lancer([](EtatNouvelle* self, Garde g, Conteneur& c, std::string chemin, Json corps) -> QCoro::Task<> {
-            const Annonces annonces = annoncesDe(c);
-            std::optional<Json> reponse;
-            try {
-                reponse = co_await c.lire(apiPatronProvider)->ecrire(chemin, corps);
-            } catch (const ErreurApi& e) {
-                annonces.erreur(e.message);
-            } catch (...) {
-                annonces.erreur(textes::erreurInconnue);
-            }
-            if (reponse) annonces.succes("Client ajouté.");
-            if (!g) co_return;
-            if (reponse) {
-                patron::fermerFeuille(self->contexte(), *reponse);
-                co_return;
-            }
-            self->modifier([&] { self->envoi = false; });
-        }(this, garde(), conteneur, chemin, corps()));
+        const Json envoye = corps();
+        const Annonces annonces = annoncesDe(c);
+        std::optional<Json> reponse;
+        try {
+            reponse = co_await c.lire(apiPatronProvider)->ecrire(chemin, envoye);
+        } catch (const ErreurApi& e) {
+            annonces.erreur(e.message);
+        } catch (...) {
+            annonces.erreur(textes::erreurInconnue);
+        }
+        if (reponse) annonces.succes("Client ajouté.");
+        if (g && reponse) patron::fermerFeuille(contexte(), *reponse);
     }
 
     PtrElement construire(Contexte&) override {
         const auto aide = jetons::texteEn(jetons::t(13, 18), P::attenue);
         std::function<void()> ajouter;
-        if (!envoi && !format::rogne(nom.texte()).empty()) ajouter = [this] { enregistrer(); };
+        if (!envoi.active() && !format::rogne(nom.texte()).empty()) ajouter = envoi.sur([this] { return enregistrer(); });
         return patron::pile(
             {cree<Champ>(ChampsChamp{.libelle = "Nom connu au restaurant",
                                      .controleur = &nom,

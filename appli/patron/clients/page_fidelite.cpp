@@ -81,7 +81,7 @@ class EtatLiaison : public StateDe<Liaison> {
 public:
     std::string choisi, site, envoyeA;
     ControleurTexte code;
-    bool occupe = false;
+    Occupation occupation{*this};
 
     void initialiser() override {
         if (!element().commerces.empty()) choisi = lecture::texte(element().commerces.front(), "id");
@@ -97,32 +97,30 @@ public:
         return {};
     }
 
-    void lier(bool relier) {
-        if (occupe) return;
-        modifier([&] { occupe = true; });
+    // A plain task under the guard: a refusal is told even once the sheet is closed.
+    QCoro::Task<> lier(bool relier) {
         Json corps = relier ? Json{{"action", "relier"}, {"commerce", choisi}, {"code", code.texte()}}
                             : Json{{"action", "demander_code"}, {"commerce", choisi}};
         if (relier && !site.empty()) corps["site"] = site;
-        PorteeEtat::de(contexte()).lancer([](EtatLiaison* self, Garde g, EnvoiPageFidelite envoyer, Json corps, bool relier) -> QCoro::Task<> {
-            const Annonces annonces = annoncesDe(self->contexte());
-            try {
-                const Json reponse = co_await envoyer(corps);
-                if (!g) co_return;
-                if (relier) {
-                    patron::fermerFeuille(self->contexte(), true);
-                    co_return;
-                }
-                std::string ou = lecture::texte(lecture::objet(reponse, "liaison"), "envoye_a");
-                if (ou.empty()) ou = "l’e-mail de votre compte Zimo";
-                annonces.succes("Code envoyé à " + ou + ".");
-                self->modifier([&] { self->envoyeA = ou; });
-            } catch (const ErreurApi& e) {
-                annonces.erreur(fidelite::messageEssais(e.message, lecture::entier(e.details, "essais_restants")));
-            } catch (...) {
-                annonces.erreur(textes::erreurInconnue);
+        const Garde g = garde();
+        const EnvoiPageFidelite envoyer = element().envoyer;
+        const Annonces annonces = annoncesDe(contexte());
+        try {
+            const Json reponse = co_await envoyer(corps);
+            if (!g) co_return;
+            if (relier) {
+                patron::fermerFeuille(contexte(), true);
+                co_return;
             }
-            if (g) self->modifier([&] { self->occupe = false; });
-        }(this, garde(), element().envoyer, corps, relier));
+            std::string ou = lecture::texte(lecture::objet(reponse, "liaison"), "envoye_a");
+            if (ou.empty()) ou = "l’e-mail de votre compte Zimo";
+            annonces.succes("Code envoyé à " + ou + ".");
+            modifier([&] { envoyeA = ou; });
+        } catch (const ErreurApi& e) {
+            annonces.erreur(fidelite::messageEssais(e.message, lecture::entier(e.details, "essais_restants")));
+        } catch (...) {
+            annonces.erreur(textes::erreurInconnue);
+        }
     }
 
     PtrElement construire(Contexte&) override {
@@ -161,12 +159,12 @@ public:
         if (envoyeA.empty()) {
             blocs.push_back(cree<Bouton>(ChampsBouton{.libelle = "Recevoir le code par e-mail",
                                                       .pleineLargeur = true,
-                                                      .onTap = !occupe && !choisi.empty()
-                                                                   ? std::function<void()>([this] { lier(false); })
+                                                      .onTap = !occupation.active() && !choisi.empty()
+                                                                   ? occupation.sur([this] { return lier(false); })
                                                                    : std::function<void()>()},
                                          Cle("liaison:demander")));
         } else {
-            const bool pret = !occupe && QString::fromStdString(code.texte()).size() == 6 && (s.size() <= 1 || !site.empty());
+            const bool pret = !occupation.active() && QString::fromStdString(code.texte()).size() == 6 && (s.size() <= 1 || !site.empty());
             blocs.push_back(texte("Code envoyé à " + envoyeA + ", valable 15 minutes.", {.style = jetons::texteEn(jetons::t14, P::encre, 800)}));
             blocs.push_back(cree<Champ>(ChampsChamp{.libelle = "Code à 6 chiffres",
                                                     .controleur = &code,
@@ -178,17 +176,17 @@ public:
             blocs.push_back(cree<Bouton>(
                 ChampsBouton{.libelle = "Relier ce commerce",
                              .pleineLargeur = true,
-                             .onTap = pret ? std::function<void()>([this] { lier(true); }) : std::function<void()>()},
+                             .onTap = pret ? occupation.sur([this] { return lier(true); }) : std::function<void()>()},
                 Cle("liaison:relier")));
             blocs.push_back(cree<Centrer>(
                 cree<patron::BoutonLien>(patron::ChampsBoutonLien{
                     .libelle = "Renvoyer un code",
-                    .onTap = occupe ? std::function<void()>() : [this] { lier(false); }}),
+                    .onTap = occupation.active() ? std::function<void()>() : occupation.sur([this] { return lier(false); })}),
                 Cle("liaison:renvoyer")));
         }
         blocs.push_back(cree<Centrer>(cree<patron::BoutonLien>(patron::ChampsBoutonLien{
                                           .libelle = "C’est un autre commerce : en créer un nouveau",
-                                          .onTap = occupe ? std::function<void()>() : element().nouveau}),
+                                          .onTap = occupation.active() ? std::function<void()>() : element().nouveau}),
                                       Cle("liaison:nouveau")));
         return patron::pile(std::move(blocs), 12);
     }
@@ -202,7 +200,8 @@ std::unique_ptr<State> Liaison::creerEtat() const {
 
 class EtatFidelite : public StateDe<PageFidelite> {
 public:
-    bool occupe = false;
+    // Its actions run as plain tasks under the guard: what they sent is told even once the page is left.
+    Occupation occupation{*this};
     std::optional<Json> statut; // the last status an action answered
 
     // Sends an action; an object answer becomes the status shown, then the owner session is
@@ -220,7 +219,6 @@ public:
     QCoro::Task<> activerTache(std::string etablissement, bool forcerNouveau) {
         const Annonces annonces = annoncesDe(contexte());
         const Garde g = garde();
-        modifier([&] { occupe = true; });
         std::optional<ErreurApi> existant;
         try {
             Json corps{{"action", "activer"}, {"forcer_nouveau", forcerNouveau}};
@@ -257,38 +255,36 @@ public:
             if (relie && *relie) annonces.succes("Commerce relié : vos clients gardent leurs points.");
             if (g && *nouveau) co_await activerTache(etablissement, true);
         }
-        if (g) modifier([&] { occupe = false; });
     }
 
     void activer(std::string etablissement, bool forcerNouveau) {
-        if (occupe) return;
-        PorteeEtat::de(contexte()).lancer(activerTache(std::move(etablissement), forcerNouveau));
+        occupation.lancer([this, etablissement, forcerNouveau] { return activerTache(etablissement, forcerNouveau); });
     }
 
     void couper(std::string etablissement) {
-        if (occupe) return;
-        modifier([&] { occupe = true; });
-        PorteeEtat::de(contexte()).lancer([](EtatFidelite* self, Garde g, std::string etablissement) -> QCoro::Task<> {
-            const Annonces annonces = annoncesDe(self->contexte());
-            try {
-                std::string titre = "Couper Zimo Fidélité ?";
-                std::string description = "La caisse ne proposera plus les points. Ceux que vos clients ont déjà "
-                                          "gagnés sont gardés : vous pourrez réactiver quand vous voulez.";
-                auto question = patron::confirmerPatron(self->contexte(), titre, description, "Couper");
-                const bool oui = co_await std::move(question);
-                if (oui && g) {
-                    Json corps{{"action", "couper"}};
-                    auto tache = self->agir(etablissement, std::move(corps));
-                    co_await std::move(tache);
-                    annonces.succes("Zimo Fidélité est coupé.");
-                }
-            } catch (const ErreurApi& e) {
-                annonces.erreur(e.message);
-            } catch (...) {
-                annonces.erreur(textes::erreurInconnue);
+        occupation.lancer([this, etablissement] { return couperTache(etablissement); });
+    }
+
+    QCoro::Task<> couperTache(std::string etablissement) {
+        const Garde g = garde();
+        const Annonces annonces = annoncesDe(contexte());
+        try {
+            std::string titre = "Couper Zimo Fidélité ?";
+            std::string description = "La caisse ne proposera plus les points. Ceux que vos clients ont déjà "
+                                      "gagnés sont gardés : vous pourrez réactiver quand vous voulez.";
+            auto question = patron::confirmerPatron(contexte(), titre, description, "Couper");
+            const bool oui = co_await std::move(question);
+            if (oui && g) {
+                Json corps{{"action", "couper"}};
+                auto tache = agir(etablissement, std::move(corps));
+                co_await std::move(tache);
+                annonces.succes("Zimo Fidélité est coupé.");
             }
-            if (g) self->modifier([&] { self->occupe = false; });
-        }(this, garde(), std::move(etablissement)));
+        } catch (const ErreurApi& e) {
+            annonces.erreur(e.message);
+        } catch (...) {
+            annonces.erreur(textes::erreurInconnue);
+        }
     }
 
     void ouvrirEspace() {
@@ -364,8 +360,8 @@ public:
         PtrElement invitation = encadre(patron::pile(
             {cree<Icone>(kIconeCadeau, 28.0, std::nullopt, P::bleu), texte(texteInvitation, {.style = jetons::texteEn(jetons::t16, P::encre)}),
              cree<Bouton>(ChampsBouton{.libelle = relie ? "Réactiver Zimo Fidélité" : "Activer Zimo Fidélité",
-                                       .onTap = occupe ? std::function<void()>()
-                                                       : [this, etablissement] { activer(etablissement, false); }},
+                                       .onTap = occupation.active() ? std::function<void()>()
+                                                                    : [this, etablissement] { activer(etablissement, false); }},
                           Cle("fidelite:activer"))},
             8));
         return patron::pile({grille, invitation}, 12);
@@ -393,7 +389,7 @@ public:
                 Alignement::centreGauche(),
                 cree<patron::BoutonLien>(patron::ChampsBoutonLien{
                     .libelle = "Couper Zimo Fidélité",
-                    .onTap = occupe ? std::function<void()>() : [this, etablissement] { couper(etablissement); }}),
+                    .onTap = occupation.active() ? std::function<void()>() : [this, etablissement] { couper(etablissement); }}),
                 std::nullopt, std::nullopt, Cle("fidelite:couper")));
         return patron::pile(std::move(blocs), 12);
     }

@@ -123,7 +123,8 @@ class EtatLier : public StateDe<Lier> {
 public:
     std::string type = "telephone";
     std::optional<Json> reponse;
-    bool occupe = false;
+    // its request runs as a plain task: a failure is told even once the sheet is gone
+    Occupation occupation{*this};
     Minuterie minuterie;
 
     std::string consigne() const {
@@ -136,31 +137,24 @@ public:
         return "Ouvrez Brasto sur l’appareil, puis tapez ce code.";
     }
 
-    void obtenir() {
+    QCoro::Task<> obtenir() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe) return;
-        modifier([&] { occupe = true; });
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](Annonces annonces, EtatLier* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
-                            std::string type) -> QCoro::Task<> {
-            Json reponse;
-            try {
-                auto tache = api->ecrire(chemin, Json{{"type", type}});
-                reponse = co_await std::move(tache);
-            } catch (...) {
-                annonces.erreur(texteErreur(std::current_exception()));
-                if (g) self->modifier([&] { self->occupe = false; });
-                co_return;
-            }
-            if (!g) co_return;
-            self->modifier([&] {
-                self->reponse = reponse.is_object() ? reponse : Json::object();
-                self->occupe = false;
-            });
-            self->minuterie = Minuterie(std::chrono::seconds(1), [self, g] {
-                if (g) self->modifier([] {});
-            }, true);
-        }(annonces, this, garde(), conteneur.lire(apiPatronProvider), cheminAppareils(element().etablissement) + "/code", type));
+        const Garde g = garde();
+        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
+        const std::string chemin = cheminAppareils(element().etablissement) + "/code";
+        Json lu;
+        try {
+            auto tache = api->ecrire(chemin, Json{{"type", type}});
+            lu = co_await std::move(tache);
+        } catch (...) {
+            annonces.erreur(texteErreur(std::current_exception()));
+            co_return;
+        }
+        if (!g) co_return;
+        modifier([&] { reponse = lu.is_object() ? lu : Json::object(); });
+        minuterie = Minuterie(std::chrono::seconds(1), [this, g] {
+            if (g) modifier([] {});
+        }, true);
     }
 
     PtrElement construire(Contexte&) override {
@@ -185,7 +179,7 @@ public:
                     .ton = patron::TonAlerte::info}));
             }
             std::function<void()> tap;
-            if (!occupe) tap = [this] { obtenir(); };
+            if (!occupation.active()) tap = occupation.sur([this] { return obtenir(); });
             blocs.push_back(espace(0, 16));
             blocs.push_back(cree<Bouton>(ChampsBouton{.libelle = "Afficher le code", .pleineLargeur = true, .onTap = tap},
                                          Cle("afficher-code")));

@@ -120,7 +120,8 @@ public:
     ControleurTexte nom, telephone, poste, salaire, code;
     std::string role = "serveur";
     equipe::Droits mesDroits = equipe::droitsNouveau();
-    bool occupe = false;
+    // its request runs as a plain task: its outcome is told even once the sheet is gone
+    Occupation occupation{*this};
     bool confirme = false;
 
     void initialiser() override {
@@ -139,60 +140,56 @@ public:
         return lecture::texte(*element().membre, "id");
     }
 
-    void enregistrer() {
+    QCoro::Task<> enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe) return;
         const std::string pin = code.texte();
         if (format::rogne(nom.texte()).empty()) {
             annonces.erreur("Donnez le nom affiché.");
-            return;
+            co_return;
         }
         if (!pin.empty() && QString::fromStdString(pin).size() != 4) {
             annonces.erreur("Le code doit avoir 4 chiffres.");
-            return;
+            co_return;
         }
         if (!id() && pin.empty()) {
             annonces.erreur("Donnez un code à 4 chiffres à ce membre.");
-            return;
+            co_return;
         }
         const Json corps = equipe::corpsMembre(nom.texte(), role, telephone.texte(), mesDroits, poste.texte(),
                                                salaire.texte(), pin);
         if (const auto i = id())
-            envoyer("PATCH", cheminMembres(element().etablissement) + "/" + chemins::segment(*i), corps,
-                    "Membre modifié.");
+            co_await envoyer(std::string("PATCH"), cheminMembres(element().etablissement) + "/" + chemins::segment(*i),
+                             corps, std::string("Membre modifié."));
         else
-            envoyer("POST", cheminMembres(element().etablissement), corps,
-                    "Membre ajouté. Donnez-lui son code de vive voix.");
+            co_await envoyer(std::string("POST"), cheminMembres(element().etablissement), corps,
+                             std::string("Membre ajouté. Donnez-lui son code de vive voix."));
     }
 
-    void desactiver() {
-        if (occupe || !id()) return;
-        envoyer("PATCH", cheminMembres(element().etablissement) + "/" + chemins::segment(*id()),
-                Json{{"actif", false}}, "Membre désactivé.");
+    QCoro::Task<> desactiver() {
+        if (!id()) co_return;
+        // Built before the co_await: GCC 12 cannot keep an array temporary across one.
+        const Json corps{{"actif", false}};
+        co_await envoyer(std::string("PATCH"), cheminMembres(element().etablissement) + "/" + chemins::segment(*id()),
+                         corps, std::string("Membre désactivé."));
     }
 
-    void envoyer(std::string methode, std::string chemin, Json corps, std::string succes) {
+    QCoro::Task<> envoyer(std::string methode, std::string chemin, Json corps, std::string succes) {
         const Annonces annonces = annoncesDe(contexte());
-        modifier([&] { occupe = true; });
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](Annonces annonces, EtatFichePageEquipe* self, Garde g, std::shared_ptr<Api> api, std::string methode,
-                            std::string chemin, Json corps, std::string succes) -> QCoro::Task<> {
-            try {
-                co_await api->appeler(methode, chemin, corps);
-            } catch (...) {
-                annonces.erreur(texteErreur(std::current_exception()));
-                if (g) self->modifier([&] { self->occupe = false; });
-                co_return;
-            }
-            annonces.succes(succes);
-            if (g) patron::fermerFeuille(self->contexte(), true);
-        }(annonces, this, garde(), conteneur.lire(apiPatronProvider), std::move(methode), std::move(chemin), std::move(corps),
-                                                 std::move(succes)));
+        const Garde g = garde();
+        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
+        try {
+            co_await api->appeler(methode, chemin, corps);
+        } catch (...) {
+            annonces.erreur(texteErreur(std::current_exception()));
+            co_return;
+        }
+        annonces.succes(succes);
+        if (g) patron::fermerFeuille(contexte(), true);
     }
 
     PtrElement question() {
         std::function<void()> oui;
-        if (!occupe) oui = [this] { desactiver(); };
+        if (!occupation.active()) oui = occupation.sur([this] { return desactiver(); });
         return pile({texte("Désactiver ce membre ?", {.style = jetons::texteEn(jetons::t(16, 24), P::encre, 800)}),
                      espace(0, 8),
                      texte(nom.texte() + " ne pourra plus se connecter. Son historique est gardé.",
@@ -292,7 +289,7 @@ public:
                 Cle("droits-gerant")));
         }
         std::function<void()> sauver;
-        if (!occupe) sauver = [this] { enregistrer(); };
+        if (!occupation.active()) sauver = occupation.sur([this] { return enregistrer(); });
         PtrElement gauche = nouveau ? PtrElement(cree<BoiteTaillee>(0.0, 0.0))
                                     : PtrElement(cree<Bouton>(ChampsBouton{.libelle = "Désactiver",
                                                                            .variante = Variante::danger,

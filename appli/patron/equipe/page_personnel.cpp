@@ -16,6 +16,7 @@
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/icone.h"
+#include "ui/occupation.h"
 #include "ui/rangees.h"
 #include "ui/texte.h"
 
@@ -166,42 +167,38 @@ class EtatFicheCreneau : public StateDe<FicheCreneau> {
 public:
     std::optional<std::string> membre;
     ControleurTexte debut, fin, poste;
-    bool occupe = false;
+    // its request runs as a plain task: its outcome is told even once the sheet is gone
+    Occupation occupation{*this};
 
-    void enregistrer() {
+    QCoro::Task<> enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe) return;
         const auto d = heureNormale(debut.texte());
         const auto f = heureNormale(fin.texte());
         if (!membre) {
             annonces.erreur("Choisissez la personne.");
-            return;
+            co_return;
         }
         if (!d || !f) {
             annonces.erreur("Donnez les heures, par exemple 17:00 et 23:30.");
-            return;
+            co_return;
         }
-        modifier([&] { occupe = true; });
         const FicheCreneau& e = element();
         const Json corps{{"membre", *membre},
                          {"date", e.jour},
                          {"debut", *d},
                          {"fin", *f},
                          {"poste", QString::fromStdString(poste.texte()).trimmed().toStdString()}};
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](Annonces annonces, EtatFicheCreneau* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
-                            Json corps) -> QCoro::Task<> {
-            try {
-                co_await api->ecrire(chemin, corps);
-            } catch (...) {
-                annonces.erreur(texteErreur(std::current_exception()));
-                if (g) self->modifier([&] { self->occupe = false; });
-                co_return;
-            }
-            annonces.succes("Créneau ajouté.");
-            if (g) patron::fermerFeuille(self->contexte(), true);
-        }(annonces, this, garde(), conteneur.lire(apiPatronProvider), "/patron/" + chemins::segment(e.etablissement) + "/planning",
-                                                 corps));
+        const std::string chemin = "/patron/" + chemins::segment(e.etablissement) + "/planning";
+        const Garde g = garde();
+        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
+        try {
+            co_await api->ecrire(chemin, corps);
+        } catch (...) {
+            annonces.erreur(texteErreur(std::current_exception()));
+            co_return;
+        }
+        annonces.succes("Créneau ajouté.");
+        if (g) patron::fermerFeuille(contexte(), true);
     }
 
     PtrElement construire(Contexte&) override {
@@ -215,7 +212,7 @@ public:
                                          Cle("qui:" + id)));
         }
         std::function<void()> tap;
-        if (!occupe) tap = [this] { enregistrer(); };
+        if (!occupation.active()) tap = occupation.sur([this] { return enregistrer(); });
         return pile({texte("Qui ?", {.style = style(jetons::t(15, 22), P::encre, 800)}), espace(0, 8),
                      cree<RangeeRepliee>(8, std::move(choix)), espace(0, 12),
                      rangee({cree<Etendu>(cree<Champ>(ChampsChamp{.libelle = "Début",
@@ -260,29 +257,31 @@ public:
     // The Monday on screen: the current week when the tab opens, then moved by the arrows and the
     // copy. A week on screen stays that week, whatever the clock does meanwhile.
     jours::Jour lundi = lundiDe(format::horloge(), 0);
-    bool occupe = false;
+    // Its writes run as plain tasks under the guard: their toasts come even once the page is left.
+    Occupation occupation{*this};
 
     CleLecture cle() const {
         return {"/patron/" + chemins::segment(element().etablissement) + "/planning?semaine=" + jours::isoDuJour(lundi), 0};
     }
 
+    using Ecriture = std::function<QCoro::Task<>(std::shared_ptr<Api>)>;
+
     // One write: busy meanwhile, its toast, then the week on screen read again.
-    void faire(std::function<QCoro::Task<>(std::shared_ptr<Api>)> action, std::string succes) {
+    void faire(Ecriture action, std::string succes) {
+        occupation.lancer([this, action = std::move(action), succes = std::move(succes)] { return ecrire(action, succes); });
+    }
+
+    QCoro::Task<> ecrire(Ecriture action, std::string succes) {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe) return;
-        modifier([&] { occupe = true; });
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](Annonces annonces, EtatPlanning* self, Garde g, Conteneur* conteneur,
-                            std::function<QCoro::Task<>(std::shared_ptr<Api>)> action, std::string succes) -> QCoro::Task<> {
-            try {
-                co_await action(conteneur->lire(apiPatronProvider));
-                annonces.succes(succes);
-                if (g) relirePatron(*conteneur, self->cle());
-            } catch (...) {
-                annonces.erreur(texteErreur(std::current_exception()));
-            }
-            if (g) self->modifier([&] { self->occupe = false; });
-        }(annonces, this, garde(), &conteneur, std::move(action), std::move(succes)));
+        const Garde g = garde();
+        Conteneur* conteneur = &PorteeEtat::de(contexte());
+        try {
+            co_await action(conteneur->lire(apiPatronProvider));
+            annonces.succes(succes);
+            if (g) relirePatron(*conteneur, cle());
+        } catch (...) {
+            annonces.erreur(texteErreur(std::current_exception()));
+        }
     }
 
     void retirer(std::string id) {
@@ -308,31 +307,27 @@ public:
     }
 
     void ajouter(jours::Jour jour, std::vector<Json> membres) {
+        occupation.lancer([this, jour, membres] { return ajouterCreneau(jour, membres); });
+    }
+
+    QCoro::Task<> ajouterCreneau(jours::Jour jour, std::vector<Json> membres) {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe) return;
         Conteneur* conteneur = &PorteeEtat::de(contexte());
         const std::string etab = element().etablissement;
         const CleLecture lecture = cle();
-        conteneur->lancer([](Annonces annonces, EtatPlanning* self, Garde g, Conteneur* conteneur, CleLecture lecture, std::string etab,
-                             jours::Jour jour, std::vector<Json> membres) -> QCoro::Task<> {
-            try {
-                const std::string iso = jours::isoDuJour(jour);
-                patron::ContenuFeuille contenu = [etab, iso, membres](Contexte&) -> PtrElement {
-                    return cree<FicheCreneau>(etab, iso, membres);
-                };
-                std::string titre = "Nouveau créneau";
-                std::optional<std::string> description = nomDuJour(jour) + " " + jourMois(jour);
-                if (!g) co_return;
-                self->modifier([&] { self->occupe = true; });
-                auto tache = patron::ouvrirFeuille<bool>(self->contexte(), std::move(contenu), std::move(titre),
-                                                         std::move(description));
-                const auto fait = co_await std::move(tache);
-                if (fait && *fait && !conteneur->libere()) relirePatron(*conteneur, lecture);
-            } catch (...) {
-                annonces.erreur(texteErreur(std::current_exception()));
-            }
-            if (g) self->modifier([&] { self->occupe = false; });
-        }(annonces, this, garde(), conteneur, lecture, etab, jour, std::move(membres)));
+        try {
+            const std::string iso = jours::isoDuJour(jour);
+            patron::ContenuFeuille contenu = [etab, iso, membres](Contexte&) -> PtrElement {
+                return cree<FicheCreneau>(etab, iso, membres);
+            };
+            std::string titre = "Nouveau créneau";
+            std::optional<std::string> description = nomDuJour(jour) + " " + jourMois(jour);
+            auto tache = patron::ouvrirFeuille<bool>(contexte(), std::move(contenu), std::move(titre), std::move(description));
+            const auto fait = co_await std::move(tache);
+            if (fait && *fait && !conteneur->libere()) relirePatron(*conteneur, lecture);
+        } catch (...) {
+            annonces.erreur(texteErreur(std::current_exception()));
+        }
     }
 
     PtrElement semaine(const Json& reponse) {
@@ -355,7 +350,7 @@ public:
                     if (const std::string v = lecture::texte(c, champ); !v.empty()) detail += " · " + v;
                 const auto nom = noms.find(lecture::texte(c, "membre"));
                 std::function<void()> retrait;
-                if (!occupe) retrait = [this, id] { retirer(id); };
+                if (!occupation.active()) retrait = [this, id] { retirer(id); };
                 lignes.push_back(cree<Rembourrage>(
                     Marges::symetriques(0, 4),
                     rangee({cree<Etendu>(pile({texte(nom == noms.end() ? std::string() : nom->second,
@@ -366,7 +361,7 @@ public:
                            8, AlignementTransversal::centre)));
             }
             std::function<void()> ajout;
-            if (!occupe) ajout = [this, jour, membres] { ajouter(jour, membres); };
+            if (!occupation.active()) ajout = [this, jour, membres] { ajouter(jour, membres); };
             PtrElement contenu = lignes.empty() ? PtrElement(texte("Personne de prévu.", {.style = style(jetons::t(14, 20), P::attenue)}))
                                                 : PtrElement(cree<patron::ListeSeparee>(std::move(lignes)));
             jours.push_back(cree<patron::CartePatron>(
@@ -380,7 +375,7 @@ public:
                 Cle("jour:" + iso)));
         }
         std::function<void()> copie;
-        if (!occupe && unCreneau) copie = [this] { copier(); };
+        if (!occupation.active() && unCreneau) copie = [this] { copier(); };
         return pile({pile(std::move(jours), 12), espace(0, 16),
                      cree<Aligner>(Alignement::centreGauche(),
                                    cree<Bouton>(ChampsBouton{.libelle = "Recopier sur la semaine suivante",

@@ -49,45 +49,41 @@ public:
 class EtatDecision : public StateDe<Decision> {
 public:
     ControleurTexte code;
-    bool occupe = false;
+    // its request runs as a plain task: its outcome is told even once the sheet is gone
+    Occupation occupation{*this};
 
     void initialiser() override {
         code.ecouter([this] { modifier([] {}); });
     }
 
-    bool pret() const { return !occupe && QString::fromStdString(code.texte()).size() == 4; }
+    bool codeSaisi() const { return QString::fromStdString(code.texte()).size() == 4; }
+    bool pret() const { return !occupation.active() && codeSaisi(); }
 
-    void envoyer() {
+    QCoro::Task<> envoyer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (!pret()) return;
-        modifier([&] { occupe = true; });
+        if (!codeSaisi()) co_return;
         const Decision& e = element();
         const std::string chemin =
             "/patron/" + chemins::segment(e.etablissement) + "/validations/" + chemins::segment(e.demande);
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](Annonces annonces, EtatDecision* self, Garde g, std::shared_ptr<Api> api, std::string chemin, Json corps,
-                            bool valider) -> QCoro::Task<> {
-            try {
-                co_await api->ecrire(chemin, corps);
-            } catch (...) {
-                annonces.erreur(texteErreur(std::current_exception()));
-                if (g) {
-                    self->code.vider();
-                    self->modifier([&] { self->occupe = false; });
-                }
-                co_return;
-            }
-            annonces.succes(valider ? "Validé : le restaurant est prévenu." : "Refusé : le restaurant est prévenu.");
-            if (g) patron::fermerFeuille(self->contexte(), true);
-        }(annonces, this, garde(), conteneur.lire(apiPatronProvider), chemin,
-                                                 Json{{"decision", e.valider ? "valider" : "refuser"}, {"pin", code.texte()}},
-                                                 e.valider));
+        const Json corps{{"decision", e.valider ? "valider" : "refuser"}, {"pin", code.texte()}};
+        const bool valider = e.valider;
+        const Garde g = garde();
+        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
+        try {
+            co_await api->ecrire(chemin, corps);
+        } catch (...) {
+            annonces.erreur(texteErreur(std::current_exception()));
+            if (g) code.vider();
+            co_return;
+        }
+        annonces.succes(valider ? "Validé : le restaurant est prévenu." : "Refusé : le restaurant est prévenu.");
+        if (g) patron::fermerFeuille(contexte(), true);
     }
 
     PtrElement construire(Contexte&) override {
         const bool valider = element().valider;
         std::function<void()> tap;
-        if (pret()) tap = [this] { envoyer(); };
+        if (pret()) tap = occupation.sur([this] { return envoyer(); });
         return pile({cree<Aligner>(Alignement::centreGauche(),
                                    cree<BoiteContrainte>(Contraintes{.maxLargeur = 160},
                                                          cree<Champ>(ChampsChamp{.libelle = "Votre code à 4 chiffres",

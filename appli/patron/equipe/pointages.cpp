@@ -65,45 +65,41 @@ class EtatFicheCorrection : public StateDe<FicheCorrection> {
 public:
     std::string type = "depart";
     ControleurTexte heure, motif;
-    bool occupe = false;
+    // its request runs as a plain task: its outcome is told even once the sheet is gone
+    Occupation occupation{*this};
 
     void initialiser() override {
         heure.ecouter([this] { modifier([] {}); });
     }
 
-    void enregistrer() {
+    QCoro::Task<> enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe) return;
         const auto h = heureNormale(heure.texte());
         const std::string raison = QString::fromStdString(motif.texte()).trimmed().toStdString();
         if (!h) {
             annonces.erreur("Donnez l’heure réelle, par exemple 23:30.");
-            return;
+            co_return;
         }
         if (raison.empty()) {
             annonces.erreur("Dites pourquoi vous corrigez : le motif reste au journal.");
-            return;
+            co_return;
         }
-        modifier([&] { occupe = true; });
         const FicheCorrection& e = element();
         const Json corps{{"membre", lecture::texte(lecture::objet(e.ligne, "membre"), "id")},
                          {"type", type},
                          {"heure", heureDeCorrection(e.jour, type, *h, e.ligne)},
                          {"motif", raison}};
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](Annonces annonces, EtatFicheCorrection* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
-                            Json corps) -> QCoro::Task<> {
-            try {
-                co_await api->ecrire(chemin, corps);
-            } catch (...) {
-                annonces.erreur(texteErreur(std::current_exception()));
-                if (g) self->modifier([&] { self->occupe = false; });
-                co_return;
-            }
-            annonces.succes("Pointage ajouté. La correction est au journal.");
-            if (g) patron::fermerFeuille(self->contexte(), true);
-        }(annonces, this, garde(), conteneur.lire(apiPatronProvider),
-                                                 "/patron/" + chemins::segment(e.etablissement) + "/pointages/corriger", corps));
+        const std::string chemin = "/patron/" + chemins::segment(e.etablissement) + "/pointages/corriger";
+        const Garde g = garde();
+        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
+        try {
+            co_await api->ecrire(chemin, corps);
+        } catch (...) {
+            annonces.erreur(texteErreur(std::current_exception()));
+            co_return;
+        }
+        annonces.succes("Pointage ajouté. La correction est au journal.");
+        if (g) patron::fermerFeuille(contexte(), true);
     }
 
     PtrElement construire(Contexte&) override {
@@ -123,7 +119,7 @@ public:
             if (const auto j = jours::lire(jour)) quand = "Sera enregistré le " + jours::jourCourt(*j) + " à " + *h + ".";
         }
         std::function<void()> tap;
-        if (!occupe) tap = [this] { enregistrer(); };
+        if (!occupation.active()) tap = occupation.sur([this] { return enregistrer(); });
         Enfants blocs{texte("Pointage à ajouter", {.style = style(jetons::t(15, 22), P::encre, 800)}), espace(0, 8),
                       cree<RangeeRepliee>(8, std::move(boutons)), espace(0, 12),
                       cree<Champ>(ChampsChamp{.libelle = "Heure réelle",

@@ -70,30 +70,29 @@ public:
 class EtatAvoir : public StateDe<Avoir> {
 public:
     ControleurTexte motif;
-    bool envoi = false;
+    // its request runs as a plain task: its outcome is told even once the sheet is gone
+    Occupation envoi{*this};
 
     std::string texteMotif() const { return QString::fromStdString(motif.texte()).trimmed().toStdString(); }
 
-    void emettre() {
+    QCoro::Task<> emettre() {
         const Annonces annonces = annoncesDe(contexte());
-        if (envoi || texteMotif().empty()) return;
-        modifier([&] { envoi = true; });
-        PorteeEtat::de(contexte()).lancer([](Annonces annonces, EtatAvoir* self, Garde g, Conteneur& c, std::string chemin,
-                                             std::string motif) -> QCoro::Task<> {
-            try {
-                Json corps{{"motif", motif}};
-                auto tache = c.lire(apiPatronProvider)->ecrire(chemin + "/avoir", std::move(corps));
-                const Json reponse = co_await std::move(tache);
-                annonces.succes("Avoir " + lecture::texte(reponse, "numero") + " demandé.");
-                if (g) patron::fermerFeuille(self->contexte(), true);
-                co_return;
-            } catch (const ErreurApi& e) {
-                annonces.erreur(e.message);
-            } catch (...) {
-                annonces.erreur(textes::erreurInconnue);
-            }
-            if (g) self->modifier([&] { self->envoi = false; });
-        }(annonces, this, garde(), PorteeEtat::de(contexte()), element().chemin, texteMotif()));
+        const std::string raison = texteMotif();
+        if (raison.empty()) co_return;
+        const Garde g = garde();
+        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
+        const std::string chemin = element().chemin;
+        try {
+            Json corps{{"motif", raison}};
+            auto tache = api->ecrire(chemin + "/avoir", std::move(corps));
+            const Json reponse = co_await std::move(tache);
+            annonces.succes("Avoir " + lecture::texte(reponse, "numero") + " demandé.");
+            if (g) patron::fermerFeuille(contexte(), true);
+        } catch (const ErreurApi& e) {
+            annonces.erreur(e.message);
+        } catch (...) {
+            annonces.erreur(textes::erreurInconnue);
+        }
     }
 
     PtrElement construire(Contexte&) override {
@@ -112,9 +111,9 @@ public:
                                                         Cle("avoir:retour")),
                                            cree<Bouton>(ChampsBouton{.libelle = "Émettre l’avoir",
                                                                      .variante = Variante::danger,
-                                                                     .onTap = envoi || texteMotif().empty()
+                                                                     .onTap = envoi.active() || texteMotif().empty()
                                                                                   ? std::function<void()>()
-                                                                                  : [this] { emettre(); }},
+                                                                                  : envoi.sur([this] { return emettre(); })},
                                                         Cle("avoir:emettre"))}))},
             16);
     }

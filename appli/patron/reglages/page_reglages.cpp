@@ -15,6 +15,7 @@
 #include "theme/jetons_tons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
+#include "ui/occupation.h"
 #include "ui/champs.h"
 #include "ui/rangees.h"
 #include "ui/texte.h"
@@ -148,7 +149,9 @@ public:
     std::map<std::string, std::unique_ptr<ControleurTexte>> textes;
     std::vector<std::pair<std::string, Json>> choix; // insertion order
     std::optional<Palette> logo;
-    bool enregistrement = false;
+    // The save runs as a plain task: its outcome is told, and the venue read again, even once the
+    // page is left.
+    Occupation enregistrement{*this};
     bool envoiLogo = false; // the logo uploads: nothing is saved meanwhile
     // The whole numbers as stored and the texts they filled: a field nobody typed in sends back
     // what was stored (a negative threshold keeps its sign), a typed one its digits.
@@ -206,17 +209,15 @@ public:
 
     std::string choixTexte(const std::string& cle) { return lecture::texte(choixDe(cle)); }
 
-    void enregistrer() {
-        const Annonces annonces = annoncesDe(contexte());
-        if (enregistrement || envoiLogo) return;
+    QCoro::Task<> enregistrer() {
+        if (envoiLogo) co_return;
         const auto* ouvert = std::get_if<PatronOuvert>(&PorteeEtat::de(contexte()).lire(patronProvider));
-        if (!ouvert) return;
+        if (!ouvert) co_return;
         const auto trim = [](const std::string& t) { return QString::fromStdString(t).trimmed().toStdString(); };
         if (trim(texteDe("nom").texte()).empty()) {
-            annonces.erreur("Donnez le nom du lieu.");
-            return;
+            annoncesDe(contexte()).erreur("Donnez le nom du lieu.");
+            co_return;
         }
-        modifier([&] { enregistrement = true; });
         Json corps = Json::object();
         for (const char* cle : kTextes) corps[cle] = trim(texteDe(cle).texte());
         for (const char* cle : kEntiers) {
@@ -242,20 +243,18 @@ public:
             if (const std::string n = trim(texteDe(op).texte()); !n.empty())
                 numeros.push_back(Json{{"operateur", op}, {"numero", n}});
         corps["numeros_marchands"] = numeros;
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatReglages* self, Garde g, Conteneur& c, std::string chemin, Json corps) -> QCoro::Task<> {
-            const Annonces annonces = annoncesDe(c);
-            try {
-                co_await c.lire(apiPatronProvider)->appeler("PATCH", chemin, corps);
-                annonces.succes("Réglages enregistrés.");
-                co_await c.notifier(patronProvider).recharger();
-            } catch (const ErreurApi& e) {
-                annonces.erreur(e.message);
-            } catch (...) {
-                annonces.erreur(textes::erreurInconnue);
-            }
-            if (g) self->modifier([&] { self->enregistrement = false; });
-        }(this, garde(), conteneur, "/patron/" + chemins::segment(ouvert->choisi) + "/reglages", corps));
+        const std::string chemin = "/patron/" + chemins::segment(ouvert->choisi) + "/reglages";
+        Conteneur& c = PorteeEtat::de(contexte());
+        const Annonces annonces = annoncesDe(c);
+        try {
+            co_await c.lire(apiPatronProvider)->appeler("PATCH", chemin, corps);
+            annonces.succes("Réglages enregistrés.");
+            co_await c.notifier(patronProvider).recharger();
+        } catch (const ErreurApi& e) {
+            annonces.erreur(e.message);
+        } catch (...) {
+            annonces.erreur(textes::erreurInconnue);
+        }
     }
 
     void adresseLogo(const std::string& adresse) {
@@ -352,10 +351,10 @@ public:
     }
 
     PtrElement formulaire(bool large, const PatronOuvert& ouvert) {
-        const bool inerte = enregistrement || envoiLogo;
+        const bool inerte = enregistrement.active() || envoiLogo;
         auto bouton = [&](const char* cle) {
             return cree<Bouton>(
-                ChampsBouton{.libelle = "Enregistrer", .onTap = inerte ? std::function<void()>() : [this] { enregistrer(); }},
+                ChampsBouton{.libelle = "Enregistrer", .onTap = inerte ? std::function<void()>() : enregistrement.sur([this] { return enregistrer(); })},
                 Cle(cle));
         };
         const std::string nomCourt = lecture::texte(ouvert.etab(), "nom_court");

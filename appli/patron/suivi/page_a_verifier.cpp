@@ -44,38 +44,32 @@ public:
 class EtatTraiter : public StateDe<Traiter> {
 public:
     ControleurTexte commentaire;
-    bool enregistrement = false;
+    // its request runs as a plain task: its outcome is told even once the sheet is gone
+    Occupation enregistrement{*this};
 
-    void enregistrer() {
+    QCoro::Task<> enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (enregistrement) return;
-        modifier([&] { enregistrement = true; });
-        Conteneur& conteneur = PorteeEtat::de(contexte());
         const std::string texteCommentaire = QString::fromStdString(commentaire.texte()).trimmed().toStdString();
         Json corps = Json::object();
         corps["commentaire"] = texteCommentaire;
-        conteneur.lancer([](Annonces annonces, EtatTraiter* self, Garde g, std::shared_ptr<Api> api, std::string chemin,
-                            Json corps) -> QCoro::Task<> {
-            try {
-                co_await api->ecrire(chemin, corps);
-                annonces.succes("Point traité.");
-                if (g) patron::fermerFeuille(self->contexte(), true);
-            } catch (const ErreurApi& e) {
-                annonces.erreur(e.message);
-                if (g) self->modifier([&] { self->enregistrement = false; });
-            } catch (...) {
-                annonces.erreur(textes::erreurInconnue);
-                if (g) self->modifier([&] { self->enregistrement = false; });
-            }
-        }(annonces, this, garde(), conteneur.lire(apiPatronProvider),
-                                                 "/patron/" + chemins::segment(element().etablissement) + "/a-verifier/" +
-                                                     chemins::segment(element().point),
-                                                 corps));
+        const std::string chemin = "/patron/" + chemins::segment(element().etablissement) + "/a-verifier/" +
+                                   chemins::segment(element().point);
+        const Garde g = garde();
+        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
+        try {
+            co_await api->ecrire(chemin, corps);
+            annonces.succes("Point traité.");
+            if (g) patron::fermerFeuille(contexte(), true);
+        } catch (const ErreurApi& e) {
+            annonces.erreur(e.message);
+        } catch (...) {
+            annonces.erreur(textes::erreurInconnue);
+        }
     }
 
     PtrElement construire(Contexte&) override {
         std::function<void()> tap;
-        if (!enregistrement) tap = [this] { enregistrer(); };
+        if (!enregistrement.active()) tap = enregistrement.sur([this] { return enregistrer(); });
         return suivi::pile({cree<patron::ZoneTextePatron>(patron::ChampsZoneTextePatron{.libelle = "Commentaire (facultatif)",
                                                                                        .controleur = &commentaire,
                                                                                        .longueurMax = 300,

@@ -9,6 +9,7 @@
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
+#include "ui/occupation.h"
 #include "ui/plan_dessine.h"
 #include "ui/rangees.h"
 #include "ui/texte.h"
@@ -101,29 +102,18 @@ class EtatEditeur : public StateDe<EditeurPlan> {
 public:
     std::vector<Json> tablesTravail;
     std::optional<std::string> selection;
-    bool occupe = false;
+    Occupation occupation{*this};
 
     void initialiser() override {
         for (const Json& t : lecture::objets(element().zone, "tables")) tablesTravail.push_back(t);
     }
 
-    void enregistrer() {
-        if (occupe) return;
-        modifier([&] { occupe = true; });
+    moteur::TacheLiee enregistrer() {
         Conteneur& conteneur = PorteeEtat::de(contexte());
         const std::string chemin = "/patron/" + chemins::segment(element().etablissement) + "/zones/" +
                                    chemins::segment(lecture::texte(element().zone, "id")) + "/plan";
-        conteneur.lancer([](EtatEditeur* self, Garde g, Conteneur& conteneur, std::string chemin,
-                            Json corps) -> QCoro::Task<> {
-            auto ecriture = tables::ecrire(conteneur, "PUT", chemin, corps, "Plan enregistré.");
-            const bool ok = co_await std::move(ecriture);
-            if (!g) co_return;
-            if (ok) {
-                patron::fermerFeuille(self->contexte(), true);
-                co_return;
-            }
-            self->modifier([&] { self->occupe = false; });
-        }(this, garde(), conteneur, chemin, plan::corpsPlan(tablesTravail)));
+        auto ecriture = tables::ecrire(conteneur, "PUT", chemin, plan::corpsPlan(tablesTravail), "Plan enregistré.");
+        if (co_await std::move(ecriture)) patron::fermerFeuille(contexte(), true);
     }
 
     PtrElement construire(Contexte&) override {
@@ -171,7 +161,7 @@ public:
         }
         lignes.push_back(suivi::vide(16));
         std::function<void()> sauver;
-        if (!occupe) sauver = [this] { enregistrer(); };
+        if (!occupation.active()) sauver = occupation.sur([this] { return enregistrer(); });
         lignes.push_back(rangee({cree<Bouton>(ChampsBouton{.libelle = "Tout ranger",
                                                            .variante = Variante::secondaire,
                                                            .onTap =

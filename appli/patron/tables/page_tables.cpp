@@ -116,21 +116,19 @@ public:
 class EtatFicheZone : public StateDe<FicheZone> {
 public:
     ControleurTexte nom;
-    bool occupe = false;
+    Occupation occupation{*this};
 
     void initialiser() override {
         if (element().zone) nom.definirTexte(lecture::texte(*element().zone, "nom"));
     }
 
-    void enregistrer() {
+    moteur::TacheLiee enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe) return;
         const std::string valeur = QString::fromStdString(nom.texte()).trimmed().toStdString();
         if (valeur.empty()) {
             annonces.erreur("Donnez un nom à la zone.");
-            return;
+            co_return;
         }
-        modifier([&] { occupe = true; });
         const FicheZone& e = element();
         Json corps{{"nom", valeur}};
         std::string methode = "PATCH", chemin;
@@ -141,27 +139,19 @@ public:
             chemin = cheminDe(e.etablissement, "/zones");
             corps["ordre"] = e.ordre;
         }
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatFicheZone* self, Garde g, Conteneur& c, std::string methode, std::string chemin,
-                            Json corps) -> QCoro::Task<> {
-            auto ecriture = tables::ecrire(c, methode, chemin, corps, "Zone enregistrée.");
-            const bool ok = co_await std::move(ecriture);
-            if (!g) co_return;
-            if (ok) {
-                patron::fermerFeuille(self->contexte(), true);
-                co_return;
-            }
-            self->modifier([&] { self->occupe = false; });
-        }(this, garde(), conteneur, methode, chemin, corps));
+        auto ecriture = tables::ecrire(PorteeEtat::de(contexte()), methode, chemin, corps, "Zone enregistrée.");
+        if (co_await std::move(ecriture)) patron::fermerFeuille(contexte(), true);
     }
 
     PtrElement construire(Contexte&) override {
         std::function<void()> tap;
-        if (!occupe) tap = [this] { enregistrer(); };
+        if (!occupation.active()) tap = occupation.sur([this] { return enregistrer(); });
         return suivi::pile({cree<Champ>(ChampsChamp{.libelle = "Nom de la zone",
                                                     .controleur = &nom,
                                                     .longueurMax = 60,
-                                                    .onValide = [this](const std::string&) { enregistrer(); }},
+                                                    .onValide = [this](const std::string&) {
+                                                        occupation.lancer([this] { return enregistrer(); });
+                                                    }},
                                         Cle("nom-zone")),
                             suivi::vide(16),
                             cree<Bouton>(ChampsBouton{.libelle = "Enregistrer", .pleineLargeur = true, .onTap = tap},
@@ -192,7 +182,7 @@ public:
     ControleurTexte placesTexte{"4"};
     std::string zone;
     bool premiere = false;
-    bool occupe = false;
+    Occupation envoi{*this};
     Occupation occupation{*this};
 
     void initialiser() override {
@@ -208,15 +198,13 @@ public:
         }
     }
 
-    void enregistrer() {
+    moteur::TacheLiee enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (occupe) return;
         const std::string valeur = QString::fromStdString(nom.texte()).trimmed().toStdString();
         if (valeur.empty()) {
             annonces.erreur("Donnez un numéro ou un nom à la table.");
-            return;
+            co_return;
         }
-        modifier([&] { occupe = true; });
         const FicheTable& e = element();
         const Json corps{{"zone", zone},
                          {"nom_affiche", valeur},
@@ -226,19 +214,9 @@ public:
         const std::string chemin =
             nouvelle ? cheminDe(e.etablissement, "/tables")
                      : cheminDe(e.etablissement, "/tables/" + chemins::segment(lecture::texte(*e.table, "id")));
-        Conteneur& conteneur = PorteeEtat::de(contexte());
-        conteneur.lancer([](EtatFicheTable* self, Garde g, Conteneur& c, bool nouvelle, std::string chemin,
-                            Json corps) -> QCoro::Task<> {
-            auto ecriture = tables::ecrire(c, nouvelle ? "POST" : "PATCH", chemin, corps,
-                                           nouvelle ? "Table créée avec son QR." : "Table modifiée. Son QR ne change pas.");
-            const bool ok = co_await std::move(ecriture);
-            if (!g) co_return;
-            if (ok) {
-                patron::fermerFeuille(self->contexte(), true);
-                co_return;
-            }
-            self->modifier([&] { self->occupe = false; });
-        }(this, garde(), conteneur, nouvelle, chemin, corps));
+        auto ecriture = tables::ecrire(PorteeEtat::de(contexte()), nouvelle ? "POST" : "PATCH", chemin, corps,
+                                       nouvelle ? "Table créée avec son QR." : "Table modifiée. Son QR ne change pas.");
+        if (co_await std::move(ecriture)) patron::fermerFeuille(contexte(), true);
     }
 
     void retirer() {
@@ -267,7 +245,7 @@ public:
         patron::Options zones;
         for (const Json& z : e.zones) zones.emplace_back(lecture::texte(z, "id"), lecture::texte(z, "nom"));
         std::function<void()> sauver;
-        if (!occupe) sauver = [this] { enregistrer(); };
+        if (!envoi.active()) sauver = envoi.sur([this] { return enregistrer(); });
         PtrElement gauche = e.table ? PtrElement(cree<Bouton>(ChampsBouton{.libelle = "Retirer la table",
                                                                            .variante = Variante::danger,
                                                                            .onTap = [this] { retirer(); }},

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <coroutine>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,12 +14,18 @@ using namespace moteur;
 
 namespace {
 
-// What a body awaits: it resumes only when the test says so (a dialog's answer, a reply).
+// What a body awaits: it resumes only when the test says so (a dialog's answer, a reply). It is
+// awaited through an awaiter of its own, as the engine's awaitables are: a plain task copies what
+// it is handed by reference to await, and a copy would keep the handle to itself.
 struct Signal {
     std::coroutine_handle<> attente;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { attente = h; }
-    int await_resume() const noexcept { return 7; }
+    struct Attendeur {
+        Signal* signal;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) const noexcept { signal->attente = h; }
+        int await_resume() const noexcept { return 7; }
+    };
+    Attendeur operator co_await() noexcept { return {this}; }
     void emettre() { std::exchange(attente, {}).resume(); }
 };
 
@@ -50,15 +57,15 @@ TacheLiee englobant(Signal& s, Trace& trace) {
     trace("apres corps");
 }
 
-// The launcher's side: awaits the bound task and says how it came back.
+// The launcher's side: awaits the bound task and says how it came back. It runs under no guard:
+// the bound body's guard is never in effect in whoever awaits it.
 QCoro::Task<> attendre(TacheLiee t, Trace& trace) {
-    co_await std::move(t); // awaited in place: `t` still answers below
+    co_await t; // awaited in place: `t` still answers below
+    EXPECT_EQ(PorteeGarde::courante(), nullptr);
     trace(t.abandonnee() ? "abandonnee" : "terminee");
 }
 
-// Disabled: the body awaited through a bare awaitable does not run as this test expects (the action
-// runner's own paths, and the walk over every screen, pass); to be settled before anything else relies on it.
-TEST(TacheLiee, DISABLED_ReprendTantQueSonProprietaireVitEtSArreteAuRetourSinon) {
+TEST(TacheLiee, ReprendTantQueSonProprietaireVitEtSArreteAuRetourSinon) {
     struct Cas {
         int tourDeDisparition; // the owner goes before this resume (0: never)
         std::vector<std::string> attendu;
@@ -86,8 +93,7 @@ TEST(TacheLiee, DISABLED_ReprendTantQueSonProprietaireVitEtSArreteAuRetourSinon)
     }
 }
 
-// Disabled with the one above: a chain of bound tasks resumed after its owner went stops on a trap.
-TEST(TacheLiee, DISABLED_UneTacheLieeCreeeDansUnCorpsLieSuitLaMemeGardeEtArreteTouteLaChaine) {
+TEST(TacheLiee, UneTacheLieeCreeeDansUnCorpsLieSuitLaMemeGardeEtArreteTouteLaChaine) {
     Signal s;
     Trace trace;
     auto proprietaire = std::make_unique<Vie>();
@@ -101,6 +107,51 @@ TEST(TacheLiee, DISABLED_UneTacheLieeCreeeDansUnCorpsLieSuitLaMemeGardeEtArreteT
     EXPECT_EQ(trace.etapes, (std::vector<std::string>{"reprise 7", "sortie", "abandonnee"}));
     EXPECT_TRUE(lanceur.isReady());
     EXPECT_EQ(PorteeGarde::courante(), nullptr);
+}
+
+// The owner goes while the body runs (the action itself closes its screen): the body stops at its
+// next `co_await`, even one that would not suspend.
+TacheLiee fermeSonEcran(Signal& s, Trace& trace, std::unique_ptr<Vie>& proprietaire) {
+    AlaSortie sortie{trace};
+    co_await s;
+    proprietaire.reset();
+    co_await std::suspend_never{};
+    trace("apres fermeture");
+}
+
+TEST(TacheLiee, UnProprietaireQuiPartPendantLeCorpsLArreteAuCoAwaitSuivant) {
+    Signal s;
+    Trace trace;
+    auto proprietaire = std::make_unique<Vie>();
+    QCoro::Task<> lanceur = [&] {
+        const PorteeGarde portee(proprietaire->garde());
+        return attendre(fermeSonEcran(s, trace, proprietaire), trace);
+    }();
+    s.emettre();
+    EXPECT_EQ(trace.etapes, (std::vector<std::string>{"sortie", "abandonnee"}));
+    EXPECT_TRUE(lanceur.isReady());
+}
+
+// Nobody awaits it (its task object is dropped at once): its frame frees itself when the body ends
+// or when its owner is found gone, and its scope guards run either way (the leak check sees the rest).
+TEST(TacheLiee, UneTacheLacheeSeLibereASaFinOuAuDepartDeSonProprietaire) {
+    for (const bool depart : {false, true}) {
+        SCOPED_TRACE(depart);
+        Signal s;
+        Trace trace;
+        auto proprietaire = std::make_unique<Vie>();
+        {
+            const PorteeGarde portee(proprietaire->garde());
+            corps(s, trace);
+        }
+        s.emettre();
+        if (depart) proprietaire.reset();
+        s.emettre();
+        const std::vector<std::string> attendu = depart ? std::vector<std::string>{"reprise 7", "sortie"}
+                                                        : std::vector<std::string>{"reprise 7", "fin", "sortie"};
+        EXPECT_EQ(trace.etapes, attendu);
+        EXPECT_FALSE(s.attente);
+    }
 }
 
 TEST(TacheLiee, SansGardeEnEffetElleSeDerouleEtRendSonException) {

@@ -121,15 +121,13 @@ TEST(EcranCaisse, LeFondNeGardeQueLesChiffres) {
     EXPECT_EQ(r.donnees("caisse.ouvrir")["fond"], 125);
 }
 
-// The answer of the opening is lost twice; a second tap sends the same envelope, naming the same
-// cash, so the venue never opens a second one.
-// Disabled for the same reason as the waiter's: to be rewritten on the kept unanswered envelope.
-TEST(EcranCaisse, DISABLED_UneReponsePerdueNOuvrePasUneSecondeCaisse) {
+// The answer of the opening is lost twice: the same envelope goes again, naming the same cash, and
+// the venue never opens a second one; the form is gone, so no second tap can start another.
+TEST(EcranCaisse, UneReponsePerdueNOuvrePasUneSecondeCaisse) {
     Registre r;
     ASSERT_TRUE(r.attendreTexte("Bonjour Awa"));
-    const auto ops = r.ouvrirCaisseSansReponse("1234");
-    ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
-    ASSERT_EQ(ops.size(), 3u);
+    const auto ops = r.ouvrirCaisseSansReponse("1234", "À encaisser (5)");
+    ASSERT_GE(ops.size(), 2u);
     for (const Json& op : ops) {
         EXPECT_EQ(op["id"], ops[0]["id"]);
         EXPECT_EQ(op["donnees"]["caisse"], ops[0]["donnees"]["caisse"]);
@@ -138,6 +136,7 @@ TEST(EcranCaisse, DISABLED_UneReponsePerdueNOuvrePasUneSecondeCaisse) {
     for (const Json& c : r.etat()["caisses"])
         if (c.value("membre", "") == "m-awa" && c.value("statut", "") == "ouverte") ++ouvertes;
     EXPECT_EQ(ouvertes, 1);
+    EXPECT_EQ(r.t.parCle("ouvrir-caisse"), nullptr);
 }
 
 TEST(EcranCaisse, FiltresEtChoixQuiSurvitAuFiltre) {

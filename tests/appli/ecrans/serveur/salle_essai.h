@@ -188,16 +188,14 @@ public:
 
     // The operations the server received, by type, in order.
     // Opens the cash from the form on screen with `pin` while the answer is lost twice (applied, never
-    // heard), then taps again once the first try has ended: answers every "caisse.ouvrir" sent.
-    std::vector<Json> ouvrirCaisseSansReponse(const std::string& pin) {
+    // heard): the kept envelope goes again under its id, with no second tap and no second code.
+    // Answers every "caisse.ouvrir" sent, once `ouverte` shows.
+    std::vector<Json> ouvrirCaisseSansReponse(const std::string& pin, const std::string& ouverte) {
         serveur.scripter("POST", "/v1/operations", essai::Script::avecPanne(essai::Panne::CouperAvantTete).seulement(2));
         taper("ouvrir-caisse");
         code(pin);
-        EXPECT_TRUE(attendre([&] { return operations("caisse.ouvrir").size() == 2 && t.parCle("1") == nullptr; }));
-        attendre([] { return false; }, 200);
-        taper("ouvrir-caisse");
-        code(pin);
-        EXPECT_TRUE(attendre([&] { return operations("caisse.ouvrir").size() == 3; }));
+        EXPECT_TRUE(attendreTexte(ouverte));
+        EXPECT_EQ(t.parCle("1"), nullptr); // no code asked again
         return operations("caisse.ouvrir");
     }
     std::vector<Json> operations(const std::string& type) {

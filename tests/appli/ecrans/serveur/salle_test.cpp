@@ -325,20 +325,21 @@ TEST(EcranServeur, AlertesVibrationEtBoutonsParType) {
     EXPECT_TRUE(s.affiche("Table T2 · appelle le serveur"));
 }
 
-// A lost answer, then a second tap: the same envelope and the same cash, never a second cash.
-// Disabled: written before an unanswered envelope with codes was kept on disk and sent again first;
-// the second tap no longer asks for the code as this test expects. To be rewritten on that behaviour.
-TEST(EcranServeur, DISABLED_MaCaisseApresUneReponsePerdueResteUne) {
+// A lost answer: the same envelope goes again with the same cash, and the waiter has one cash open.
+TEST(EcranServeur, MaCaisseApresUneReponsePerdueResteUne) {
     ServiceSalle s;
     s.taperTexte("Ma caisse");
     ASSERT_TRUE(s.attendreTexte("Comptez la monnaie que vous avez sur vous avant le service."));
-    const auto ops = s.ouvrirCaisseSansReponse("2345");
-    ASSERT_TRUE(s.attendreTexte("Fond déclaré"));
-    ASSERT_EQ(ops.size(), 3u);
+    const auto ops = s.ouvrirCaisseSansReponse("2345", "Fond déclaré");
+    ASSERT_GE(ops.size(), 2u);
     for (const Json& op : ops) {
         EXPECT_EQ(op["id"], ops[0]["id"]);
         EXPECT_EQ(op["donnees"]["caisse"], ops[0]["donnees"]["caisse"]);
     }
+    int ouvertes = 0;
+    for (const Json& c : s.etat()["caisses"])
+        if (c.value("membre", "") == "m-koffi" && c.value("statut", "") == "ouverte") ++ouvertes;
+    EXPECT_EQ(ouvertes, 1);
 }
 
 TEST(EcranServeur, MaCaisseSOuvreAvecUnFondVide) {
