@@ -1,4 +1,5 @@
 #include "moteur/plateforme/selecteur_fichiers.h"
+#include "moteur/plateforme/image_entiere.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -99,7 +100,9 @@ QByteArray SelecteurFichiers::reduireImage(const QByteArray& octets, const Optio
     QImageReader lecteur(&entree);
     const QByteArray format = lecteur.format();
     const QSize taille = lecteur.size();
-    if (format.isEmpty() || !taille.isValid())
+    // A cut JPEG, GIF or BMP decodes without an error, its missing part filled in: its own structure
+    // tells it.
+    if (format.isEmpty() || !taille.isValid() || !imageEntiere(octets, format))
         throw std::runtime_error("Ce fichier n’est pas une image lisible.");
 
     // Decoded whole every time (a cut or damaged file is refused here, not sent), at the reduced size

@@ -259,7 +259,7 @@ public:
             if (PtrElement echec = controle::echecDesLectures(ctx, s, {cleProduits, cleRecette})) return echec;
             const Json* produits = s.surveiller(lecturePatronProvider(cleProduits)).donnee();
             const Json* recette = s.surveiller(lecturePatronProvider(cleRecette)).donnee();
-            if (!recette || !recette->is_object()) return gris("Chargement…");
+            if (!recette || !recette->is_object() || !produits) return gris("Chargement…");
             if (!m_rempli) {
                 m_rempli = true;
                 for (const Json& i : lecture::objets(*recette, "ingredients")) {
@@ -269,7 +269,7 @@ public:
                     m_quantites[produit].definirTexte(q ? std::to_string(*q) : std::string());
                 }
             }
-            return formulaire(*recette, produits ? *produits : Json::array());
+            return formulaire(*recette, *produits);
         });
     }
 
@@ -587,7 +587,10 @@ public:
             if (PtrElement echec = controle::echecDesLectures(ctx, s, {cleFournisseurs, cleProduits})) return echec;
             const Json* fournisseurs = s.surveiller(lecturePatronProvider(cleFournisseurs)).donnee();
             const Json* produits = s.surveiller(lecturePatronProvider(cleProduits)).donnee();
-            return formulaire(fournisseurs ? *fournisseurs : Json::array(), produits ? *produits : Json::array());
+            // Both lists first: a list still on its way is not an empty one ("Ajoutez d’abord un
+            // fournisseur").
+            if (!fournisseurs || !produits) return gris("Chargement…");
+            return formulaire(*fournisseurs, *produits);
         });
     }
 

@@ -66,6 +66,11 @@ const bool actionsSuspenduesInscrites = essai::ajouterPropriete(essai::Propriete
         laisserFiler(t, 20);
         p.quitter();
         laisserFiler(t, 40);
+        // The requests answer in real time, later on a loaded machine: an action still running once
+        // they had ample time is one that never ends.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Occupation::enCours() > avant && std::chrono::steady_clock::now() < limite)
+            laisserFiler(t, 1);
         EXPECT_LE(Occupation::enCours(), avant) << p.galerie << " · " << p.nom;
     }});
 

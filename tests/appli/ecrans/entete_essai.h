@@ -65,6 +65,9 @@ struct Ecran {
                 return conteneur.lire(apiProvider)->requetesEnCours() == 0 && conteneur.constructionsEnCours() == 0;
             }));
         }
+        // A task may still wait on the database (the team's list just read, being stored): a statement
+        // issued now ends after it and answers after it, so that task is over when this one is.
+        if (conteneur.existe(baseProvider)) essai::attendre(conteneur.lire(baseProvider)->reglage("essai.fin"));
         t.monter(cree<BoiteTaillee>(0.0, 0.0));
         poserFabriquesServices({});
     }

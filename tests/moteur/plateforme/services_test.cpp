@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,41 @@ QString ecrire(const QTemporaryDir& d, const QString& nom, const QByteArray& oct
     f.open(QIODevice::WriteOnly);
     f.write(octets);
     return chemin;
+}
+
+// A GIF of `image`'s blue channel as grey levels, written with 9-bit codes and a clear code every
+// 250 pixels (no compression: Qt writes no GIF).
+QByteArray gifDeBruit(const QImage& image) {
+    const auto mot = [](QByteArray& o, int v) { o.append(char(v & 0xFF)).append(char(v >> 8)); };
+    QByteArray gif("GIF89a");
+    mot(gif, image.width()), mot(gif, image.height());
+    gif.append("\xF7\0\0", 3);
+    for (int i = 0; i < 256; ++i)
+        gif.append(char(i)).append(char(i)).append(char(i));
+    gif.append(',');
+    mot(gif, 0), mot(gif, 0), mot(gif, image.width()), mot(gif, image.height());
+    gif.append("\0\x08", 2);
+    QByteArray lzw;
+    quint32 reserve = 0;
+    int bits = 0;
+    const auto code = [&](int c) {
+        reserve |= quint32(c) << bits;
+        for (bits += 9; bits >= 8; bits -= 8, reserve >>= 8)
+            lzw.append(char(reserve & 0xFF));
+    };
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x, ++n) {
+            if (n % 250 == 0) code(256);
+            code(qBlue(image.pixel(x, y)));
+        }
+    code(257);
+    if (bits > 0) lzw.append(char(reserve & 0xFF));
+    for (qsizetype i = 0; i < lzw.size(); i += 255) {
+        const QByteArray bloc = lzw.mid(i, 255);
+        gif.append(char(bloc.size())).append(bloc);
+    }
+    return gif.append("\0;", 2);
 }
 
 template <class F> std::string messageDe(F f) {
@@ -87,21 +123,40 @@ TEST(SelecteurFichiers, ImagesReduitesAuxLimitesEnGardantLeurFormat) {
 // Every picked picture is decoded whole, small ones too: a cut file is refused, not sent; what the
 // file carried beside its pixels (a phone's EXIF location, a PNG's text) is not in what is sent.
 TEST(SelecteurFichiers, ImagesDecodeesEntieresEtSansMetadonnees) {
-    // A PNG of noise (it does not compress away), cut before its end.
+    // Pictures of noise (they do not compress away), cut before their end. The JPEG, GIF and BMP
+    // decoders fill a cut file's missing part (grey, the last colours, black) without an error.
     QImage bruit(300, 200, QImage::Format_RGB32);
     for (int y = 0; y < bruit.height(); ++y)
         for (int x = 0; x < bruit.width(); ++x)
             bruit.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 251, (x ^ y) % 256));
-    QByteArray png;
-    {
-        QBuffer b(&png);
+    const auto ecrit = [&](const char* format, bool progressif = false) {
+        QByteArray octets;
+        QBuffer b(&octets);
         b.open(QIODevice::WriteOnly);
-        bruit.save(&b, "PNG");
+        QImageWriter ecrivain(&b, format);
+        ecrivain.setProgressiveScanWrite(progressif);
+        EXPECT_TRUE(ecrivain.write(bruit)) << format;
+        return octets;
+    };
+    const QByteArray gif = gifDeBruit(bruit);
+    struct Coupe {
+        const char* nom;
+        QByteArray entier;
+    };
+    for (const Coupe& c :
+         {Coupe{"png", ecrit("png")}, Coupe{"jpeg", ecrit("jpeg")},
+          Coupe{"jpeg progressif", ecrit("jpeg", true)}, Coupe{"bmp", ecrit("bmp")}, Coupe{"gif", gif}}) {
+        EXPECT_EQ(tailleDe(SelecteurFichiers::reduireImage(c.entier, {})), QSize(300, 200)) << c.nom;
+        for (const double part : {0.5, 0.97})
+            EXPECT_EQ(messageDe([&] {
+                          SelecteurFichiers::reduireImage(c.entier.left(qsizetype(c.entier.size() * part)),
+                                                          {});
+                      }),
+                      "Ce fichier n’est pas une image lisible.")
+                << c.nom << " " << part;
     }
-    for (const double part : {0.5, 0.97})
-        EXPECT_EQ(messageDe([&] { SelecteurFichiers::reduireImage(png.left(qsizetype(png.size() * part)), {}); }),
-                  "Ce fichier n’est pas une image lisible.")
-            << part;
+    // A GIF whose writer left out the trailer holds its whole frame all the same.
+    EXPECT_EQ(tailleDe(SelecteurFichiers::reduireImage(gif.chopped(1), {})), QSize(300, 200));
 
     // A JPEG with an EXIF block holding a GPS position (6°22'12.34" N), as a phone writes it.
     const auto le16 = [](QByteArray& o, quint16 v) { o.append(char(v & 0xFF)).append(char(v >> 8)); };
