@@ -29,10 +29,6 @@ namespace {
 
 const Couleur blanc10 = Couleurs::voileClair.rgba();
 
-PtrElement espaceEcranConnexion(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
-}
-
 class EtatTuile : public StateDe<_Tuile> {
 public:
     bool presse = false;
@@ -45,7 +41,7 @@ public:
              .decoration = DecorationBoite{.couleur = blanc10, .rayons = Rayons::tous(16)},
              .contraintes = Contraintes{0, infini, 96, infini},
              .enfant = colonne(
-                 {cree<Avatar>(format::initiales(m.nom()), 48), espaceEcranConnexion(8),
+                 {cree<Avatar>(format::initiales(m.nom()), 48), espaceVertical(8),
                   texte(m.nom(), {.style = jetons::texte(jetons::t16, {.couleur = Couleurs::blanc, .graisse = 800}),
                                   .alignement = AlignementTexte::centre}),
                   cree<::Opacite>(0.8, texte(libelleRole(m.role()),
@@ -116,7 +112,7 @@ public:
         const EcranConnexion& e = element();
         Enfants tout{texte("Qui êtes-vous ?", {.style = jetons::texte(jetons::t30, {.couleur = Couleurs::blanc,
                                                                                     .titre = true})}),
-                     espaceEcranConnexion(16)};
+                     espaceVertical(16)};
         if (e.membres.empty()) {
             tout.push_back(cree<::Opacite>(
                 0.8, texte("Aucun membre avec un code PIN pour cet appareil. Le patron les ajoute dans son "
@@ -136,14 +132,14 @@ public:
     PtrElement etapeCode() {
         const bool verrouillee = element().verrouille.has_value();
         return colonne(
-            {cree<Avatar>(format::initiales(choisi->nom()), 64, jetons::t20), espaceEcranConnexion(12),
+            {cree<Avatar>(format::initiales(choisi->nom()), 64, jetons::t20), espaceVertical(12),
              texte("Bonjour " + choisi->nom(),
                    {.style = jetons::texte(jetons::t24, {.couleur = Couleurs::blanc, .titre = true}),
                     .alignement = AlignementTexte::centre}),
-             espaceEcranConnexion(20),
+             espaceVertical(20),
              cree<PavePin>([this](const std::string& pin) { code(pin); }, erreur, occupation.active(), true,
                            refus, Cle("pave")),
-             espaceEcranConnexion(16),
+             espaceVertical(16),
              Semantique::bouton(
                  {},
                  tape(cree<::Opacite>(
@@ -175,7 +171,7 @@ public:
         PtrElement corps = choisi ? etapeCode() : liste(ctx);
         PtrElement contenu = cree<Rembourrage>(
             Marges::symetriques(20, 20),
-            colonne({rangee(std::move(ligneEntete), 12, AlignementTransversal::debut), espaceEcranConnexion(28),
+            colonne({rangee(std::move(ligneEntete), 12, AlignementTransversal::debut), espaceVertical(28),
                      cree<Aligner>(Alignement::hautCentre(),
                                    cree<BoiteContrainte>(Contraintes{0, 720, 0, infini}, corps))},
                     0, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min));

@@ -23,14 +23,6 @@ using namespace moteur;
 
 namespace {
 
-std::optional<Json> objetDeEcranLeger(const ValeurAsync<Json>& lecture) {
-    try {
-        return LectureJson::objet(lecture);
-    } catch (const std::exception&) {
-        return std::nullopt; // a reading of another shape counts as none
-    }
-}
-
 class EtatEcranLeger : public StateDe<EcranLeger> {
 public:
     void initialiser() override { m_onglet = element().onglet; }
@@ -38,8 +30,8 @@ public:
     PtrElement construire(Contexte&) override {
         return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
             const auto& lectureSalle = s.surveiller(lectureProvider("/salle"));
-            const std::optional<Json> salle = objetDeEcranLeger(lectureSalle);
-            const std::optional<Json> caisse = objetDeEcranLeger(s.surveiller(lectureProvider("/equipe/ma-caisse")));
+            const std::optional<Json> salle = LectureJson::objetOuRien(lectureSalle);
+            const std::optional<Json> caisse = LectureJson::objetOuRien(s.surveiller(lectureProvider("/equipe/ma-caisse")));
             const auto& membre = s.surveiller(equipe::equipeProvider).membre;
             const bool chef = membre && membre->chef();
 

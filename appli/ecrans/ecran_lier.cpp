@@ -14,20 +14,13 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/saisie/controleur.h"
+#include "noyau/format.h"
 
 #include <QString>
 
 using namespace moteur;
 
 namespace {
-
-std::string rogner(const std::string& s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
-PtrElement espaceEcranLier(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
-}
 
 class EtatLier : public StateDe<EcranLier> {
 public:
@@ -53,7 +46,7 @@ public:
                 erreur.reset();
                 liaison = true;
             });
-            co_await envoyer(saisi, rogner(nom.texte()), leger);
+            co_await envoyer(saisi, format::rogne(nom.texte()), leger);
         });
     }
 
@@ -74,7 +67,6 @@ public:
     }
 
     PtrElement construire(Contexte&) override {
-        const QColor attenue = Couleurs::attenue;
         const StyleTexte consigne = jetons::texte(jetons::t14, {.graisse = 600});
         PtrElement entete = rangee(
             {cree<Logo>(), cree<BoiteTaillee>(14.0, std::nullopt),
@@ -82,7 +74,7 @@ public:
                  {texte("Lier cet appareil",
                         {.style = jetons::texte(jetons::t30, {.interligne = 30, .titre = true})}),
                   texte("Brasto · équipe",
-                        {.style = jetons::texte(jetons::t14, {.couleur = attenue, .graisse = 600})})},
+                        {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})})},
                  2, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min))});
         PtrElement etapes = cree<Carte>(colonne(
             {texte("1. Dans l’espace patron, ouvrez « Appareils », puis «\u200b Lier un appareil ».",
@@ -112,13 +104,14 @@ public:
                          {SpanTexte(QStringLiteral("Mode léger"), jetons::texte(jetons::t14, {.graisse = 800})),
                           SpanTexte(QStringLiteral(" : ce téléphone fait tout (commandes, cuisine, caisse). "
                                                    "Pour les petits maquis avec un seul appareil."))});
-        PtrElement carteLeger = cree<Carte>(rangee(
-            {cree<CaseACocher>(leger, [this](bool v) { modifier([&] { leger = v; }); }, Cle("leger")),
-             cree<BoiteTaillee>(10.0, std::nullopt), cree<Etendu>(cree<Texte>(leger_))},
-            0, AlignementTransversal::debut));
+        PtrElement carteLeger = cree<Carte>(
+            rangee({cree<CaseACocher>(
+                        leger, [this](bool v) { modifier([&] { leger = v; }); }, Cle("leger"), "Mode léger"),
+                    cree<BoiteTaillee>(10.0, std::nullopt), cree<Etendu>(cree<Texte>(leger_))},
+                   0, AlignementTransversal::debut));
 
-        Enfants colonneCentre{entete, espaceEcranLier(20), etapes, espaceEcranLier(16), champCode,
-                              espaceEcranLier(12), champNom, espaceEcranLier(12), carteLeger, espaceEcranLier(16)};
+        Enfants colonneCentre{entete, espaceVertical(20), etapes, espaceVertical(16), champCode,
+                              espaceVertical(12), champNom, espaceVertical(12), carteLeger, espaceVertical(16)};
         if (erreur) {
             colonneCentre.push_back(boite(
                 {.remplissage = Marges::symetriques(14, 10),
@@ -126,7 +119,7 @@ public:
                  .enfant = texte(*erreur, {.style = jetons::texte(
                                                jetons::t14, {.couleur = Couleurs::rougeFonce, .graisse = 800})})},
                 Cle("erreur")));
-            colonneCentre.push_back(espaceEcranLier(16));
+            colonneCentre.push_back(espaceVertical(16));
         }
         // Both buttons are inert while either acts.
         std::function<void()> surLier, surPatron;
@@ -141,7 +134,7 @@ public:
                          .pleineLargeur = true,
                          .onTap = surLier},
             Cle("lier")));
-        colonneCentre.push_back(espaceEcranLier(10));
+        colonneCentre.push_back(espaceVertical(10));
         colonneCentre.push_back(cree<Bouton>(ChampsBouton{.libelle = "Je suis le patron : ouvrir mon espace",
                                                           .variante = Variante::secondaire,
                                                           .pleineLargeur = true,

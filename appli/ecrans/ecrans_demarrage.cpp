@@ -21,10 +21,6 @@ PtrElement colonneCentree(double largeur, Enfants enfants) {
                 TailleAxePrincipal::min)));
 }
 
-PtrElement espaceEcransDemarrage(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
-}
-
 } // namespace
 
 PtrElement EcranErreur::construire(Contexte&) const {
@@ -33,7 +29,7 @@ PtrElement EcranErreur::construire(Contexte&) const {
          .enfant = colonneCentree(
              384, {texte(message, {.style = jetons::texte(jetons::t16, {.graisse = 800}),
                                    .alignement = AlignementTexte::centre}),
-                   espaceEcransDemarrage(16),
+                   espaceVertical(16),
                    cree<Centrer>(cree<Bouton>(ChampsBouton{.libelle = "Réessayer", .onTap = reessayer}))})});
 }
 
@@ -54,13 +50,13 @@ PtrElement EcranRelais::construire(Contexte&) const {
              512,
              {texte("Boîtier relais", {.style = jetons::texte(jetons::t30, {.couleur = Couleurs::jaune,
                                                                             .titre = true})}),
-              espaceEcransDemarrage(12), cree<Texte>(phrase, ChampsTexte{.style = normal}), espaceEcransDemarrage(12),
+              espaceVertical(12), cree<Texte>(phrase, ChampsTexte{.style = normal}), espaceVertical(12),
               cree<::Opacite>(0.85,
                             texte("Le boîtier se met en service depuis sa propre page, sur le Wi-Fi du "
                                   "restaurant. Cet écran n’a rien à faire : liez-le plutôt comme caisse, "
                                   "téléphone ou écran cuisine.",
                                   {.style = jetons::texte(jetons::t14, {.couleur = blanc})})),
-              espaceEcransDemarrage(20),
+              espaceVertical(20),
               cree<Bouton>(ChampsBouton{
                   .libelle = "Lier autrement", .variante = Variante::secondaire, .onTap = lierAutrement})})});
 }

@@ -76,16 +76,16 @@ std::optional<Json> objet(const moteur::ValeurAsync<Json>& lecture) {
     return *valeur;
 }
 
+std::optional<Json> objetOuRien(const moteur::ValeurAsync<Json>& lecture) {
+    const Json* valeur = lecture.donnee();
+    if (!valeur || !valeur->is_object()) return std::nullopt;
+    return *valeur;
+}
+
 std::optional<std::string> messageErreur(const moteur::ValeurAsync<Json>& lecture) {
     const std::exception_ptr erreur = lecture.erreur();
     if (!erreur) return std::nullopt;
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const ErreurApi& e) {
-        return e.message;
-    } catch (...) {
-        return std::string(textes::connexionImpossible);
-    }
+    return messageDErreur(erreur);
 }
 
 } // namespace LectureJson

@@ -34,6 +34,8 @@ namespace LectureJson {
 std::optional<std::vector<Json>> liste(const moteur::ValeurAsync<Json>& lecture);
 // The value as an object, on the same terms; throws ErreurType when it is not an object.
 std::optional<Json> objet(const moteur::ValeurAsync<Json>& lecture);
+// The same, with none for a value that is not an object (a screen shows it as nothing read).
+std::optional<Json> objetOuRien(const moteur::ValeurAsync<Json>& lecture);
 // The failure's text: the current failure, else the previous one while loading again after it;
 // the message of an ErreurApi, "Connexion impossible." for any other failure; none without one.
 std::optional<std::string> messageErreur(const moteur::ValeurAsync<Json>& lecture);

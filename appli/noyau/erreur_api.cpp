@@ -21,3 +21,13 @@ ErreurApi ErreurApi::injoignable() {
 bool ErreurApi::estInjoignable() const {
     return statut == 0 && details.is_object() && details.value("injoignable", false) == true;
 }
+
+std::string messageDErreur(std::exception_ptr erreur) {
+    try {
+        if (erreur) std::rethrow_exception(erreur);
+    } catch (const ErreurApi& e) {
+        if (!e.message.empty()) return e.message;
+    } catch (...) {
+    }
+    return textes::connexionImpossible;
+}

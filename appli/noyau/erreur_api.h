@@ -4,6 +4,7 @@
 
 #include "noyau/json.h"
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -30,3 +31,7 @@ public:
 private:
     std::string m_texte;
 };
+
+// The text a failure shows: the message of an ErreurApi when it has one, else "Connexion
+// impossible." (also for no failure).
+std::string messageDErreur(std::exception_ptr erreur);

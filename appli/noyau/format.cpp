@@ -235,4 +235,13 @@ std::string rogne(std::string_view texte) {
     return QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())).trimmed().toStdString();
 }
 
+std::string ilYa(std::string_view iso) {
+    const std::string d = depuis(iso);
+    return d.empty() || d == "à l’instant" ? "à l’instant" : "il y a " + d;
+}
+
+std::string pluriel(std::size_t n, const std::string& mot) {
+    return std::to_string(n) + " " + mot + (n >= 2 ? "s" : "");
+}
+
 } // namespace format

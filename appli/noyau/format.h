@@ -42,6 +42,10 @@ std::string date(std::optional<std::string_view> iso);
 std::string depuis(std::optional<std::string_view> iso, std::optional<Instant> maintenant = std::nullopt);
 // Upper-case first characters of the first two words (split on white space): "Awa Béa Kora" gives "AB".
 std::string initiales(std::string_view nom);
+// "il y a " + `depuis(iso)`, or "à l’instant" for a moment ago or no time.
+std::string ilYa(std::string_view iso);
+// "3 plats", "1 plat": `n` and `mot`, with an s from 2 on.
+std::string pluriel(std::size_t n, const std::string& mot);
 // A typed text without the white space around it (Unicode spaces included): "  Awa\u00a0" gives "Awa".
 std::string rogne(std::string_view texte);
 

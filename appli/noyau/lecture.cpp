@@ -73,4 +73,18 @@ const Json& objet(const Json& parent, std::string_view cle) {
     return objet(ou(membre(parent, cle)));
 }
 
+std::int64_t entierOu(const Json& objet, std::string_view cle, std::int64_t defaut) {
+    return entier(objet, cle).value_or(defaut);
+}
+
+bool vrai(const Json& objet, std::string_view cle) {
+    const Json* v = membre(objet, cle);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+bool faux(const Json& objet, std::string_view cle) {
+    const Json* v = membre(objet, cle);
+    return v && v->is_boolean() && !v->get<bool>();
+}
+
 } // namespace lecture

@@ -26,6 +26,14 @@ std::string texte(const Json& objet, std::string_view cle, std::string_view defa
 std::optional<std::int64_t> entier(const Json& valeur);
 std::optional<std::int64_t> entier(const Json& objet, std::string_view cle);
 
+// The integer `cle` as `entier` reads it, else `defaut`.
+std::int64_t entierOu(const Json& objet, std::string_view cle, std::int64_t defaut = 0);
+
+// Whether the member `cle` is the boolean true (`vrai`) or the boolean false (`faux`): an absent
+// or otherwise typed member is neither.
+bool vrai(const Json& objet, std::string_view cle);
+bool faux(const Json& objet, std::string_view cle);
+
 // The objects of a list, in order: its items that are objects; empty when the value is not a list.
 std::vector<std::reference_wrapper<const Json>> objets(const Json& liste);
 std::vector<std::reference_wrapper<const Json>> objets(const Json& objet, std::string_view cle);

@@ -45,10 +45,6 @@ PtrElement centre(PtrElement contenu) {
                          std::nullopt, 1.0);
 }
 
-PtrElement espaceConnexionPatron(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
-}
-
 class EtatConnexion : public StateDe<ConnexionPatron> {
 public:
     ControleurTexte telephone{"+229 "};
@@ -75,9 +71,9 @@ public:
             {.remplissage = Marges{24, media.remplissage.haut + 32, 24, 28},
              .couleur = P::bleu.rgba(),
              .enfant = centre(colonne(
-                 {cree<patron::MarquePatron>("Espace patron"), espaceConnexionPatron(20),
+                 {cree<patron::MarquePatron>("Espace patron"), espaceVertical(20),
                   texte("Bonjour !", {.style = jetons::texte(jetons::t30, {.couleur = P::blanc, .titre = true})}),
-                  espaceConnexionPatron(6),
+                  espaceVertical(6),
                   texte("Connectez-vous pour suivre votre restaurant, même à distance.",
                         {.style = jetons::texte(jetons::t16, {.couleur = P::blanc})})},
                  0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min))});
@@ -89,22 +85,22 @@ public:
                                     .indication = "+229 01 97 12 34 56",
                                     .clavier = TypeClavier::telephone},
                         Cle("telephone")),
-            espaceConnexionPatron(12),
+            espaceVertical(12),
             cree<Champ>(ChampsChamp{.libelle = "Mot de passe",
                                     .controleur = &motDePasse,
                                     .masque = true,
                                     .onValide = [this](const std::string&) { envoyer(); }},
                         Cle("mot-de-passe")),
-            espaceConnexionPatron(16)};
+            espaceVertical(16)};
         if (erreur) {
             formulaire.push_back(cree<patron::ErreurPatron>(*erreur, nullptr, Cle("erreur")));
-            formulaire.push_back(espaceConnexionPatron(16));
+            formulaire.push_back(espaceVertical(16));
         }
         formulaire.push_back(cree<Bouton>(ChampsBouton{.libelle = "Me connecter",
                                                        .pleineLargeur = true,
                                                        .onTap = occupe ? std::function<void()>() : [this] { envoyer(); }},
                                           Cle("me-connecter")));
-        formulaire.push_back(espaceConnexionPatron(16));
+        formulaire.push_back(espaceVertical(16));
         auto services = PorteeEtat::de(ctx).lire(plateformeProvider);
         formulaire.push_back(cree<Centrer>(
             Semantique::bouton(
@@ -115,14 +111,14 @@ public:
                                                                      {.couleur = P::bleu, .graisse = 800})})),
                      [services] { lancer(ouvrirMotDePasseOublie(services)); })),
             Cle("mot-de-passe-oublie")));
-        formulaire.push_back(espaceConnexionPatron(8));
+        formulaire.push_back(espaceVertical(8));
         formulaire.push_back(cree<Texte>(
             SpanTexte(QString(), jetons::texte(jetons::t(14, 20), {.couleur = P::attenue}),
                       {SpanTexte(QStringLiteral("Pas encore de compte ? Créez votre restaurant sur ")),
                        SpanTexte(QString::fromStdString(adressePublique()),
                                  jetons::texte(jetons::t(14, 20), {.couleur = P::bleu, .graisse = 800}))}),
             ChampsTexte{.alignement = AlignementTexte::centre}));
-        formulaire.push_back(espaceConnexionPatron(24));
+        formulaire.push_back(espaceVertical(24));
         formulaire.push_back(cree<Bouton>(ChampsBouton{.libelle = "Revenir à l’appli du restaurant",
                                                        .variante = Variante::secondaire,
                                                        .pleineLargeur = true,

@@ -29,16 +29,6 @@ QCoro::Task<Json> lire(Ref ref, CleLecture cle) {
     co_return co_await api->lire(cle.first);
 }
 
-std::string messageDeLecturePatron(std::exception_ptr erreur) {
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const ErreurApi& e) {
-        return e.message;
-    } catch (...) {
-        return textes::connexionImpossible;
-    }
-}
-
 } // namespace
 
 const FamilleAsync<CleLecture, Json> lecturePatronProvider(
@@ -68,7 +58,7 @@ PtrElement selonLecture(CleLecture cle, ConstructionPage construire, Cle cleElem
                     return cree<patron::ErreurPatron>(textes::erreurInconnue, reessayer);
                 }
             }
-            if (lecture.erreur()) return cree<patron::ErreurPatron>(messageDeLecturePatron(lecture.erreur()), reessayer);
+            if (lecture.erreur()) return cree<patron::ErreurPatron>(messageDErreur(lecture.erreur()), reessayer);
             return cree<patron::ChargementPatron>();
         },
         std::move(cleElement));
@@ -85,7 +75,7 @@ PtrElement echecDesLectures(Contexte& ctx, Surveillant& s, const std::vector<Cle
     }
     if (echouees.empty()) return nullptr;
     Conteneur* conteneur = &PorteeEtat::de(ctx);
-    return cree<patron::ErreurPatron>(messageDeLecturePatron(premiere), [conteneur, echouees] {
+    return cree<patron::ErreurPatron>(messageDErreur(premiere), [conteneur, echouees] {
         for (const CleLecture& cle : echouees) conteneur->invalider(lecturePatronProvider(cle));
     });
 }

@@ -11,6 +11,10 @@ QColor Couleurs::indication(const QColor& couleur) {
 
 namespace jetons {
 
+moteur::StyleTexte texteEn(Taille taille, QColor couleur, int graisse) {
+    return texte(taille, {.couleur = couleur, .graisse = graisse});
+}
+
 moteur::StyleTexte texte(Taille taille, const OptionsTexte& options) {
     moteur::StyleTexte style;
     style.famille = options.titre ? QStringLiteral("BowlbyOne") : QStringLiteral("Figtree");

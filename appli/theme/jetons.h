@@ -67,6 +67,8 @@ constexpr bool estLarge(double largeur) {
 
 inline constexpr Taille t12{12, 16}, t14{14, 20}, t16{16, 24}, t18{18, 28}, t20{20, 28}, t24{24, 32},
     t30{30, 36}, t36{36, 40};
+// The text of the owner pages' buttons.
+inline constexpr Taille tBouton{15, 22.5};
 
 struct OptionsTexte {
     std::optional<QColor> couleur;   // ink by default
@@ -79,6 +81,8 @@ struct OptionsTexte {
 // The style of every text of the staff screens: line height as a factor of the size, leading
 // split evenly above and below the glyphs.
 moteur::StyleTexte texte(Taille taille, const OptionsTexte& options = {});
+// The same in `couleur` and `graisse`, the pages' most common case.
+moteur::StyleTexte texteEn(Taille taille, QColor couleur, int graisse = 400);
 
 // The blur value of a shadow that gives the same blur as a CSS blur radius `r`.
 double flouCss(double r);

@@ -18,6 +18,10 @@ using moteur::Marges;
 using moteur::PtrElement;
 using moteur::Rect;
 
+PtrElement espaceVertical(double hauteur) {
+    return moteur::cree<moteur::BoiteTaillee>(std::nullopt, hauteur);
+}
+
 size_t std::hash<Contour>::operator()(const Contour& c) const noexcept {
     size_t h = std::hash<uint32_t>()(c.couleur.argb);
     h = h * 31 + std::hash<double>()(c.epaisseur);

@@ -48,6 +48,9 @@ inline std::shared_ptr<const Boite> boite(ChampsBoite champs, moteur::Cle cle = 
     return moteur::cree<Boite>(std::move(champs), std::move(cle));
 }
 
+// An empty box `hauteur` tall, a gap in a column.
+moteur::PtrElement espaceVertical(double hauteur);
+
 namespace kit {
 
 // The decoration with each visible border side on whole device pixels of ratio r: never thicker than

@@ -106,6 +106,7 @@ public:
         if (!longueur && e.chiffres) longueur = longueurChiffresParDefaut;
         if (longueur) saisie->filtres.push_back(moteur::filtreLongueur(*longueur));
         saisie->autofocus = e.autofocus;
+        saisie->garderFocusEnValidant = e.garderFocus;
         saisie->couleurCurseur = Couleurs::encre;
         saisie->surChange = e.onChange;
         saisie->surValide = e.onValide;
@@ -211,6 +212,7 @@ public:
             .indication = e.indication,
             .chiffres = e.chiffres,
             .autofocus = e.autofocus,
+            .garderFocus = e.garderFocus,
             .onValide = e.onValide,
             .libelle = e.libelle.empty() ? e.indication : e.libelle,
         };

@@ -29,6 +29,7 @@ struct ChampsEditableTextSimple {
     std::optional<int> longueurMax; // characters; 9 for a digits-only input that gives none
     bool masque = false;            // hide the typed characters
     bool autofocus = false;
+    bool garderFocus = false; // Enter keeps the focus
     std::function<void(const std::string&)> onChange; // after each change of the text
     std::function<void(const std::string&)> onValide; // the keyboard's done action
     std::string libelle; // the input's accessible name
@@ -78,6 +79,7 @@ struct ChampsBoiteSaisie {
     double hauteurMin = 52;           // 52 for a search box, 48 for a quantity box
     std::optional<std::string> icone; // SVG markup of a leading icon
     bool autofocus = false;
+    bool garderFocus = false; // Enter keeps the focus: a barcode scanner can type code after code
     bool chiffres = false;
     std::function<void(const std::string&)> onValide;
     std::string libelle; // the input's accessible name; empty: its hint

@@ -85,12 +85,16 @@ PtrElement Bulle::construire(moteur::Contexte&) const {
         {cree<Icone>(a.icone, 16, std::nullopt, encre), cree<moteur::BoiteTaillee>(6.0, std::nullopt),
          cree<moteur::Etendu>(texte(annonce.texte, {.style = jetons::texte({15, 20}, {.couleur = encre})}))},
         0, moteur::AlignementTransversal::centre);
-    // Read out when it shows: a live region named by its text.
-    return moteur::Semantique::regionVivante(
-        {}, moteur::tape(boite({.remplissage = moteur::Marges::toutes(16), .decoration = d, .enfant = ligne}),
-                         [f = fermer] {
-                             if (f) f();
-                         }));
+    // Read out when it shows: a live region named by its text, which assistive tools close by pressing
+    // it as a tap does.
+    auto surTape = [f = fermer] {
+        if (f) f();
+    };
+    return moteur::cree<moteur::Semantique>(
+        moteur::InfosSemantiques{
+            .role = moteur::RoleSemantique::aucun, .regionVivante = true, .surAppui = surTape},
+        moteur::tape(boite({.remplissage = moteur::Marges::toutes(16), .decoration = d, .enfant = ligne}),
+                     surTape));
 }
 
 } // namespace kit

@@ -10,6 +10,16 @@
 #include <QColor>
 #include <string>
 
+// Strokes shared by several screens.
+namespace traces {
+inline constexpr const char* telecharger = R"(<path d="M12 3v12"/><path d="m7 10 5 5 5-5"/><path d="M5 21h14"/>)";
+inline constexpr const char* corbeille = R"(<path d="M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3"/>)";
+inline constexpr const char* image =
+    R"(<rect x="3" y="3" width="18" height="18" rx="2"/><circle cx="9" cy="9" r="2"/><path d="m21 15-5-5L5 21"/>)";
+inline constexpr const char* appareilPhoto =
+    R"(<path d="M4 7h3l2-3h6l2 3h3a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V8a1 1 0 0 1 1-1z"/><circle cx="12" cy="13" r="4"/>)";
+} // namespace traces
+
 class Icone : public moteur::ElementSansEtat {
 public:
     // `trace`: the shapes only, for example a path with the data "M5 12h14".

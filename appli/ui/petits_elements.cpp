@@ -39,7 +39,10 @@ PtrElement CaseACocher::construire(moteur::Contexte&) const {
         if (rappel) rappel(nouveau);
     };
     return moteur::cree<moteur::Semantique>(
-        moteur::InfosSemantiques{.role = moteur::RoleSemantique::caseACocher, .coche = coche, .surAppui = basculer},
+        moteur::InfosSemantiques{.libelle = libelle,
+                                 .role = moteur::RoleSemantique::caseACocher,
+                                 .coche = coche,
+                                 .surAppui = basculer},
         moteur::tape(zone, basculer));
 }
 

@@ -8,16 +8,21 @@
 #include "moteur/rendu/boites.h"
 
 #include <functional>
+#include <string>
 
 // A check box of 13 × 13 at the centre-left of a 13 × 20 area, all of which reacts to a tap by calling
 // `onChange` with the opposite value; the caller rebuilds it with the new value.
 class CaseACocher : public moteur::ElementSansEtat {
 public:
-    CaseACocher(bool coche, std::function<void(bool)> onChange, moteur::Cle cle = {})
-        : ElementSansEtat(std::move(cle)), coche(coche), onChange(std::move(onChange)) {}
+    CaseACocher(bool coche, std::function<void(bool)> onChange, moteur::Cle cle = {},
+                std::string libelle = {})
+        : ElementSansEtat(std::move(cle)), coche(coche), onChange(std::move(onChange)),
+          libelle(std::move(libelle)) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
     bool coche;
     std::function<void(bool)> onChange;
+    // The name read out: the text beside the box (none inside a chip that is itself the check box).
+    std::string libelle;
 };
 
 // The card that groups a block of a screen: full width, padding 16, radius 18.

@@ -6,6 +6,7 @@
 #include "moteur/elements/herite.h"
 #include "moteur/elements/peinture.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/execution/microtaches.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/couche.h"
@@ -77,9 +78,14 @@ public:
         Route& route = *e.route;
         DecorationBoite d;
         d.couleur = route.barriere.couleur;
-        auto barriere = tape(cree<BoiteDecoree>(d, cree<Remplisseur>()), [r = e.route] {
+        PtrElement barriere = tape(cree<BoiteDecoree>(d, cree<Remplisseur>()), [r = e.route] {
             if (r->barriere.fermable) r->demanderFermeture();
         });
+        // A barrier that closes its route is, for assistive tools, a button named as the route says;
+        // one that only blocks the taps below says nothing.
+        if (route.barriere.fermable)
+            barriere = Semantique::bouton(route.barriere.libelle, std::move(barriere),
+                                          [r = e.route] { r->demanderFermeture(); });
         PtrElement contenu =
             cree<PorteeRoute>(&route, cree<Pile>(Enfants{std::move(barriere), e.page},
                                                  Alignement::hautGauche(), AjustementPile::etendre));

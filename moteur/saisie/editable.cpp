@@ -394,7 +394,7 @@ private:
         const Garde g = garde();
         const std::string t = m_controleur->texte();
         auto surValide = element().surValide;
-        if (m_gardeFocus) m_focus->retirerFocus();
+        if (m_gardeFocus && !element().garderFocusEnValidant) m_focus->retirerFocus();
         if (g && surValide) surValide(t);
     }
 

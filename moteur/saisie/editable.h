@@ -45,6 +45,7 @@ public:
     double largeurCurseur = 2;
     std::function<void(const std::string&)> surChange; // after every change of the text by the user
     std::function<void(const std::string&)> surValide; // Enter on a single line (the focus is given up first)
+    bool garderFocusEnValidant = false; // Enter keeps the focus (a field a barcode scanner types into)
 };
 
 // Half a period of the caret's blink.

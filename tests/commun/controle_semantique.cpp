@@ -8,6 +8,7 @@
 #include "moteur/gestes/detecteur.h"
 #include "moteur/saisie/editable.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -58,6 +59,12 @@ std::string designation(const Noeud& n) {
     return cle.empty() ? "(sans texte)" : "[" + cle + "]";
 }
 
+// Where a target without text or key lies, to find it on the picture.
+std::string lieu(const Rect& r) {
+    auto n = [](double v) { return std::to_string(int(std::lround(v))); };
+    return " à (" + n(r.x) + ", " + n(r.y) + ") " + n(r.largeur) + " × " + n(r.hauteur);
+}
+
 // The entry a screen reader gives for `n`: the one that covers it, or the control hiding it.
 EntreeSemantique* entreeExposee(const Noeud& n) {
     EntreeSemantique* e = n.semantiqueEnglobante();
@@ -76,6 +83,18 @@ bool agit(const EntreeSemantique& e) {
         return !trouve;
     });
     return trouve;
+}
+
+// The row, column or stack the control is one item of: the nearest node above it that holds more than
+// one child, and never above the entry that holds the control.
+const Noeud* rangeeDe(const EntreeSemantique& e) {
+    const Noeud* borne = e.parent() ? &e.parent()->noeud() : nullptr;
+    for (const Noeud* p = e.noeud().parent(); p; p = p->parent()) {
+        int enfants = 0;
+        p->visiterEnfants([&](Noeud&) { ++enfants; });
+        if (enfants > 1 || p == borne) return p;
+    }
+    return nullptr;
 }
 
 const char* nomRole(RoleSemantique r) {
@@ -101,11 +120,13 @@ std::vector<std::string> fautesSemantiques(Testeur& t) {
     std::vector<std::string> fautes;
 
     // Every tap target on screen is a control, or the box of a field it focuses (a detector that only
-    // listens to the pointer going down or up is no control).
+    // listens to the pointer going down or up is no control). A live region that a tap closes (a toast)
+    // is read out as it shows, and assistive tools close it by its press action.
     for (const Cible& c : cibles(t)) {
         if (c.genre != Cible::Genre::tape || !reagitAuTap(*c.noeud)) continue;
         const EntreeSemantique* e = entreeExposee(*c.noeud);
         if (e && estControle(e->infos())) continue;
+        if (e && e->infos().regionVivante && e->infos().surAppui) continue;
         bool champ = false;
         parcourirSous(*c.noeud, [&](const Noeud& s) {
             if (const EntreeSemantique* es = s.entreeSemantique();
@@ -113,24 +134,29 @@ std::vector<std::string> fautesSemantiques(Testeur& t) {
                 champ = true;
             return !champ;
         });
-        if (!champ) fautes.push_back("cible sans rôle : " + designation(*c.noeud));
+        if (champ) continue;
+        const std::string qui = designation(*c.noeud);
+        fautes.push_back("cible sans rôle : " + qui + (qui == "(sans texte)" ? lieu(c.rect) : ""));
     }
 
-    // Every control has a name, and its enabled state says whether it acts.
-    std::map<const EntreeSemantique*, std::vector<const EntreeSemantique*>> parParent;
+    // Every control has a name, and one said enabled acts. (A disabled one may keep a tap handler that
+    // does nothing while it is disabled, as the PIN pad's keys while a code is checked: what a handler
+    // would do cannot be told from the tree.)
+    std::map<const Noeud*, std::vector<const EntreeSemantique*>> parRangee;
     for (const EntreeSemantique* e : t.semantique().toutes()) {
         const InfosSemantiques& s = e->infos();
         if (!estControle(s) || !visible(t, e->noeud())) continue;
-        parParent[e->parent()].push_back(e);
+        parRangee[rangeeDe(*e)].push_back(e);
         const std::string qui = std::string(nomRole(s.role)) + " " + designation(e->noeud());
         if (e->nom().empty()) fautes.push_back(qui + " sans nom");
         if (s.role == RoleSemantique::champTexte) continue;
         const bool action = agit(*e);
         if (s.actif && !action) fautes.push_back(qui + " dit actif mais ne fait rien");
-        if (!s.actif && action) fautes.push_back(qui + " dit inactif mais réagit");
     }
-    // Among the controls of one group, a selected or checked state told by one is told by each.
-    for (const auto& [parent, controles] : parParent) {
+    // Among the controls side by side in one row or column (a set of tabs, pills, choice tiles), a
+    // selected or checked state told by one is told by each. Controls further apart are no set: an
+    // action button beside a row of tabs tells no choice.
+    for (const auto& [rangee, controles] : parRangee) {
         std::map<RoleSemantique, std::pair<int, int>> selection,
             coche; // role: how many tell it, how many in all
         for (const EntreeSemantique* e : controles) {

@@ -195,8 +195,14 @@ std::vector<std::string> galeries() {
 
 void lancerGalerie(const char* nom, const std::function<void()>& corps) {
     Course c{nom};
-    Observation o(c);
-    corps();
+    {
+        Observation o(c);
+        corps();
+    }
+    // A gallery that saves no picture is never walked: no check would see it.
+    ::testing::Test::RecordProperty("points", c.rang);
+    if (c.rang == 0 && !::testing::Test::HasFailure() && !::testing::Test::IsSkipped())
+        ADD_FAILURE() << nom << " n’a dessiné aucun point : aucun contrôle ne l’a vue";
 }
 
 int parcourir(const std::string& galerie, const Propriete& p) {

@@ -1,5 +1,6 @@
 // Runs GoogleTest inside a headless Qt application, so that coroutines, sockets and timers
 // have an event loop.
+#include "controle_semantique.h"
 #include "marche_galeries.h"
 #include "parcours.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    essai::inscrireControleSemantique();
     essai::inscrireMarcheGaleries();
     essai::inscrireParcours();
     return RUN_ALL_TESTS();

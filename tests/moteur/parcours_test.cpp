@@ -6,6 +6,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/elements/vide.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/gestes/detecteur.h"
@@ -30,13 +31,14 @@ TraceParcours& traceParcours() {
     return t;
 }
 
-// Three taps of "plus", a picture after each; a "caché" target lies under an opaque box.
+// Three taps of "plus", a picture after each; a "caché" target lies under an opaque box. Each is a
+// named button, as the semantics check every gallery point meets asks.
 PtrElement ecranParcours(int& compte) {
     return cree<Pile>(Enfants{
-        colonne({tape(cree<BoiteTaillee>(120.0, 40.0), [&compte] { ++compte; }),
-                 tape(cree<BoiteTaillee>(120.0, 40.0, cree<Vide>()), [] {})}),
+        colonne({Semantique::bouton("Plus", tape(cree<BoiteTaillee>(120.0, 40.0), [&compte] { ++compte; })),
+                 Semantique::bouton("Caché", tape(cree<BoiteTaillee>(120.0, 40.0, cree<Vide>()), [] {}))}),
         cree<Positionne>(Bords{.gauche = 0, .haut = 40, .largeur = 120, .hauteur = 40},
-                         tape(cree<BoiteTaillee>(120.0, 40.0), [] {})),
+                         Semantique::bouton("Dessus", tape(cree<BoiteTaillee>(120.0, 40.0), [] {}))),
     });
 }
 

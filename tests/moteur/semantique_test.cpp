@@ -252,6 +252,12 @@ InfosSemantiques ongletControle(const std::string& nom, std::optional<bool> choi
     return s;
 }
 
+PtrElement piluleControle(const std::string& nom, bool choisie) {
+    return cree<Semantique>(
+        InfosSemantiques{.libelle = nom, .role = RoleSemantique::bouton, .selectionne = choisie},
+        toucheControle(etiquetteControle(nom)));
+}
+
 std::string joindreControle(const std::vector<std::string>& v) {
     std::string r;
     for (const auto& s : v)
@@ -279,7 +285,8 @@ TEST(ControleSemantique, UnEcranSainPasseEtChaqueFauteEstTrouvee) {
                 {cree<Semantique>(ongletControle("Plats", true), toucheControle(etiquetteControle("Plats"))),
                  cree<Semantique>(ongletControle("Boissons", false),
                                   toucheControle(etiquetteControle("Boissons")))}),
-            champCode()};
+            // Pills that say which is chosen, in their own row: "Valider" above is no choice among them.
+            rangee({piluleControle("Salle", true), piluleControle("Terrasse", false)}), champCode()};
     };
     struct Cas {
         const char* faute;
@@ -292,8 +299,6 @@ TEST(ControleSemantique, UnEcranSainPasseEtChaqueFauteEstTrouvee) {
                                                      toucheControle(boite(20, 20), Cle("icone")))},
         {"bouton « Inerte » dit actif mais ne fait rien",
          Semantique::bouton("Inerte", etiquetteControle("Inerte"))},
-        {"bouton « Grisé » dit inactif mais réagit",
-         Semantique::bouton("Grisé", toucheControle(etiquetteControle("Grisé")), {}, false)},
         {"onglet « Desserts » ne dit pas s’il est choisi",
          rangee({cree<Semantique>(ongletControle("Entrées", false),
                                   toucheControle(etiquetteControle("Entrées"))),

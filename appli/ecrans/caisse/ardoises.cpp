@@ -174,7 +174,7 @@ private:
                {"caisse", element().caisse},
                {"moyen", moyen},
                {"montant", m}};
-        if (moyen != "especes") d["reference_sms"] = sansEspacesAutour(reference.texte());
+        if (moyen != "especes") d["reference_sms"] = format::rogne(reference.texte());
         modifier([&] { envoi = true; });
         std::optional<Resultat> r;
         try {

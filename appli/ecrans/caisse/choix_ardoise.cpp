@@ -25,7 +25,7 @@
 using namespace moteur;
 
 bool ChoixClient::valide() const {
-    return ardoise.has_value() || (nom && !sansEspacesAutour(*nom).empty());
+    return ardoise.has_value() || (nom && !format::rogne(*nom).empty());
 }
 
 std::string ChoixClient::nomClient() const {
@@ -43,7 +43,7 @@ bool depassePlafond(const Json& ardoise, int64_t montant) {
 }
 
 std::string cheminArdoises(const std::string& recherche) {
-    const std::string q = sansEspacesAutour(recherche);
+    const std::string q = format::rogne(recherche);
     if (q.empty()) return "/ardoises";
     return chemins::avecRequete("/ardoises", {{"q", q}});
 }
@@ -99,7 +99,7 @@ public:
             const int n = ++generation;
             apres(Duree(250), [this, n] {
                 if (n != generation) return;
-                modifier([this] { q = sansEspacesAutour(recherche.texte()); });
+                modifier([this] { q = format::rogne(recherche.texte()); });
             });
         });
         const auto maj = [g = garde(), this] {

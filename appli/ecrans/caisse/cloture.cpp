@@ -300,7 +300,7 @@ private:
                                           {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue,
                                                                                 .graisse = 600})}));
             std::function<void()> expliquer;
-            if (!envoi && !sansEspacesAutour(explication.texte()).empty())
+            if (!envoi && !format::rogne(explication.texte()).empty())
                 expliquer = [g = garde(), this] {
                     if (g) lancer(envoyerExplication());
                 };
@@ -366,7 +366,7 @@ private:
         OptionsAgir options;
         options.titre = std::string("Expliquer l’écart");
         options.avecValidateur = seuil(conteneur) < std::llabs(ecart);
-        Json donnees{{"caisse", element().caisse}, {"explication", sansEspacesAutour(explication.texte())}};
+        Json donnees{{"caisse", element().caisse}, {"explication", format::rogne(explication.texte())}};
         co_await executer(std::string("caisse.expliquer_ecart"), std::move(donnees), std::move(options));
     }
 

@@ -35,10 +35,6 @@ namespace {
 
 const QColor vertCodePromo = Couleurs::vert;
 
-PtrElement espace(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
-}
-
 // A verified code holds a type and an integer value; anything else is no code.
 bool codeLisible(const Json& code) {
     return code.is_object() && code.contains("type") && code["type"].is_string() && code.contains("valeur") &&
@@ -78,7 +74,7 @@ public:
                                                     if (g) lancer(verifier());
                                                 }},
                                 Cle("code-promo")));
-        e.push_back(espace(16));
+        e.push_back(espaceVertical(16));
         if (!verifie) {
             e.push_back(cree<Bouton>(ChampsBouton{.libelle = "Vérifier le code",
                                                   .variante = Variante::bleu,
@@ -96,7 +92,7 @@ public:
             e.push_back(boite({.remplissage = Marges::toutes(12),
                                .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fondVert.rgba()), .rayons = Rayons::tous(12)},
                                .enfant = colonne(std::move(bloc), 0, AlignementTransversal::debut)}));
-            e.push_back(espace(16));
+            e.push_back(espaceVertical(16));
             e.push_back(cree<Bouton>(ChampsBouton{.libelle = "Appliquer la réduction",
                                                   .variante = Variante::principal,
                                                   .taille = TailleBouton::grand,
@@ -194,7 +190,7 @@ QCoro::Task<> ouvrirCodePromo(Contexte& ctx, std::optional<std::string> session,
 namespace code_promo {
 
 std::string normaliser(const std::string& saisi) {
-    std::string t = sansEspacesAutour(saisi);
+    std::string t = format::rogne(saisi);
     for (char& c : t)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return t;
@@ -221,7 +217,7 @@ PtrElement CodePromoCaisse::construire(Contexte&) const {
         const bool proposes = s.surveiller(modulesProposesProvider);
         const bool pret = pretDe(s.surveiller(appliProvider)) != nullptr;
         if (!proposes || !pret) return cree<BoiteTaillee>(0.0, 0.0);
-        return colonne(Enfants{espace(8),
+        return colonne(Enfants{espaceVertical(8),
                                rangee(Enfants{cree<AvecOccupation>([session, commande](Contexte& ici, Occupation& occupation) {
                                    return cree<Bouton>(ChampsBouton{.libelle = "Le client a un code promo",
                                                                     .variante = Variante::discret,

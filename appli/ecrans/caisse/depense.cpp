@@ -196,7 +196,7 @@ private:
         enfants.push_back(cree<RangeeRepliee>(8, std::move(puces)));
 
         const int64_t m = montantSaisi(montant.texte()).value_or(0);
-        const std::string raison = sansEspacesAutour(motif.texte());
+        const std::string raison = format::rogne(motif.texte());
         std::function<void()> sortir;
         if (!envoi && m > 0 && !raison.empty() && (!avance || !beneficiaire.empty()))
             sortir = [g = garde(), this, m] {
@@ -257,7 +257,7 @@ private:
         Conteneur& conteneur = PorteeEtat::de(ctx);
         const std::optional<Membre>& membre = conteneur.notifier(equipe::equipeProvider).etat().membre;
         const bool chef = membre && membre->chef();
-        const std::string raison = sansEspacesAutour(motif.texte());
+        const std::string raison = format::rogne(motif.texte());
         const bool avance = type == "avance_personnel";
         Json d{{"mouvement", mouvement}, {"caisse", element().caisse}, {"type", type}, {"montant", m}, {"motif", raison}};
         if (avance) d["beneficiaire"] = beneficiaire;

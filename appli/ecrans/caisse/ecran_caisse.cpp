@@ -59,18 +59,7 @@ namespace {
 
 enum class Filtre { tout, table, emporter, comptoir };
 
-const QColor grisEcranCaisse = Couleurs::attenue;
-
-PtrElement espaceEcranCaisse(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
-}
-
 // A venue setting that counts only when it is exactly true.
-bool vraiEcranCaisse(const Json& etablissement, const char* cle) {
-    const Json* v = lecture::membre(etablissement, cle);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
 const char* nomFiltre(Filtre f) {
     switch (f) {
     case Filtre::tout: return "tout";
@@ -113,7 +102,7 @@ PtrElement carteAddition(const Json& a, bool choisie, std::function<void()> onTa
     auto principal = colonne(
         Enfants{texte(Panneau::titre(a), {.style = jetons::texte(jetons::t20, {.titre = true})}),
                 texte(genre(type) + " · " + format::depuis(lecture::texte(a, "depuis")),
-                      {.style = jetons::texte(jetons::t12, {.couleur = grisEcranCaisse, .graisse = 600})})},
+                      {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})})},
         0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min);
     auto fin = texte(format::montant(lecture::entier(a, "reste_a_payer").value_or(0)),
                      {.style = jetons::texte(jetons::t16, {.graisse = 800})});
@@ -384,7 +373,7 @@ public:
             Enfants{texte("Bonjour " + (equipe.membre ? equipe.membre->nom() : std::string()),
                           {.style = jetons::texte(jetons::t20, {.titre = true})}),
                     texte("Déclarez le fond de caisse : la monnaie présente dans le tiroir avant le service.",
-                          {.style = jetons::texte(jetons::t14, {.couleur = grisEcranCaisse})}),
+                          {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue})}),
                     cree<Champ>(ChampsChamp{.libelle = "Fond de caisse (F)",
                                             .controleur = &fond,
                                             .indication = "0",
@@ -410,7 +399,7 @@ public:
                     texte(statut == "ecart_a_expliquer"
                               ? "Le comptage de votre caisse montre un écart. Expliquez-le pour clôturer."
                               : "Le comptage de votre caisse a commencé. Terminez-le pour clôturer.",
-                          {.style = jetons::texte(jetons::t14, {.couleur = grisEcranCaisse})}),
+                          {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue})}),
                     cree<Bouton>(ChampsBouton{.libelle = "Terminer la clôture",
                                               .taille = TailleBouton::grand,
                                               .pleineLargeur = true,
@@ -426,7 +415,7 @@ public:
                  colonne(Enfants{texte("Impossible de savoir si votre caisse est ouverte.",
                                        {.style = jetons::texte(jetons::t16, {.graisse = 800}),
                                         .alignement = AlignementTexte::centre}),
-                                 texte(message.value_or(""), {.style = jetons::texte(jetons::t14, {.couleur = grisEcranCaisse}),
+                                 texte(message.value_or(""), {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue}),
                                                               .alignement = AlignementTexte::centre}),
                                  cree<Bouton>(ChampsBouton{.libelle = "Réessayer",
                                                            .variante = Variante::secondaire,
@@ -440,10 +429,10 @@ public:
         const bool integre = element().integre;
         const Json& etablissement = pret.configuration.etablissement();
         const bool boutique = pret.configuration.boutique();
-        const bool emporterActif = vraiEcranCaisse(etablissement, "emporter_actif");
-        const bool payerAvant = vraiEcranCaisse(etablissement, "comptoir_payer_avant_envoi");
-        const bool factureNormalisee = vraiEcranCaisse(etablissement, "facture_normalisee");
-        const bool regleesOffertes = factureNormalisee || vraiEcranCaisse(etablissement, "fidelite");
+        const bool emporterActif = lecture::vrai(etablissement, "emporter_actif");
+        const bool payerAvant = lecture::vrai(etablissement, "comptoir_payer_avant_envoi");
+        const bool factureNormalisee = lecture::vrai(etablissement, "facture_normalisee");
+        const bool regleesOffertes = factureNormalisee || lecture::vrai(etablissement, "fidelite");
         const std::string idCaisse = lecture::texte(caisse, "id");
 
         std::vector<Json> additions;
@@ -578,7 +567,7 @@ public:
                 Enfants pieces;
                 if (factureNormalisee) {
                     pieces.push_back(cree<PanneauFacture>(*regleeChoix, Cle("facture:" + cle)));
-                    pieces.push_back(espaceEcranCaisse(12));
+                    pieces.push_back(espaceVertical(12));
                 }
                 pieces.push_back(cree<PointsFidelite>(*regleeChoix, Cle("points:" + cle)));
                 panneau = cree<Rembourrage>(Marges{}, colonne(std::move(pieces), 0, AlignementTransversal::etirer,
@@ -662,11 +651,11 @@ public:
             Enfants gauche;
             if (onglets) {
                 gauche.push_back(onglets);
-                gauche.push_back(espaceEcranCaisse(12));
+                gauche.push_back(espaceVertical(12));
             }
             if (filtres) {
                 gauche.push_back(filtres);
-                gauche.push_back(espaceEcranCaisse(12));
+                gauche.push_back(espaceVertical(12));
             }
             gauche.push_back(cree<Etendu>(defileSeul ? contenu : PtrElement(cree<DefilementSimple>(contenu))));
             auto corps = rangee(Enfants{cree<Etendu>(colonne(std::move(gauche), 0, AlignementTransversal::etirer), 100),
@@ -679,14 +668,14 @@ public:
             Enfants bas;
             if (onglets) {
                 bas.push_back(onglets);
-                bas.push_back(espaceEcranCaisse(12));
+                bas.push_back(espaceVertical(12));
             }
             if (filtres) {
                 bas.push_back(filtres);
-                bas.push_back(espaceEcranCaisse(12));
+                bas.push_back(espaceVertical(12));
             }
             bas.push_back(contenu);
-            bas.push_back(espaceEcranCaisse(16));
+            bas.push_back(espaceVertical(16));
             bas.push_back(panneau);
             tete.push_back(cree<Rembourrage>(Marges::toutes(16), colonne(std::move(bas), 0, AlignementTransversal::etirer)));
             auto defile = std::make_shared<DefilementSimple>(colonne(std::move(tete), 0, AlignementTransversal::etirer));
@@ -727,7 +716,7 @@ public:
             if (!lu.donnee() && lu.enChargement())
                 return boite({.couleur = Couleurs::fond.rgba(),
                               .enfant = cree<Centrer>(texte("Chargement de la caisse…",
-                                                            {.style = jetons::texte(jetons::t14, {.couleur = grisEcranCaisse, .graisse = 600})}))});
+                                                            {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})}))});
             if (!lu.donnee() || !forme) return erreurCaisse(LectureJson::messageErreur(lu));
             if (!caisse) return formulaireOuverture(ctx, equipe);
             if (lecture::texte(*caisse, "statut") != "ouverte") return clotureEnCours(ctx, *caisse);

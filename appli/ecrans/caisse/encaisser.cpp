@@ -470,12 +470,12 @@ private:
                 d["ardoise"] = lecture::texte(*client.ardoise, "id");
             else
                 d["nouvelle_ardoise"] = Json{{"id", idNouvelleArdoise},
-                                             {"nom", sansEspacesAutour(client.nom.value_or(""))},
-                                             {"telephone", sansEspacesAutour(client.telephone.value_or(""))}};
+                                             {"nom", format::rogne(client.nom.value_or(""))},
+                                             {"telephone", format::rogne(client.telephone.value_or(""))}};
         } else if (moyen == "especes") {
             d["montant_recu"] = recu.texte().empty() ? a + tip : montantSaisi(recu.texte()).value_or(0);
         } else {
-            d["reference_sms"] = sansEspacesAutour(reference.texte());
+            d["reference_sms"] = format::rogne(reference.texte());
         }
         if (mode == Mode::partsEgales) {
             d["part_rang"] = partRang + 1;

@@ -42,12 +42,7 @@ using namespace moteur;
 
 namespace {
 
-const QColor grisFactures = Couleurs::attenue;
 const QColor rouge = Couleurs::rougeFonce;
-
-PtrElement espaceFactures(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
-}
 
 CouleurBadge couleurStatut(const std::string& statut) {
     if (statut == "a_envoyer") return CouleurBadge::jaune;
@@ -69,12 +64,12 @@ std::string reglee(const Json& a) {
 PtrElement carteReglee(const Json& a, bool choisie, std::function<void()> onTap) {
     auto principal = colonne(
         Enfants{texte(lecture::texte(a, "reference"), {.style = jetons::texte(jetons::t20, {.titre = true})}),
-                texte(reglee(a), {.style = jetons::texte(jetons::t12, {.couleur = grisFactures, .graisse = 600})})},
+                texte(reglee(a), {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})})},
         0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min);
     Enfants fin{texte(format::montant(lecture::entier(a, "total")), {.style = jetons::texte(jetons::t16, {.graisse = 800}),
                                                                      .alignement = AlignementTexte::droite})};
     if (const auto f = objetDe(lecture::membre(a, "facture"))) {
-        fin.push_back(espaceFactures(4));
+        fin.push_back(espaceVertical(4));
         fin.push_back(cree<Badge>(lecture::texte(*f, "numero"), couleurStatut(lecture::texte(*f, "statut"))));
     }
     return cree<CarteDeListe>(choisie, std::move(onTap), std::move(principal),
@@ -87,7 +82,7 @@ PtrElement carteReglee(const Json& a, bool choisie, std::function<void()> onTap)
 PtrElement fiche(const std::vector<std::pair<std::string, std::string>>& rangs) {
     Enfants e;
     for (const auto& [libelle, valeur] : rangs)
-        e.push_back(rangee(Enfants{texte(libelle, {.style = jetons::texte(jetons::t14, {.couleur = grisFactures, .graisse = 600})}),
+        e.push_back(rangee(Enfants{texte(libelle, {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})}),
                                    cree<BoiteTaillee>(12.0, std::nullopt),
                                    cree<Etendu>(texte(valeur, {.style = jetons::texte(jetons::t14, {.graisse = 800}),
                                                                .alignement = AlignementTexte::droite}))},
@@ -133,10 +128,10 @@ public:
             Enfants e;
             auto gauche = colonne(
                 Enfants{texte(lecture::texte(a, "reference"), {.style = jetons::texte(jetons::t30, {.titre = true})}),
-                        texte(reglee(a), {.style = jetons::texte(jetons::t14, {.couleur = grisFactures, .graisse = 600})})},
+                        texte(reglee(a), {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})})},
                 0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min);
             auto droite = colonne(
-                Enfants{texte("Total", {.style = jetons::texte(jetons::t12, {.couleur = grisFactures, .graisse = 600}),
+                Enfants{texte("Total", {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600}),
                                         .alignement = AlignementTexte::droite}),
                         texte(format::montant(lecture::entier(a, "total")),
                               {.style = jetons::texte(jetons::t30, {.titre = true}), .alignement = AlignementTexte::droite})},
@@ -148,13 +143,13 @@ public:
                 const std::string statut = lecture::texte(*facture, "statut");
                 const std::optional<Json> avoir = objetDe(lecture::membre(*facture, "avoir"));
                 formulaire = statut == "echec" || (avoir && lecture::texte(*avoir, "statut") == "confirmee");
-                e.push_back(espaceFactures(16));
+                e.push_back(espaceVertical(16));
                 e.push_back(boiteFacture(*facture, statut, avoir, chef));
             }
             if (formulaire) {
                 ouvrirFormulaire(lecture::texte(a, "session") + '\x1f' + lecture::texte(a, "commande") + '\x1f' +
                                  (facture ? lecture::texte(*facture, "id") : std::string()));
-                e.push_back(espaceFactures(16));
+                e.push_back(espaceVertical(16));
                 e.push_back(formulaireDemande(largeur >= 640 ? 2 : 1));
             }
             return cree<Carte>(colonne(std::move(e), 0, AlignementTransversal::etirer, AlignementPrincipal::debut,
@@ -241,8 +236,8 @@ public:
         return colonne(
             Enfants{texte("Le client veut une facture normalisée ? Ajoutez son nom et son IFU s’il s’agit d’une "
                           "entreprise, sinon laissez vide.",
-                          {.style = jetons::texte(jetons::t14, {.couleur = grisFactures})}),
-                    espaceFactures(12), cree<Grille>(colonnes, 12, std::move(champs)), espaceFactures(16),
+                          {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue})}),
+                    espaceVertical(12), cree<Grille>(colonnes, 12, std::move(champs)), espaceVertical(16),
                     cree<Bouton>(ChampsBouton{.libelle = "Émettre la facture normalisée",
                                               .taille = TailleBouton::grand,
                                               .pleineLargeur = true,
@@ -368,7 +363,7 @@ std::string cleAddition(const Json& addition) {
 
 PtrElement ListeReglees::construire(Contexte&) const {
     if (chargement && !additions)
-        return texte("Chargement…", {.style = jetons::texte(jetons::t14, {.couleur = grisFactures, .graisse = 800})});
+        return texte("Chargement…", {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 800})});
     if (!additions || additions->empty()) return cree<::Vide>("Aucune addition réglée aujourd’hui");
     Enfants cartes;
     for (const Json& a : *additions) {
@@ -399,9 +394,9 @@ Json demande(const std::string& id, const Json& addition, const std::string& nom
     else
         d["commande"] = lecture::texte(addition, "commande");
     Json client = Json::object();
-    if (const std::string n = sansEspacesAutour(nom); !n.empty()) client["nom"] = n;
+    if (const std::string n = format::rogne(nom); !n.empty()) client["nom"] = n;
     if (!ifu.empty()) client["ifu"] = ifu;
-    if (const std::string c = sansEspacesAutour(contact); !c.empty()) client["contact"] = c;
+    if (const std::string c = format::rogne(contact); !c.empty()) client["contact"] = c;
     if (!client.empty()) d["client"] = std::move(client);
     return d;
 }

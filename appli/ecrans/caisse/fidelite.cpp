@@ -41,17 +41,12 @@ using namespace moteur;
 namespace {
 
 const QColor vertFidelite = Couleurs::vert;
-const QColor ardoise = Couleurs::attenue;
 const Couleur bordure(Couleurs::bordure.rgba());
 
 constexpr const char* cadeauFidelite =
     R"(<path d="M12 7v14"/><path d="M20 11v8a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2v-8"/><path d="M7.5 7a1 1 0 0 1 0-5A4.8 8 0 0 1 12 7a4.8 8 0 0 1 4.5-5 1 1 0 0 1 0 5"/><rect x="3" y="7" width="18" height="4" rx="1"/>)";
 
 constexpr const char* numeroIndication = "01 97 00 00 00";
-
-PtrElement espaceFidelite(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
-}
 
 // The venue has a loyalty programme and the device is ready.
 bool fideliteProposee(Surveillant& s) {
@@ -99,7 +94,7 @@ public:
     PtrElement construire(Contexte&) override {
         return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
             if (!fideliteProposee(s)) return cree<BoiteTaillee>(0.0, 0.0);
-            return colonne(Enfants{espaceFidelite(16), ouvert ? bloc() : ferme()}, 0, AlignementTransversal::etirer,
+            return colonne(Enfants{espaceVertical(16), ouvert ? bloc() : ferme()}, 0, AlignementTransversal::etirer,
                            AlignementPrincipal::debut, TailleAxePrincipal::min);
         });
     }
@@ -107,7 +102,7 @@ public:
     PtrElement ferme() {
         return cree<Bouton>(ChampsBouton{.libelle = "Récompense Zimo Fidélité",
                                          .variante = Variante::discret,
-                                         .icone = cree<Icone>(cadeauFidelite, 16, std::nullopt, ardoise),
+                                         .icone = cree<Icone>(cadeauFidelite, 16, std::nullopt, Couleurs::attenue),
                                          .pleineLargeur = true,
                                          .aGauche = true,
                                          .onTap =
@@ -148,24 +143,24 @@ public:
                                  Cle("voir-recompenses"))},
             0, AlignementTransversal::fin));
         if (utilisee) {
-            e.push_back(espaceFidelite(12));
+            e.push_back(espaceVertical(12));
             e.push_back(texte("Récompense « " + *utilisee + " » utilisée.",
                               {.style = jetons::texte(jetons::t14, {.couleur = vertFidelite, .graisse = 800})}));
         }
         if (reponse) {
             const std::string solde = nombre(lecture::membre(*reponse, "solde"), "0");
             const auto recompenses = lecture::objets(*reponse, "recompenses");
-            const auto style = jetons::texte(jetons::t14, {.couleur = ardoise, .graisse = 600});
+            const auto style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600});
             if (!recompenses.empty()) {
-                e.push_back(espaceFidelite(12));
+                e.push_back(espaceVertical(12));
                 e.push_back(texte("Le client a " + solde + " points chez vous", {.style = style}));
                 for (size_t i = 0; i < recompenses.size() && i < 3; ++i) {
                     const Json r = recompenses[i].get();
-                    e.push_back(espaceFidelite(8));
+                    e.push_back(espaceVertical(8));
                     e.push_back(carteRecompense(r, i));
                 }
             } else if (!utilisee) {
-                e.push_back(espaceFidelite(12));
+                e.push_back(espaceVertical(12));
                 e.push_back(texte(solde == "0" ? std::string("Ce client n’a pas encore de points chez vous.")
                                                : "Le client a " + solde +
                                                      " points chez vous, pas encore assez pour une récompense.",
@@ -363,7 +358,7 @@ public:
                                                           format::montant(lecture::entier(element().addition, "total")) + ")",
                                                       {.style = jetons::texte(jetons::t16, {.graisse = 800})}))},
                            0, AlignementTransversal::centre));
-        e.push_back(espaceFidelite(12));
+        e.push_back(espaceVertical(12));
         e.push_back(rangee(Enfants{cree<Etendu>(cree<Champ>(ChampsChamp{.libelle = "Numéro du client",
                                                                         .controleur = &telephone,
                                                                         .indication = std::string(numeroIndication),
@@ -378,7 +373,7 @@ public:
                                        ChampsChamp{.libelle = "Prénom (facultatif)", .controleur = &prenom, .longueurMax = 60},
                                        Cle("prenom-points")))},
                            0, AlignementTransversal::fin));
-        e.push_back(espaceFidelite(12));
+        e.push_back(espaceVertical(12));
         auto rang = rangee(Enfants{cree<Rembourrage>(Marges{0, 2, 0, 0}, cree<CaseCochee>(accord)),
                                    cree<BoiteTaillee>(8.0, std::nullopt),
                                    cree<Etendu>(texte("Le client accepte que son numéro, son prénom et le montant soient "
@@ -391,7 +386,7 @@ public:
                 if (g) modifier([&] { accord = !accord; });
             },
             Cle("accord-points")));
-        e.push_back(espaceFidelite(12));
+        e.push_back(espaceVertical(12));
         e.push_back(cree<Bouton>(ChampsBouton{.libelle = "Ajouter les points",
                                               .pleineLargeur = true,
                                               .onTap = pret ? std::function<void()>([g = garde(), this] {
@@ -412,7 +407,7 @@ public:
         const std::shared_ptr<Api> api = conteneur.lire(apiProvider);
         const Json& a = element().addition;
         Json corps{{"telephone", telephone.texte()}, {"accord", accord}};
-        if (const std::string p = sansEspacesAutour(prenom.texte()); !p.empty()) corps["prenom"] = p;
+        if (const std::string p = format::rogne(prenom.texte()); !p.empty()) corps["prenom"] = p;
         if (const std::string session = lecture::texte(a, "session"); !session.empty())
             corps["session"] = session;
         else

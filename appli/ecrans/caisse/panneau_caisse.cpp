@@ -36,8 +36,6 @@ using namespace moteur;
 
 namespace {
 
-const QColor grisPanneauCaisse = Couleurs::attenue;
-
 // The delivery van, in the strokes of the line icons.
 constexpr const char* iconeCamionnette =
     R"(<path d="M14 18V6a2 2 0 0 0-2-2H4a2 2 0 0 0-2 2v11a1 1 0 0 0 1 1h2"/><path d="M15 18H9"/>)"
@@ -48,10 +46,6 @@ std::string genrePanneauCaisse(const std::string& type) {
     if (type == "table") return "Sur place";
     if (type == "emporter") return "À emporter";
     return "Vente au comptoir";
-}
-
-PtrElement espacePanneauCaisse(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
 }
 
 std::string quantite(const Json& ligne) {
@@ -116,7 +110,7 @@ PtrElement BarreCaisse::construire(Contexte&) const {
         Enfants contenu{rangee(Enfants{cree<Etendu>(bloc), cree<BoiteTaillee>(12.0, std::nullopt), cree<MenuMembre>(onStock)},
                                0, AlignementTransversal::centre)};
         if (actions) {
-            contenu.push_back(espacePanneauCaisse(12));
+            contenu.push_back(espaceVertical(12));
             contenu.push_back(cree<RangeeRepliee>(8, *actions, 0.5, false, std::nullopt, tire, Cle("actions-caisse")));
         }
         const double haut = DonneesMedia::de(ctx).remplissage.haut;
@@ -166,10 +160,10 @@ PtrElement Panneau::construire(Contexte&) const {
             auto gauche = colonne(
                 Enfants{texte(titre, {.style = jetons::texte(jetons::t30, {.titre = true})}),
                         texte(genrePanneauCaisse(type) + " · depuis " + format::depuis(lecture::texte(a, "depuis")),
-                              {.style = jetons::texte(jetons::t14, {.couleur = grisPanneauCaisse, .graisse = 600})})},
+                              {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})})},
                 0, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min);
             auto droite = colonne(
-                Enfants{texte("Reste à payer", {.style = jetons::texte(jetons::t12, {.couleur = grisPanneauCaisse, .graisse = 600}),
+                Enfants{texte("Reste à payer", {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600}),
                                                 .alignement = AlignementTexte::droite}),
                         texte(format::montant(reste), {.style = jetons::texte(jetons::t30, {.titre = true}),
                                                        .alignement = AlignementTexte::droite})},
@@ -192,7 +186,7 @@ PtrElement Panneau::construire(Contexte&) const {
                                                                          (prenom.empty() ? "" : " · " + prenom)]() {
                         return ouvrirFil(*ici, commande, titreFil);
                     });
-                e.push_back(espacePanneauCaisse(12));
+                e.push_back(espaceVertical(12));
                 e.push_back(cree<ContactClient>(prenom, lecture::texte(a, "whatsapp_client"), lieu, titre,
                                                 statut == "a_confirmer", messages,
                                                 lecture::entier(a, "messages_a_lire").value_or(0), Cle("contact")));
@@ -204,7 +198,7 @@ PtrElement Panneau::construire(Contexte&) const {
                 for (const Json& l : lignes)
                     if (lignePresentee(l)) rangees.push_back(rangeeLigne(l, rangees.empty()));
                 if (!rangees.empty()) {
-                    e.push_back(espacePanneauCaisse(16));
+                    e.push_back(espaceVertical(16));
                     e.push_back(colonne(std::move(rangees), 0, AlignementTransversal::etirer));
                 }
             }
@@ -216,7 +210,7 @@ PtrElement Panneau::construire(Contexte&) const {
                 e.push_back(cree<CodePromoCaisse>(session.empty() ? std::nullopt : std::optional<std::string>(session),
                                                   commande, Cle("bloc-code-promo")));
 
-            e.push_back(espacePanneauCaisse(16));
+            e.push_back(espaceVertical(16));
             Cible cible{.session = session.empty() ? std::nullopt : std::optional<std::string>(session),
                         .commande = commande.empty() ? std::nullopt : std::optional<std::string>(commande),
                         .libelle = titre,
@@ -253,12 +247,12 @@ PtrElement Panneau::construire(Contexte&) const {
                     Cle("imprimer-addition")));
             }
             if (!grille.empty()) {
-                e.push_back(espacePanneauCaisse(8));
+                e.push_back(espaceVertical(8));
                 e.push_back(cree<Grille>(2, 8, std::move(grille)));
             }
 
             if (type == "emporter" && !commande.empty()) {
-                e.push_back(espacePanneauCaisse(8));
+                e.push_back(espaceVertical(8));
                 e.push_back(cree<Bouton>(ChampsBouton{.libelle = "Livrer cette commande",
                                                       .variante = Variante::secondaire,
                                                       .icone = cree<Icone>(iconeCamionnette, 20, std::nullopt, Couleurs::encre),
@@ -270,7 +264,7 @@ PtrElement Panneau::construire(Contexte&) const {
                                          Cle("livrer")));
             }
             if (type == "emporter") {
-                e.push_back(espacePanneauCaisse(8));
+                e.push_back(espaceVertical(8));
                 e.push_back(cree<Grille>(
                     2, 8,
                     Enfants{cree<Bouton>(ChampsBouton{.libelle = "Confirmer",

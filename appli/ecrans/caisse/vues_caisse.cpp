@@ -33,12 +33,6 @@ using namespace moteur;
 
 namespace {
 
-const QColor grisVuesCaisse = Couleurs::attenue;
-
-PtrElement espaceVuesCaisse(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
-}
-
 std::vector<Json> objetsDe(const Json& valeur, const char* cle) {
     std::vector<Json> v;
     for (const Json& o : lecture::objets(valeur, cle)) v.push_back(o);
@@ -85,9 +79,9 @@ PtrElement carteTicketVuesCaisse(const Json& ticket, bool retard, std::function<
          .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
                                        .bordure = Bordure::toutes(retard ? Couleur(Couleurs::rouge.rgba()) : Couleur(Couleurs::transparent.rgba()), 2),
                                        .rayons = Rayons::tous(16)},
-         .enfant = colonne(Enfants{cree<RangeeRepliee>(8, std::move(tete)), espaceVuesCaisse(6),
-                                   texte(lignes, {.style = jetons::texte(jetons::t14, {.graisse = 600})}), espaceVuesCaisse(6),
-                                   texte(envoye(ticket), {.style = jetons::texte(jetons::t12, {.couleur = grisVuesCaisse, .graisse = 600})})},
+         .enfant = colonne(Enfants{cree<RangeeRepliee>(8, std::move(tete)), espaceVertical(6),
+                                   texte(lignes, {.style = jetons::texte(jetons::t14, {.graisse = 600})}), espaceVertical(6),
+                                   texte(envoye(ticket), {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})})},
                            0, AlignementTransversal::etirer)});
     return cree<Semantique>(InfosSemantiques{.libelle = titre, .role = RoleSemantique::bouton, .surAppui = onTap},
                             tape(std::move(carte), onTap), std::move(cle));
@@ -143,7 +137,7 @@ public:
         if (!salle)
             return cree<Rembourrage>(Marges::symetriques(0, 32),
                                      texte("Chargement de la salle…",
-                                           {.style = jetons::texte(jetons::t14, {.couleur = grisVuesCaisse, .graisse = 600}),
+                                           {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600}),
                                             .alignement = AlignementTexte::centre}));
         const std::vector<Json> zones = objetsDe(*salle, "zones");
         const Json* choisie = nullptr;
@@ -151,8 +145,8 @@ public:
             if (zone && lecture::texte(z, "id") == *zone) choisie = &z;
         if (!choisie && !zones.empty()) choisie = &zones.front();
 
-        Enfants e{texte(SalleCaisse::occupation(salle), {.style = jetons::texte(jetons::t14, {.couleur = grisVuesCaisse, .graisse = 800})}),
-                  espaceVuesCaisse(12)};
+        Enfants e{texte(SalleCaisse::occupation(salle), {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 800})}),
+                  espaceVertical(12)};
         if (zones.size() >= 2) {
             std::vector<std::pair<std::string, std::string>> onglets;
             for (const Json& z : zones) onglets.emplace_back(lecture::texte(z, "id"), lecture::texte(z, "nom"));
@@ -161,7 +155,7 @@ public:
                                                        if (g) modifier([&] { zone = id; });
                                                    },
                                                    false, Cle("zones-caisse")));
-            e.push_back(espaceVuesCaisse(12));
+            e.push_back(espaceVertical(12));
         }
         const int colonnes = DonneesMedia::de(ctx).taille.largeur >= 1280 ? 4 : 3;
         e.push_back(cree<GrilleTables>(choisie ? objetsDe(*choisie, "tables") : std::vector<Json>{},
@@ -213,7 +207,7 @@ public:
                                        TailleAxePrincipal::min);
             if (element().defileSeul) liste = cree<Etendu>(cree<DefilementSimple>(liste));
             return colonne(
-                Enfants{cree<RangeeRepliee>(8, std::move(comptes)), espaceVuesCaisse(12),
+                Enfants{cree<RangeeRepliee>(8, std::move(comptes)), espaceVertical(12),
                         cree<Onglets<std::string>>(std::vector<std::pair<std::string, std::string>>{
                                                        {"tout", "Tout"}, {"cuisine", "Cuisine"}, {"bar", "Bar"}},
                                                    filtre,
@@ -221,7 +215,7 @@ public:
                                                        if (g) modifier([&] { filtre = f; });
                                                    },
                                                    false, Cle("postes-caisse")),
-                        espaceVuesCaisse(12), liste},
+                        espaceVertical(12), liste},
                 0, AlignementTransversal::etirer, AlignementPrincipal::debut,
                 element().defileSeul ? TailleAxePrincipal::max : TailleAxePrincipal::min);
         });

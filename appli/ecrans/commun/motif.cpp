@@ -13,14 +13,11 @@
 #include "moteur/elements/semantique.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/saisie/controleur.h"
+#include "noyau/format.h"
 
 #include <QString>
 
 using namespace moteur;
-
-std::string sansEspacesAutour(const std::string& texte) {
-    return QString::fromStdString(texte).trimmed().toStdString();
-}
 
 PtrElement Suggestion::construire(Contexte&) const {
     // Only as wide as its text, centred vertically in its minimum height.
@@ -64,7 +61,7 @@ public:
     void liberer() override { controleur.nePlusEcouter(ecoute); }
 
     void valider() {
-        const std::string motif = sansEspacesAutour(controleur.texte());
+        const std::string motif = format::rogne(controleur.texte());
         if (motif.empty() || !monte()) return;
         fermerDialogue(contexte(), motif);
     }
@@ -90,7 +87,7 @@ public:
                                                           if (g) valider();
                                                       }},
                                       Cle("motif")));
-        const bool pret = !sansEspacesAutour(controleur.texte()).empty();
+        const bool pret = !format::rogne(controleur.texte()).empty();
         std::function<void()> action;
         if (pret)
             action = [g = garde(), this] {

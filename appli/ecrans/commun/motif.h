@@ -25,9 +25,6 @@ public:
     double hauteurMin;
 };
 
-// The text without white space around it (Unicode spaces included).
-std::string sansEspacesAutour(const std::string& texte);
-
 // Opens the reason dialog; gives the trimmed, non-empty reason, or nothing when the dialog was closed
 // without validating.
 QCoro::Task<std::optional<std::string>> demanderMotif(moteur::Contexte& ctx,

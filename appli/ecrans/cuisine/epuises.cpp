@@ -36,14 +36,9 @@ struct ChoixLigne {
     std::string plat;      // else: the dish to take off the menu
 };
 
-bool vrai(const Json& objet, std::string_view cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
 PtrElement contenuLigne(const Json& ligne) {
     return cree<Consommateur>([ligne](Contexte& ctx, Surveillant& s) -> PtrElement {
-        const bool signalee = vrai(ligne, "signalee_epuisee");
+        const bool signalee = lecture::vrai(ligne, "signalee_epuisee");
         Enfants enfants;
         if (lecture::texte(ligne, "statut") == "envoyee" && !signalee) {
             enfants.push_back(cree<GrandBouton>(
@@ -61,7 +56,7 @@ PtrElement contenuLigne(const Json& ligne) {
         const auto menu = carte(s);
         if (const Json* plat = menu ? platNomme(*menu, lecture::texte(ligne, "nom_plat")) : nullptr) {
             std::function<void()> retirer;
-            if (!vrai(*plat, "epuise"))
+            if (!lecture::vrai(*plat, "epuise"))
                 retirer = [&ctx, id = lecture::texte(*plat, "id")] { fermerDialogue(ctx, ChoixLigne{.plat = id}); };
             const bool actif = static_cast<bool>(retirer);
             enfants.push_back(cree<BoiteTaillee>(std::nullopt, 8.0));
@@ -82,7 +77,7 @@ PtrElement tuile(const Json& plat) {
     const std::string id = lecture::texte(plat, "id");
     return cree<AvecOccupation>(
         [plat, id](Contexte& ctx, Occupation& occupation) -> PtrElement {
-            const bool epuise = vrai(plat, "epuise");
+            const bool epuise = lecture::vrai(plat, "epuise");
             const std::string nom = lecture::texte(plat, "nom");
             const QColor encre = epuise ? texteEpuise : Couleurs::encre;
             DecorationBoite d;

@@ -21,6 +21,7 @@
 #include "moteur/execution/lancer.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
+#include "noyau/format.h"
 
 using namespace moteur;
 
@@ -196,7 +197,7 @@ private:
     QCoro::Task<> enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
         if (m_envoi) co_return;
-        const std::string adresse = sansEspacesAutour(m_adresse.texte());
+        const std::string adresse = format::rogne(m_adresse.texte());
         if (adresse.empty()) {
             annonces.erreur("Donnez l’adresse de livraison.");
             co_return;
@@ -208,9 +209,9 @@ private:
         Json donnees{{"livraison", m_livraison},
                      {"commande", element().commande},
                      {"adresse", adresse},
-                     {"quartier", sansEspacesAutour(m_quartier.texte())},
-                     {"telephone_client", sansEspacesAutour(m_telephone.texte())},
-                     {"note", sansEspacesAutour(m_note.texte())},
+                     {"quartier", format::rogne(m_quartier.texte())},
+                     {"telephone_client", format::rogne(m_telephone.texte())},
+                     {"note", format::rogne(m_note.texte())},
                      {"livreur", m_livreur ? Json(*m_livreur) : Json()}};
         OptionsAgir options;
         options.succes = std::string("Livraison notée. Suivez-la dans « Livraisons ».");

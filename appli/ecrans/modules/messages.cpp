@@ -192,7 +192,7 @@ private:
 
     QCoro::Task<> envoyer() {
         const Annonces annonces = annoncesDe(contexte());
-        const std::string texte = sansEspacesAutour(m_reponse->texte());
+        const std::string texte = format::rogne(m_reponse->texte());
         if (texte.empty()) {
             annonces.erreur("Écrivez votre réponse.");
             co_return;
@@ -268,7 +268,7 @@ private:
 } // namespace
 
 std::string titreFil(const Json& conversation) {
-    std::string titre = sansEspacesAutour("Commande " + lecture::texte(conversation, "reference"));
+    std::string titre = format::rogne("Commande " + lecture::texte(conversation, "reference"));
     const std::string prenom = lecture::texte(conversation, "prenom_client");
     if (!prenom.empty()) titre += " · " + prenom;
     return titre;

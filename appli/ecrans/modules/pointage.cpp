@@ -58,11 +58,6 @@ std::optional<int64_t> retardDe(const Json& o) {
     return lecture::entier(o, "retard_min");
 }
 
-bool vraiPointage(const Json& o, std::string_view cle) {
-    const Json* v = lecture::membre(o, cle);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
 std::string maintenantHHMM() {
     const std::time_t t = std::chrono::system_clock::to_time_t(format::heureBenin(format::horloge()));
     std::tm tm{};
@@ -87,7 +82,7 @@ int rangDe(const Json& ligne, const std::string& moi) {
 
 PtrElement badgeDe(const Json& ligne) {
     const std::string etat = lecture::texte(ligne, "etat");
-    if (vraiPointage(ligne, "en_retard")) {
+    if (lecture::vrai(ligne, "en_retard")) {
         const auto minutes = retardDe(ligne);
         return cree<Badge>(minutes ? "Retard " + std::to_string(*minutes) + " min" : std::string("Retard"),
                            CouleurBadge::rouge);
@@ -95,7 +90,7 @@ PtrElement badgeDe(const Json& ligne) {
     if (etat == "present") return cree<Badge>("Présent", CouleurBadge::vert);
     if (etat == "en_pause") return cree<Badge>("En pause", CouleurBadge::jaune);
     if (etat == "parti") return cree<Badge>("Parti", CouleurBadge::gris);
-    if (vraiPointage(ligne, "depart_manquant")) return cree<Badge>("Départ oublié", CouleurBadge::rouge);
+    if (lecture::vrai(ligne, "depart_manquant")) return cree<Badge>("Départ oublié", CouleurBadge::rouge);
     return nullptr;
 }
 
@@ -189,7 +184,7 @@ private:
             if (r.enregistre()) {
                 std::string texte = std::string(action.succes) + " pour " + nom + " à " + maintenantHHMM() + ".";
                 const Json& pointage = r.etat ? lecture::objet(*r.etat, "pointage") : lecture::objet(Json());
-                if (vraiPointage(pointage, "en_retard"))
+                if (lecture::vrai(pointage, "en_retard"))
                     if (const auto minutes = retardDe(pointage))
                         texte += " Retard de " + std::to_string(*minutes) + " min.";
                 if (r.resultat == IssueOperation::a_verifier)

@@ -18,6 +18,7 @@
 #include "moteur/execution/lancer.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
+#include "noyau/format.h"
 
 #include <algorithm>
 #include <map>
@@ -32,7 +33,7 @@ constexpr const char* cheminStock = "/stock";
 
 // A typed whole number of at least 0, else 0.
 int64_t nombreSaisi(const std::string& texte) {
-    const std::string t = sansEspacesAutour(texte);
+    const std::string t = format::rogne(texte);
     if (t.empty() || t.size() > 9) return 0;
     int64_t n = 0;
     for (char c : t) {
@@ -223,7 +224,7 @@ private:
             const std::string fournisseur = lecture::texte(lecture::objet(*m_bon, "fournisseur"), "id");
             if (!fournisseur.empty()) donnees["fournisseur"] = fournisseur;
         }
-        if (const std::string note = sansEspacesAutour(m_note.texte()); !note.empty()) donnees["note"] = note;
+        if (const std::string note = format::rogne(m_note.texte()); !note.empty()) donnees["note"] = note;
         donnees["lignes"] = std::move(lignes);
         OptionsAgir options;
         options.titre = std::string("Livraison reçue");

@@ -185,11 +185,11 @@ private:
     QCoro::Task<> enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
         if (m_envoi) co_return;
-        const std::string nom = sansEspacesAutour(m_nom.texte());
+        const std::string nom = format::rogne(m_nom.texte());
         const auto heure = lireHeure(m_heure.texte());
         int64_t nombre = 0;
         try {
-            const std::string t = sansEspacesAutour(m_couverts.texte());
+            const std::string t = format::rogne(m_couverts.texte());
             size_t fin = 0;
             nombre = t.empty() ? 0 : std::stoll(t, &fin);
             if (fin != t.size()) nombre = 0;
@@ -216,11 +216,11 @@ private:
         const std::string jour = jourIso(m_ouverture, m_plus);
         Json donnees{{"reservation", m_reservation},
                      {"nom_client", nom},
-                     {"telephone_client", sansEspacesAutour(m_telephone.texte())},
+                     {"telephone_client", format::rogne(m_telephone.texte())},
                      {"date_heure", jour + "T" + hhmm + ":00+01:00"},
                      {"couverts", nombre},
                      {"table", m_table ? Json(*m_table) : Json()},
-                     {"note", sansEspacesAutour(m_note.texte())}};
+                     {"note", format::rogne(m_note.texte())}};
         OptionsAgir options;
         options.succes =
             "Réservation notée pour " + nom + ", " + enMinuscule(libelleJour(m_ouverture, m_plus)) + " à " + hhmm + ".";

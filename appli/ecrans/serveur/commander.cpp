@@ -52,11 +52,6 @@ Json LigneChoisie::operation() const {
 
 namespace {
 
-bool vrai(const Json& objet, std::string_view cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
 std::string minuscules(const std::string& texte) {
     return QString::fromStdString(texte).toLower().toStdString();
 }
@@ -103,7 +98,7 @@ struct MenuLu {
     }
     // The indexes of the dishes shown, as `panier::platsAffiches` tells.
     std::vector<size_t> affiches(const std::string& categorie, const std::string& recherche) const {
-        const std::string cherche = minuscules(sansEspacesAutour(recherche));
+        const std::string cherche = minuscules(format::rogne(recherche));
         std::vector<size_t> indices;
         for (const Categorie& c : categories) {
             if (cherche.empty() && c.id != categorie) continue;
@@ -159,11 +154,11 @@ void ajouter(std::vector<LigneChoisie>& lignes, const Json& plat, const std::vec
                        .nom = lecture::texte(plat, "nom"),
                        .options = options,
                        .nomsOptions = nomsOptions(plat, options)};
-    if (vrai(plat, "vendu_au_poids")) {
+    if (lecture::vrai(plat, "vendu_au_poids")) {
         if (!poidsG) return;
         ligne.prix = prixAuPoids(lecture::entier(plat, "prix").value_or(0), *poidsG);
         ligne.poidsG = poidsG;
-    } else if (vrai(plat, "prix_a_saisir")) {
+    } else if (lecture::vrai(plat, "prix_a_saisir")) {
         if (!prixSaisi) return;
         ligne.nom += " (" + format::montant(*prixSaisi) + ")";
         ligne.prix = *prixSaisi + supplement(plat, options);
@@ -208,8 +203,6 @@ namespace {
 constexpr const char* traceLoupe = R"(<circle cx="11" cy="11" r="7"/><path d="M21 21l-4.5-4.5"/>)";
 constexpr const char* traceMoins = R"(<path d="M5 12h14"/>)";
 constexpr const char* tracePlus = R"(<path d="M12 5v14M5 12h14"/>)";
-
-const QColor gris = Couleurs::attenue;
 
 class Commander : public ElementAvecEtat {
 public:
@@ -278,7 +271,7 @@ public:
     void liberer() override { recherche.nePlusEcouter(ecoute); }
 
     QCoro::Task<> choisir(Json p) {
-        if (vrai(p, "epuise")) co_return;
+        if (lecture::vrai(p, "epuise")) co_return;
         const Garde g = garde();
         std::vector<std::string> ids;
         if (!lecture::objets(p, "groupes_options").empty()) {
@@ -294,13 +287,13 @@ public:
         const Garde g = garde();
         const std::string nom = lecture::texte(p, "nom");
         std::optional<int64_t> poids, prix;
-        if (vrai(p, "vendu_au_poids")) {
+        if (lecture::vrai(p, "vendu_au_poids")) {
             const int64_t prixKilo = lecture::entier(p, "prix").value_or(0);
             poids = co_await saisirPoids(contexte(), nom,
                                          format::montant(prixKilo) + " le kilo. Indiquez le poids pesé, en grammes.",
                                          prixKilo);
             if (!g || !poids) co_return;
-        } else if (vrai(p, "prix_a_saisir")) {
+        } else if (lecture::vrai(p, "prix_a_saisir")) {
             const auto indique = lecture::entier(p, "prix");
             prix = co_await saisirPrix(contexte(), nom,
                                        "Prix selon la taille. Indication : " + format::montant(indique) + ".",
@@ -312,7 +305,7 @@ public:
 
     QCoro::Task<> scanner(bool rienAffiche) {
         const Annonces annonces = annoncesDe(contexte());
-        const std::string code = sansEspacesAutour(recherche.texte());
+        const std::string code = format::rogne(recherche.texte());
         if (!panier::codeBarres(code)) co_return;
         const Garde g = garde();
         auto api = PorteeEtat::de(contexte()).lire(apiProvider);
@@ -362,11 +355,11 @@ public:
 
     PtrElement tuilePlat(const Json& p) {
         std::string prix;
-        if (vrai(p, "epuise"))
+        if (lecture::vrai(p, "epuise"))
             prix = "Épuisé";
-        else if (vrai(p, "vendu_au_poids"))
+        else if (lecture::vrai(p, "vendu_au_poids"))
             prix = format::montant(lecture::entier(p, "prix")) + " le kilo";
-        else if (vrai(p, "prix_a_saisir"))
+        else if (lecture::vrai(p, "prix_a_saisir"))
             prix = "Prix à saisir";
         else
             prix = format::montant(lecture::entier(p, "prix_du_moment") ? lecture::entier(p, "prix_du_moment")
@@ -379,12 +372,13 @@ public:
              .contraintes = Contraintes{.minHauteur = 72},
              .enfant = colonne(Enfants{texte(lecture::texte(p, "nom"),
                                              {.style = jetons::texte(jetons::t14, {.graisse = 800})}),
-                                       texte(prix, {.style = jetons::texte(jetons::t14, {.couleur = gris, .graisse = 600})})},
-                               6, AlignementTransversal::debut, AlignementPrincipal::debut, TailleAxePrincipal::min)});
+                                       texte(prix, {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})})},
+                               // The name at the top, the price line at the bottom of the tile.
+                               6, AlignementTransversal::debut, AlignementPrincipal::espaceEntre, TailleAxePrincipal::max)});
         const std::string cle = "plat:" + lecture::texte(p, "id");
         // A button named by the dish and its price; a sold-out dish is a disabled one.
-        InfosSemantiques s{.role = RoleSemantique::bouton, .actif = !vrai(p, "epuise")};
-        if (vrai(p, "epuise"))
+        InfosSemantiques s{.role = RoleSemantique::bouton, .actif = !lecture::vrai(p, "epuise")};
+        if (lecture::vrai(p, "epuise"))
             return cree<Semantique>(std::move(s), cree<Opacite>(0.5, std::move(tuile), Cle(cle)));
         auto d = std::make_shared<DetecteurGestes>(std::move(tuile), Cle(cle));
         d->comportement = Comportement::opaque;
@@ -424,6 +418,7 @@ public:
                               .indication = carte.boutique ? "Chercher ou scanner un article" : "Chercher un plat",
                               .icone = traceLoupe,
                               .autofocus = carte.boutique,
+                              .garderFocus = carte.boutique,
                               .onValide = [this](const std::string&) {
                                   // Whether the search lists no dish is decided on the text as it is
                                   // now: a scanner types its code and Enter faster than a frame.
@@ -461,28 +456,30 @@ public:
             enfants.push_back(cree<DefilementSimple>(rangee(std::move(puces), 8), Axe::horizontal));
         }
         if (!menu)
-            enfants.push_back(texte("Chargement de la carte…", {.style = jetons::texte(jetons::t14, {.couleur = gris})}));
+            enfants.push_back(texte("Chargement de la carte…", {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue})}));
         // Only the tiles of the rows that show are asked for (each made once per menu read).
         auto affiches = std::make_shared<const std::vector<size_t>>(plats);
-        enfants.push_back(cree<GrilleParesseuse>(
+        auto grille = std::make_shared<GrilleParesseuse>(
             int(affiches->size()), largeurEcran >= 640 ? 3 : 2, 8,
             [this, lu = menu, affiches](Contexte&, int k) -> PtrElement {
                 const size_t i = (*affiches)[size_t(k)];
                 if (lu != menu) return tuilePlat(lu->plats[i].brut);
                 if (!tuiles[i]) tuiles[i] = tuilePlat(lu->plats[i].brut);
                 return tuiles[i];
-            }));
+            });
+        grille->etirer = true; // the tiles of a row as tall as its tallest, their prices on one line
+        enfants.push_back(std::move(grille));
         return colonne(std::move(enfants), 12, AlignementTransversal::etirer);
     }
 
     PtrElement ligneDuPanier(const LigneChoisie& l, bool boutique) {
         Enfants gauche{texte(l.nom, {.style = jetons::texte(jetons::t14, {.graisse = 800})})};
         if (!l.nomsOptions.empty())
-            gauche.push_back(texte(joindre(l.nomsOptions, ", "), {.style = jetons::texte(jetons::t12, {.couleur = gris})}));
+            gauche.push_back(texte(joindre(l.nomsOptions, ", "), {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue})}));
         if (boutique || l.poidsG) {
             std::string montant = l.poidsG ? libellePoids(*l.poidsG) + " · " : std::string();
             montant += format::montant(l.prix * l.quantite);
-            gauche.push_back(texte(montant, {.style = jetons::texte(jetons::t12, {.couleur = gris, .graisse = 600})}));
+            gauche.push_back(texte(montant, {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})}));
         }
         const std::string id = l.id;
         Enfants droite{rond(
@@ -514,7 +511,7 @@ public:
                                 {.style = jetons::texte(jetons::t16, {.graisse = 800})}));
         if (lignes.empty())
             enfants.push_back(texte(std::string("Touchez un ") + (carte.boutique ? "article" : "plat") + " pour l’ajouter.",
-                                    {.style = jetons::texte(jetons::t14, {.couleur = gris})}));
+                                    {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue})}));
         else {
             Enfants rangees;
             for (const LigneChoisie& l : lignes)

@@ -31,16 +31,6 @@ using namespace moteur;
 
 namespace {
 
-const QColor grisEcranServeur = Couleurs::attenue;
-
-std::optional<Json> objetDeEcranServeur(const ValeurAsync<Json>& lecture) {
-    try {
-        return LectureJson::objet(lecture);
-    } catch (const std::exception&) {
-        return std::nullopt; // a reading of another shape shows as none
-    }
-}
-
 std::string phrase(const std::string& type) {
     if (type == "appel") return "appelle le serveur";
     if (type == "addition") return "demande l’addition";
@@ -111,7 +101,7 @@ PtrElement carteAlerte(Json alerte, std::optional<std::string> session, std::fun
             }
             Enfants rangee{cree<Etendu>(colonne(
                 Enfants{texte(titre, {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
-                        texte(seconde, {.style = jetons::texte(jetons::t12, {.couleur = grisEcranServeur, .graisse = 600})})},
+                        texte(seconde, {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})})},
                 0, AlignementTransversal::debut))};
             if (!boutons.empty()) rangee.push_back(moteur::rangee(std::move(boutons), 8));
             const bool rouge = type == "appel" || type == "addition";
@@ -177,7 +167,7 @@ PtrElement AEmporter::construire(Contexte&) const {
                           {SpanTexte(QString::fromStdString(
                                          "  " + std::string(lecture::texte(a, "type") == "emporter" ? "À emporter" : "Comptoir") +
                                          " · " + format::depuis(lecture::texte(a, "depuis"))),
-                                     jetons::texte(jetons::t14, {.couleur = grisEcranServeur, .graisse = 600}))}));
+                                     jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600}))}));
             cartes.push_back(cree<Carte>(
                 rangee(Enfants{cree<Etendu>(std::move(gauche)),
                                texte(format::montant(lecture::entier(a, "reste_a_payer").value_or(0)),
@@ -186,7 +176,7 @@ PtrElement AEmporter::construire(Contexte&) const {
         }
         cartes.push_back(cree<Rembourrage>(
             Marges{0, 8, 0, 0}, texte("L’encaissement et la remise au client se font à la caisse.",
-                                      {.style = jetons::texte(jetons::t12, {.couleur = grisEcranServeur, .graisse = 600})})));
+                                      {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})})));
         return colonne(Enfants{cree<Entete>("À emporter", "Commandes à emporter et ventes au comptoir en cours"),
                                cree<Bandeau>(), cree<Etendu>(colonneDefilante(std::move(cartes)))},
                        0, AlignementTransversal::etirer);
@@ -204,8 +194,8 @@ public:
     PtrElement construire(Contexte&) override {
         return cree<Consommateur>([this](Contexte&, Surveillant& s) -> PtrElement {
             const auto& lectureSalle = s.surveiller(lectureProvider("/salle"));
-            const std::optional<Json> salle = objetDeEcranServeur(lectureSalle);
-            const std::optional<Json> caisse = objetDeEcranServeur(s.surveiller(lectureProvider("/equipe/ma-caisse")));
+            const std::optional<Json> salle = LectureJson::objetOuRien(lectureSalle);
+            const std::optional<Json> caisse = LectureJson::objetOuRien(s.surveiller(lectureProvider("/equipe/ma-caisse")));
             const size_t alertes = salle ? lecture::objets(*salle, "alertes").size() : 0;
             if (alertes > alertesVues) {
                 const auto plateforme = PorteeEtat::de(contexte()).lire(plateformeProvider);

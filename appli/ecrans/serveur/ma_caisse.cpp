@@ -30,8 +30,6 @@ using namespace moteur;
 
 namespace {
 
-const QColor grisMaCaisse = Couleurs::attenue;
-
 PtrElement ligne(std::string libelle, std::string valeur) {
     return cree<DeuxBouts>(texte(std::move(libelle), {.style = jetons::texte(jetons::t16)}),
                            texte(std::move(valeur), {.style = jetons::texte(jetons::t16, {.graisse = 800})}));
@@ -68,7 +66,7 @@ public:
         const std::optional<Json>& caisse = element().caisse;
         Enfants e;
         if (caisse) {
-            e.push_back(texte("Caisse ouverte", {.style = jetons::texte(jetons::t14, {.couleur = grisMaCaisse, .graisse = 600})}));
+            e.push_back(texte("Caisse ouverte", {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600})}));
             Enfants rangees{ligne("Fond déclaré", format::montant(lecture::entier(*caisse, "fond_declare").value_or(0))),
                             ligne("Encaissements",
                                   std::to_string(lecture::entier(*caisse, "nombre_encaissements").value_or(0)))};
@@ -83,7 +81,7 @@ public:
             if (lecture::texte(*caisse, "type") == "serveur" && !(equipe.membre && equipe.membre->chef()))
                 fin += " Votre caisse est comptée par le gérant ou le patron, avec vous.";
             e.push_back(cree<Rembourrage>(Marges{0, 4, 0, 0},
-                                          texte(fin, {.style = jetons::texte(jetons::t12, {.couleur = grisMaCaisse, .graisse = 600})})));
+                                          texte(fin, {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})})));
             return cree<Carte>(colonne(std::move(e), 8, AlignementTransversal::etirer));
         }
         if (centrale) {
@@ -91,7 +89,7 @@ public:
                 Enfants{texte("Caisse centrale", {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
                         texte("Dans ce restaurant, c’est la caisse qui encaisse. Si un client vous donne de l’argent, "
                               "remettez-le à la caisse : la remise est signée par votre code.",
-                              {.style = jetons::texte(jetons::t14, {.couleur = grisMaCaisse})}),
+                              {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue})}),
                         boite({.remplissage = Marges::toutes(12),
                                .decoration = DecorationBoite{.couleur = Couleur(Couleurs::fondAttente.rgba()), .rayons = Rayons::tous(12)},
                                .enfant = texte("La remise de caisse depuis ce téléphone arrive bientôt : en attendant, la "
@@ -105,7 +103,7 @@ public:
         return cree<Carte>(colonne(
             Enfants{texte("Ouvrir ma caisse", {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
                     texte("Comptez la monnaie que vous avez sur vous avant le service.",
-                          {.style = jetons::texte(jetons::t14, {.couleur = grisMaCaisse})}),
+                          {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue})}),
                     cree<Champ>(ChampsChamp{.libelle = "Fond de caisse (F)", .controleur = &fond, .indication = "0", .chiffres = true},
                                 Cle("fond")),
                     cree<Bouton>(ChampsBouton{.libelle = "Ouvrir ma caisse",

@@ -39,16 +39,10 @@ using namespace moteur;
 
 namespace {
 
-const QColor grisTableDetail = Couleurs::attenue;
 constexpr const char* traceRetour = R"(<path d="M19 12H5M12 19l-7-7 7-7"/>)";
 
 bool parmi(const std::string& v, std::initializer_list<const char*> valeurs) {
     return std::any_of(valeurs.begin(), valeurs.end(), [&](const char* x) { return v == x; });
-}
-
-bool vraiTableDetail(const Json& objet, std::string_view cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && v->is_boolean() && v->get<bool>();
 }
 
 struct EtatLigne {
@@ -72,10 +66,6 @@ EtatLigne etatLigne(const std::string& statut) {
 
 bool enCours(const std::string& statut) {
     return parmi(statut, {"envoyee", "en_preparation", "prete"});
-}
-
-PtrElement espaceTableDetail(double h) {
-    return cree<BoiteTaillee>(std::nullopt, h);
 }
 
 PtrElement carteBlanche(PtrElement enfant, std::optional<Couleur> bord = std::nullopt) {
@@ -103,13 +93,13 @@ std::vector<std::string> TableDetail::actionsLignes(const std::vector<Json>& cho
     if (choisies.size() == 1) {
         const Json& l = choisies.front();
         const std::string statut = lecture::texte(l, "statut");
-        if (vraiTableDetail(l, "signalee_epuisee") && statut == "envoyee") actions.push_back("confirmer_epuisee");
-        if (statut != "annulee" && !vraiTableDetail(l, "payee")) {
+        if (lecture::vrai(l, "signalee_epuisee") && statut == "envoyee") actions.push_back("confirmer_epuisee");
+        if (statut != "annulee" && !lecture::vrai(l, "payee")) {
             actions.push_back("offrir");
             actions.push_back("annuler");
         }
     }
-    if (std::none_of(choisies.begin(), choisies.end(), [](const Json& l) { return vraiTableDetail(l, "payee"); }))
+    if (std::none_of(choisies.begin(), choisies.end(), [](const Json& l) { return lecture::vrai(l, "payee"); }))
         actions.push_back("deplacer");
     actions.push_back("deselectionner");
     return actions;
@@ -329,20 +319,20 @@ public:
             sous += (sous.empty() ? "" : " · ") + d;
 
         Enfants badges{cree<Badge>(e.badge, e.couleur)};
-        if (vraiTableDetail(l, "payee")) badges.push_back(cree<Badge>("Payé", CouleurBadge::vert));
+        if (lecture::vrai(l, "payee")) badges.push_back(cree<Badge>("Payé", CouleurBadge::vert));
         if (const int64_t remise = lecture::entier(l, "remise").value_or(0); remise > 0)
             badges.push_back(cree<Badge>("Remise " + format::montant(remise), CouleurBadge::bleu));
-        if (vraiTableDetail(l, "signalee_epuisee") && statut == "envoyee")
+        if (lecture::vrai(l, "signalee_epuisee") && statut == "envoyee")
             badges.push_back(cree<Badge>("Épuisé selon la cuisine", CouleurBadge::rouge));
 
         moteur::StyleTexte styleNom = jetons::texte(jetons::t16, {.graisse = 800});
         if (e.barre) styleNom.decoration = Decoration::barree;
         Enfants milieu{texte(lecture::texte(l, "nom_plat"), {.style = styleNom})};
         if (!sous.empty())
-            milieu.push_back(texte(sous, {.style = jetons::texte(jetons::t12, {.couleur = grisTableDetail}),
+            milieu.push_back(texte(sous, {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue}),
                                           .lignesMax = 1,
                                           .debordement = Debordement::ellipse}));
-        milieu.push_back(espaceTableDetail(4));
+        milieu.push_back(espaceVertical(4));
         milieu.push_back(cree<RangeeRepliee>(4, std::move(badges)));
 
         auto quantite = boite({.alignement = Alignement::centre(),
@@ -463,7 +453,7 @@ public:
                      .couleur = Couleurs::fond.rgba(),
                      .enfant = colonne(
                          Enfants{texte("Chargement de la table…",
-                                       {.style = jetons::texte(jetons::t16, {.couleur = grisTableDetail, .graisse = 800})}),
+                                       {.style = jetons::texte(jetons::t16, {.couleur = Couleurs::attenue, .graisse = 800})}),
                                  cree<Bouton>(ChampsBouton{.libelle = "Retour à la salle",
                                                            .variante = Variante::secondaire,
                                                            .onTap = [f = e.retour] {
@@ -512,7 +502,7 @@ public:
                 contenu.push_back(cree<Rembourrage>(
                     Marges::symetriques(0, 24),
                     texte("Rien de commandé pour l’instant.",
-                          {.style = jetons::texte(jetons::t14, {.couleur = grisTableDetail, .graisse = 600}),
+                          {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 600}),
                            .alignement = AlignementTexte::centre})));
             } else {
                 Enfants cartes;
@@ -522,12 +512,12 @@ public:
             }
             const auto paiements = lecture::objets(detail, "paiements");
             if (!paiements.empty()) {
-                contenu.push_back(espaceTableDetail(16));
-                contenu.push_back(texte("Paiements", {.style = jetons::texte(jetons::t14, {.couleur = grisTableDetail, .graisse = 800})}));
+                contenu.push_back(espaceVertical(16));
+                contenu.push_back(texte("Paiements", {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 800})}));
                 for (const Json& p : paiements)
                     contenu.push_back(cartePaiement(p, role));
             }
-            contenu.push_back(espaceTableDetail(16));
+            contenu.push_back(espaceVertical(16));
             contenu.push_back(carteAddition(reste));
 
             PtrElement bas;
@@ -550,7 +540,7 @@ public:
                 const std::string depuis =
                     paiements.empty() ? std::string() : format::depuis(lecture::texte(paiements.front().get(), "cree_le"));
                 bas = texte(depuis.empty() ? "Table fermée" : "Table fermée (" + depuis + ")",
-                            {.style = jetons::texte(jetons::t14, {.couleur = grisTableDetail, .graisse = 800}),
+                            {.style = jetons::texte(jetons::t14, {.couleur = Couleurs::attenue, .graisse = 800}),
                              .alignement = AlignementTexte::centre});
             }
             const double insetBas = DonneesMedia::de(ctx).remplissage.bas;

@@ -22,6 +22,7 @@
 #include "moteur/execution/lancer.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
+#include "noyau/format.h"
 
 #include <cstdlib>
 
@@ -129,7 +130,7 @@ private:
 
     bool peutEnregistrer() const {
         if (m_envoi || m_quantite.texte().empty()) return false;
-        return element().geste != "perte" || !sansEspacesAutour(m_note.texte()).empty();
+        return element().geste != "perte" || !format::rogne(m_note.texte()).empty();
     }
 
     QCoro::Task<> valider() {
@@ -137,7 +138,7 @@ private:
         if (m_envoi) co_return;
         const std::string& geste = element().geste;
         const bool inventaire = geste == "inventaire";
-        const std::string t = sansEspacesAutour(m_quantite.texte());
+        const std::string t = format::rogne(m_quantite.texte());
         if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) co_return;
         const int64_t n = std::stoll(t);
         if (n == 0 && !inventaire) co_return;
@@ -159,7 +160,7 @@ private:
         } else {
             type = "stock.mouvement";
             donnees = Json{{"mouvement", m_id}, {"produit", id}, {"type", geste}, {"quantite", n}};
-            if (const std::string note = sansEspacesAutour(m_note.texte()); !note.empty()) donnees["note"] = note;
+            if (const std::string note = format::rogne(m_note.texte()); !note.empty()) donnees["note"] = note;
             options.succes = std::string("Enregistré");
         }
         std::optional<Resultat> r;

@@ -45,7 +45,6 @@ namespace P = CouleursPatron;
 namespace achats {
 namespace {
 
-constexpr jetons::Taille kTexteBouton{15, 22.5};
 
 using offres::Choix;
 using offres::gris;
@@ -55,15 +54,6 @@ using offres::principal;
 using offres::titreChamp;
 using patron::espace;
 using patron::pile;
-
-bool faux(const Json& objet, std::string_view cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && *v == Json(false);
-}
-
-PtrElement gras(const std::string& t, double taille = 15, std::optional<QColor> couleur = {}) {
-    return texte(t, {.style = jetons::texte(jetons::t(taille), {.couleur = couleur, .graisse = 800})});
-}
 
 // "Flag 65 cl (bouteille)", "unité" when the unit is missing.
 std::string nomProduit(const Json& produit) {
@@ -123,7 +113,7 @@ namespace {
 PtrElement ligneMontant(const std::string& libelle, const std::string& montant, bool fort = false) {
     return cree<Rembourrage>(
         Marges{0, 4, 0, 4},
-        rangee({cree<Etendu>(fort ? gras(libelle) : gris(libelle, 15)), espace(8, 0), gras(montant, fort ? 18 : 15)}, 0,
+        rangee({cree<Etendu>(fort ? patron::texteGras(libelle) : gris(libelle, 15)), espace(8, 0), patron::texteGras(montant, jetons::t(fort ? 18 : 15))}, 0,
                AlignementTransversal::centre));
 }
 
@@ -179,11 +169,11 @@ private:
             const auto m = lecture::entier(p, "marge");
             plats.push_back(cree<Rembourrage>(
                 Marges{0, 6, 0, 6},
-                rangee({cree<Etendu>(pile({gras(lecture::texte(p, "nom")),
+                rangee({cree<Etendu>(pile({patron::texteGras(lecture::texte(p, "nom")),
                                            gris(std::to_string(lecture::entier(p, "quantite").value_or(0)) + " vendus · " +
                                                     format::montant(lecture::entier(p, "ventes").value_or(0)),
                                                 13)})),
-                        espace(8, 0), m ? gras(format::montant(*m)) : gras("sans recette", 15, P::attenue)},
+                        espace(8, 0), m ? patron::texteGras(format::montant(*m)) : patron::texteGras("sans recette", jetons::t(15), P::attenue)},
                        0, AlignementTransversal::centre)));
         }
         if (!plats.empty())
@@ -236,7 +226,7 @@ private:
             Semantique::bouton(
                 {}, tape(cree<Rembourrage>(
                              Marges{0, 8, 0, 8},
-                             rangee({cree<Etendu>(pile({gras(lecture::texte(e, "nom")), gris(detail, 13)})),
+                             rangee({cree<Etendu>(pile({patron::texteGras(lecture::texte(e, "nom")), gris(detail, 13)})),
                                      espace(8, 0), badge},
                                     0, AlignementTransversal::centre)),
                          m_occupation.sur([this, entree]() -> QCoro::Task<> { return recette(entree); }))),
@@ -290,13 +280,13 @@ private:
             std::string t = "Coûte " + format::montant(*c);
             if (const auto m = lecture::entier(recette, "marge"))
                 t += " · marge " + format::montant(*m) + " (" + std::to_string(lecture::entier(recette, "taux").value_or(0)) + " %)";
-            lignes.push_back(gras(t));
+            lignes.push_back(patron::texteGras(t));
             lignes.push_back(espace(0, 12));
         }
         lignes.push_back(titreChamp("Ce que le plat consomme"));
         Enfants rangs;
         for (const Json& p : lecture::objets(produits)) {
-            if (faux(p, "actif")) continue;
+            if (lecture::faux(p, "actif")) continue;
             const std::string id = lecture::texte(p, "id");
             rangs.push_back(rangee({cree<Etendu>(texte(nomProduit(p))), espace(12, 0),
                                     boite(m_quantites[id], "0", 96, Cle("quantite:" + id),
@@ -359,7 +349,7 @@ private:
             std::string detail = lecture::texte(f, "telephone");
             if (detail.empty()) detail = "pas de numéro";
             if (const std::string note = lecture::texte(f, "note"); !note.empty()) detail += " · " + note;
-            rangs.push_back(cree<Rembourrage>(Marges{0, 6, 0, 6}, pile({gras(lecture::texte(f, "nom")), gris(detail, 13)}),
+            rangs.push_back(cree<Rembourrage>(Marges{0, 6, 0, 6}, pile({patron::texteGras(lecture::texte(f, "nom")), gris(detail, 13)}),
                                               Cle("fournisseur:" + lecture::texte(f, "id"))));
         }
         PtrElement liste = rangs.empty() ? PtrElement(cree<patron::VidePatron>(
@@ -485,7 +475,7 @@ private:
         const std::string statut = lecture::texte(bon, "statut");
         const Statut s = statutDe(statut);
         const std::string numero = numeroDe(bon);
-        Enfants contenu{rangee({cree<Etendu>(gras(numero + " · " + lecture::texte(lecture::objet(bon, "fournisseur"), "nom"))),
+        Enfants contenu{rangee({cree<Etendu>(patron::texteGras(numero + " · " + lecture::texte(lecture::objet(bon, "fournisseur"), "nom"))),
                                 espace(8, 0), cree<patron::BadgePatron>(s.badge, s.ton)},
                                0, AlignementTransversal::centre)};
         for (const Json& l : lecture::objets(bon, "lignes")) {
@@ -504,7 +494,7 @@ private:
                 8, Enfants{cree<Bouton>(ChampsBouton{.libelle = statut == "brouillon" ? "Envoyer par WhatsApp" : "Renvoyer par WhatsApp",
                                                      .variante = Variante::bleu,
                                                      .hauteur = 44,
-                                                     .tailleTexte = kTexteBouton,
+                                                     .tailleTexte = jetons::tBouton,
                                                      .onTap = m_action.active() ? nullptr
                                                                                 : m_action.sur([this, copie]() -> QCoro::Task<> {
                                                                                       return envoyer(copie);
@@ -513,7 +503,7 @@ private:
                            cree<Bouton>(ChampsBouton{.libelle = "Annuler le bon",
                                                      .variante = Variante::danger,
                                                      .hauteur = 44,
-                                                     .tailleTexte = kTexteBouton,
+                                                     .tailleTexte = jetons::tBouton,
                                                      .onTap = m_action.active()
                                                                   ? nullptr
                                                                   : m_action.sur([this, copie, numero]() -> QCoro::Task<> {
@@ -605,7 +595,7 @@ private:
     PtrElement formulaire(const Json& fournisseurs, const Json& produits) {
         Options actifs;
         for (const Json& f : lecture::objets(fournisseurs))
-            if (!faux(f, "actif")) actifs.emplace_back(lecture::texte(f, "id"), lecture::texte(f, "nom"));
+            if (!lecture::faux(f, "actif")) actifs.emplace_back(lecture::texte(f, "id"), lecture::texte(f, "nom"));
         Enfants lignes{titreChamp("Fournisseur")};
         if (actifs.empty())
             lignes.push_back(gris("Ajoutez d’abord un fournisseur, dans l’onglet « Fournisseurs »."));

@@ -34,12 +34,7 @@ namespace P = CouleursPatron;
 namespace carte {
 namespace {
 
-const char* const kIconeImage =
-    R"(<rect x="3" y="3" width="18" height="18" rx="2"/><circle cx="9" cy="9" r="2"/><path d="m21 15-5-5L5 21"/>)";
-const char* const kIconeAppareil =
-    R"(<path d="M4 7h3l2-3h6l2 3h3a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V8a1 1 0 0 1 1-1z"/><circle cx="12" cy="13" r="4"/>)";
 
-constexpr jetons::Taille kTexteBoutonChampPhoto{15, 22.5};
 
 using patron::espace;
 
@@ -54,17 +49,17 @@ QCoro::Task<std::optional<SourcePhoto>> choisirSource(Contexte& ctx, std::string
         return cree<Constructeur>([](Contexte& c) -> PtrElement {
             return colonne(
                 {cree<Bouton>(ChampsBouton{.libelle = "Prendre une photo",
-                                           .icone = cree<Icone>(kIconeAppareil, 18),
+                                           .icone = cree<Icone>(traces::appareilPhoto, 18),
                                            .hauteur = 48,
-                                           .tailleTexte = kTexteBoutonChampPhoto,
+                                           .tailleTexte = jetons::tBouton,
                                            .pleineLargeur = true,
                                            .onTap = [&c] { patron::fermerFeuille(c, SourcePhoto::appareil); }}),
                  espace(0, 10),
                  cree<Bouton>(ChampsBouton{.libelle = "Choisir dans la galerie",
                                            .variante = Variante::secondaire,
-                                           .icone = cree<Icone>(kIconeImage, 18),
+                                           .icone = cree<Icone>(traces::image, 18),
                                            .hauteur = 48,
-                                           .tailleTexte = kTexteBoutonChampPhoto,
+                                           .tailleTexte = jetons::tBouton,
                                            .pleineLargeur = true,
                                            .onTap = [&c] { patron::fermerFeuille(c, SourcePhoto::galerie); }})},
                 0, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min);
@@ -86,7 +81,7 @@ public:
                             cree<Bouton>(ChampsBouton{.libelle = envoi ? "Envoi…" : avecUrl ? "Changer" : "Choisir une photo",
                                                       .variante = Variante::secondaire,
                                                       .hauteur = 44,
-                                                      .tailleTexte = kTexteBoutonChampPhoto,
+                                                      .tailleTexte = jetons::tBouton,
                                                       .onTap = envoi || choix ? std::function<void()>() : [this] { choisir(); }},
                                          Cle("photo-choisir"))};
         if (avecUrl && !envoi)
@@ -121,7 +116,7 @@ private:
         const ChampPhoto& e = element();
         if (!e.url.empty()) {
             PtrElement image = cree<ImageReseau>(e.url, 44.0, 44.0,
-                                                 cree<Centrer>(cree<Icone>(kIconeImage, 20, std::nullopt, P::attenue)));
+                                                 cree<Centrer>(cree<Icone>(traces::image, 20, std::nullopt, P::attenue)));
             return boite({.decoration = bordee(P::ligne),
                           .largeur = 48,
                           .hauteur = 48,
@@ -137,7 +132,7 @@ private:
                          Cle("photo-dessin"));
         return cree<BoiteTaillee>(48.0, 48.0,
                                   cree<BordureTirets>(P::ligne.rgba(), 10, P::blanc.rgba(), Marges{},
-                                                      cree<Centrer>(cree<Icone>(kIconeImage, 20, std::nullopt, P::attenue))),
+                                                      cree<Centrer>(cree<Icone>(traces::image, 20, std::nullopt, P::attenue))),
                                   Cle("photo-vide"));
     }
 

@@ -55,9 +55,6 @@ std::string texteEntier(const Json& objet, const char* cle, const std::string& d
 namespace {
 
 const char* const kIconePlus = R"(<path d="M12 5v14M5 12h14"/>)";
-const char* const kIconeCorbeille =
-    R"(<path d="M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3"/>)";
-constexpr jetons::Taille kTexteBoutonFichePlat{15, 22.5};
 
 using patron::espace;
 using patron::pile;
@@ -324,13 +321,13 @@ private:
                 ChampsBouton{.libelle = boutique() ? "Retirer de la vente" : "Retirer de la carte",
                              .variante = Variante::danger,
                              .hauteur = 48,
-                             .tailleTexte = kTexteBoutonFichePlat,
+                             .tailleTexte = jetons::tBouton,
                              .onTap = occupe() ? std::function<void()>() : m_occupation.sur([this] { return retirer(); })},
                 Cle("retirer")));
         boutons.push_back(cree<Bouton>(
             ChampsBouton{.libelle = "Enregistrer",
                          .hauteur = 48,
-                         .tailleTexte = kTexteBoutonFichePlat,
+                         .tailleTexte = jetons::tBouton,
                          .onTap = occupe() ? std::function<void()>() : m_occupation.sur([this] { return enregistrer(); })},
             Cle("enregistrer")));
         sections.push_back(cree<RangeeRepliee>(12, std::move(boutons)));
@@ -371,7 +368,7 @@ private:
 
     PtrElement corbeille(const std::string& libelle, std::function<void()> action, const std::string& cle) {
         return cree<Semantique>(InfosSemantiques{.libelle = libelle, .role = RoleSemantique::bouton},
-                                tape(cree<BoiteTaillee>(44.0, 44.0, cree<Centrer>(cree<Icone>(kIconeCorbeille, 20,
+                                tape(cree<BoiteTaillee>(44.0, 44.0, cree<Centrer>(cree<Icone>(traces::corbeille, 20,
                                                                                               std::nullopt, P::rougeFonce))),
                                      std::move(action)),
                                 Cle(cle));
@@ -463,7 +460,7 @@ private:
                                       .variante = Variante::secondaire,
                                       .icone = cree<Icone>(kIconePlus, 18),
                                       .hauteur = 44,
-                                      .tailleTexte = kTexteBoutonFichePlat,
+                                      .tailleTexte = jetons::tBouton,
                                       .onTap = [garde = garde(), this] {
                                           if (garde) modifier([&] { groupes.push_back(std::make_unique<Groupe>()); });
                                       }},

@@ -38,24 +38,9 @@ std::string minuscules(const std::string& s) {
     return QString::fromStdString(s).toLower().toStdString();
 }
 
-std::string garni(const std::string& s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
-bool vrai(const Json& objet, std::string_view cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && *v == Json(true);
-}
-
-bool fauxPageCarte(const Json& objet, std::string_view cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && *v == Json(false);
-}
-
 using patron::espace;
 using patron::pile;
 
-constexpr jetons::Taille kTexteBoutonPageCarte{15, 22.5};
 
 } // namespace
 
@@ -91,7 +76,7 @@ const MotsCarte& motsCarte(bool boutique) {
 
 
 std::vector<CategorieMontree> filtrerCarte(const Json& liste, const std::string& recherche) {
-    const std::string requete = minuscules(garni(recherche));
+    const std::string requete = minuscules(format::rogne(recherche));
     std::vector<CategorieMontree> montrees;
     for (const Json& categorie : lecture::objets(liste)) {
         CategorieMontree c{&categorie, {}};
@@ -127,7 +112,7 @@ public:
                      espace(0, 16),
                      cree<Bouton>(ChampsBouton{.libelle = "Créer",
                                                .hauteur = 48,
-                                               .tailleTexte = kTexteBoutonPageCarte,
+                                               .tailleTexte = jetons::tBouton,
                                                .pleineLargeur = true,
                                                .onTap = envoi ? std::function<void()>() : [this] { creer(); }},
                                   Cle("creer"))});
@@ -136,7 +121,7 @@ public:
 private:
     void creer() {
         const Annonces annonces = annoncesDe(contexte());
-        const std::string texte = garni(nom.texte());
+        const std::string texte = format::rogne(nom.texte());
         if (texte.empty()) {
             annonces.erreur("Donnez un nom à la catégorie.");
             return;
@@ -179,13 +164,13 @@ using carte::motsCarte;
 // One dish: its name, badges and subtitle (a button that opens it), its price, the sold-out switch.
 PtrElement lignePlat(const Json& plat, std::function<void()> ouvrir, std::function<void()> basculer) {
     const std::string nom = lecture::texte(plat, "nom");
-    const bool epuise = vrai(plat, "epuise");
+    const bool epuise = lecture::vrai(plat, "epuise");
     Enfants titre{texte(nom, {.style = jetons::texte(jetons::t(16), {.graisse = 800})})};
     if (epuise) titre.push_back(cree<patron::BadgePatron>("Épuisé", patron::TonBadge::alerte));
-    if (fauxPageCarte(plat, "visible")) titre.push_back(cree<patron::BadgePatron>("Caché", patron::TonBadge::gris));
-    if (vrai(plat, "prix_a_saisir"))
+    if (lecture::faux(plat, "visible")) titre.push_back(cree<patron::BadgePatron>("Caché", patron::TonBadge::gris));
+    if (lecture::vrai(plat, "prix_a_saisir"))
         titre.push_back(cree<patron::BadgePatron>("Prix à saisir", patron::TonBadge::bleu));
-    if (vrai(plat, "vendu_au_poids"))
+    if (lecture::vrai(plat, "vendu_au_poids"))
         titre.push_back(cree<patron::BadgePatron>("Au kilo", patron::TonBadge::bleu));
 
     // The option groups' names (blank ones say nothing), else the description, else "Modifier".
@@ -210,7 +195,7 @@ PtrElement lignePlat(const Json& plat, std::function<void()> ouvrir, std::functi
         cree<Bouton>(ChampsBouton{.libelle = epuise ? "Remettre" : "Épuisé",
                                   .variante = epuise ? Variante::bleu : Variante::secondaire,
                                   .hauteur = 44,
-                                  .tailleTexte = kTexteBoutonPageCarte,
+                                  .tailleTexte = jetons::tBouton,
                                   .onTap = std::move(basculer)},
                      Cle("epuise:" + id)));
     return cree<BoiteContrainte>(
@@ -267,7 +252,7 @@ private:
         return cree<Bouton>(ChampsBouton{.libelle = libelle,
                                          .variante = v,
                                          .hauteur = 44,
-                                         .tailleTexte = kTexteBoutonPageCarte,
+                                         .tailleTexte = jetons::tBouton,
                                          .onTap = std::move(action)},
                             Cle(cle));
     }
@@ -317,7 +302,7 @@ private:
     }
 
     void basculer(const Json& plat) {
-        const bool epuise = vrai(plat, "epuise");
+        const bool epuise = lecture::vrai(plat, "epuise");
         const std::string nom = lecture::texte(plat, "nom");
         ecrire({.methode = "PATCH",
                 .chemin = m_base + "/plats/" + chemins::segment(lecture::texte(plat, "id")),

@@ -34,20 +34,15 @@ using namespace moteur;
 namespace P = CouleursPatron;
 
 namespace carte {
+namespace remplir_carte {
 namespace {
 
-const char* const kIconeAppareilRemplirCarte =
-    R"(<path d="M4 7h3l2-3h6l2 3h3a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V8a1 1 0 0 1 1-1z"/><circle cx="12" cy="13" r="4"/>)";
-const char* const kIconeImageRemplirCarte =
-    R"(<rect x="3" y="3" width="18" height="18" rx="2"/><circle cx="9" cy="9" r="2"/><path d="m21 15-5-5L5 21"/>)";
 const char* const kIconeDocument = R"(<path d="M6 2h8l4 4v16H6z"/><path d="M14 2v4h4M9 13h6M9 17h6"/>)";
-const char* const kIconeCorbeilleRemplirCarte = R"(<path d="M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3"/>)";
-constexpr jetons::Taille kTexteBoutonRemplirCarte{15, 22.5};
 
 using patron::espace;
 using patron::pile;
 
-std::string cleDeRemplirCarte(const void* p) {
+std::string cleDe(const void* p) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(p));
 }
 
@@ -59,21 +54,21 @@ PtrElement petitTexte(const std::string& t, QColor couleur = P::attenue) {
     return texte(t, {.style = jetons::texte(jetons::t14, {.couleur = couleur})});
 }
 
-QCoro::Task<std::optional<SourcePhoto>> choisirSourceRemplirCarte(Contexte& ctx, std::string titre) {
+QCoro::Task<std::optional<SourcePhoto>> choisirSource(Contexte& ctx, std::string titre) {
     patron::ContenuFeuille contenu = [](Contexte&) -> PtrElement {
         return cree<Constructeur>([](Contexte& c) -> PtrElement {
             return pile({cree<Bouton>(ChampsBouton{.libelle = "Prendre une photo",
-                                                   .icone = cree<Icone>(kIconeAppareilRemplirCarte, 18),
+                                                   .icone = cree<Icone>(traces::appareilPhoto, 18),
                                                    .hauteur = 48,
-                                                   .tailleTexte = kTexteBoutonRemplirCarte,
+                                                   .tailleTexte = jetons::tBouton,
                                                    .pleineLargeur = true,
                                                    .onTap = [&c] { patron::fermerFeuille(c, SourcePhoto::appareil); }}),
                          espace(0, 10),
                          cree<Bouton>(ChampsBouton{.libelle = "Choisir dans la galerie",
                                                    .variante = Variante::secondaire,
-                                                   .icone = cree<Icone>(kIconeImageRemplirCarte, 18),
+                                                   .icone = cree<Icone>(traces::image, 18),
                                                    .hauteur = 48,
-                                                   .tailleTexte = kTexteBoutonRemplirCarte,
+                                                   .tailleTexte = jetons::tBouton,
                                                    .pleineLargeur = true,
                                                    .onTap = [&c] { patron::fermerFeuille(c, SourcePhoto::galerie); }})});
         });
@@ -124,13 +119,13 @@ private:
                                                     cree<Bouton>(ChampsBouton{.libelle = libelle,
                                                                               .variante = Variante::secondaire,
                                                                               .hauteur = 44,
-                                                                              .tailleTexte = kTexteBoutonRemplirCarte,
+                                                                              .tailleTexte = jetons::tBouton,
                                                                               .onTap = libre() ? std::move(action) : nullptr},
                                                                  Cle(cle)))})});
     }
 
     PtrElement depart(bool large) {
-        Enfants cartes{source(kIconeAppareilRemplirCarte, titrePhotos(),
+        Enfants cartes{source(traces::appareilPhoto, titrePhotos(),
                               "Toutes les pages d’un coup, ou une par une. De près, bien à plat, de face, avec de la lumière.",
                               "Choisir les photos", "photo", m_occupation.sur([this] { return lirePhotos(); }),
                               "choisir-photos"),
@@ -157,7 +152,7 @@ private:
                      cree<Aligner>(Alignement::centreDroite(),
                                    cree<Bouton>(ChampsBouton{.libelle = "Lire ma liste",
                                                              .hauteur = 48,
-                                                             .tailleTexte = kTexteBoutonRemplirCarte,
+                                                             .tailleTexte = jetons::tBouton,
                                                              .onTap = peutLire ? m_occupation.sur([this] { return lireTexte(); })
                                                                                : nullptr},
                                                 Cle("lire-liste")))});
@@ -170,7 +165,7 @@ private:
         SourcePhoto source = SourcePhoto::galerie;
         if (conteneur.lire(appareilPhotoProvider)) {
             std::string titre = titrePhotos();
-            const std::optional<SourcePhoto> choix = co_await choisirSourceRemplirCarte(contexte(), std::move(titre));
+            const std::optional<SourcePhoto> choix = co_await choisirSource(contexte(), std::move(titre));
             if (!g || !choix) co_return;
             source = *choix;
         }
@@ -224,14 +219,14 @@ private:
 
     PtrElement corbeille(const std::string& libelle, std::function<void()> action, const std::string& cle) {
         return cree<Semantique>(InfosSemantiques{.libelle = libelle, .role = RoleSemantique::bouton},
-                                tape(cree<BoiteTaillee>(40.0, 44.0, cree<Centrer>(cree<Icone>(kIconeCorbeilleRemplirCarte, 20,
+                                tape(cree<BoiteTaillee>(40.0, 44.0, cree<Centrer>(cree<Icone>(traces::corbeille, 20,
                                                                                               std::nullopt, P::rougeFonce))),
                                      std::move(action)),
                                 Cle(cle));
     }
 
     PtrElement ligne(const std::shared_ptr<GroupeRevue>& groupe, const std::shared_ptr<LigneRevue>& l, bool large) {
-        const std::string id = cleDeRemplirCarte(l.get());
+        const std::string id = cleDe(l.get());
         ImportCarte* import = m_import.get();
         const std::string nom = l->nom->texte();
         PtrElement retirer = corbeille(
@@ -344,7 +339,7 @@ private:
             for (const auto& l : groupe->lignes)
                 if (!filtre || l->aVerifier) lignesCarte.push_back(ligne(groupe, l, large));
             if (lignesCarte.empty()) continue;
-            const std::string id = cleDeRemplirCarte(groupe.get());
+            const std::string id = cleDe(groupe.get());
             Enfants contenu{rangee(
                 {cree<Etendu>(cree<Champ>(ChampsChamp{.libelle = "Catégorie",
                                                       .controleur = groupe->nom.get(),
@@ -379,7 +374,7 @@ private:
                 ChampsBouton{.libelle = enLecture ? import.lecture->libelle : "Ajouter d’autres pages",
                              .variante = Variante::secondaire,
                              .hauteur = 44,
-                             .tailleTexte = kTexteBoutonRemplirCarte,
+                             .tailleTexte = jetons::tBouton,
                              .onTap = actif ? m_occupation.sur([this] { return lirePhotos(); }) : nullptr},
                 Cle("rc-pages")));
         }
@@ -396,7 +391,7 @@ private:
             Enfants{cree<RangeeRepliee>(12, std::move(gauche)),
                     cree<Bouton>(ChampsBouton{.libelle = principal,
                                               .hauteur = 48,
-                                              .tailleTexte = kTexteBoutonRemplirCarte,
+                                              .tailleTexte = jetons::tBouton,
                                               .onTap = peutAjouter ? m_occupation.sur([this] { return ajouter(); }) : nullptr},
                                  Cle("rc-ajouter"))},
             0.5, true));
@@ -408,9 +403,10 @@ private:
 };
 
 } // namespace
+} // namespace remplir_carte
 
 std::unique_ptr<State> RemplirCarte::creerEtat() const {
-    return std::make_unique<EtatRemplirCarte>();
+    return std::make_unique<remplir_carte::EtatRemplirCarte>();
 }
 
 } // namespace carte

@@ -1,6 +1,7 @@
 #include "patron/carte/revue_carte.h"
 
 #include "noyau/lecture.h"
+#include "noyau/format.h"
 
 #include <QString>
 
@@ -8,6 +9,7 @@
 #include <set>
 
 namespace carte {
+namespace revue_carte {
 namespace {
 
 // The largest price the review's price field (8 digits) can hold.
@@ -17,15 +19,12 @@ std::string cle(const std::string& nom) {
     return QString::fromStdString(nom).trimmed().toLower().toStdString();
 }
 
-std::string garniRevueCarte(const std::string& texte) {
-    return QString::fromStdString(texte).trimmed().toStdString();
-}
-
-std::unique_ptr<moteur::ControleurTexte> champRevueCarte(const std::string& texte) {
+std::unique_ptr<moteur::ControleurTexte> champ(const std::string& texte) {
     return std::make_unique<moteur::ControleurTexte>(texte);
 }
 
 } // namespace
+} // namespace revue_carte
 
 std::string prixDeLecture(const Json& prix, bool& aVerifier) {
     std::optional<std::int64_t> valeur;
@@ -35,10 +34,10 @@ std::string prixDeLecture(const Json& prix, bool& aVerifier) {
         valeur = lecture::entier(prix);
     } else if (prix.is_number_float()) {
         const double reel = prix.get<double>();
-        if (std::isfinite(reel) && reel >= 0 && reel <= static_cast<double>(kPrixMax))
+        if (std::isfinite(reel) && reel >= 0 && reel <= static_cast<double>(revue_carte::kPrixMax))
             valeur = static_cast<std::int64_t>(std::trunc(reel));
     }
-    if (!valeur || *valeur < 0 || *valeur > kPrixMax) {
+    if (!valeur || *valeur < 0 || *valeur > revue_carte::kPrixMax) {
         aVerifier = true;
         return {};
     }
@@ -52,18 +51,14 @@ std::optional<std::int64_t> prixSaisi(const std::string& texte) {
     return std::stoll(texte);
 }
 
+namespace revue_carte {
 namespace {
-
-bool vraiRevueCarte(const Json& objet, const char* cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && *v == Json(true);
-}
 
 // A line from a reading answer, or from the draft (`brouillon`), where an empty price was saved as
 // null and a price of 0 stays "0".
 std::shared_ptr<LigneRevue> ligneLue(const Json& plat, bool brouillon) {
     auto ligne = std::make_shared<LigneRevue>();
-    ligne->aVerifier = vraiRevueCarte(plat, "a_verifier");
+    ligne->aVerifier = lecture::vrai(plat, "a_verifier");
     const Json* prix = lecture::membre(plat, "prix");
     std::string texte;
     if (!brouillon || (prix && !prix->is_null())) {
@@ -72,8 +67,8 @@ std::shared_ptr<LigneRevue> ligneLue(const Json& plat, bool brouillon) {
         ligne->aVerifier = ligne->aVerifier || marquee;
     }
     ligne->ouverte = ligne->aVerifier;
-    ligne->nom = champRevueCarte(lecture::texte(plat, "nom"));
-    ligne->prix = champRevueCarte(texte);
+    ligne->nom = champ(lecture::texte(plat, "nom"));
+    ligne->prix = champ(texte);
     ligne->description = lecture::texte(plat, "description");
     return ligne;
 }
@@ -85,14 +80,14 @@ Groupes groupesLus(const Json& source, bool brouillon, std::int64_t& deja) {
     for (const Json& categorie : lecture::objets(source, "categories")) {
         auto groupe = std::make_shared<GroupeRevue>();
         for (const Json& plat : lecture::objets(categorie, "plats")) {
-            if (!brouillon && vraiRevueCarte(plat, "deja_la")) {
+            if (!brouillon && lecture::vrai(plat, "deja_la")) {
                 ++deja;
                 continue;
             }
             groupe->lignes.push_back(ligneLue(plat, brouillon));
         }
         if (groupe->lignes.empty()) continue;
-        groupe->nom = champRevueCarte(lecture::texte(categorie, "nom"));
+        groupe->nom = champ(lecture::texte(categorie, "nom"));
         groupe->poste = lecture::texte(categorie, "poste") == "bar" ? "bar" : "cuisine";
         groupes.push_back(std::move(groupe));
     }
@@ -100,10 +95,11 @@ Groupes groupesLus(const Json& source, bool brouillon, std::int64_t& deja) {
 }
 
 } // namespace
+} // namespace revue_carte
 
 int RevueCarte::accueillir(const Json& reponse) {
     std::int64_t deja = 0;
-    Groupes nouveaux = groupesLus(reponse, false, deja);
+    Groupes nouveaux = revue_carte::groupesLus(reponse, false, deja);
     const std::string lue = lecture::texte(reponse, "source");
     source = lue.empty() ? "texte" : lue;
     dejaLa = deja + (groupes ? dejaLa : 0);
@@ -113,11 +109,11 @@ int RevueCarte::accueillir(const Json& reponse) {
     Groupes resultat = groupes ? *groupes : Groupes{};
     int ajoutees = 0;
     for (auto& nouveau : nouveaux) {
-        const std::string k = cle(nouveau->nom->texte());
+        const std::string k = revue_carte::cle(nouveau->nom->texte());
         std::shared_ptr<GroupeRevue> cible;
         if (!k.empty()) {
             for (const auto& g : resultat)
-                if (cle(g->nom->texte()) == k) {
+                if (revue_carte::cle(g->nom->texte()) == k) {
                     cible = g;
                     break;
                 }
@@ -131,9 +127,9 @@ int RevueCarte::accueillir(const Json& reponse) {
         }
         std::set<std::string> connues;
         for (const auto& l : cible->lignes)
-            connues.insert(cle(l->nom->texte()));
+            connues.insert(revue_carte::cle(l->nom->texte()));
         for (auto& ligne : nouveau->lignes)
-            if (connues.insert(cle(ligne->nom->texte())).second) {
+            if (connues.insert(revue_carte::cle(ligne->nom->texte())).second) {
                 cible->lignes.push_back(std::move(ligne));
                 ++ajoutees;
             }
@@ -146,7 +142,7 @@ int RevueCarte::accueillir(const Json& reponse) {
 bool RevueCarte::reprendre(const Json& brouillon) {
     if (!brouillon.is_object()) return false;
     std::int64_t inutile = 0;
-    Groupes repris_ = groupesLus(brouillon, true, inutile);
+    Groupes repris_ = revue_carte::groupesLus(brouillon, true, inutile);
     if (repris_.empty()) return false;
     groupes = std::move(repris_);
     const std::string lue = lecture::texte(brouillon, "source");
@@ -203,10 +199,10 @@ Json RevueCarte::corpsImport() const {
     for (const auto& g : categoriesPleines()) {
         Json plats = Json::array();
         for (const auto& l : g->lignes)
-            plats.push_back(Json{{"nom", garniRevueCarte(l->nom->texte())},
+            plats.push_back(Json{{"nom", format::rogne(l->nom->texte())},
                                  {"prix", prixSaisi(l->prix->texte()).value_or(0)},
                                  {"description", l->description}});
-        categories.push_back(Json{{"nom", garniRevueCarte(g->nom->texte())}, {"poste", g->poste}, {"plats", std::move(plats)}});
+        categories.push_back(Json{{"nom", format::rogne(g->nom->texte())}, {"poste", g->poste}, {"plats", std::move(plats)}});
     }
     return Json{{"source", source}, {"categories", std::move(categories)}};
 }
@@ -214,10 +210,10 @@ Json RevueCarte::corpsImport() const {
 std::optional<std::string> RevueCarte::refusImport(const std::string& mot) const {
     const auto pleines = categoriesPleines();
     for (const auto& g : pleines)
-        if (garniRevueCarte(g->nom->texte()).empty()) return "Donnez un nom à chaque catégorie.";
+        if (format::rogne(g->nom->texte()).empty()) return "Donnez un nom à chaque catégorie.";
     for (const auto& g : pleines)
         for (const auto& l : g->lignes)
-            if (garniRevueCarte(l->nom->texte()).empty() || l->prix->texte().empty())
+            if (format::rogne(l->nom->texte()).empty() || l->prix->texte().empty())
                 return "Chaque " + mot + " a besoin d’un nom et d’un prix.";
     return std::nullopt;
 }

@@ -32,26 +32,8 @@ namespace P = CouleursPatron;
 
 namespace {
 
-StyleTexte style(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-std::string trim(const std::string& t) {
-    return QString::fromStdString(t).trimmed().toStdString();
-}
-
 std::string cheminArdoise(const std::string& etablissement, const std::string& id) {
     return "/patron/" + chemins::segment(etablissement) + "/ardoises/" + chemins::segment(id);
-}
-
-std::string messageDe(std::exception_ptr erreur) {
-    try {
-        if (erreur) std::rethrow_exception(erreur);
-    } catch (const ErreurApi& e) {
-        return e.message;
-    } catch (...) {
-    }
-    return textes::connexionImpossible;
 }
 
 patron::TonBadge tonMouvement(const std::string& type) {
@@ -75,15 +57,15 @@ PtrElement mouvement(const Json& m) {
     Enfants gauche{cree<RangeeRepliee>(
                        8, Enfants{cree<patron::BadgePatron>(lecture::texte(m, "type_libelle"),
                                                             tonMouvement(lecture::texte(m, "type"))),
-                                  texte(format::date(le) + " à " + format::heure(le), {.style = style(jetons::t14, P::attenue)})}),
-                   patron::espace(0, 4), texte(detail, {.style = style(jetons::t14, P::encre)})};
+                                  texte(format::date(le) + " à " + format::heure(le), {.style = jetons::texteEn(jetons::t14, P::attenue)})}),
+                   patron::espace(0, 4), texte(detail, {.style = jetons::texteEn(jetons::t14, P::encre)})};
     if (std::string motif = lecture::texte(m, "motif"); !motif.empty())
-        gauche.push_back(texte("« " + motif + " »", {.style = style(jetons::t14, P::attenue)}));
+        gauche.push_back(texte("« " + motif + " »", {.style = jetons::texteEn(jetons::t14, P::attenue)}));
     const int64_t montant = lecture::entier(m, "montant").value_or(0);
     PtrElement somme =
         montant < 1 ? texte("\u2212" + format::montant(montant < 0 ? -montant : montant),
-                            {.style = style(jetons::t16, P::texteVert, 800)})
-                    : texte("+" + format::montant(montant), {.style = style(jetons::t16, P::rougeFonce, 800)});
+                            {.style = jetons::texteEn(jetons::t16, P::texteVert, 800)})
+                    : texte("+" + format::montant(montant), {.style = jetons::texteEn(jetons::t16, P::rougeFonce, 800)});
     return rangee({cree<Etendu>(patron::pile(std::move(gauche))), patron::espace(12, 0), somme}, 0,
                   AlignementTransversal::debut);
 }
@@ -113,7 +95,7 @@ public:
     bool pret() const {
         const int64_t m = montant();
         return !envoi && m >= 1 && m <= lecture::entier(element().ardoise, "solde").value_or(0) &&
-               !trim(motif.texte()).empty();
+               !format::rogne(motif.texte()).empty();
     }
 
     void effacer() {
@@ -134,7 +116,7 @@ public:
                 co_return;
             }
             self->modifier([&] { self->envoi = false; });
-        }(this, garde(), conteneur, chemin, m, trim(motif.texte())));
+        }(this, garde(), conteneur, chemin, m, format::rogne(motif.texte())));
     }
 
     PtrElement construire(Contexte&) override {
@@ -198,9 +180,9 @@ public:
 
     Json corps() const {
         const auto p = ardoises::nombreSaisi(plafond.texte());
-        return Json{{"nom", trim(nom.texte())},
+        return Json{{"nom", format::rogne(nom.texte())},
                     {"telephone", ardoises::numeroDonne(telephone.texte()) ? telephone.texte() : std::string()},
-                    {"note", trim(note.texte())},
+                    {"note", format::rogne(note.texte())},
                     {"plafond", p ? Json(*p) : Json(nullptr)},
                     {"actif", actif}};
     }
@@ -208,7 +190,7 @@ public:
     void enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
         if (envoi) return;
-        if (trim(nom.texte()).empty()) {
+        if (format::rogne(nom.texte()).empty()) {
             annonces.erreur("Donnez le nom du client.");
             return;
         }
@@ -240,7 +222,7 @@ public:
                                      .controleur = &plafond,
                                      .aide = "Vide : celui du restaurant (" + format::montant(element().plafondDefaut) +
                                              "). 0 : plus de crédit sans votre accord.",
-                                     .styleAide = style(jetons::t(13, 18), P::attenue),
+                                     .styleAide = jetons::texteEn(jetons::t(13, 18), P::attenue),
                                      .style = ardoises::saisie(),
                                      .clavier = TypeClavier::nombre,
                                      .chiffres = true},
@@ -355,11 +337,11 @@ public:
                                                                   std::nullopt, Cle("fiche:boutons")));
         blocs.push_back(texte("Un remboursement s’encaisse en caisse (bouton « Ardoises ») : l’argent entre dans le "
                               "tiroir et se compte à la clôture.",
-                              {.style = style(jetons::t14, P::attenue)}));
+                              {.style = jetons::texteEn(jetons::t14, P::attenue)}));
         Enfants lignes;
         for (const Json& m : lecture::objets(a, "mouvements")) lignes.push_back(mouvement(m));
         PtrElement historique = lignes.empty()
-                                    ? PtrElement(texte("Aucun mouvement.", {.style = style(jetons::t14, P::attenue)}))
+                                    ? PtrElement(texte("Aucun mouvement.", {.style = jetons::texteEn(jetons::t14, P::attenue)}))
                                     : PtrElement(cree<patron::ListeSeparee>(std::move(lignes)));
         blocs.push_back(cree<patron::CartePatron>(patron::ChampsCartePatron{.titre = "Historique", .contenu = historique},
                                                   Cle("fiche:historique")));
@@ -372,7 +354,7 @@ public:
             const Json* valeur = lu.donnee();
             if (valeur && valeur->is_object()) return detail(*valeur);
             // No retry here: closing and opening the sheet reads again.
-            if (lu.erreur()) return cree<patron::ErreurPatron>(messageDe(lu.erreur()));
+            if (lu.erreur()) return cree<patron::ErreurPatron>(messageDErreur(lu.erreur()));
             return cree<patron::ChargementPatron>();
         });
     }

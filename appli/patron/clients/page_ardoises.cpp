@@ -27,6 +27,7 @@
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
+#include "noyau/format.h"
 
 #include <QString>
 
@@ -104,24 +105,6 @@ StyleTexte saisie() {
 
 namespace {
 
-StyleTexte stylePageArdoises(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-std::string trimPageArdoises(const std::string& t) {
-    return QString::fromStdString(t).trimmed().toStdString();
-}
-
-std::string messageDePageArdoises(std::exception_ptr erreur) {
-    try {
-        if (erreur) std::rethrow_exception(erreur);
-    } catch (const ErreurApi& e) {
-        return e.message;
-    } catch (...) {
-    }
-    return textes::connexionImpossible;
-}
-
 // The status line of a row: how old the debt is, then the ceiling.
 std::string ligneEtat(const Json& a) {
     const std::string depuis = lecture::texte(a, "plus_ancienne_dette");
@@ -140,7 +123,7 @@ PtrElement ligne(const Json& a, std::function<void()> ouvrir) {
     const int64_t plafond = lecture::entier(a, "plafond").value_or(0);
     const Json* actif = lecture::membre(a, "actif");
     const std::string nom = lecture::texte(a, "nom");
-    Enfants tete{texte(nom, {.style = stylePageArdoises(jetons::t16, P::encre, 800)})};
+    Enfants tete{texte(nom, {.style = jetons::texteEn(jetons::t16, P::encre, 800)})};
     if (!(actif && actif->is_boolean() && actif->get<bool>()))
         tete.push_back(cree<patron::BadgePatron>("Fermée", patron::TonBadge::gris));
     if (plafond < solde) tete.push_back(cree<patron::BadgePatron>("Au-dessus du plafond", patron::TonBadge::alerte));
@@ -148,7 +131,7 @@ PtrElement ligne(const Json& a, std::function<void()> ouvrir) {
         tete.push_back(cree<patron::BadgePatron>("Plus de 30 jours", patron::TonBadge::attente));
     PtrElement gauche = patron::pile({cree<RangeeRepliee>(8, std::move(tete), 0.5, false, std::nullopt, std::nullopt),
                                       patron::espace(0, 4),
-                                      texte(ligneEtat(a), {.style = stylePageArdoises(jetons::t14, P::attenue)})});
+                                      texte(ligneEtat(a), {.style = jetons::texteEn(jetons::t14, P::attenue)})});
     PtrElement montant = texte(format::montant(solde),
                                {.style = jetons::texte(jetons::t(20, 28), {.couleur = solde >= 1 ? P::rougeFonce : P::attenue,
                                                                            .titre = true})});
@@ -175,7 +158,7 @@ public:
     bool envoi = false;
 
     Json corps() const {
-        Json c{{"nom", trimPageArdoises(nom.texte())}, {"note", trimPageArdoises(note.texte())}};
+        Json c{{"nom", format::rogne(nom.texte())}, {"note", format::rogne(note.texte())}};
         if (ardoises::numeroDonne(telephone.texte())) c["telephone"] = telephone.texte();
         if (const auto p = ardoises::nombreSaisi(plafondPropre.texte())) c["plafond"] = *p;
         if (const auto d = ardoises::nombreSaisi(dette.texte())) c["dette_cahier"] = *d;
@@ -183,7 +166,7 @@ public:
     }
 
     void enregistrer() {
-        if (envoi || trimPageArdoises(nom.texte()).empty()) return;
+        if (envoi || format::rogne(nom.texte()).empty()) return;
         modifier([&] { envoi = true; });
         Conteneur& conteneur = PorteeEtat::de(contexte());
         const std::string chemin = "/patron/" + chemins::segment(element().etablissement) + "/ardoises";
@@ -208,9 +191,9 @@ public:
     }
 
     PtrElement construire(Contexte&) override {
-        const auto aide = stylePageArdoises(jetons::t(13, 18), P::attenue);
+        const auto aide = jetons::texteEn(jetons::t(13, 18), P::attenue);
         std::function<void()> ajouter;
-        if (!envoi && !trimPageArdoises(nom.texte()).empty()) ajouter = [this] { enregistrer(); };
+        if (!envoi && !format::rogne(nom.texte()).empty()) ajouter = [this] { enregistrer(); };
         return patron::pile(
             {cree<Champ>(ChampsChamp{.libelle = "Nom connu au restaurant",
                                      .controleur = &nom,
@@ -303,7 +286,7 @@ public:
     }
 
     PtrElement corps(const Json& valeur, const std::string& etablissement, bool patron, int64_t plafond) {
-        const std::string q = trimPageArdoises(recherche.texte());
+        const std::string q = format::rogne(recherche.texte());
         Enfants lignes;
         for (const Json& a : lecture::objets(valeur, "ardoises")) {
             if (!soldees && q.empty() && lecture::entier(a, "solde").value_or(0) < 1) continue;
@@ -359,7 +342,7 @@ public:
             PtrElement attente;
             if (!valeur) {
                 if (lecture.erreur())
-                    attente = cree<patron::ErreurPatron>(messageDePageArdoises(lecture.erreur()),
+                    attente = cree<patron::ErreurPatron>(messageDErreur(lecture.erreur()),
                                                          [conteneur, c] { conteneur->invalider(lecturePatronProvider(c)); },
                                                          Cle("erreur"));
                 else

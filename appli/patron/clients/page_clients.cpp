@@ -54,10 +54,6 @@ std::string telephoneLisible(const std::string& texte) {
 
 namespace {
 
-StyleTexte stylePageClients(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
 std::string nomDe(const Json& c) {
     const std::string nom = lecture::texte(c, "nom");
     return nom.empty() ? telephoneLisible(lecture::texte(c, "telephone")) : nom;
@@ -66,11 +62,6 @@ std::string nomDe(const Json& c) {
 std::string visites(int64_t n) {
     if (n == 0) return "Pas encore d’achat suivi";
     return std::to_string(n) + " visite" + (n >= 2 ? "s" : "");
-}
-
-std::string ilYa(const std::string& iso) {
-    const std::string t = format::depuis(iso);
-    return t.empty() || t == "à l’instant" ? "à l’instant" : "il y a " + t;
 }
 
 std::string chiffresDe(const std::string& t) {
@@ -115,15 +106,15 @@ PtrElement ligneClient(const Json& c, std::function<void()> ouvrir) {
     const int64_t n = lecture::entier(c, "visites").value_or(0);
     const int64_t doit = lecture::entier(c, "doit").value_or(0);
     const Json* fidelite = lecture::membre(c, "fidelite");
-    Enfants tete{texte(nomDe(c), {.style = stylePageClients(jetons::t16, P::encre, 800)})};
+    Enfants tete{texte(nomDe(c), {.style = jetons::texteEn(jetons::t16, P::encre, 800)})};
     if (n > 2) tete.push_back(cree<patron::BadgePatron>("Habitué", patron::TonBadge::vert));
     if (fidelite && fidelite->is_boolean() && fidelite->get<bool>())
         tete.push_back(cree<patron::BadgePatron>("Zimo Fidélité", patron::TonBadge::bleu));
     if (doit > 0) tete.push_back(cree<patron::BadgePatron>("Doit " + format::montant(doit), patron::TonBadge::attente));
     const std::string seconde =
-        n != 0 ? visites(n) + " · dernière " + ilYa(lecture::texte(c, "derniere_visite")) : "Pas encore d’achat suivi";
+        n != 0 ? visites(n) + " · dernière " + format::ilYa(lecture::texte(c, "derniere_visite")) : "Pas encore d’achat suivi";
     Enfants rang{cree<Etendu>(patron::pile({cree<RangeeRepliee>(8, std::move(tete)), patron::espace(0, 4),
-                                            texte(seconde, {.style = stylePageClients(jetons::t14, P::attenue)})}))};
+                                            texte(seconde, {.style = jetons::texteEn(jetons::t14, P::attenue)})}))};
     if (n > 0) {
         rang.push_back(patron::espace(12, 0));
         rang.push_back(texte(format::montant(lecture::entier(c, "depense")),
@@ -186,15 +177,15 @@ public:
         Enfants achats;
         for (const Json& a : lecture::objets(d, "achats")) {
             Enfants gauche{texte(lecture::texte(a, "libelle") + " · " + format::date(lecture::texte(a, "le")),
-                                 {.style = stylePageClients(jetons::t14, P::encre, 800)})};
+                                 {.style = jetons::texteEn(jetons::t14, P::encre, 800)})};
             std::string plats;
             for (const Json& p : lecture::objets(a, "plats"))
                 plats += (plats.empty() ? "" : ", ") + std::to_string(lecture::entier(p, "quantite").value_or(0)) +
                          " × " + lecture::texte(p, "nom");
-            if (!plats.empty()) gauche.push_back(texte(plats, {.style = stylePageClients(jetons::t14, P::attenue)}));
+            if (!plats.empty()) gauche.push_back(texte(plats, {.style = jetons::texteEn(jetons::t14, P::attenue)}));
             achats.push_back(rangee({cree<Etendu>(patron::pile(std::move(gauche))), patron::espace(12, 0),
                                      texte(format::montant(lecture::entier(a, "montant")),
-                                           {.style = stylePageClients(jetons::t14, P::encre, 800)})},
+                                           {.style = jetons::texteEn(jetons::t14, P::encre, 800)})},
                                     0, AlignementTransversal::debut));
         }
         blocs.push_back(cree<patron::CartePatron>(
@@ -202,7 +193,7 @@ public:
                 .titre = "Derniers achats",
                 .contenu = achats.empty() ? PtrElement(texte("Aucun achat suivi pour l’instant. Ils apparaîtront dès son "
                                                              "prochain passage avec son numéro.",
-                                                             {.style = stylePageClients(jetons::t14, P::attenue)}))
+                                                             {.style = jetons::texteEn(jetons::t14, P::attenue)}))
                                           : PtrElement(cree<patron::ListeSeparee>(std::move(achats)))},
             Cle("client:achats")));
         if (const std::string tel = lecture::texte(d, "telephone"); !tel.empty())

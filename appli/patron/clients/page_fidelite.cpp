@@ -54,15 +54,6 @@ std::string hoteEspace() {
     return QUrl(QString::fromUtf8(kEspace)).host().toStdString();
 }
 
-StyleTexte stylePageFidelite(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-bool vraiPageFidelite(const Json& objet, const char* cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
 PtrElement encadre(PtrElement enfant) {
     return boite({.remplissage = Marges::toutes(16),
                   .decoration = DecorationBoite{.couleur = P::fondBleu.rgba(),
@@ -176,7 +167,7 @@ public:
                                          Cle("liaison:demander")));
         } else {
             const bool pret = !occupe && QString::fromStdString(code.texte()).size() == 6 && (s.size() <= 1 || !site.empty());
-            blocs.push_back(texte("Code envoyé à " + envoyeA + ", valable 15 minutes.", {.style = stylePageFidelite(jetons::t14, P::encre, 800)}));
+            blocs.push_back(texte("Code envoyé à " + envoyeA + ", valable 15 minutes.", {.style = jetons::texteEn(jetons::t14, P::encre, 800)}));
             blocs.push_back(cree<Champ>(ChampsChamp{.libelle = "Code à 6 chiffres",
                                                     .controleur = &code,
                                                     .clavier = TypeClavier::nombre,
@@ -341,7 +332,7 @@ public:
                     {texte("Vous choisissez ce que gagnent vos clients (remise, article offert, à partir de combien de "
                            "points) dans votre espace Zimo Fidélité. Le code d’accès vous a été envoyé par SMS au " +
                                telephone + ".",
-                           {.style = stylePageFidelite(jetons::t14, P::encre)}),
+                           {.style = jetons::texteEn(jetons::t14, P::encre)}),
                      cree<Aligner>(Alignement::centreGauche(),
                                    cree<patron::LienJaune>("Ouvrir " + hoteEspace(), [this] { ouvrirEspace(); }))},
                     12)},
@@ -361,17 +352,17 @@ public:
                 {.remplissage = Marges::toutes(16),
                  .decoration = DecorationBoite{.couleur = P::blanc.rgba(), .rayons = Rayons::tous(14)},
                  .enfant = patron::pile({texte(std::to_string(++i), {.style = jetons::texte(jetons::t(30, 36), {.couleur = P::bleu, .titre = true})}),
-                                         texte(titre, {.style = stylePageFidelite(jetons::t16, P::encre, 800)}),
-                                         texte(texteEtape, {.style = stylePageFidelite(jetons::t14, P::attenue)})},
+                                         texte(titre, {.style = jetons::texteEn(jetons::t16, P::encre, 800)}),
+                                         texte(texteEtape, {.style = jetons::texteEn(jetons::t14, P::attenue)})},
                                         4)}));
         PtrElement grille = large ? PtrElement(cree<Grille>(3, 8, std::move(boites), true)) : patron::pile(std::move(boites), 8);
-        const bool relie = vraiPageFidelite(st, "relie");
+        const bool relie = lecture::vrai(st, "relie");
         const std::string texteInvitation =
             relie ? "Zimo Fidélité est coupé. Réactivez-le : vos clients retrouvent leurs points tels qu’ils étaient."
                   : "Un clic relie votre caisse à Zimo Fidélité. Vous recevez par SMS, au " +
                         lecture::texte(st, "telephone_patron") + ", le code de votre espace Zimo Fidélité.";
         PtrElement invitation = encadre(patron::pile(
-            {cree<Icone>(kIconeCadeau, 28.0, std::nullopt, P::bleu), texte(texteInvitation, {.style = stylePageFidelite(jetons::t16, P::encre)}),
+            {cree<Icone>(kIconeCadeau, 28.0, std::nullopt, P::bleu), texte(texteInvitation, {.style = jetons::texteEn(jetons::t16, P::encre)}),
              cree<Bouton>(ChampsBouton{.libelle = relie ? "Réactiver Zimo Fidélité" : "Activer Zimo Fidélité",
                                        .onTap = occupe ? std::function<void()>()
                                                        : [this, etablissement] { activer(etablissement, false); }},
@@ -383,18 +374,18 @@ public:
     PtrElement corps(const Json& lu, bool large, const std::string& etablissement) {
         const Json& st = statut ? *statut : lu;
         Enfants action;
-        if (vraiPageFidelite(st, "propose")) action.push_back(cree<patron::BadgePatron>("Actif", patron::TonBadge::vert));
+        if (lecture::vrai(st, "propose")) action.push_back(cree<patron::BadgePatron>("Actif", patron::TonBadge::vert));
         Enfants blocs{cree<patron::EntetePatron>(patron::ChampsEntetePatron{
             .titre = "Zimo Fidélité",
             .sousTitre = "Vos clients gagnent des points à chaque achat et reviennent chercher leur récompense.",
             .action = action.empty() ? nullptr : action.front()})};
-        const bool active = vraiPageFidelite(st, "active");
-        if (active && vraiPageFidelite(st, "suspendu"))
+        const bool active = lecture::vrai(st, "active");
+        if (active && lecture::vrai(st, "suspendu"))
             blocs.push_back(cree<patron::AlertePatron>(patron::ChampsAlertePatron{
                 .texte = "Zimo Fidélité est en pause pour ce commerce : les points ne s’ajoutent plus. Écrivez à "
                          "l’assistance Zimo pour le rétablir.",
                 .ton = patron::TonAlerte::alerte}));
-        if (const Json* trente = lecture::membre(st, "trente_jours"); vraiPageFidelite(st, "propose") && trente && trente->is_object())
+        if (const Json* trente = lecture::membre(st, "trente_jours"); lecture::vrai(st, "propose") && trente && trente->is_object())
             blocs.push_back(activite(*trente, large, lecture::texte(st, "telephone_patron")));
         if (!active) blocs.push_back(activation(st, large, etablissement));
         else

@@ -29,7 +29,6 @@ using namespace personnel;
 
 namespace {
 
-const std::string kIconeTelecharger = R"(<path d="M12 3v12"/><path d="m7 10 5 5 5-5"/><path d="M5 21h14"/>)";
 
 PtrElement ligneBilan(const std::string& libelle, const std::string& valeur, QColor couleur = P::encre) {
     return rangee({cree<Etendu>(texte(libelle, {.style = style(jetons::t(14, 20), P::attenue)})),
@@ -135,7 +134,7 @@ public:
                                   cree<Aligner>(Alignement::centreGauche(),
                                                 cree<Bouton>(ChampsBouton{.libelle = "Télécharger le bilan (CSV)",
                                                                           .variante = Variante::secondaire,
-                                                                          .icone = cree<Icone>(kIconeTelecharger, 16.0),
+                                                                          .icone = cree<Icone>(traces::telecharger, 16.0),
                                                                           .onTap = tap},
                                                              Cle("telecharger-bilan")),
                                                 1.0),

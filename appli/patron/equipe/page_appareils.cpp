@@ -93,16 +93,6 @@ std::optional<std::string> compteARebours(const std::string& expireLe, std::chro
 
 namespace {
 
-StyleTexte stylePageAppareils(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-std::string ilYaPageAppareils(const std::string& iso) {
-    const std::string d = format::depuis(iso);
-    if (d.empty() || d == "à l’instant") return "à l’instant";
-    return "il y a " + d;
-}
-
 std::string cheminAppareils(const std::string& etab) {
     return "/patron/" + chemins::segment(etab) + "/appareils";
 }
@@ -174,7 +164,7 @@ public:
     }
 
     PtrElement construire(Contexte&) override {
-        const StyleTexte styleConsigne = stylePageAppareils(jetons::t(15, 22), P::encre);
+        const StyleTexte styleConsigne = jetons::texteEn(jetons::t(15, 22), P::encre);
         if (!reponse) {
             Enfants types;
             for (const TypeAppareil& t : kTypes)
@@ -184,7 +174,7 @@ public:
                                                           .onTap = [this, t] { modifier([&] { type = t.type; }); }},
                                              Cle(std::string("type:") + t.type)));
             Enfants blocs{texte(consigne(), {.style = styleConsigne}), espace(0, 12),
-                          texte("Cet appareil sera", {.style = stylePageAppareils(jetons::t(14, 20), P::attenue, 600)}), espace(0, 6),
+                          texte("Cet appareil sera", {.style = jetons::texteEn(jetons::t(14, 20), P::attenue, 600)}), espace(0, 6),
                           cree<RangeeRepliee>(8, std::move(types))};
             if (type == "relais") {
                 blocs.push_back(espace(0, 12));
@@ -208,7 +198,7 @@ public:
                                        texte(code, {.style = styleCode, .alignement = AlignementTexte::centre}),
                                        Cle("code-liaison"))};
         if (const auto ligne = appareils::compteARebours(lecture::texte(*reponse, "expire_le"), format::horloge()))
-            blocs.push_back(texte(*ligne, {.style = stylePageAppareils(jetons::t(14, 20), P::attenue, 600),
+            blocs.push_back(texte(*ligne, {.style = jetons::texteEn(jetons::t(14, 20), P::attenue, 600),
                                            .alignement = AlignementTexte::centre},
                                   Cle("compte-a-rebours")));
         blocs.push_back(espace(0, 12));
@@ -295,14 +285,14 @@ public:
         const std::string type = lecture::texte(a, "type");
         std::string sousLigne = appareils::libelleType(type);
         if (const Json* d = lecture::membre(a, "derniere_synchro"); d && d->is_string())
-            sousLigne += " · dernière synchro " + ilYaPageAppareils(d->get<std::string>());
-        Enfants textes{texte(lecture::texte(a, "nom"), {.style = stylePageAppareils(jetons::t(15, 22), P::encre, 800)}),
-                       texte(sousLigne, {.style = stylePageAppareils(jetons::t(13, 18), P::attenue)})};
+            sousLigne += " · dernière synchro " + format::ilYa(d->get<std::string>());
+        Enfants textes{texte(lecture::texte(a, "nom"), {.style = jetons::texteEn(jetons::t(15, 22), P::encre, 800)}),
+                       texte(sousLigne, {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)})};
         Enfants rang{};
         if (type == "relais") {
             if (const std::string adresse = lecture::texte(a, "adresse_locale"); !adresse.empty())
                 textes.push_back(texte("Sur le Wi-Fi du restaurant : " + adresse + " ou " + appareils::adresseBoitier(),
-                                       {.style = stylePageAppareils(jetons::t(13, 18), P::attenue)}));
+                                       {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)}));
         }
         rang.push_back(cree<Etendu>(pile(std::move(textes))));
         if (type == "relais") {
@@ -330,7 +320,7 @@ public:
                 retires.push_back(cree<Rembourrage>(
                     Marges::symetriques(0, 6),
                     texte(lecture::texte(a, "nom") + " · " + appareils::libelleType(lecture::texte(a, "type")),
-                          {.style = stylePageAppareils(jetons::t(14, 20), P::attenue)})));
+                          {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)})));
             }
         }
         std::function<void()> tapLier;
@@ -364,7 +354,7 @@ public:
                 .contenu = pile({texte("La même appli sert à la caisse, à la cuisine, aux serveurs et au patron. Sur "
                                        "chaque appareil (Android, iPhone, PC Windows), ouvrez cette page pour "
                                        "l’installer, puis liez-le ici avec un code.",
-                                       {.style = stylePageAppareils(jetons::t(14, 20), P::attenue)}),
+                                       {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)}),
                                  espace(0, 12),
                                  cree<Aligner>(Alignement::centreGauche(),
                                                cree<patron::LienJaune>("Ouvrir " + sansSchema,

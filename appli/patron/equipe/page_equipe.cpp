@@ -22,6 +22,7 @@
 #include "moteur/elements/peinture.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/saisie/controleur.h"
+#include "noyau/format.h"
 
 #include <QString>
 
@@ -44,10 +45,6 @@ struct Droit {
 const std::array<Droit, 3> kDroits{{{"voir_ventes", "Voir les ventes", "Aujourd’hui et clôtures", true},
                                     {"changer_carte", "Changer la carte et les prix", "Plats, prix, options", false},
                                     {"gerer_tables", "Créer et nommer les tables", "Zones, tables, QR", false}}};
-
-std::string sansEspaces(const std::string& t) {
-    return QString::fromStdString(t).trimmed().toStdString();
-}
 
 } // namespace
 
@@ -77,14 +74,14 @@ Json corpsMembre(const std::string& nom, const std::string& role, const std::str
                  const Droits& droits, const std::string& poste, const std::string& salaire,
                  const std::string& code) {
     Json corps = Json::object();
-    corps["nom_affiche"] = sansEspaces(nom);
+    corps["nom_affiche"] = format::rogne(nom);
     corps["role"] = role;
-    corps["telephone"] = sansEspaces(telephone);
+    corps["telephone"] = format::rogne(telephone);
     Json d = Json::object();
     if (role == "gerant")
         for (const auto& [cle, valeur] : droits) d[cle] = valeur;
     corps["droits"] = std::move(d);
-    corps["poste"] = sansEspaces(poste);
+    corps["poste"] = format::rogne(poste);
     bool ok = false;
     const qlonglong montant = QString::fromStdString(salaire).trimmed().toLongLong(&ok);
     corps["salaire_mensuel"] = ok ? Json(static_cast<int64_t>(montant)) : Json(nullptr);
@@ -97,10 +94,6 @@ Json corpsMembre(const std::string& nom, const std::string& role, const std::str
 namespace {
 
 const std::array<const char*, 5> kRoles{"serveur", "caissier", "gerant", "patron", "employe"};
-
-StyleTexte stylePageEquipe(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
 
 bool actif(const Json& m) {
     const Json* a = lecture::membre(m, "actif");
@@ -150,7 +143,7 @@ public:
         const Annonces annonces = annoncesDe(contexte());
         if (occupe) return;
         const std::string pin = code.texte();
-        if (sansEspaces(nom.texte()).empty()) {
+        if (format::rogne(nom.texte()).empty()) {
             annonces.erreur("Donnez le nom affiché.");
             return;
         }
@@ -200,10 +193,10 @@ public:
     PtrElement question() {
         std::function<void()> oui;
         if (!occupe) oui = [this] { desactiver(); };
-        return pile({texte("Désactiver ce membre ?", {.style = stylePageEquipe(jetons::t(16, 24), P::encre, 800)}),
+        return pile({texte("Désactiver ce membre ?", {.style = jetons::texteEn(jetons::t(16, 24), P::encre, 800)}),
                      espace(0, 8),
                      texte(nom.texte() + " ne pourra plus se connecter. Son historique est gardé.",
-                           {.style = stylePageEquipe(jetons::t(14, 20), P::attenue)}),
+                           {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)}),
                      espace(0, 16),
                      cree<RangeeRepliee>(
                          8, Enfants{cree<Bouton>(ChampsBouton{.libelle = "Annuler",
@@ -229,13 +222,13 @@ public:
         Enfants blocs{cree<Champ>(ChampsChamp{.libelle = "Nom affiché", .controleur = &nom, .longueurMax = 60},
                                   Cle("nom-membre")),
                       espace(0, 12),
-                      texte("Rôle", {.style = stylePageEquipe(jetons::t(14, 20), P::attenue, 600)}),
+                      texte("Rôle", {.style = jetons::texteEn(jetons::t(14, 20), P::attenue, 600)}),
                       espace(0, 6),
                       cree<RangeeRepliee>(8, std::move(roles))};
         if (role == "employe") {
             blocs.push_back(espace(0, 8));
             blocs.push_back(texte("Cuisine, plonge, vigile… : pointe ses heures, ne prend pas de commande.",
-                                  {.style = stylePageEquipe(jetons::t(13, 18), P::attenue)}));
+                                  {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)}));
         }
         blocs.push_back(espace(0, 12));
         blocs.push_back(cree<Aligner>(
@@ -269,9 +262,9 @@ public:
                                                 .chiffres = true},
                                     Cle("salaire-membre")));
         if (role == "gerant") {
-            Enfants droits{texte("Ce que le gérant peut faire", {.style = stylePageEquipe(jetons::t(15, 22), P::encre, 800)}),
+            Enfants droits{texte("Ce que le gérant peut faire", {.style = jetons::texteEn(jetons::t(15, 22), P::encre, 800)}),
                            texte("Il valide toujours les annulations, remises et plats offerts.",
-                                 {.style = stylePageEquipe(jetons::t(13, 18), P::attenue)})};
+                                 {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)})};
             for (const Droit& d : kDroits) {
                 const std::string cle = d.cle;
                 const auto it = std::find_if(mesDroits.begin(), mesDroits.end(), [&](const auto& p) { return p.first == cle; });
@@ -393,8 +386,8 @@ public:
                                      : role == "gerant" ? patron::TonBadge::attente
                                                         : patron::TonBadge::gris;
         const std::string id = lecture::texte(m, "id");
-        Enfants ligne{cree<Etendu>(pile({texte(lecture::texte(m, "nom_affiche"), {.style = stylePageEquipe(jetons::t(15, 22), P::encre, 800)}),
-                                         texte(sousLigne, {.style = stylePageEquipe(jetons::t(13, 18), P::attenue)})})),
+        Enfants ligne{cree<Etendu>(pile({texte(lecture::texte(m, "nom_affiche"), {.style = jetons::texteEn(jetons::t(15, 22), P::encre, 800)}),
+                                         texte(sousLigne, {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)})})),
                       cree<patron::BadgePatron>(libelleRole(role), ton)};
         const Json* pin = lecture::membre(m, "pin_defini");
         if (!(pin && pin->is_boolean() && pin->get<bool>()))
@@ -414,7 +407,7 @@ public:
             [this, m, libelle, id](Contexte&, Occupation& occ) -> PtrElement {
                 std::function<void()> tap;
                 if (!occ.active()) tap = [this, &occ, m] { reactiver(occ, m); };
-                return rangee({cree<Etendu>(texte(libelle, {.style = stylePageEquipe(jetons::t(15, 22), P::attenue)})),
+                return rangee({cree<Etendu>(texte(libelle, {.style = jetons::texteEn(jetons::t(15, 22), P::attenue)})),
                                cree<patron::BoutonLien>(patron::ChampsBoutonLien{.libelle = "Réactiver", .onTap = tap},
                                                         Cle("reactiver:" + id))},
                               8, AlignementTransversal::centre);
@@ -448,7 +441,7 @@ public:
                 patron::ChampsCartePatron{
                     .titre = "Anciens membres",
                     .contenu = pile({texte("Gardés pour l’historique : ils apparaissent dans le journal et les clôtures.",
-                                           {.style = stylePageEquipe(jetons::t(13, 18), P::attenue)}),
+                                           {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)}),
                                      espace(0, 8), cree<patron::ListeSeparee>(std::move(anciens))})},
                 Cle("anciens-membres")));
         }

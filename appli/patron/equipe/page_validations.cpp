@@ -33,16 +33,6 @@ using patron::pile;
 
 namespace {
 
-StyleTexte stylePageValidations(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-std::string ilYaPageValidations(const std::string& iso) {
-    const std::string d = format::depuis(iso);
-    if (d.empty() || d == "à l’instant") return "à l’instant";
-    return "il y a " + d;
-}
-
 // ---- The decision sheet ------------------------------------------------------------------------
 
 class Decision : public ElementAvecEtat {
@@ -162,9 +152,9 @@ public:
         const Json& demandeur = lecture::objet(d, "demandeur");
         const std::string role = lecture::texte(demandeur, "role");
         const std::string qui = lecture::texte(demandeur, "nom_affiche") + " (" + (role.empty() ? "" : libelleRole(role)) +
-                                ") · " + ilYaPageValidations(lecture::texte(d, "cree_le"));
-        Enfants blocs{texte(qui, {.style = stylePageValidations(jetons::t(13, 18), P::attenue, 800)}), espace(0, 4),
-                      texte(lecture::texte(d, "resume"), {.style = stylePageValidations(jetons::t(20, 28), P::encre, 800)})};
+                                ") · " + format::ilYa(lecture::texte(d, "cree_le"));
+        Enfants blocs{texte(qui, {.style = jetons::texteEn(jetons::t(13, 18), P::attenue, 800)}), espace(0, 4),
+                      texte(lecture::texte(d, "resume"), {.style = jetons::texteEn(jetons::t(20, 28), P::encre, 800)})};
         if (const auto montant = lecture::entier(d, "montant")) {
             blocs.push_back(espace(0, 4));
             blocs.push_back(texte(format::montant(*montant),

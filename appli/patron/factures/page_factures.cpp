@@ -50,15 +50,6 @@ namespace {
 
 const patron::Options kFiltres{{"", "Toutes"}, {"confirmee", "Confirmées"}, {"a_envoyer", "En attente d’envoi"}, {"echec", "Refusées"}};
 
-StyleTexte stylePageFactures(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-std::string ilYaPageFactures(const std::string& iso) {
-    const std::string t = format::depuis(iso);
-    return t.empty() || t == "à l’instant" ? "à l’instant" : "il y a " + t;
-}
-
 patron::TonBadge tonStatut(const std::string& statut) {
     if (statut == "a_envoyer") return patron::TonBadge::attente;
     if (statut == "en_cours") return patron::TonBadge::bleu;
@@ -182,32 +173,32 @@ public:
         const std::string numero = lecture::texte(f, "numero");
         const std::string statut = lecture::texte(f, "statut");
         const std::string chemin = id.empty() ? std::string() : base + "/" + chemins::segment(id);
-        Enfants titre{texte(numero, {.style = stylePageFactures(jetons::t16, P::encre, 800)})};
+        Enfants titre{texte(numero, {.style = jetons::texteEn(jetons::t16, P::encre, 800)})};
         if (lecture::texte(f, "type") == "FA") {
             const Json* origine = lecture::membre(f, "origine");
             titre.push_back(texte(" · avoir de " + (origine ? lecture::texte(*origine, "numero") : std::string()),
-                                  {.style = stylePageFactures(jetons::t16, P::attenue)}));
+                                  {.style = jetons::texteEn(jetons::t16, P::attenue)}));
         }
         const Json& client = lecture::objet(f, "client");
-        std::string detail = lecture::texte(f, "reference") + " · " + ilYaPageFactures(lecture::texte(f, "cree_le")) + " · " +
+        std::string detail = lecture::texte(f, "reference") + " · " + format::ilYa(lecture::texte(f, "cree_le")) + " · " +
                              lecture::texte(f, "operateur");
         if (const std::string nom = lecture::texte(client, "nom"); !nom.empty()) detail += " · " + nom;
         if (const std::string ifu = lecture::texte(client, "ifu"); !ifu.empty()) detail += " (IFU " + ifu + ")";
         Enfants gauche{rangee(std::move(titre), 0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min),
-                       texte(detail, {.style = stylePageFactures(jetons::t(13, 18), P::attenue)})};
+                       texte(detail, {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)})};
         if (const std::string code = lecture::texte(f, "code_mecef"); !code.empty())
-            gauche.push_back(texte("Code MECeF/DGI " + code, {.style = stylePageFactures(jetons::t14, P::encre, 800)}));
+            gauche.push_back(texte("Code MECeF/DGI " + code, {.style = jetons::texteEn(jetons::t14, P::encre, 800)}));
         if (const std::string erreur = lecture::texte(f, "erreur"); !erreur.empty())
-            gauche.push_back(texte(erreur, {.style = stylePageFactures(jetons::t14, P::rougeFonce, 800)}));
+            gauche.push_back(texte(erreur, {.style = jetons::texteEn(jetons::t14, P::rougeFonce, 800)}));
         const Json* avoirDe = lecture::membre(f, "avoir");
         if (avoirDe && avoirDe->is_object())
             gauche.push_back(texte("Annulée par l’avoir " + lecture::texte(*avoirDe, "numero"),
-                                   {.style = stylePageFactures(jetons::t14, P::encre, 800)}));
+                                   {.style = jetons::texteEn(jetons::t14, P::encre, 800)}));
 
         Enfants droite;
         if (lecture::texte(f, "mode") == "test") droite.push_back(cree<patron::BadgePatron>("Test", patron::TonBadge::gris));
         droite.push_back(cree<patron::BadgePatron>(lecture::texte(f, "statut_libelle"), tonStatut(statut)));
-        droite.push_back(texte(format::montant(lecture::entier(f, "total")), {.style = stylePageFactures(jetons::t16, P::encre, 800)}));
+        droite.push_back(texte(format::montant(lecture::entier(f, "total")), {.style = jetons::texteEn(jetons::t16, P::encre, 800)}));
         const bool inerte = occupation.active() || chemin.empty();
         const auto bouton = [&](const char* libelle, Variante v, std::function<void()> tap, const char* cle) {
             return cree<Bouton>(ChampsBouton{.libelle = libelle, .variante = v, .hauteur = 44,

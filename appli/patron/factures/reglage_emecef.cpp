@@ -42,24 +42,6 @@ PointsTriangle pointsTriangle(bool ouvert, double hauteur) {
 
 namespace {
 
-StyleTexte styleReglageEmecef(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-std::string trimReglageEmecef(const std::string& t) {
-    return QString::fromStdString(t).trimmed().toStdString();
-}
-
-bool vraiReglageEmecef(const Json& objet, const char* cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-std::string ilYaReglageEmecef(const std::string& iso) {
-    const std::string t = format::depuis(iso);
-    return t.empty() || t == "à l’instant" ? "à l’instant" : "il y a " + t;
-}
-
 class PeintreTriangle : public Peintre {
 public:
     explicit PeintreTriangle(bool ouvert) : ouvert(ouvert) {}
@@ -112,8 +94,8 @@ public:
         Json c{{"rccm", rccm.texte()}, {"adresse", adresse.texte()}, {"telephone", telephone.texte()}, {"mode", mode}};
         if (!ifu.texte().empty()) c["ifu"] = ifu.texte();
         if (!regime.empty()) c["regime_fiscal"] = regime;
-        if (const std::string j = trimReglageEmecef(jetonTest.texte()); !j.empty()) c["jeton_test"] = j;
-        if (const std::string j = trimReglageEmecef(jetonProduction.texte()); !j.empty()) c["jeton_production"] = j;
+        if (const std::string j = format::rogne(jetonTest.texte()); !j.empty()) c["jeton_test"] = j;
+        if (const std::string j = format::rogne(jetonProduction.texte()); !j.empty()) c["jeton_production"] = j;
         if (actif) c["actif"] = *actif;
         return c;
     }
@@ -136,7 +118,7 @@ public:
                 if (!avertissement.empty())
                     annonces.erreur(avertissement);
                 else
-                    annonces.succes(vraiReglageEmecef(reponse, "actif") ? "Facture normalisée active : le bouton apparaît en caisse."
+                    annonces.succes(lecture::vrai(reponse, "actif") ? "Facture normalisée active : le bouton apparaît en caisse."
                                                            : "Réglage enregistré.");
                 // Only settings replace the settings shown.
                 if (g && reponse.is_object()) self->modifier([&] { self->reglages = reponse; });
@@ -157,7 +139,7 @@ public:
             try {
                 auto tache = c.lire(apiPatronProvider)->ecrire(chemin + "/tester", Json::object());
                 const Json reponse = co_await std::move(tache);
-                if (vraiReglageEmecef(reponse, "reussi"))
+                if (lecture::vrai(reponse, "reussi"))
                     annonces.succes(lecture::texte(reponse, "message"));
                 else
                     annonces.erreur(lecture::texte(reponse, "message"));
@@ -182,15 +164,15 @@ public:
         base.libelle = std::move(libelle);
         base.controleur = &c;
         base.aide = std::move(aide);
-        base.styleAide = styleReglageEmecef(jetons::t(13, 18), P::attenue);
+        base.styleAide = jetons::texteEn(jetons::t(13, 18), P::attenue);
         base.style = jetons::texte(jetons::t16, {.couleur = P::encre});
         return cree<Champ>(std::move(base), Cle(std::string("emecef:") + cle));
     }
 
     PtrElement carte(const Json& r, bool large) {
         if (!rempli) remplir(r);
-        const bool actif = vraiReglageEmecef(r, "actif");
-        const bool production = vraiReglageEmecef(r, "production_autorisee");
+        const bool actif = lecture::vrai(r, "actif");
+        const bool production = lecture::vrai(r, "production_autorisee");
         const bool test = lecture::texte(r, "mode").empty() || lecture::texte(r, "mode") == "test";
         Enfants blocs{cree<patron::Interrupteur>(
             patron::ChampsInterrupteur{.libelle = "Proposer la facture normalisée en caisse",
@@ -225,8 +207,8 @@ public:
                                            .rayons = Rayons::tous(12)},
              .enfant = patron::pile({texte("Pour obtenir votre jeton, demandez l’activation e-MECeF sur la plateforme de la "
                                            "DGI, choisissez « e-MCF (J’ai un SFE) » et indiquez :",
-                                           {.style = styleReglageEmecef(jetons::t14, P::encre)}),
-                                     texte(logiciel, {.style = styleReglageEmecef(jetons::t14, P::encre, 800)})},
+                                           {.style = jetons::texteEn(jetons::t14, P::encre)}),
+                                     texte(logiciel, {.style = jetons::texteEn(jetons::t14, P::encre, 800)})},
                                     4)}));
 
         const Json& jetons = lecture::objet(r, "jetons");
@@ -263,11 +245,11 @@ public:
                               : patron::pile(std::move(champs), 12));
 
         if (const std::string le = lecture::texte(r, "dernier_test_le"); !le.empty()) {
-            std::string ligne = "Dernier test " + ilYaReglageEmecef(le) + " : " + lecture::texte(r, "dernier_test_resultat");
+            std::string ligne = "Dernier test " + format::ilYa(le) + " : " + lecture::texte(r, "dernier_test_resultat");
             if (const std::string nim = lecture::texte(r, "nim"); !nim.empty()) ligne += " · machine " + nim;
             if (const std::string fin = lecture::texte(r, "jeton_valide_jusqu"); !fin.empty())
                 ligne += " · jeton valable jusqu’au " + fin.substr(0, 10);
-            blocs.push_back(texte(ligne, {.style = styleReglageEmecef(jetons::t14, P::attenue)}, Cle("emecef:dernier-test")));
+            blocs.push_back(texte(ligne, {.style = jetons::texteEn(jetons::t14, P::attenue)}, Cle("emecef:dernier-test")));
         }
         const bool jetonStocke = !lecture::objet(r, "jetons").empty();
         blocs.push_back(cree<RangeeRepliee>(
@@ -286,7 +268,7 @@ public:
         auto basculer = [this] { modifier([&] { groupesOuverts = !groupesOuverts; }); };
         PtrElement entete = rangee({cree<Dessin>(std::make_shared<PeintreTriangle>(groupesOuverts), Taille{14.6, 21}),
                                     patron::espace(6, 0),
-                                    texte("Groupes de taxation", {.style = styleReglageEmecef(jetons::t14, P::encre, 800)})},
+                                    texte("Groupes de taxation", {.style = jetons::texteEn(jetons::t14, P::encre, 800)})},
                                    0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min);
         Enfants groupes{cree<Semantique>(InfosSemantiques{.libelle = "Groupes de taxation",
                                                           .role = RoleSemantique::bouton,
@@ -296,10 +278,10 @@ public:
         if (groupesOuverts) {
             groupes.push_back(texte("Chaque plat prend le groupe de votre régime. Pour un plat différent (boisson taxée, "
                                     "article exonéré), choisissez son groupe dans la carte.",
-                                    {.style = styleReglageEmecef(jetons::t14, P::attenue)}));
+                                    {.style = jetons::texteEn(jetons::t14, P::attenue)}));
             for (const Json& g : lecture::objets(r, "groupes"))
                 groupes.push_back(cree<Rembourrage>(Marges{20, 0, 0, 0},
-                                                    texte("• " + lecture::texte(g, "libelle"), {.style = styleReglageEmecef(jetons::t14, P::encre)})));
+                                                    texte("• " + lecture::texte(g, "libelle"), {.style = jetons::texteEn(jetons::t14, P::encre)})));
         }
         blocs.push_back(patron::pile(std::move(groupes), 6));
         return cree<patron::CartePatron>(

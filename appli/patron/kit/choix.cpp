@@ -258,7 +258,8 @@ public:
                                                                              .indication = e.indication,
                                                                              .multiligne = true,
                                                                              .longueurMax = e.longueurMax,
-                                                                             .onChange = e.onChanged},
+                                                                             .onChange = e.onChanged,
+                                                                             .libelle = e.libelle},
                                                     Cle("saisie"));
         PtrElement cadre = boite({.alignement = Alignement::hautGauche(),
                                   .remplissage = Marges::symetriques(14, 12),

@@ -28,6 +28,14 @@ PtrElement espace(double largeur, double hauteur) {
     return cree<BoiteTaillee>(largeur, hauteur);
 }
 
+PtrElement texteGras(std::string t, jetons::Taille taille, std::optional<QColor> couleur) {
+    return texte(std::move(t), {.style = jetons::texte(taille, {.couleur = couleur, .graisse = 800})});
+}
+
+PtrElement texteAttenue(std::string t, jetons::Taille taille) {
+    return texte(std::move(t), {.style = jetons::texteEn(taille, P::attenue)});
+}
+
 PtrElement pile(Enfants enfants, double ecart) {
     return colonne(std::move(enfants), ecart, AlignementTransversal::etirer, AlignementPrincipal::debut,
                    TailleAxePrincipal::min);
@@ -36,10 +44,6 @@ PtrElement pile(Enfants enfants, double ecart) {
 namespace {
 
 constexpr double kRayonCarte = 16;
-
-StyleTexte styleElements(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
 
 // The arc of the loading row.
 const std::string kArc = R"(<path d="M21 12a9 9 0 1 1-6.219-8.56"/>)";
@@ -98,7 +102,7 @@ PtrElement EntetePatron::construire(Contexte& ctx) const {
     const bool large = ecranLarge(ctx);
     Enfants bloc{texte(titre, {.style = jetons::texte(large ? jetons::t(30, 37.5) : jetons::t(26, 32.5),
                                                       {.couleur = P::encre, .titre = true})})};
-    if (sousTitre) bloc.push_back(texte(*sousTitre, {.style = styleElements(jetons::t(15), P::attenue)}));
+    if (sousTitre) bloc.push_back(texte(*sousTitre, {.style = jetons::texteEn(jetons::t(15), P::attenue)}));
     PtrElement titres = colonne(std::move(bloc), 2, AlignementTransversal::debut, AlignementPrincipal::debut,
                                 TailleAxePrincipal::min);
     PtrElement contenu = titres;
@@ -111,7 +115,7 @@ PtrElement CartePatron::construire(Contexte&) const {
     Enfants lignes;
     if (titre || action) {
         PtrElement libelle =
-            titre ? texte(*titre, {.style = styleElements(jetons::t(16), P::encre, 800)}) : espace(0, 0);
+            titre ? texte(*titre, {.style = jetons::texteEn(jetons::t(16), P::encre, 800)}) : espace(0, 0);
         Enfants rangeeTitre;
         if (actionEtiree && action) {
             if (titre) rangeeTitre.insert(rangeeTitre.end(), {libelle, espace(12, 0)});
@@ -135,12 +139,12 @@ PtrElement BadgePatron::construire(Contexte&) const {
     const Couleurs2 c = couleursBadge(ton);
     return boite({.remplissage = Marges::symetriques(8, 2),
                   .decoration = cadre(c.fond, std::nullopt, 999),
-                  .enfant = ::texte(texte, {.style = styleElements(jetons::t(12, 18), c.texte, 800), .lignesMax = 1})});
+                  .enfant = ::texte(texte, {.style = jetons::texteEn(jetons::t(12, 18), c.texte, 800), .lignesMax = 1})});
 }
 
 PtrElement AlertePatron::construire(Contexte&) const {
     const CouleursAlerte c = couleursAlerte(ton);
-    PtrElement libelle = ::texte(texte, {.style = styleElements(jetons::t(14, 20), c.texte, 600),
+    PtrElement libelle = ::texte(texte, {.style = jetons::texteEn(jetons::t(14, 20), c.texte, 600),
                                        .souligne = onTap && !icone});
     PtrElement contenu = libelle;
     if (icone)
@@ -160,7 +164,7 @@ PtrElement Chiffre::construire(Contexte&) const {
                   .enfant = colonne({texte(valeur, {.style = jetons::texte(jetons::t(22, 27.5),
                                                                            {.couleur = couleur.value_or(P::encre),
                                                                             .titre = true})}),
-                                     espace(0, 2), texte(libelle, {.style = styleElements(jetons::t(12, 16), P::attenue, 800)})},
+                                     espace(0, 2), texte(libelle, {.style = jetons::texteEn(jetons::t(12, 16), P::attenue, 800)})},
                                     0, AlignementTransversal::debut, AlignementPrincipal::debut,
                                     TailleAxePrincipal::min)});
 }
@@ -169,7 +173,7 @@ PtrElement BoutonLien::construire(Contexte&) const {
     const QColor c = couleur.value_or(P::bleu);
     Enfants morceaux;
     if (icone) morceaux.insert(morceaux.end(), {cree<Icone>(*icone, 16, std::nullopt, c), espace(6, 0)});
-    morceaux.push_back(texte(libelle, {.style = styleElements(jetons::t(15, 20), c, 800)}));
+    morceaux.push_back(texte(libelle, {.style = jetons::texteEn(jetons::t(15, 20), c, 800)}));
     PtrElement corps = cree<BoiteContrainte>(
         Contraintes{0, infini, 44, infini},
         cree<Rembourrage>(Marges::symetriques(4, 0),
@@ -186,7 +190,7 @@ PtrElement LienJaune::construire(Contexte&) const {
                               .decoration = cadre(P::jaune, P::encre, 12),
                               .hauteur = 44,
                               .enfant = cree<Aligner>(Alignement::centre(),
-                                                      texte(libelle, {.style = styleElements(jetons::t(16, 20), P::encre, 800)}),
+                                                      texte(libelle, {.style = jetons::texteEn(jetons::t(16, 20), P::encre, 800)}),
                                                       1.0)});
     return Semantique::bouton(libelle,
                               tape(cree<Aligner>(Alignement::centreGauche(), corps, 1.0, 1.0), onTap), onTap);
@@ -215,10 +219,10 @@ PtrElement ListeSeparee::construire(Contexte&) const {
 }
 
 PtrElement VidePatron::construire(Contexte&) const {
-    Enfants lignes{::texte(titre, {.style = styleElements(jetons::t(16), P::encre, 800)})};
+    Enfants lignes{::texte(titre, {.style = jetons::texteEn(jetons::t(16), P::encre, 800)})};
     if (texte) {
         lignes.push_back(espace(0, 4));
-        lignes.push_back(::texte(*texte, {.style = styleElements(jetons::t(14, 20), P::attenue)}));
+        lignes.push_back(::texte(*texte, {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)}));
     }
     return cree<BoiteTaillee>(
         infini, std::nullopt,
@@ -228,7 +232,7 @@ PtrElement VidePatron::construire(Contexte&) const {
 }
 
 PtrElement ErreurPatron::construire(Contexte&) const {
-    Enfants rangeeErreur{cree<Etendu>(texte(message, {.style = styleElements(jetons::t(16), P::rougeFonce, 800)}))};
+    Enfants rangeeErreur{cree<Etendu>(texte(message, {.style = jetons::texteEn(jetons::t(16), P::rougeFonce, 800)}))};
     if (reessayer) {
         rangeeErreur.push_back(espace(12, 0));
         rangeeErreur.push_back(cree<Bouton>(ChampsBouton{.libelle = "Réessayer",
@@ -247,7 +251,7 @@ PtrElement ChargementPatron::construire(Contexte&) const {
     return cree<Rembourrage>(
         Marges::symetriques(0, 12),
         rangee({cree<Icone>(kArc, 20, std::nullopt, P::attenue), espace(10, 0),
-                texte("Chargement…", {.style = styleElements(jetons::t(16), P::attenue)})},
+                texte("Chargement…", {.style = jetons::texteEn(jetons::t(16), P::attenue)})},
                0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min));
 }
 
@@ -266,7 +270,7 @@ PtrElement MarquePatron::construire(Contexte&) const {
                                                       FormeDecoupe::arrondi, Rayons::tous(6))});
     Enfants textes{texte("Brasto", {.style = produit, .lignesMax = 1})};
     if (nom)
-        textes.push_back(texte(*nom, {.style = styleElements(jetons::t(12, 16), texteNom, 800),
+        textes.push_back(texte(*nom, {.style = jetons::texteEn(jetons::t(12, 16), texteNom, 800),
                                       .lignesMax = 1,
                                       .debordement = Debordement::ellipse}));
     return rangee({icone, espace(10, 0),

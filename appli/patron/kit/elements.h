@@ -4,6 +4,8 @@
 // fields and report taps to their callbacks. Colours are `CouleursPatron`, sizes `jetons::t`.
 #pragma once
 
+#include "theme/jetons.h"
+
 #include "moteur/elements/composants.h"
 #include "moteur/elements/noeud_rendu.h"
 #include "moteur/rendu/enfants.h"
@@ -20,6 +22,12 @@ namespace patron {
 moteur::PtrElement espace(double largeur, double hauteur);
 // A column of `enfants`, `ecart` apart, as tall as they are and as wide as its parent.
 moteur::PtrElement pile(moteur::Enfants enfants, double ecart = 0);
+
+// A text in bold (800) at `taille`, in `couleur` (ink by default).
+moteur::PtrElement texteGras(std::string texte, jetons::Taille taille = jetons::t(15),
+                             std::optional<QColor> couleur = {});
+// A text in the muted colour at `taille`.
+moteur::PtrElement texteAttenue(std::string texte, jetons::Taille taille);
 
 // Whether the screen above `ctx` is wide (768 logical px or more).
 bool ecranLarge(moteur::Contexte& ctx);

@@ -40,19 +40,9 @@ namespace P = CouleursPatron;
 namespace offres {
 namespace {
 
-constexpr jetons::Taille kTexteBoutonPageOffres{15, 22.5};
 
 using patron::espace;
 using patron::pile;
-
-bool vraiPageOffres(const Json& objet, std::string_view cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && *v == Json(true);
-}
-
-PtrElement grasPageOffres(const std::string& t, double taille = 15) {
-    return texte(t, {.style = jetons::texte(jetons::t(taille), {.graisse = 800})});
-}
 
 // The ids of a list of texts (anything else left out).
 Json textes(const Json& objet, std::string_view cle) {
@@ -61,10 +51,6 @@ Json textes(const Json& objet, std::string_view cle) {
         for (const Json& e : *v)
             if (e.is_string()) liste.push_back(e);
     return liste;
-}
-
-std::string plurielPageOffres(std::size_t n, const std::string& mot) {
-    return std::to_string(n) + " " + mot + (n >= 2 ? "s" : "");
 }
 
 Json jourOuNul(const std::string& iso) {
@@ -77,7 +63,7 @@ PtrElement secondaire(const std::string& libelle, std::function<void()> onTap, C
                          cree<Bouton>(ChampsBouton{.libelle = libelle,
                                                    .variante = Variante::secondaire,
                                                    .hauteur = 44,
-                                                   .tailleTexte = kTexteBoutonPageOffres,
+                                                   .tailleTexte = jetons::tBouton,
                                                    .onTap = std::move(onTap)},
                                       std::move(cle)));
 }
@@ -147,20 +133,20 @@ void basculer(std::vector<std::string>& ensemble, const std::string& cle) {
 }
 
 PtrElement titreChamp(const std::string& t) {
-    return cree<Rembourrage>(Marges{0, 0, 0, 6}, grasPageOffres(t, 14));
+    return cree<Rembourrage>(Marges{0, 0, 0, 6}, patron::texteGras(t, jetons::t(14)));
 }
 
 PtrElement principal(const std::string& libelle, std::function<void()> onTap, Cle cle) {
     return cree<Bouton>(ChampsBouton{.libelle = libelle,
                                      .hauteur = 48,
-                                     .tailleTexte = kTexteBoutonPageOffres,
+                                     .tailleTexte = jetons::tBouton,
                                      .pleineLargeur = true,
                                      .onTap = std::move(onTap)},
                         std::move(cle));
 }
 
 PtrElement gris(const std::string& t, double taille) {
-    return texte(t, {.style = jetons::texte(jetons::t(taille), {.couleur = P::attenue})});
+    return patron::texteAttenue(t, jetons::t(taille));
 }
 
 PtrElement Choix::construire(Contexte&) const {
@@ -170,7 +156,7 @@ PtrElement Choix::construire(Contexte&) const {
         boutons.push_back(cree<Bouton>(ChampsBouton{.libelle = libelle,
                                                     .variante = bleu ? Variante::bleu : Variante::secondaire,
                                                     .hauteur = 44,
-                                                    .tailleTexte = kTexteBoutonPageOffres,
+                                                    .tailleTexte = jetons::tBouton,
                                                     .onTap = onChange ? std::function<void()>([f = onChange, cle] { f(cle); })
                                                                       : nullptr},
                                        Cle(prefixe + cle)));
@@ -243,8 +229,8 @@ std::string portee(const Json& offre) {
     std::vector<std::string> parties;
     const Json categories = textes(offre, "categories");
     const Json plats = textes(offre, "plats");
-    if (!categories.empty()) parties.push_back(plurielPageOffres(categories.size(), "catégorie"));
-    if (!plats.empty()) parties.push_back(plurielPageOffres(plats.size(), "plat"));
+    if (!categories.empty()) parties.push_back(format::pluriel(categories.size(), "catégorie"));
+    if (!plats.empty()) parties.push_back(format::pluriel(plats.size(), "plat"));
     if (const std::string du = jourEtMois(lecture::texte(offre, "du")); !du.empty()) parties.push_back("du " + du);
     if (const std::string au = jourEtMois(lecture::texte(offre, "au")); !au.empty()) parties.push_back("au " + au);
     std::string t;
@@ -282,9 +268,9 @@ private:
 
     PtrElement carte(const Json& offre) {
         const std::string id = lecture::texte(offre, "id");
-        const bool actif = vraiPageOffres(offre, "actif");
+        const bool actif = lecture::vrai(offre, "actif");
         PtrElement badge = !actif ? cree<patron::BadgePatron>("Arrêtée", patron::TonBadge::gris)
-                           : vraiPageOffres(offre, "active_maintenant") ? cree<patron::BadgePatron>("En cours", patron::TonBadge::vert)
+                           : lecture::vrai(offre, "active_maintenant") ? cree<patron::BadgePatron>("En cours", patron::TonBadge::vert)
                                                               : cree<patron::BadgePatron>("Programmée", patron::TonBadge::bleu);
         const std::string ligne = reduction(lecture::texte(offre, "type"), lecture::entier(offre, "valeur").value_or(0)) +
                                   " · " + joursOffre(lecture::membre(offre, "jours") ? offre["jours"] : Json()) + " · " +
@@ -304,7 +290,7 @@ private:
         };
         return cree<patron::CartePatron>(
             patron::ChampsCartePatron{
-                .contenu = pile({enTete(grasPageOffres(lecture::texte(offre, "nom"), 16), badge), texte(ligne), gris(portee(offre)),
+                .contenu = pile({enTete(patron::texteGras(lecture::texte(offre, "nom"), jetons::t(16)), badge), texte(ligne), gris(portee(offre)),
                                  espace(0, 12),
                                  secondaire(actif ? "Arrêter l’offre" : "Remettre l’offre",
                                             id.empty() ? nullptr : std::function<void()>(basculerOffre), Cle("basculer:" + id))})},
@@ -398,14 +384,14 @@ private:
                                                modif([this](const std::string& v) { basculer(categories, v); }), "categorie:")}));
             const std::size_t n = plats.size();
             const std::string libelle = n == 0 ? std::string("Choisir des plats")
-                                               : plurielPageOffres(n, "plat") + (n >= 2 ? " choisis" : " choisi") + " · changer";
+                                               : format::pluriel(n, "plat") + (n >= 2 ? " choisis" : " choisi") + " · changer";
             lignes.push_back(pile(
                 {titreChamp("Ou seulement certains plats"),
                  cree<Aligner>(Alignement::centreGauche(),
                                cree<Bouton>(ChampsBouton{.libelle = libelle,
                                                          .variante = n == 0 ? Variante::secondaire : Variante::bleu,
                                                          .hauteur = 44,
-                                                         .tailleTexte = kTexteBoutonPageOffres,
+                                                         .tailleTexte = jetons::tBouton,
                                                          .onTap = m_occupation.sur([this]() -> QCoro::Task<> { return choisirPlats(); })},
                                             Cle("choisir-plats")))}));
         }
@@ -496,7 +482,7 @@ public:
                                                "plat:")}));
         }
         const std::size_t n = copie.size();
-        lignes.push_back(principal(n == 0 ? std::string("Aucun plat précis") : "Garder " + plurielPageOffres(n, "plat"),
+        lignes.push_back(principal(n == 0 ? std::string("Aucun plat précis") : "Garder " + format::pluriel(n, "plat"),
                                    [this] { patron::fermerFeuille<std::vector<std::string>>(contexte(), copie); },
                                    Cle("garder-plats")));
         return pile(std::move(lignes), 12);
@@ -534,7 +520,7 @@ private:
 
     PtrElement carte(const Json& code) {
         const std::string id = lecture::texte(code, "id");
-        const bool actif = vraiPageOffres(code, "actif");
+        const bool actif = lecture::vrai(code, "actif");
         std::string ligne = reduction(lecture::texte(code, "type"), lecture::entier(code, "valeur").value_or(0)) + " · utilisé " +
                             std::to_string(lecture::entier(code, "utilise").value_or(0)) + " fois";
         if (const auto max = lecture::entier(code, "utilisations_max")) ligne += " sur " + std::to_string(*max);
@@ -688,7 +674,7 @@ private:
     PtrElement ligne(const Json& plat, const std::string& aujourdhui) {
         const std::string id = lecture::texte(plat, "id");
         const bool duJour = !aujourdhui.empty() && lecture::texte(plat, "du_jour_le") == aujourdhui;
-        Enfants gauche{grasPageOffres(lecture::texte(plat, "nom"))};
+        Enfants gauche{patron::texteGras(lecture::texte(plat, "nom"))};
         if (duJour) gauche.push_back(cree<Aligner>(Alignement::centreGauche(),
                                                    cree<patron::BadgePatron>("Plat du jour", patron::TonBadge::attente)));
         Enfants droite;

@@ -27,14 +27,6 @@ namespace {
 using patron::espace;
 using patron::pile;
 
-std::int64_t entier(const Json& objet, std::string_view cle) {
-    return lecture::entier(objet, cle).value_or(0);
-}
-
-PtrElement gris(const std::string& t) {
-    return texte(t, {.style = jetons::texte(jetons::t(13), {.couleur = P::attenue})});
-}
-
 // A row's first line: its product in bold, the rest of the line in the plain weight.
 PtrElement premiereLigne(const std::string& produit, const std::string& suite) {
     return cree<Texte>(SpanTexte(QString(), jetons::texte(jetons::t14),
@@ -58,21 +50,17 @@ const patron::Options& types() {
     return o;
 }
 
-std::string aujourdhuiOngletsStock() {
-    return jours::isoDuJour(jours::aujourdhui());
-}
-
 // ---- Movements -------------------------------------------------------------------------------------
 
 PtrElement ligneMouvement(const Json& m) {
-    std::string second = ilYa(lecture::texte(m, "le"));
+    std::string second = format::ilYa(lecture::texte(m, "le"));
     if (const std::string membre = lecture::texte(m, "membre"); !membre.empty()) second += " · " + membre;
     if (const std::string note = lecture::texte(m, "note"); !note.empty()) second += " · " + note;
-    const std::int64_t q = entier(m, "quantite");
+    const std::int64_t q = lecture::entierOu(m, "quantite");
     PtrElement titre = premiereLigne(lecture::texte(m, "produit"), " · " + lecture::texte(m, "type_libelle"));
     return cree<Rembourrage>(
         Marges{0, 8, 0, 8},
-        rangee({cree<Etendu>(pile({titre, gris(second)})), espace(12, 0),
+        rangee({cree<Etendu>(pile({titre, patron::texteAttenue(second, jetons::t(13))})), espace(12, 0),
                 texte(signe(q), {.style = jetons::texte(jetons::t16, {.couleur = q < 0 ? P::rougeFonce : P::texteVert,
                                                                       .graisse = 800})})}));
 }
@@ -125,7 +113,7 @@ private:
         std::string valeur = premier ? depuis : jusqu;
         const std::optional<std::string> jour = co_await patron::choisirJour(contexte(), std::move(valeur));
         if (!g || !jour) co_return;
-        const std::string choisi = jour->empty() ? aujourdhuiOngletsStock() : *jour;
+        const std::string choisi = jour->empty() ? jours::isoDuJour(jours::aujourdhui()) : *jour;
         modifier([&] { (premier ? depuis : jusqu) = choisi; });
     }
 
@@ -149,9 +137,9 @@ public:
                 cases.push_back(cree<Rembourrage>(Marges{0, 8, 12, 8},
                                                   texte(lecture::texte(l, "produit"),
                                                         {.style = jetons::texte(jetons::t14, {.graisse = 800})})));
-                cases.push_back(texte(std::to_string(entier(l, "sorties"))));
-                cases.push_back(texte(std::to_string(entier(l, "ventes"))));
-                cases.push_back(cree<Aligner>(Alignement::centreDroite(), badgeEcart(entier(l, "ecart"), "0"), 1.0));
+                cases.push_back(texte(std::to_string(lecture::entierOu(l, "sorties"))));
+                cases.push_back(texte(std::to_string(lecture::entierOu(l, "ventes"))));
+                cases.push_back(cree<Aligner>(Alignement::centreDroite(), badgeEcart(lecture::entierOu(l, "ecart"), "0"), 1.0));
             }
             return cree<TableauDefilant>(ChampsTableau{.colonnes = 4, .aDroite = {1, 2, 3}, .cases = std::move(cases)},
                                          Cle("tableau-bar"));
@@ -160,7 +148,7 @@ public:
             .titre = "Contrôle du bar",
             .action = cree<patron::ChampDate>("Journée", jour, m_occupation.sur([this] { return choisir(); }), false,
                                               Cle("journee")),
-            .contenu = pile({gris("Ce qui est sorti de la réserve vers le bar, comparé à ce qui a été vendu."),
+            .contenu = pile({patron::texteAttenue("Ce qui est sorti de la réserve vers le bar, comparé à ce qui a été vendu.", jetons::t(13)),
                              espace(0, 12), corps})});
     }
 
@@ -188,19 +176,19 @@ PtrElement Inventaires::construire(Contexte&) const {
                 "Le gérant compte un produit depuis l’appli de l’équipe : menu « Stock », bouton « Inventaire ».");
         Enfants lignes;
         for (const Json& i : liste) {
-            const std::int64_t ecart = entier(i, "ecart");
-            const std::int64_t valeur = entier(i, "valeur_ecart");
+            const std::int64_t ecart = lecture::entierOu(i, "ecart");
+            const std::int64_t valeur = lecture::entierOu(i, "valeur_ecart");
             Enfants droite{badgeEcart(ecart, "Juste")};
-            if (valeur != 0) droite.push_back(gris(format::montant(valeur)));
-            std::string second = ilYa(lecture::texte(i, "le"));
+            if (valeur != 0) droite.push_back(patron::texteAttenue(format::montant(valeur), jetons::t(13)));
+            std::string second = format::ilYa(lecture::texte(i, "le"));
             second += " · " + lecture::texte(i, "membre");
             lignes.push_back(cree<Rembourrage>(
                 Marges{0, 8, 0, 8},
                 rangee({cree<Etendu>(pile(
                             {premiereLigne(lecture::texte(i, "produit"),
-                                           " : " + std::to_string(entier(i, "compte")) + " compté(s) pour " +
-                                               std::to_string(entier(i, "theorique")) + " attendu(s)"),
-                             gris(second)})),
+                                           " : " + std::to_string(lecture::entierOu(i, "compte")) + " compté(s) pour " +
+                                               std::to_string(lecture::entierOu(i, "theorique")) + " attendu(s)"),
+                             patron::texteAttenue(second, jetons::t(13))})),
                         espace(12, 0),
                         colonne(std::move(droite), 2, AlignementTransversal::fin, AlignementPrincipal::debut,
                                 TailleAxePrincipal::min)})));

@@ -35,28 +35,14 @@ namespace P = CouleursPatron;
 namespace stock {
 namespace {
 
-constexpr jetons::Taille kTexteBoutonPageStock{15, 22.5};
 
 using patron::espace;
 using patron::pile;
 
-std::string garniPageStock(const std::string& s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
 std::optional<std::int64_t> nombre(const std::string& texte) {
-    const std::string t = garniPageStock(texte);
+    const std::string t = format::rogne(texte);
     if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return std::stoll(t);
-}
-
-bool vraiPageStock(const Json& objet, std::string_view cle) {
-    const Json* v = lecture::membre(objet, cle);
-    return v && *v == Json(true);
-}
-
-std::int64_t entierPageStock(const Json& objet, std::string_view cle, std::int64_t defaut = 0) {
-    return lecture::entier(objet, cle).value_or(defaut);
 }
 
 const patron::Options& categories() {
@@ -71,24 +57,10 @@ std::string libelleCategorie(const std::string& cle) {
     return {};
 }
 
-PtrElement grasPageStock(const std::string& t) {
-    return texte(t, {.style = jetons::texte(jetons::t14, {.graisse = 800})});
-}
-
-PtrElement grisPageStock(const std::string& t) {
-    return texte(t, {.style = jetons::texte(jetons::t(13), {.couleur = P::attenue})});
-}
-
 } // namespace
 
 std::string signe(std::int64_t n) {
     return n >= 1 ? "+" + std::to_string(n) : std::to_string(n);
-}
-
-std::string ilYa(const std::string& iso) {
-    const std::string d = format::depuis(iso);
-    if (d.empty() || d == "à l’instant") return "à l’instant";
-    return "il y a " + d;
 }
 
 PtrElement th(const std::string& t, double droite) {
@@ -114,7 +86,7 @@ public:
         unite.definirTexte(u.empty() ? std::string("bouteille") : u);
         const std::string c = lecture::texte(p, "categorie");
         if (!c.empty()) categorie = c;
-        seuil.definirTexte(std::to_string(entierPageStock(p, "seuil_alerte")));
+        seuil.definirTexte(std::to_string(lecture::entierOu(p, "seuil_alerte")));
         if (const auto prixAchat = lecture::entier(p, "prix_achat")) prix.definirTexte(std::to_string(*prixAchat));
         const Json* a = lecture::membre(p, "actif");
         actif = !(a && *a == Json(false));
@@ -165,13 +137,13 @@ public:
                                                if (g) modifier([&] { actif = v; });
                                            }},
                 Cle("suivi")));
-        const bool peut = !garniPageStock(nom.texte()).empty() && !m_occupation.active();
+        const bool peut = !format::rogne(nom.texte()).empty() && !m_occupation.active();
         lignes.push_back(cree<Aligner>(
             Alignement::centreDroite(),
             rangee({cree<Bouton>(ChampsBouton{.libelle = "Annuler",
                                               .variante = Variante::secondaire,
                                               .hauteur = 44,
-                                              .tailleTexte = kTexteBoutonPageStock,
+                                              .tailleTexte = jetons::tBouton,
                                               .onTap = [this] {
                                                   if (auto* r = Route::de(contexte())) r->fermer();
                                               }},
@@ -179,7 +151,7 @@ public:
                     espace(8, 0),
                     cree<Bouton>(ChampsBouton{.libelle = "Enregistrer",
                                               .hauteur = 44,
-                                              .tailleTexte = kTexteBoutonPageStock,
+                                              .tailleTexte = jetons::tBouton,
                                               .onTap = peut ? m_occupation.sur([this] { return enregistrer(); }) : nullptr},
                                  Cle("enregistrer"))},
                    0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min)));
@@ -190,8 +162,8 @@ private:
     QCoro::Task<> enregistrer() {
         const Garde g = garde();
         Json corps = Json::object();
-        corps["nom"] = garniPageStock(nom.texte());
-        corps["unite"] = garniPageStock(unite.texte()).empty() ? std::string("unité") : garniPageStock(unite.texte());
+        corps["nom"] = format::rogne(nom.texte());
+        corps["unite"] = format::rogne(unite.texte()).empty() ? std::string("unité") : format::rogne(unite.texte());
         corps["categorie"] = categorie;
         corps["seuil_alerte"] = nombre(seuil.texte()).value_or(0);
         const auto prixAchat = nombre(prix.texte());
@@ -224,31 +196,31 @@ PtrElement tableau(const std::vector<const Json*>& produits, bool large, const s
         const double opacite = lecture::membre(produit, "actif") && produit["actif"] == Json(false) ? 0.5 : 1.0;
         auto cellule = [opacite](PtrElement e) { return cree<::Opacite>(opacite, std::move(e)); };
         std::string detail = libelleCategorie(lecture::texte(produit, "categorie"));
-        const std::int64_t auBar = entierPageStock(produit, "au_bar");
+        const std::int64_t auBar = lecture::entierOu(produit, "au_bar");
         if (auBar >= 1) detail += " · " + std::to_string(auBar) + " au bar";
-        Enfants nom{grasPageStock(lecture::texte(produit, "nom"))};
-        if (!detail.empty()) nom.push_back(grisPageStock(detail));
+        Enfants nom{patron::texteGras(lecture::texte(produit, "nom"), jetons::t14)};
+        if (!detail.empty()) nom.push_back(patron::texteAttenue(detail, jetons::t(13)));
         cases.push_back(cellule(cree<Rembourrage>(Marges{0, 8, 12, 8}, pile(std::move(nom)))));
-        const std::string niveau = std::to_string(entierPageStock(produit, "niveau"));
-        PtrElement valeur = vraiPageStock(produit, "alerte") ? PtrElement(cree<patron::BadgePatron>(niveau, patron::TonBadge::alerte))
-                                                    : grasPageStock(niveau);
-        cases.push_back(cellule(rangee({valeur, espace(4, 0), grisPageStock(lecture::texte(produit, "unite"))}, 0,
+        const std::string niveau = std::to_string(lecture::entierOu(produit, "niveau"));
+        PtrElement valeur = lecture::vrai(produit, "alerte") ? PtrElement(cree<patron::BadgePatron>(niveau, patron::TonBadge::alerte))
+                                                    : patron::texteGras(niveau, jetons::t14);
+        cases.push_back(cellule(rangee({valeur, espace(4, 0), patron::texteAttenue(lecture::texte(produit, "unite"), jetons::t(13))}, 0,
                                        AlignementTransversal::centre, AlignementPrincipal::fin, TailleAxePrincipal::min)));
-        const std::int64_t seuil = entierPageStock(produit, "seuil_alerte");
+        const std::int64_t seuil = lecture::entierOu(produit, "seuil_alerte");
         cases.push_back(cellule(cree<Rembourrage>(Marges{12, 0, 16, 0}, texte(seuil >= 1 ? std::to_string(seuil) : "–"))));
         if (large) {
             std::string plats;
             for (const Json& plat : lecture::objets(produit, "plats")) {
                 if (!plats.empty()) plats += ", ";
                 plats += lecture::texte(plat, "nom");
-                const std::int64_t q = entierPageStock(plat, "quantite_stock", 1);
+                const std::int64_t q = lecture::entierOu(plat, "quantite_stock", 1);
                 if (q >= 2) plats += " (×" + std::to_string(q) + ")";
             }
-            cases.push_back(cellule(cree<Rembourrage>(Marges{0, 0, 12, 0}, plats.empty() ? grisPageStock("Aucun plat lié") : texte(plats))));
+            cases.push_back(cellule(cree<Rembourrage>(Marges{0, 0, 12, 0}, plats.empty() ? patron::texteAttenue("Aucun plat lié", jetons::t(13)) : texte(plats))));
             const Json& dernier = lecture::objet(produit, "dernier_inventaire");
             std::string inventaire = "Jamais";
             if (lecture::membre(produit, "dernier_inventaire") && dernier.is_object() && !dernier.empty())
-                inventaire = ilYa(lecture::texte(dernier, "le")) + " · écart " + signe(entierPageStock(dernier, "ecart"));
+                inventaire = format::ilYa(lecture::texte(dernier, "le")) + " · écart " + signe(lecture::entierOu(dernier, "ecart"));
             cases.push_back(cellule(texte(inventaire)));
         }
         cases.push_back(cellule(cree<patron::BoutonLien>(
@@ -279,12 +251,12 @@ private:
         int suivis = 0;
         std::int64_t somme = 0;
         for (const Json& p : lecture::objets(valeur)) {
-            const bool actif = vraiPageStock(p, "actif");
+            const bool actif = lecture::vrai(p, "actif");
             if (actif) ++suivis;
             if (!retires && !actif) continue;
             listes.push_back(&p);
-            somme += entierPageStock(p, "valeur");
-            if (actif && vraiPageStock(p, "alerte")) aCommander.push_back(&p);
+            somme += lecture::entierOu(p, "valeur");
+            if (actif && lecture::vrai(p, "alerte")) aCommander.push_back(&p);
         }
         const auto n = static_cast<std::int64_t>(aCommander.size());
         Enfants lignes{cree<Grille>(
@@ -298,7 +270,7 @@ private:
             std::string t = "À commander : ";
             for (size_t i = 0; i < aCommander.size(); ++i)
                 t += (i ? ", " : "") + lecture::texte(*aCommander[i], "nom") + " (" +
-                     std::to_string(entierPageStock(*aCommander[i], "niveau")) + ")";
+                     std::to_string(lecture::entierOu(*aCommander[i], "niveau")) + ")";
             lignes.push_back(cree<patron::AlertePatron>(patron::ChampsAlertePatron{.texte = t + ".", .ton = patron::TonAlerte::alerte},
                                                         Cle("a-commander")));
         }
@@ -311,7 +283,7 @@ private:
             .titre = "Produits",
             .action = cree<Bouton>(ChampsBouton{.libelle = "Ajouter un produit",
                                                 .hauteur = 44,
-                                                .tailleTexte = kTexteBoutonPageStock,
+                                                .tailleTexte = jetons::tBouton,
                                                 .onTap = m_occupation.active() ? nullptr
                                                                                : std::function<void()>([this] { editer(Json()); })},
                                    Cle("ajouter-produit")),
@@ -323,8 +295,8 @@ private:
                                                                 if (g) modifier([&] { retires = v; });
                                                             }},
                                                         Cle("retires"))})}));
-        lignes.push_back(grisPageStock("Pour qu’une vente décompte le stock, ouvrez le plat dans la carte et choisissez son produit "
-                              "(par exemple « Flag 65 cl », 1 par portion)."));
+        lignes.push_back(patron::texteAttenue("Pour qu’une vente décompte le stock, ouvrez le plat dans la carte et choisissez son produit "
+                              "(par exemple « Flag 65 cl », 1 par portion).", jetons::t(13)));
         return pile(std::move(lignes), 16);
     }
 

@@ -19,8 +19,6 @@ namespace stock {
 
 // "+3" for 1 or more, the plain integer otherwise.
 std::string signe(std::int64_t n);
-// "il y a 5 min", or "à l’instant".
-std::string ilYa(const std::string& iso);
 
 // The products tab, given the venue's owner path "/patron/<venue id>".
 class Produits : public moteur::ElementAvecEtat {

@@ -31,10 +31,6 @@ namespace P = CouleursPatron;
 
 namespace {
 
-StyleTexte stylePageAVerifier(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
 // The handling sheet's content: the comment and "Enregistrer".
 class Traiter : public ElementAvecEtat {
 public:
@@ -141,9 +137,9 @@ public:
         return cree<patron::CartePatron>(patron::ChampsCartePatron{
             .contenu = suivi::pile(
                 {cree<RangeeRepliee>(
-                     8, Enfants{suivi::pile({texte(lecture::texte(p, "resume"), {.style = stylePageAVerifier(jetons::t(15, 22), P::encre, 800)}),
+                     8, Enfants{suivi::pile({texte(lecture::texte(p, "resume"), {.style = jetons::texteEn(jetons::t(15, 22), P::encre, 800)}),
                                              texte(format::date(creeLe) + " à " + format::heure(creeLe),
-                                                   {.style = stylePageAVerifier(jetons::t(13, 18), P::attenue)})}),
+                                                   {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)})}),
                                 cree<patron::BadgePatron>("À vérifier", patron::TonBadge::attente)},
                      0.5, true),
                  suivi::vide(12),
@@ -178,9 +174,9 @@ PtrElement PageAVerifier::construire(Contexte&) const {
                     enAttente.push_back(cree<CartePoint>(p, cle, etab, Cle("point:" + lecture::texte(p, "id"))));
                     continue;
                 }
-                Enfants ligne{texte(lecture::texte(p, "resume"), {.style = stylePageAVerifier(jetons::t(15, 22), P::encre, 800)})};
+                Enfants ligne{texte(lecture::texte(p, "resume"), {.style = jetons::texteEn(jetons::t(15, 22), P::encre, 800)})};
                 if (const std::string c = lecture::texte(p, "commentaire"); !c.empty())
-                    ligne.push_back(texte("« " + c + " »", {.style = stylePageAVerifier(jetons::t(14, 20), P::attenue)}));
+                    ligne.push_back(texte("« " + c + " »", {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)}));
                 traites.push_back(cree<Rembourrage>(Marges::symetriques(0, 8), suivi::pile(std::move(ligne))));
             }
             if (enAttente.empty())

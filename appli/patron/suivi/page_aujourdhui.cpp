@@ -46,10 +46,6 @@ std::string salutation(std::chrono::system_clock::time_point instant) {
 
 namespace {
 
-StyleTexte stylePageAujourdhui(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
 PtrElement carre(QColor couleur, double cote, double rayon = 3) {
     return boite({.decoration = DecorationBoite{.couleur = couleur.rgba(), .rayons = Rayons::tous(rayon)},
                   .largeur = cote,
@@ -102,10 +98,10 @@ PtrElement Repartition::construire(Contexte&) const {
     lignes.push_back(suivi::vide(12));
     for (size_t i = 0; i < entrees.size(); ++i) {
         lignes.push_back(rangee({carre(couleur(i), 12), cree<BoiteTaillee>(8.0, std::nullopt),
-                                 cree<Etendu>(texte(entrees[i].first, {.style = stylePageAujourdhui(jetons::t(14, 20), P::encre)})),
+                                 cree<Etendu>(texte(entrees[i].first, {.style = jetons::texteEn(jetons::t(14, 20), P::encre)})),
                                  cree<BoiteTaillee>(8.0, std::nullopt),
                                  texte(format::montant(entrees[i].second),
-                                       {.style = stylePageAujourdhui(jetons::t(14, 20), P::encre, 800)})}));
+                                       {.style = jetons::texteEn(jetons::t(14, 20), P::encre, 800)})}));
         if (i + 1 < entrees.size()) lignes.push_back(suivi::vide(6));
     }
     return suivi::pile(std::move(lignes));
@@ -119,12 +115,12 @@ PtrElement Barres::construire(Contexte&) const {
         const double part = std::clamp(static_cast<double>(std::max<int64_t>(entrees[i].second, 0)) /
                                            static_cast<double>(max),
                                        0.0, 1.0);
-        lignes.push_back(rangee({cree<Etendu>(texte(entrees[i].first, {.style = stylePageAujourdhui(jetons::t(14, 20), P::encre, 600),
+        lignes.push_back(rangee({cree<Etendu>(texte(entrees[i].first, {.style = jetons::texteEn(jetons::t(14, 20), P::encre, 600),
                                                                        .lignesMax = 1,
                                                                        .debordement = Debordement::ellipse})),
                                  cree<BoiteTaillee>(8.0, std::nullopt),
                                  texte(std::to_string(entrees[i].second),
-                                       {.style = stylePageAujourdhui(jetons::t(14, 20), P::encre, 800)})}));
+                                       {.style = jetons::texteEn(jetons::t(14, 20), P::encre, 800)})}));
         lignes.push_back(suivi::vide(4));
         lignes.push_back(suivi::barre(part, P::bleu, Cle("barre:" + std::to_string(i))));
         if (i + 1 < entrees.size()) lignes.push_back(suivi::vide(10));
@@ -161,36 +157,25 @@ void HorsMarges::mettreAJourRendu(RenduBoite& r) const {
 
 } // namespace aujourdhui
 
+namespace page_aujourdhui {
+using namespace aujourdhui;
 namespace {
 
-using namespace aujourdhui;
-
-StyleTexte stylePageAujourdhui(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-int64_t entierPageAujourdhui(const Json& objet, std::string_view cle) {
-    return lecture::entier(objet, cle).value_or(0);
-}
 
 // Cash on the day's card is still to be checked against the register's count.
 std::string libelleMoyenDuJour(const std::string& cle) {
     return cle == "especes" ? "Espèces, à vérifier en caisse" : libelleMoyen(cle);
 }
 
-PtrElement muet(std::string t) {
-    return texte(std::move(t), {.style = stylePageAujourdhui(jetons::t(14, 20), P::attenue)});
-}
-
 // One row of the money and control cards: the label across the free width, the value in bold.
-PtrElement lignePageAujourdhui(std::string libelle, std::string valeur, QColor couleur = P::encre, std::function<void()> onTap = {},
+PtrElement ligne(std::string libelle, std::string valeur, QColor couleur = P::encre, std::function<void()> onTap = {},
                  std::string cle = {}) {
-    PtrElement v = texte(std::move(valeur), {.style = stylePageAujourdhui(jetons::t(15, 22), couleur, 800)},
+    PtrElement v = texte(std::move(valeur), {.style = jetons::texteEn(jetons::t(15, 22), couleur, 800)},
                          cle.empty() ? Cle() : Cle("valeur:" + cle));
     if (onTap) v = Semantique::bouton(libelle, tape(v, onTap), onTap);
     return boite({.remplissage = Marges::symetriques(12, 10),
                   .decoration = DecorationBoite{.couleur = P::toile.rgba(), .rayons = Rayons::tous(10)},
-                  .enfant = rangee({cree<Etendu>(texte(std::move(libelle), {.style = stylePageAujourdhui(jetons::t(14, 20), P::attenue, 600)})),
+                  .enfant = rangee({cree<Etendu>(texte(std::move(libelle), {.style = jetons::texteEn(jetons::t(14, 20), P::attenue, 600)})),
                                     cree<BoiteTaillee>(8.0, std::nullopt), v})},
                  cle.empty() ? Cle() : Cle("ligne:" + cle));
 }
@@ -260,16 +245,16 @@ private:
         salut += direct ? std::string("Ce soir, en direct :")
                         : "Journée du " + suivi::dateLongue(lecture::texte(jour, "date_journee")) + " :";
         PtrElement contenu = suivi::pile({
-            texte(salut, {.style = stylePageAujourdhui(jetons::t(15, 22), P::blanc, 600)}, Cle("salutation")),
+            texte(salut, {.style = jetons::texteEn(jetons::t(15, 22), P::blanc, 600)}, Cle("salutation")),
             suivi::vide(6),
-            texte(format::montant(entierPageAujourdhui(jour, "ventes")),
+            texte(format::montant(lecture::entierOu(jour, "ventes")),
                   {.style = jetons::texte(large ? jetons::t(48, 56) : jetons::t(36, 44),
                                           {.couleur = P::jaune, .titre = true})},
                   Cle("ventes")),
             suivi::vide(6),
-            texte("Encaissé " + format::montant(entierPageAujourdhui(jour, "encaisse")) + " · reste à encaisser " +
-                      format::montant(entierPageAujourdhui(jour, "reste_a_encaisser")),
-                  {.style = stylePageAujourdhui(jetons::t(14, 20), P::blanc, 600)}, Cle("encaisse")),
+            texte("Encaissé " + format::montant(lecture::entierOu(jour, "encaisse")) + " · reste à encaisser " +
+                      format::montant(lecture::entierOu(jour, "reste_a_encaisser")),
+                  {.style = jetons::texteEn(jetons::t(14, 20), P::blanc, 600)}, Cle("encaisse")),
         });
         PtrElement boiteHeros =
             boite({.remplissage = large ? Marges::toutes(24) : Marges{16, 20, 16, 20},
@@ -295,7 +280,7 @@ private:
         blocs.push_back(suivi::vide(16));
 
         // The day row.
-        Enfants rangeeJour{texte("Journée", {.style = stylePageAujourdhui(jetons::t(15, 22), P::encre, 800)}),
+        Enfants rangeeJour{texte("Journée", {.style = jetons::texteEn(jetons::t(15, 22), P::encre, 800)}),
                            cree<patron::ChampJour>(journee.empty() ? lecture::texte(jour, "date_journee") : journee,
                                                    "Journée", [this] { choisirJour(); }, std::nullopt,
                                                    Cle("champ-journee"))};
@@ -340,12 +325,12 @@ private:
                      patron::TonAlerte::info, "/fidelite");
 
         // Key figures.
-        Enfants chiffres{cree<patron::Chiffre>(std::to_string(entierPageAujourdhui(jour, "commandes")), boutique ? "ventes" : "commandes"),
-                         cree<patron::Chiffre>(format::montant(entierPageAujourdhui(jour, "ticket_moyen")),
+        Enfants chiffres{cree<patron::Chiffre>(std::to_string(lecture::entierOu(jour, "commandes")), boutique ? "ventes" : "commandes"),
+                         cree<patron::Chiffre>(format::montant(lecture::entierOu(jour, "ticket_moyen")),
                                                boutique ? "panier moyen" : "ticket moyen")};
         if (!boutique)
             chiffres.push_back(cree<patron::Chiffre>(
-                std::to_string(entierPageAujourdhui(jour, "tables_prises")) + " / " + std::to_string(entierPageAujourdhui(jour, "tables_total")),
+                std::to_string(lecture::entierOu(jour, "tables_prises")) + " / " + std::to_string(lecture::entierOu(jour, "tables_total")),
                 "tables prises"));
         blocs.push_back(cree<Grille>(boutique ? 2 : 3, 10, std::move(chiffres), true, Cle("chiffres")));
         blocs.push_back(suivi::vide(16));
@@ -359,15 +344,15 @@ private:
         std::stable_sort(moyens.begin(), moyens.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         std::vector<std::pair<std::string, int64_t>> plats;
         for (const Json& p : lecture::objets(jour, "plats_les_plus_vendus"))
-            plats.emplace_back(lecture::texte(p, "nom"), entierPageAujourdhui(p, "quantite"));
+            plats.emplace_back(lecture::texte(p, "nom"), lecture::entierOu(p, "quantite"));
         PtrElement argent = cree<patron::CartePatron>(
             patron::ChampsCartePatron{.titre = "Où est l’argent",
-                                      .contenu = moyens.empty() ? muet("Aucun encaissement pour l’instant.")
+                                      .contenu = moyens.empty() ? patron::texteAttenue("Aucun encaissement pour l’instant.", jetons::t(14, 20))
                                                                 : PtrElement(cree<Repartition>(moyens))},
             Cle("carte:argent"));
         PtrElement ventes = cree<patron::CartePatron>(
             patron::ChampsCartePatron{.titre = "Ce qui part le plus",
-                                      .contenu = plats.empty() ? muet("Pas encore de vente.")
+                                      .contenu = plats.empty() ? patron::texteAttenue("Pas encore de vente.", jetons::t(14, 20))
                                                                : PtrElement(cree<Barres>(plats))},
             Cle("carte:plats"));
         if (large)
@@ -379,20 +364,20 @@ private:
         blocs.push_back(suivi::vide(16));
 
         // Tabs and cash-outs.
-        const int64_t credit = entierPageAujourdhui(jour, "a_credit"), rembourse = entierPageAujourdhui(jour, "remboursements_ardoise"),
-                      du = entierPageAujourdhui(jour, "ardoises_du"), depenses = entierPageAujourdhui(jour, "depenses"),
-                      avances = entierPageAujourdhui(jour, "avances_personnel");
+        const int64_t credit = lecture::entierOu(jour, "a_credit"), rembourse = lecture::entierOu(jour, "remboursements_ardoise"),
+                      du = lecture::entierOu(jour, "ardoises_du"), depenses = lecture::entierOu(jour, "depenses"),
+                      avances = lecture::entierOu(jour, "avances_personnel");
         if (credit || rembourse || du || depenses || avances) {
             blocs.push_back(cree<patron::CartePatron>(
                 patron::ChampsCartePatron{
                     .titre = "Ardoises et sorties de caisse",
                     .action = cree<patron::BoutonLien>(
                         patron::ChampsBoutonLien{.libelle = "Ardoises", .onTap = [this] { ouvrir("/ardoises"); }}),
-                    .contenu = suivi::pile({lignePageAujourdhui("Mis sur l’ardoise", format::montant(credit)),
-                                            lignePageAujourdhui("Remboursé", format::montant(rembourse)),
-                                            lignePageAujourdhui("Dû au restaurant", format::montant(du), P::rouge),
-                                            lignePageAujourdhui("Dépenses de caisse", format::montant(depenses)),
-                                            lignePageAujourdhui("Avances à l’équipe", format::montant(avances))},
+                    .contenu = suivi::pile({ligne("Mis sur l’ardoise", format::montant(credit)),
+                                            ligne("Remboursé", format::montant(rembourse)),
+                                            ligne("Dû au restaurant", format::montant(du), P::rouge),
+                                            ligne("Dépenses de caisse", format::montant(depenses)),
+                                            ligne("Avances à l’équipe", format::montant(avances))},
                                            8)},
                 Cle("carte:ardoises")));
             blocs.push_back(suivi::vide(16));
@@ -400,31 +385,31 @@ private:
 
         // Loyalty.
         if (propose) {
-            const int64_t clients = entierPageAujourdhui(*fidelite, "clients");
+            const int64_t clients = lecture::entierOu(*fidelite, "clients");
             const std::string t =
                 clients < 1 ? std::string("Aucun client n’a pris ses points sur cette journée. La caisse propose le "
                                           "numéro du client à chaque encaissement.")
                             : std::to_string(clients) + " client" + (clients == 1 ? " a" : "s ont") + " pris " +
                                   (clients == 1 ? "ses" : "leurs") + " points sur cette journée (" +
-                                  std::to_string(entierPageAujourdhui(*fidelite, "points")) + " points).";
+                                  std::to_string(lecture::entierOu(*fidelite, "points")) + " points).";
             blocs.push_back(cree<patron::CartePatron>(
                 patron::ChampsCartePatron{.titre = "Zimo Fidélité",
-                                          .contenu = texte(t, {.style = stylePageAujourdhui(jetons::t(14, 20), P::encre)})},
+                                          .contenu = texte(t, {.style = jetons::texteEn(jetons::t(14, 20), P::encre)})},
                 Cle("carte:fidelite")));
             blocs.push_back(suivi::vide(16));
         }
 
         // Controls.
-        const std::string aVerifier = std::to_string(entierPageAujourdhui(jour, "a_verifier"));
+        const std::string aVerifier = std::to_string(lecture::entierOu(jour, "a_verifier"));
         blocs.push_back(cree<patron::CartePatron>(
             patron::ChampsCartePatron{
                 .titre = "Contrôles",
                 .contenu = suivi::pile(
-                    {lignePageAujourdhui("Remises et offerts", format::montant(entierPageAujourdhui(jour, "remises_et_offerts"))),
-                     lignePageAujourdhui("Annulés après cuisine", std::to_string(entierPageAujourdhui(jour, "annulations_apres_envoi"))),
-                     estPatron ? lignePageAujourdhui("À vérifier", aVerifier, P::bleu, [this] { ouvrir("/a-verifier"); },
+                    {ligne("Remises et offerts", format::montant(lecture::entierOu(jour, "remises_et_offerts"))),
+                     ligne("Annulés après cuisine", std::to_string(lecture::entierOu(jour, "annulations_apres_envoi"))),
+                     estPatron ? ligne("À vérifier", aVerifier, P::bleu, [this] { ouvrir("/a-verifier"); },
                                        "a-verifier")
-                               : lignePageAujourdhui("À vérifier", aVerifier, P::encre, {}, "a-verifier")},
+                               : ligne("À vérifier", aVerifier, P::encre, {}, "a-verifier")},
                     8)},
             Cle("carte:controles")));
         return suivi::pile(std::move(blocs));
@@ -432,7 +417,8 @@ private:
 };
 
 } // namespace
+} // namespace page_aujourdhui
 
 std::unique_ptr<State> PageAujourdhui::creerEtat() const {
-    return std::make_unique<EtatAujourdhui>();
+    return std::make_unique<page_aujourdhui::EtatAujourdhui>();
 }

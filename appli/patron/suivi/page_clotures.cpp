@@ -21,33 +21,30 @@
 using namespace moteur;
 namespace P = CouleursPatron;
 
+namespace page_clotures {
 namespace {
 
-StyleTexte stylePageClotures(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-PtrElement lignePageClotures(std::string libelle, std::optional<int64_t> montant) {
-    return rangee({cree<Etendu>(texte(std::move(libelle), {.style = stylePageClotures(jetons::t(14, 20), P::attenue, 600)})),
+PtrElement ligne(std::string libelle, std::optional<int64_t> montant) {
+    return rangee({cree<Etendu>(texte(std::move(libelle), {.style = jetons::texteEn(jetons::t(14, 20), P::attenue, 600)})),
                    cree<BoiteTaillee>(8.0, std::nullopt),
-                   texte(format::montant(montant), {.style = stylePageClotures(jetons::t(14, 20), P::encre, 800)})});
+                   texte(format::montant(montant), {.style = jetons::texteEn(jetons::t(14, 20), P::encre, 800)})});
 }
 
 PtrElement cloture(const Json& c, size_t i) {
     const int64_t ecart = lecture::entier(c, "ecart").value_or(0);
     const Json* tardive = lecture::membre(c, "tardive");
     Enfants tete{cree<Etendu>(texte(lecture::texte(lecture::objet(c, "membre"), "nom_affiche"),
-                                    {.style = stylePageClotures(jetons::t(16, 24), P::encre, 800)}))};
+                                    {.style = jetons::texteEn(jetons::t(16, 24), P::encre, 800)}))};
     if (tardive && tardive->is_boolean() && tardive->get<bool>())
         tete.push_back(cree<patron::BadgePatron>("Comptage tardif", patron::TonBadge::attente));
     tete.push_back(ecart == 0 ? cree<patron::BadgePatron>("Juste", patron::TonBadge::vert)
                               : cree<patron::BadgePatron>("Écart " + format::montant(ecart), patron::TonBadge::alerte));
-    Enfants lignes{rangee(std::move(tete), 8), suivi::vide(8), lignePageClotures("Fond de caisse", lecture::entier(c, "fond")),
-                   suivi::vide(4), lignePageClotures("Espèces attendues", lecture::entier(c, "attendu_especes")), suivi::vide(4),
-                   lignePageClotures("Espèces comptées", lecture::entier(c, "compte_especes"))};
+    Enfants lignes{rangee(std::move(tete), 8), suivi::vide(8), ligne("Fond de caisse", lecture::entier(c, "fond")),
+                   suivi::vide(4), ligne("Espèces attendues", lecture::entier(c, "attendu_especes")), suivi::vide(4),
+                   ligne("Espèces comptées", lecture::entier(c, "compte_especes"))};
     for (const auto& [cle, valeur] : lecture::objet(c, "mobile_money").items()) {
         lignes.push_back(suivi::vide(4));
-        lignes.push_back(lignePageClotures(libelleMoyen(cle), lecture::entier(valeur)));
+        lignes.push_back(ligne(libelleMoyen(cle), lecture::entier(valeur)));
     }
     if (const std::string explication = lecture::texte(c, "explication"); !explication.empty()) {
         std::string t = "« " + explication + " »";
@@ -56,7 +53,7 @@ PtrElement cloture(const Json& c, size_t i) {
         lignes.push_back(suivi::vide(8));
         lignes.push_back(boite({.remplissage = Marges::symetriques(12, 10),
                                 .decoration = DecorationBoite{.couleur = P::fondAttente.rgba(), .rayons = Rayons::tous(10)},
-                                .enfant = texte(t, {.style = stylePageClotures(jetons::t(14, 20), P::encre)})}));
+                                .enfant = texte(t, {.style = jetons::texteEn(jetons::t(14, 20), P::encre)})}));
     }
     return cree<patron::CartePatron>(patron::ChampsCartePatron{.contenu = suivi::pile(std::move(lignes))},
                                      Cle("cloture:" + std::to_string(i)));
@@ -80,7 +77,7 @@ public:
                     modifier([&] { journee = *choix; });
                 });
             };
-            PtrElement jour = rangee({texte("Journée", {.style = stylePageClotures(jetons::t(15, 22), P::encre, 800)}),
+            PtrElement jour = rangee({texte("Journée", {.style = jetons::texteEn(jetons::t(15, 22), P::encre, 800)}),
                                       cree<BoiteTaillee>(8.0, std::nullopt),
                                       cree<patron::ChampJour>(journee, "Journée", choisir, std::nullopt, Cle("champ-journee"))},
                                      0, AlignementTransversal::centre, AlignementPrincipal::debut, TailleAxePrincipal::min);
@@ -104,7 +101,8 @@ public:
 };
 
 } // namespace
+} // namespace page_clotures
 
 std::unique_ptr<State> PageClotures::creerEtat() const {
-    return std::make_unique<EtatClotures>();
+    return std::make_unique<page_clotures::EtatClotures>();
 }

@@ -19,27 +19,24 @@
 using namespace moteur;
 namespace P = CouleursPatron;
 
+namespace page_groupe {
 namespace {
 
-StyleTexte stylePageGroupe(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-PtrElement cartePageGroupe(const Json& e, const std::function<void(std::string)>& ouvrir) {
+PtrElement carteEtablissement(const Json& e, const std::function<void(std::string)>& ouvrir) {
     const std::string id = lecture::texte(e, "id");
-    Enfants tete{cree<Etendu>(texte(lecture::texte(e, "nom"), {.style = stylePageGroupe(jetons::t(16, 24), P::encre, 800)}))};
+    Enfants tete{cree<Etendu>(texte(lecture::texte(e, "nom"), {.style = jetons::texteEn(jetons::t(16, 24), P::encre, 800)}))};
     if (const Json* relais = lecture::membre(e, "relais_en_ligne"); relais && relais->is_boolean() && !relais->get<bool>())
         tete.push_back(cree<patron::BadgePatron>("Boîtier hors ligne", patron::TonBadge::alerte));
     Enfants lignes{rangee(std::move(tete), 8)};
     if (const std::string quartier = lecture::texte(e, "quartier"); !quartier.empty())
-        lignes.push_back(texte(quartier, {.style = stylePageGroupe(jetons::t(14, 20), P::attenue)}));
+        lignes.push_back(texte(quartier, {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)}));
     lignes.push_back(suivi::vide(6));
     lignes.push_back(texte(format::montant(lecture::entier(e, "ventes")),
                            {.style = jetons::texte(jetons::t(26, 34), {.couleur = P::encre, .titre = true})}));
     const int64_t commandes = lecture::entier(e, "commandes").value_or(0);
     lignes.push_back(texte("encaissé " + format::montant(lecture::entier(e, "encaisse")) + " · " +
                                std::to_string(commandes) + " commande" + (commandes >= 2 ? "s" : ""),
-                           {.style = stylePageGroupe(jetons::t(14, 20), P::attenue)}));
+                           {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)}));
     const int64_t aVerifier = lecture::entier(e, "a_verifier").value_or(0);
     const int64_t stock = lecture::entier(e, "stock_en_alerte").value_or(0);
     if (aVerifier > 0 || stock > 0) {
@@ -64,6 +61,7 @@ PtrElement cartePageGroupe(const Json& e, const std::function<void(std::string)>
 }
 
 } // namespace
+} // namespace page_groupe
 
 PtrElement PageGroupe::construire(Contexte&) const {
     return cree<Consommateur>([ouvrir = ouvrirEtablissement](Contexte&, Surveillant& s) -> PtrElement {
@@ -82,7 +80,7 @@ PtrElement PageGroupe::construire(Contexte&) const {
                      true)};
                  for (const Json& e : lecture::objets(g, "etablissements")) {
                      blocs.push_back(suivi::vide(12));
-                     blocs.push_back(cree<Rembourrage>(Marges{}, cartePageGroupe(e, ouvrir),
+                     blocs.push_back(cree<Rembourrage>(Marges{}, page_groupe::carteEtablissement(e, ouvrir),
                                                        Cle("etablissement:" + lecture::texte(e, "id"))));
                  }
                  return suivi::pile(std::move(blocs));

@@ -110,10 +110,6 @@ namespace {
 const std::string kBouclierCoche = R"(<path d="M12 3 4 6v6c0 5 3.5 8 8 9 4.5-1 8-4 8-9V6z"/><path d="m8.5 12 2.5 2.5 4.5-5"/>)";
 const std::string kBouclierAlerte = R"(<path d="M12 3 4 6v6c0 5 3.5 8 8 9 4.5-1 8-4 8-9V6z"/><path d="M12 8v5"/><path d="M12 16.5v.5"/>)";
 
-StyleTexte stylePageJournal(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
 std::optional<std::string> curseurDe(const Json& page) {
     return journal::curseur(lecture::texte(page, "suivant"));
 }
@@ -121,7 +117,7 @@ std::optional<std::string> curseurDe(const Json& page) {
 PtrElement entree(const Json& e, bool large) {
     const Json* zimo = lecture::membre(e, "equipe_zimo");
     const bool equipe = zimo && zimo->is_string();
-    Enfants libelle{texte(journal::libelle(lecture::texte(e, "type")), {.style = stylePageJournal(jetons::t(15, 22), P::encre, 800)})};
+    Enfants libelle{texte(journal::libelle(lecture::texte(e, "type")), {.style = jetons::texteEn(jetons::t(15, 22), P::encre, 800)})};
     if (equipe) libelle.push_back(cree<patron::BadgePatron>("Équipe Zimo", patron::TonBadge::attente));
     Enfants gauche{cree<RangeeRepliee>(8, std::move(libelle))};
     std::vector<std::string> details;
@@ -134,21 +130,21 @@ PtrElement entree(const Json& e, bool large) {
     if (!details.empty()) {
         std::string t;
         for (size_t i = 0; i < details.size(); ++i) t += (i ? " · " : "") + details[i];
-        gauche.push_back(texte(t, {.style = stylePageJournal(jetons::t(14, 20), P::attenue)}));
+        gauche.push_back(texte(t, {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)}));
     }
     const std::string quand = lecture::texte(e, "horodatage");
     Enfants montantHeure;
     if (const auto m = lecture::entier(e, "montant")) {
-        montantHeure.push_back(texte(format::montant(*m), {.style = stylePageJournal(large ? jetons::t(17, 24) : jetons::t(15, 22),
+        montantHeure.push_back(texte(format::montant(*m), {.style = jetons::texteEn(large ? jetons::t(17, 24) : jetons::t(15, 22),
                                                                            P::encre, 800)}));
         montantHeure.push_back(cree<BoiteTaillee>(12.0, std::nullopt));
     }
-    montantHeure.push_back(texte(format::date(quand) + " " + format::heure(quand), {.style = stylePageJournal(jetons::t(13, 18), P::attenue)}));
+    montantHeure.push_back(texte(format::date(quand) + " " + format::heure(quand), {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)}));
     PtrElement droite = rangee(std::move(montantHeure), 0, AlignementTransversal::centre, AlignementPrincipal::debut,
                                TailleAxePrincipal::min);
     PtrElement rangCol = cree<BoiteTaillee>(
         56.0, std::nullopt,
-        texte("n° " + std::to_string(lecture::entier(e, "rang").value_or(0)), {.style = stylePageJournal(jetons::t(14, 20), P::attenue, 800)}));
+        texte("n° " + std::to_string(lecture::entier(e, "rang").value_or(0)), {.style = jetons::texteEn(jetons::t(14, 20), P::attenue, 800)}));
     PtrElement corps;
     if (large) {
         corps = rangee({rangCol, cree<Etendu>(suivi::pile(std::move(gauche), 2)), cree<BoiteTaillee>(12.0, std::nullopt), droite},

@@ -57,28 +57,11 @@ double largeurChamp(const std::string& jour) {
 
 } // namespace rapports
 
+namespace page_rapports {
+using namespace rapports;
 namespace {
 
-using namespace rapports;
 
-const std::string kIconeTelechargerPageRapports =
-    R"(<path d="M12 3v12"/><path d="m7 10 5 5 5-5"/><path d="M5 21h14"/>)";
-
-StyleTexte stylePageRapports(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
-}
-
-int64_t entierPageRapports(const Json& objet, std::string_view cle) {
-    return lecture::entier(objet, cle).value_or(0);
-}
-
-std::string aujourdhuiPageRapports() {
-    return jours::isoDuJour(jours::aujourdhui());
-}
-
-PtrElement muetPageRapports(std::string t) {
-    return texte(std::move(t), {.style = stylePageRapports(jetons::t(14, 20), P::attenue)});
-}
 
 // Two cards side by side and equally tall from 768 px, else one under the other.
 PtrElement paire(bool large, PtrElement a, PtrElement b) {
@@ -95,9 +78,9 @@ struct LigneMontant {
 PtrElement lignes(const std::vector<LigneMontant>& l) {
     Enfants rangees;
     for (size_t i = 0; i < l.size(); ++i) {
-        rangees.push_back(rangee({cree<Etendu>(texte(l[i].libelle, {.style = stylePageRapports(jetons::t(14, 20), P::attenue, 600)})),
+        rangees.push_back(rangee({cree<Etendu>(texte(l[i].libelle, {.style = jetons::texteEn(jetons::t(14, 20), P::attenue, 600)})),
                                   cree<Etendu>(texte(format::montant(l[i].montant),
-                                                     {.style = stylePageRapports(jetons::t(14, 20),
+                                                     {.style = jetons::texteEn(jetons::t(14, 20),
                                                                      l[i].enEvidence ? P::rougeFonce : P::encre, 800),
                                                       .alignement = AlignementTexte::droite}))}));
         if (i + 1 < l.size()) rangees.push_back(suivi::vide(8));
@@ -125,23 +108,23 @@ PtrElement sortie(const Json& m) {
         details.push_back("accord de " + accord);
     std::string detail;
     for (size_t i = 0; i < details.size(); ++i) detail += (i ? " · " : "") + details[i];
-    const int64_t montant = entierPageRapports(m, "montant");
+    const int64_t montant = lecture::entierOu(m, "montant");
     const bool sort = montant < 1;
     const std::string somme =
         sort ? "\u2212" + format::montant(montant < 0 ? -montant : montant) : "+" + format::montant(montant);
     return rangee({cree<Etendu>(suivi::pile(
                        {cree<RangeeRepliee>(8, Enfants{cree<patron::BadgePatron>(libelle, ton),
-                                                      muetPageRapports(suivi::dateLongue(lecture::texte(m, "journee")))}),
-                        suivi::vide(4), texte(detail, {.style = stylePageRapports(jetons::t(14, 20), P::encre)})})),
+                                                      patron::texteAttenue(suivi::dateLongue(lecture::texte(m, "journee")), jetons::t(14, 20))}),
+                        suivi::vide(4), texte(detail, {.style = jetons::texteEn(jetons::t(14, 20), P::encre)})})),
                    cree<BoiteTaillee>(12.0, std::nullopt),
-                   texte(somme, {.style = stylePageRapports(jetons::t(15, 22), sort ? P::encre : P::texteVert, 800)})},
+                   texte(somme, {.style = jetons::texteEn(jetons::t(15, 22), sort ? P::encre : P::texteVert, 800)})},
                   0, AlignementTransversal::centre);
 }
 
 class EtatRapports : public StateDe<PageRapports> {
 public:
     std::string depuis = jours::isoDuJour(jours::decaler(jours::aujourdhui(), -6));
-    std::string jusqu = aujourdhuiPageRapports();
+    std::string jusqu = jours::isoDuJour(jours::aujourdhui());
     Occupation occupation{*this};
 
     std::string requete() const { return "depuis=" + depuis + "&jusqu=" + jusqu; }
@@ -164,7 +147,7 @@ public:
                 telecharger = Semantique::bouton(
                     "Télécharger (CSV)",
                     cree<patron::BoutonLien>(patron::ChampsBoutonLien{.libelle = "Télécharger (CSV)",
-                                                                      .icone = kIconeTelechargerPageRapports,
+                                                                      .icone = traces::telecharger,
                                                                       .onTap = tap},
                                              Cle("telecharger")),
                     tap);
@@ -196,7 +179,7 @@ private:
                 action(*choix);
             });
         };
-        return rangee({texte(libelle, {.style = stylePageRapports(jetons::t(14, 20), P::encre, 800)}),
+        return rangee({texte(libelle, {.style = jetons::texteEn(jetons::t(14, 20), P::encre, 800)}),
                        cree<BoiteTaillee>(8.0, std::nullopt),
                        Semantique::bouton(accessible,
                                           cree<patron::ChampJour>(jour, accessible, ouvrir, largeurChamp(jour),
@@ -217,7 +200,7 @@ private:
                                   .decoration = DecorationBoite{.couleur = (choisi ? P::encre : P::blanc).rgba(),
                                                                 .bordure = Bordure::toutes((choisi ? P::encre : P::ligne).rgba(), 2),
                                                                 .rayons = Rayons::tous(999)},
-                                  .enfant = texte(r.libelle, {.style = stylePageRapports(jetons::t(14, 20),
+                                  .enfant = texte(r.libelle, {.style = jetons::texteEn(jetons::t(14, 20),
                                                                              choisi ? P::blanc : P::encre, 800)})});
         InfosSemantiques infos{.libelle = r.libelle, .role = RoleSemantique::bouton, .selectionne = choisi,
                                .surAppui = tap};
@@ -226,16 +209,16 @@ private:
 
     PtrElement periode() {
         Enfants enfants;
-        for (const Raccourci& r : raccourcisRapports(aujourdhuiPageRapports())) enfants.push_back(puce(r));
+        for (const Raccourci& r : raccourcisRapports(jours::isoDuJour(jours::aujourdhui()))) enfants.push_back(puce(r));
         enfants.push_back(champ("Du", "Du", depuis, jusqu, [this](std::string j) { modifier([&] { depuis = j; }); }));
-        enfants.push_back(champ("au", "Au", jusqu, aujourdhuiPageRapports(), [this](std::string j) { modifier([&] { jusqu = j; }); }));
+        enfants.push_back(champ("au", "Au", jusqu, jours::isoDuJour(jours::aujourdhui()), [this](std::string j) { modifier([&] { jusqu = j; }); }));
         return cree<RangeeRepliee>(8, std::move(enfants));
     }
 
     PtrElement corps(bool large, const PatronOuvert& ouvert, const Json& r, const std::string& q) {
         const Json& totaux = lecture::objet(r, "totaux");
         Enfants blocs;
-        const int64_t ouverts = entierPageRapports(totaux, "jours_ouverts");
+        const int64_t ouverts = lecture::entierOu(totaux, "jours_ouverts");
         if (ouverts == 0) {
             blocs.push_back(cree<patron::VidePatron>("Aucune journée de service sur cette période"));
         } else {
@@ -247,30 +230,30 @@ private:
                      {texte("Du " + suivi::dateLongue(lecture::texte(r, "depuis")) + " au " +
                                 suivi::dateLongue(lecture::texte(r, "jusqu")) + " · " + std::to_string(ouverts) +
                                 " jour" + (ouverts >= 2 ? "s" : "") + " de service",
-                            {.style = stylePageRapports(jetons::t(15, 22), P::blanc, 600)}, Cle("periode")),
+                            {.style = jetons::texteEn(jetons::t(15, 22), P::blanc, 600)}, Cle("periode")),
                       suivi::vide(6),
-                      texte(format::montant(entierPageRapports(totaux, "ventes")),
+                      texte(format::montant(lecture::entierOu(totaux, "ventes")),
                             {.style = jetons::texte(large ? jetons::t(44, 52) : jetons::t(34, 42),
                                                     {.couleur = P::jaune, .titre = true})},
                             Cle("ventes")),
                       suivi::vide(6),
-                      texte("Encaissé " + format::montant(entierPageRapports(totaux, "encaisse")) + " · " +
-                                std::to_string(entierPageRapports(totaux, "commandes")) + " additions · ticket moyen " +
-                                format::montant(entierPageRapports(totaux, "ticket_moyen")),
-                            {.style = stylePageRapports(jetons::t(14, 20), P::blanc, 600)})})}));
+                      texte("Encaissé " + format::montant(lecture::entierOu(totaux, "encaisse")) + " · " +
+                                std::to_string(lecture::entierOu(totaux, "commandes")) + " additions · ticket moyen " +
+                                format::montant(lecture::entierOu(totaux, "ticket_moyen")),
+                            {.style = jetons::texteEn(jetons::t(14, 20), P::blanc, 600)})})}));
             blocs.push_back(suivi::vide(16));
 
-            std::vector<LigneMontant> argent{{"Espèces", entierPageRapports(totaux, "especes")},
-                                             {"Mobile Money", entierPageRapports(totaux, "mobile_money")},
-                                             {"Mis sur l’ardoise", entierPageRapports(totaux, "a_credit")},
-                                             {"Remboursements d’ardoise", entierPageRapports(totaux, "remboursements_ardoise")},
-                                             {"Pourboires", entierPageRapports(totaux, "pourboires")}};
-            if (entierPageRapports(totaux, "impayes") != 0) argent.push_back({"Impayés", entierPageRapports(totaux, "impayes"), true});
-            std::vector<LigneMontant> sorties{{"Dépenses de caisse", entierPageRapports(totaux, "depenses")},
-                                              {"Avances à l’équipe", entierPageRapports(totaux, "avances_personnel")},
-                                              {"Remises et offerts", entierPageRapports(totaux, "remises_et_offerts")},
-                                              {"Annulé après envoi", entierPageRapports(totaux, "montant_annulations")}};
-            if (entierPageRapports(totaux, "trop_percu") != 0) sorties.push_back({"Trop-perçu", entierPageRapports(totaux, "trop_percu")});
+            std::vector<LigneMontant> argent{{"Espèces", lecture::entierOu(totaux, "especes")},
+                                             {"Mobile Money", lecture::entierOu(totaux, "mobile_money")},
+                                             {"Mis sur l’ardoise", lecture::entierOu(totaux, "a_credit")},
+                                             {"Remboursements d’ardoise", lecture::entierOu(totaux, "remboursements_ardoise")},
+                                             {"Pourboires", lecture::entierOu(totaux, "pourboires")}};
+            if (lecture::entierOu(totaux, "impayes") != 0) argent.push_back({"Impayés", lecture::entierOu(totaux, "impayes"), true});
+            std::vector<LigneMontant> sorties{{"Dépenses de caisse", lecture::entierOu(totaux, "depenses")},
+                                              {"Avances à l’équipe", lecture::entierOu(totaux, "avances_personnel")},
+                                              {"Remises et offerts", lecture::entierOu(totaux, "remises_et_offerts")},
+                                              {"Annulé après envoi", lecture::entierOu(totaux, "montant_annulations")}};
+            if (lecture::entierOu(totaux, "trop_percu") != 0) sorties.push_back({"Trop-perçu", lecture::entierOu(totaux, "trop_percu")});
             blocs.push_back(paire(large,
                                   cree<patron::CartePatron>(patron::ChampsCartePatron{.titre = "L’argent", .contenu = lignes(argent)}),
                                   cree<patron::CartePatron>(
@@ -286,7 +269,7 @@ private:
             std::vector<suivi::LigneBarre> plats;
             for (const Json& p : lecture::objets(r, "plats")) {
                 if (plats.size() == 10) break;
-                const int64_t qte = entierPageRapports(p, "quantite");
+                const int64_t qte = lecture::entierOu(p, "quantite");
                 plats.push_back({lecture::texte(p, "nom"), qte, std::to_string(qte)});
             }
             blocs.push_back(paire(
@@ -295,25 +278,25 @@ private:
                     .titre = "Ventes par jour", .contenu = cree<BarresVentes>(parJour, P::bleu, Cle("barres:jours"))}),
                 cree<patron::CartePatron>(patron::ChampsCartePatron{
                     .titre = "Ce qui part le plus",
-                    .contenu = plats.empty() ? muetPageRapports("Pas encore de vente.")
+                    .contenu = plats.empty() ? patron::texteAttenue("Pas encore de vente.", jetons::t(14, 20))
                                              : PtrElement(cree<BarresVentes>(plats, P::bleu, Cle("barres:plats")))})));
             blocs.push_back(suivi::vide(16));
 
-            const auto gras = [](std::string t) { return texte(std::move(t), {.style = stylePageRapports(jetons::t(14, 20), P::encre, 800)}); };
-            const auto simple = [](std::string t) { return texte(std::move(t), {.style = stylePageRapports(jetons::t(14, 20), P::encre)}); };
+            const auto gras = [](std::string t) { return texte(std::move(t), {.style = jetons::texteEn(jetons::t(14, 20), P::encre, 800)}); };
+            const auto simple = [](std::string t) { return texte(std::move(t), {.style = jetons::texteEn(jetons::t(14, 20), P::encre)}); };
             Enfants cases;
             for (const char* entete : {"Jour", "Ventes", "Espèces", "Mobile Money", "Ardoise", "Sorties", "Additions"})
-                cases.push_back(texte(entete, {.style = stylePageRapports(jetons::t(13, 18), P::attenue, 800)}));
+                cases.push_back(texte(entete, {.style = jetons::texteEn(jetons::t(13, 18), P::attenue, 800)}));
             for (const Json& j : joursListe) {
-                const int64_t credit = entierPageRapports(j, "a_credit");
-                const int64_t sortiesJour = entierPageRapports(j, "depenses") + entierPageRapports(j, "avances_personnel");
+                const int64_t credit = lecture::entierOu(j, "a_credit");
+                const int64_t sortiesJour = lecture::entierOu(j, "depenses") + lecture::entierOu(j, "avances_personnel");
                 cases.push_back(gras(suivi::dateLongue(lecture::texte(j, "date"))));
-                cases.push_back(gras(format::montant(entierPageRapports(j, "ventes"))));
-                cases.push_back(simple(format::montant(entierPageRapports(j, "especes"))));
-                cases.push_back(simple(format::montant(entierPageRapports(j, "mobile_money"))));
+                cases.push_back(gras(format::montant(lecture::entierOu(j, "ventes"))));
+                cases.push_back(simple(format::montant(lecture::entierOu(j, "especes"))));
+                cases.push_back(simple(format::montant(lecture::entierOu(j, "mobile_money"))));
                 cases.push_back(simple(credit == 0 ? std::string("—") : format::montant(credit)));
                 cases.push_back(simple(sortiesJour == 0 ? std::string("—") : format::montant(sortiesJour)));
-                cases.push_back(simple(std::to_string(entierPageRapports(j, "commandes"))));
+                cases.push_back(simple(std::to_string(lecture::entierOu(j, "commandes"))));
             }
             blocs.push_back(cree<patron::CartePatron>(patron::ChampsCartePatron{
                 .titre = "Jour par jour",
@@ -331,7 +314,7 @@ private:
             .contenu = controle::selonLecture({cheminPatron(ouvert, "/depenses?" + q), 0}, [](const Json& d) -> PtrElement {
                 Enfants lignesSorties;
                 for (const Json& m : lecture::objets(d, "mouvements")) lignesSorties.push_back(sortie(m));
-                if (lignesSorties.empty()) return muetPageRapports("Aucune sortie ni remboursement sur la période.");
+                if (lignesSorties.empty()) return patron::texteAttenue("Aucune sortie ni remboursement sur la période.", jetons::t(14, 20));
                 Enfants separees;
                 for (size_t i = 0; i < lignesSorties.size(); ++i) {
                     if (i) separees.push_back(boite({.couleur = P::ligne.rgba(), .hauteur = 1, .marge = Marges::symetriques(0, 10)}));
@@ -345,7 +328,8 @@ private:
 };
 
 } // namespace
+} // namespace page_rapports
 
 std::unique_ptr<State> PageRapports::creerEtat() const {
-    return std::make_unique<EtatRapports>();
+    return std::make_unique<page_rapports::EtatRapports>();
 }

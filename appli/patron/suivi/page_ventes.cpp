@@ -33,6 +33,7 @@ std::pair<std::string, std::string> periode(const std::string& cle, const std::s
 
 } // namespace ventes
 
+namespace page_ventes {
 namespace {
 
 std::string libelleJour(const std::string& jour) {
@@ -44,13 +45,13 @@ std::string libelleJour(const std::string& jour) {
     return jour;
 }
 
-suivi::LigneBarre lignePageVentes(std::string libelle, std::optional<int64_t> ventes) {
+suivi::LigneBarre ligne(std::string libelle, std::optional<int64_t> ventes) {
     return {std::move(libelle), ventes.value_or(0), format::montant(ventes)};
 }
 
 std::vector<suivi::LigneBarre> noms(const Json& d, std::string_view cle) {
     std::vector<suivi::LigneBarre> l;
-    for (const Json& e : lecture::objets(d, cle)) l.push_back(lignePageVentes(lecture::texte(e, "nom"), lecture::entier(e, "ventes")));
+    for (const Json& e : lecture::objets(d, cle)) l.push_back(ligne(lecture::texte(e, "nom"), lecture::entier(e, "ventes")));
     return l;
 }
 
@@ -62,25 +63,25 @@ PtrElement corps(const Json& d) {
             const Json* heure = lecture::membre(h, "heure");
             std::string libelle = heure && heure->is_number_integer() ? std::to_string(heure->get<int64_t>())
                                                                       : lecture::texte(h, "heure");
-            heures.push_back(lignePageVentes(libelle + " h", v));
+            heures.push_back(ligne(libelle + " h", v));
         }
     }
     bool semaineVendue = false;
     for (const Json& j : lecture::objets(d, "par_jour_semaine")) {
         const auto v = lecture::entier(j, "ventes");
         semaineVendue = semaineVendue || v.value_or(0) > 0;
-        semaine.push_back(lignePageVentes(libelleJour(lecture::texte(j, "jour")), v));
+        semaine.push_back(ligne(libelleJour(lecture::texte(j, "jour")), v));
     }
     for (const Json& p : lecture::objets(d, "par_plat")) {
         if (plats.size() == 15) break;
-        plats.push_back(lignePageVentes(lecture::texte(p, "nom") + " × " + std::to_string(lecture::entier(p, "quantite").value_or(0)),
+        plats.push_back(ligne(lecture::texte(p, "nom") + " × " + std::to_string(lecture::entier(p, "quantite").value_or(0)),
                               lecture::entier(p, "ventes")));
     }
     if (plats.empty())
         return cree<patron::VidePatron>("Pas de vente sur cette période", "Choisissez une période plus longue.");
     for (const auto& [cle, valeur] : lecture::objet(d, "par_moyen").items()) {
         const auto v = lecture::entier(valeur);
-        if (v.value_or(0) > 0) moyens.push_back(lignePageVentes(libelleMoyen(cle), v));
+        if (v.value_or(0) > 0) moyens.push_back(ligne(libelleMoyen(cle), v));
     }
     std::stable_sort(moyens.begin(), moyens.end(), [](const auto& a, const auto& b) { return a.valeur > b.valeur; });
     const std::vector<suivi::LigneBarre> categories = noms(d, "par_categorie");
@@ -131,7 +132,8 @@ public:
 };
 
 } // namespace
+} // namespace page_ventes
 
 std::unique_ptr<State> PageVentes::creerEtat() const {
-    return std::make_unique<EtatVentes>();
+    return std::make_unique<page_ventes::EtatVentes>();
 }

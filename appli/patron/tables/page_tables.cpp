@@ -77,7 +77,6 @@ QCoro::Task<bool> ecrire(Conteneur& conteneur, std::string methode, std::string 
 
 namespace {
 
-const std::string kIconeTelechargerPageTables = R"(<path d="M12 3v12"/><path d="m7 10 5 5 5-5"/><path d="M5 21h14"/>)";
 const std::string kIconeQr =
     R"(<rect x="3" y="3" width="7" height="7"/><rect x="14" y="3" width="7" height="7"/><rect x="3" y="14" width="7" height="7"/><path d="M14 14h3v3h-3zM20 14v7M14 20h3"/>)";
 
@@ -97,10 +96,6 @@ std::string nomFichier(const std::string& support) {
     if (support == "chevalets") return "chevalets.pdf";
     if (support == "affiche") return "affiche.pdf";
     return "qr-tables.pdf";
-}
-
-StyleTexte stylePageTables(jetons::Taille t, QColor couleur, int graisse = 400) {
-    return jetons::texte(t, {.couleur = couleur, .graisse = graisse});
 }
 
 std::string cheminDe(const std::string& etablissement, const std::string& suite) {
@@ -386,7 +381,7 @@ public:
             {texte(lecture::texte(t, "nom_affiche"),
                    {.style = jetons::texte(jetons::t(24, 30), {.couleur = P::encre, .titre = true})}),
              texte(std::to_string(lecture::entier(t, "places").value_or(0)) + " places",
-                   {.style = stylePageTables(jetons::t(14, 20), P::attenue)})}))};
+                   {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)})}))};
         if (const Json* v = lecture::membre(t, "valider_premiere_commande"); v && v->is_boolean() && v->get<bool>())
             tete.push_back(cree<patron::BadgePatron>("1re commande validée", patron::TonBadge::attente));
         Enfants liens{cree<patron::BoutonLien>(patron::ChampsBoutonLien{
@@ -473,7 +468,7 @@ public:
                             Cle("style")),
                         cree<Bouton>(ChampsBouton{.libelle = "Télécharger le PDF",
                                                   .variante = Variante::secondaire,
-                                                  .icone = cree<Icone>(kIconeTelechargerPageTables, 18.0),
+                                                  .icone = cree<Icone>(traces::telecharger, 18.0),
                                                   .onTap = [this, etab] { telecharger(etab); }},
                                      Cle("telecharger-pdf"))},
                 1.0)}));
@@ -507,7 +502,7 @@ public:
                 Cle("renommer:" + lecture::texte(z, "id"))));
             PtrElement contenu;
             if (listeTables.empty()) {
-                contenu = texte("Aucune table dans cette zone.", {.style = stylePageTables(jetons::t(14, 20), P::attenue)});
+                contenu = texte("Aucune table dans cette zone.", {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)});
             } else {
                 Enfants cartes;
                 for (const Json& t : listeTables) cartes.push_back(carteTable(cle, etab, nomsZones, t));

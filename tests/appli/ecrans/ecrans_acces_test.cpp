@@ -4,6 +4,7 @@
 #include "ecrans/ecran_lier.h"
 #include "ecrans/ecrans_demarrage.h"
 
+#include "moteur/elements/semantique.h"
 #include "moteur/essai/evenements_accessibles.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/texte/polices.h"
@@ -100,7 +101,13 @@ TEST(EcranLier, CodeRefuseSurPlacePuisOccupeJusquALaReponse) {
     EXPECT_EQ(t.texteDe(t.parCle("code")), "123456");
 
     t.entrerTexte(t.parCle("nom"), "  Caisse du bar  ");
+    // The light mode box is read as the text beside it says, with its state.
+    auto caseLeger = [&] { return t.semantique().parNom("Mode léger"); };
+    ASSERT_NE(caseLeger(), nullptr);
+    EXPECT_EQ(caseLeger()->infos().role, RoleSemantique::caseACocher);
+    EXPECT_EQ(caseLeger()->infos().coche, false);
     t.taper(t.parCle("leger"));
+    EXPECT_EQ(caseLeger()->infos().coche, true);
     t.taper(t.parCle("lier"));
     ASSERT_EQ(appels.size(), 1u);
     EXPECT_EQ(appels[0], std::make_tuple(std::string("123456"), std::string("Caisse du bar"), true));

@@ -1,5 +1,6 @@
 #include "etiquettes_parlees.h"
 
+#include "commun/parcours.h"
 
 #include "moteur/elements/noeud.h"
 #include "moteur/elements/semantique.h"
@@ -124,5 +125,11 @@ std::vector<std::string> fautesEtiquettes(Testeur& t, std::set<int>* vues) {
 int nombreEtiquettes() {
     return int(table().size());
 }
+
+// Checked at every state the galleries of this program draw.
+[[maybe_unused]] const bool etiquettesInscrites = ajouterControle("etiquettes", [](PointGalerie& p) {
+    for (const std::string& f : fautesEtiquettes(p.t))
+        ADD_FAILURE() << f;
+});
 
 } // namespace essai

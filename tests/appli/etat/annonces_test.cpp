@@ -333,8 +333,14 @@ TEST(Annonces, UneAnnonceEstLueQuandElleParait) {
     QAccessibleInterface* bulle = nommee(t, "Commande 12 enregistrée");
     ASSERT_NE(bulle, nullptr);
     EXPECT_EQ(bulle->role(), QAccessible::Notification);
-    t.avancer(4100ms);
+    // Pressed by an assistive tool, it closes as a tap does: that one only, before its time.
+    ASSERT_TRUE(bulle->actionInterface());
+    bulle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    t.pomper();
     EXPECT_EQ(nommee(t, "Commande 12 enregistrée"), nullptr);
+    EXPECT_NE(nommee(t, "Pas de réseau : le code ne peut pas être vérifié pour l’instant."), nullptr);
+    t.avancer(4100ms);
+    EXPECT_EQ(nommee(t, "Pas de réseau : le code ne peut pas être vérifié pour l’instant."), nullptr);
     EXPECT_TRUE(t.erreurs.empty());
     t.monter(cree<BoiteTaillee>(0.0, 0.0));
 }

@@ -49,6 +49,8 @@ GALERIE(GalerieCarte, PageEtFeuilles) {
             v.photo(QStringLiteral("patron-carte-%1").arg(f.nom));
             v.taper("ouvrir:p-poisson");
             v.photo(QStringLiteral("patron-carte-plat-%1").arg(f.nom));
+            v.taper("photo-dessins");
+            v.photo(QStringLiteral("patron-carte-plat-dessins-%1").arg(f.nom));
         }
         {
             Vue v(f.taille, "/carte");

@@ -57,12 +57,12 @@ PtrElement galerieBase() {
         cree<::Vide>("Aucune commande", "Les commandes du jour s’affichent ici."),
     };
     Enfants colonneD{
-        cree<RangeeRepliee>(8, Enfants{cree<CaseACocher>(true, nullptr), t("Cochée", jetons::t14),
-                                       cree<CaseACocher>(false, nullptr), t("Vide", jetons::t14),
-                                       cree<Icone>(plus, 24),
-                                       cree<Icone>(cloche, 20, std::nullopt, Couleurs::primaire),
-                                       cree<Icone>(plus, 18, 20.0, Couleurs::rouge),
-                                       cree<Avatar>("AK", 40), cree<Avatar>("J", 48, jetons::t18)}),
+        cree<RangeeRepliee>(
+            8, Enfants{cree<CaseACocher>(true, nullptr, moteur::Cle{}, "Cochée"), t("Cochée", jetons::t14),
+                       cree<CaseACocher>(false, nullptr, moteur::Cle{}, "Vide"), t("Vide", jetons::t14),
+                       cree<Icone>(plus, 24), cree<Icone>(cloche, 20, std::nullopt, Couleurs::primaire),
+                       cree<Icone>(plus, 18, 20.0, Couleurs::rouge), cree<Avatar>("AK", 40),
+                       cree<Avatar>("J", 48, jetons::t18)}),
         cree<RangeeRepliee>(8, Enfants{t("Titre poussé"), t("Fin", jetons::t14)}, 0.5, false, 0),
         boite({.contour = Contour{0xFF1F4FD1, 3, 2},
                .remplissage = Marges::symetriques(12, 6),

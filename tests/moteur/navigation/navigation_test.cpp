@@ -4,6 +4,7 @@
 #include "moteur/animation/controleur.h"
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/semantique.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/integration/vue.h"
@@ -99,6 +100,31 @@ TEST(NavigationBarriere, ATransparentBarrierBlocksTapsBelow) {
     EXPECT_EQ(e.t.routes().size(), 1u);
     EXPECT_FALSE(r->fini);
     EXPECT_EQ(e.t.pixelLogique(20, 20), QColor(Qt::white)); // and paints nothing
+}
+
+// What assistive tools see of the barriers: a scrim that closes its route is a button named as the route
+// says, pressed as a tap on it; a barrier that only blocks taps is not exposed.
+TEST(NavigationBarriere, OnlyABarrierThatClosesIsAButton) {
+    EcranNavigation e;
+    auto dialogue = e.t.suivre(ouvrirDialogueRoute<int>(e.ctx(), carteNavigation(1)));
+    e.t.avancer(200ms);
+    EXPECT_EQ(e.t.semantique().parNom("Fermer"), nullptr);
+    EXPECT_TRUE(e.t.revenir());
+    EXPECT_TRUE(dialogue->fini);
+    e.t.avancer(200ms);
+
+    auto page = [](Contexte&) -> PtrElement {
+        return cree<Aligner>(Alignement::basCentre(), boite(800, 200, 0xFFF3F5FB, "feuille"));
+    };
+    auto feuille = e.t.suivre(ouvrirFeuilleRoute<bool>(e.ctx(), page));
+    EntreeSemantique* fermer = e.t.semantique().parNom("Fermer");
+    ASSERT_NE(fermer, nullptr);
+    EXPECT_EQ(fermer->infos().role, RoleSemantique::bouton);
+    fermer->appuyer();
+    e.t.pomper();
+    EXPECT_TRUE(feuille->fini);
+    EXPECT_EQ(e.tapesPage, 0);
+    EXPECT_TRUE(e.t.erreurs.empty());
 }
 
 TEST(NavigationFeuille, ShownAtOnceAndDismissedByItsScrim) {

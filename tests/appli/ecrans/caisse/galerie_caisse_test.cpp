@@ -1,6 +1,6 @@
 // A gallery of the register against the demo venue — the register with a table bill chosen, the
-// payment dialog in each of its modes, the blind closing — at r = 1 and 1.5, written as PNG under
-// the build tree (galerie/caisse-*.png) for a look by eye.
+// payment dialog in each of its modes, the cash-out of an advance, the blind closing — at r = 1 and
+// 1.5, written as PNG under the build tree (galerie/caisse-*.png) for a look by eye.
 #include "commun/parcours.h"
 #include "../serveur/salle_essai.h"
 
@@ -42,6 +42,14 @@ GALERIE(CaisseGalerie, Png) {
         }
         s.t.toucher(Qt::Key_Escape);
         ASSERT_TRUE(s.attendre([&] { return !s.affiche("Encaisser · Table 2"); }));
+
+        s.taper("sortie-caisse");
+        ASSERT_TRUE(s.attendre([&] { return s.affiche("Avance à l’équipe"); }));
+        s.taperTexte("Avance à l’équipe");
+        ASSERT_TRUE(s.attendre([&] { return s.affiche("Pour qui"); }));
+        enregistrer("sortie");
+        s.t.toucher(Qt::Key_Escape);
+        ASSERT_TRUE(s.attendre([&] { return !s.affiche("Avance à l’équipe"); }));
 
         s.taper("cloturer");
         ASSERT_TRUE(s.attendre([&] { return s.t.parCle("valider-comptage") != nullptr; }));

@@ -121,7 +121,10 @@ struct Commande : Salle {
     std::vector<std::pair<std::vector<LigneChoisie>, std::string>> envois;
     bool reponse = false;
 
-    Commande(Taille taille = {1280, 800}) : Salle(taille) {
+    explicit Commande(Taille taille = {1280, 800}, bool boutique = false)
+        : Salle(taille, 1, "telephone", [boutique](essai::ServeurFactice& s) {
+              if (boutique) s.configuration()["etablissement"]["type_commerce"] = "boutique";
+          }) {
         connecter("m-koffi", "2345");
         montrer([this](Contexte&) -> PtrElement {
             return cree<Bouton>(ChampsBouton{.libelle = "Ouvrir", .onTap = [this] { ouvrir(); }}, Cle("ouvrir"));
@@ -256,6 +259,15 @@ TEST(Commander, LeCodeBarresNeDemandeQueCeQuiRessembleAUnCode) {
     c.repondu();
     c.t.avancer(300ms);
     EXPECT_FALSE(c.toast("Aucun article avec ce code-barres."));
+    // A scanner types an unknown code and Enter within one frame: the search is judged on that code,
+    // not on what the screen listed before it.
+    c.toasts.clear();
+    c.taper("recherche"); // Enter gave the focus up: back in the field
+    c.t.editableDe(c.t.parCle("recherche"))->controleur->definirTexte("9998");
+    c.t.toucher(Qt::Key_Return);
+    c.repondu();
+    EXPECT_TRUE(c.attendre([&] { return c.toast("Aucun article avec ce code-barres."); }));
+
     // An answer that is no dish counts as not found.
     c.serveur.scripter("GET", "/v1/equipe/articles/code-barres/7777", essai::Script::json(200, Json::array()));
     c.submit("7777");
@@ -263,4 +275,40 @@ TEST(Commander, LeCodeBarresNeDemandeQueCeQuiRessembleAUnCode) {
     c.serveur.scripter("GET", "/v1/equipe/articles/code-barres/8888", essai::Script::erreur(500, "panne", "Panne"));
     c.submit("8888");
     EXPECT_TRUE(c.attendre([&] { return c.toast("Sans réseau : cherchez l’article par son nom."); }));
+}
+
+// A tile: the dish's name at its top, its price line at its bottom (inside its border and padding), also
+// beside a dish whose name takes two lines.
+TEST(Commander, LePrixDUneTuileEstEnBasMemeACoteDUnNomSurDeuxLignes) {
+    Commande c;
+    c.etat()["carte"]["categories"][0]["plats"][1]["nom"] = "Poisson braisé du lac Nokoué, sauce tomate et piment vert";
+    relireLecture(c.conteneur, "/menus/chez-essai");
+    ASSERT_TRUE(c.attendreTexte("Poisson braisé du lac Nokoué, sauce tomate et piment vert"));
+    const Rect tuile = c.t.rectDe(c.t.parCle(Cle("plat:p-poulet")));
+    EXPECT_GT(tuile.hauteur, 72); // the row is as tall as the two-line tile
+    Noeud* prix = c.t.trouver([&](Noeud& n) {
+        const auto t = n.element().texteAffiche();
+        return t && *t == "3\u202F500 F" && tuile.contient(c.t.rectDe(&n).centre());
+    });
+    ASSERT_NE(prix, nullptr);
+    EXPECT_NEAR(c.t.rectDe(prix).bas(), tuile.bas() - 14, 1.0); // 2-px border, 12-px padding
+}
+
+// In a shop the search field has the focus at once and keeps it after Enter: a scanner reads one code
+// after another with no tap in between.
+TEST(Commander, EnBoutiqueLaDouchetteEnchaineLesCodesSansToucherLEcran) {
+    Commande c({1280, 800}, true);
+    const auto demandes = [&] {
+        size_t n = 0;
+        for (const auto& r : c.serveur.requetes()) n += r.chemin.find("/code-barres/6161100012345") != std::string::npos;
+        return n;
+    };
+    ASSERT_TRUE(c.attendreTexte("Chercher ou scanner un article"));
+    for (size_t fois = 1; fois <= 2; ++fois) {
+        c.t.ecrire("6161100012345"); // into the focused input, as a scanner acting as a keyboard
+        c.t.toucher(Qt::Key_Return);
+        c.repondu();
+        ASSERT_TRUE(c.attendre([&] { return demandes() == fois; })) << fois;
+        ASSERT_TRUE(c.attendre([&] { return c.t.texteDe(c.t.parCle("recherche")).empty(); }));
+    }
 }
