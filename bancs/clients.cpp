@@ -33,8 +33,9 @@ using namespace moteur;
 
 namespace {
 
-// Customer i: "Client i", number +22996 and i on six digits (so "1" finds the same customers by
-// name and by number), one purchase.
+// Customer i: "Client i", number +22996 and i on six digits, one purchase. The venue gives the
+// number in the ten-digit form (+229 01 96 …), whose prefix holds a 1 but no 7: "7" finds the same
+// customers by name and by number.
 std::string telephoneClient(int i) {
     char chiffres[16];
     std::snprintf(chiffres, sizeof chiffres, "%06d", i);
@@ -163,15 +164,17 @@ void FrappeDansLaRecherche(benchmark::State& state) {
     QImage surface;
     p.monter(true);
     p.t.pomper();
-    p.t.taper(p.t.parCle("clients:chercher"));
+    // The field focused (a text typed and erased), as the keyboard leaves it.
+    p.t.entrerTexte(p.t.parCle("clients:chercher"), "x");
+    p.t.toucher(Qt::Key_Backspace);
     p.t.pomper();
     for (auto _ : state) {
-        p.t.ecrire("1");
+        p.t.ecrire("7");
         microtaches::vider();
         p.t.vue().produireImage(surface);
         state.PauseTiming();
-        // "1" keeps customers 1, 10 … but not customer 0.
-        const bool filtre = p.t.parTexte("Client 1") && !p.t.parTexte("Client 0");
+        // "7" keeps customers 7, 17 … but not customer 0.
+        const bool filtre = p.t.parTexte("Client 7") && !p.t.parTexte("Client 0");
         p.t.toucher(Qt::Key_Backspace);
         p.t.pomper();
         state.ResumeTiming();
@@ -184,9 +187,9 @@ void FrappeDansLaRecherche(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PremiereImage)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PasDeDefilement)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FrappeDansLaRecherche)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PremiereImage)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(PasDeDefilement)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(FrappeDansLaRecherche)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return bancs::lancer(argc, argv);

@@ -1,6 +1,7 @@
-// Frame cost of the kitchen board at 1920 × 1080 logical pixels, r = 1: 60 tickets of 6 lines in
-// the three columns (some late, with notes and options). A full frame from nothing, and the frame
-// after one ticket moved on to the next column.
+// Frame cost of the kitchen board at 1920 × 1080 logical pixels, r = 1: 60 and 300 tickets of 6
+// lines in the three columns (some late, with notes and options), in the same run. A full frame from
+// nothing, and the frame after one ticket moved on to the next column:
+//   banc_cuisine --benchmark_repetitions=10
 #include "ecrans/cuisine/planche.h"
 
 #include "serveur/etablissement.h"
@@ -17,10 +18,10 @@ namespace {
 
 const format::Instant kMaintenant = format::lireInstant("2026-12-14T20:00:00Z");
 
-std::shared_ptr<const std::vector<Json>> soixanteTickets(int deplace = -1) {
+std::shared_ptr<const std::vector<Json>> desTickets(int nombre, int deplace = -1) {
     const char* statuts[] = {"nouveau", "en_preparation", "pret"};
     auto tickets = std::make_shared<std::vector<Json>>();
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < nombre; ++i) {
         Json lignes = Json::array();
         for (int j = 0; j < 6; ++j)
             lignes.push_back({{"id", "l" + std::to_string(i * 6 + j)},
@@ -54,9 +55,9 @@ PtrElement planche(std::shared_ptr<const std::vector<Json>> tickets) {
     return p;
 }
 
-void TableauSoixanteTickets(benchmark::State& etat) {
+void TableauComplet(benchmark::State& etat) {
     QImage surface(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    const auto tickets = soixanteTickets();
+    const auto tickets = desTickets(int(etat.range(0)));
     for (auto _ : etat) {
         auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.0);
         vue->monter(planche(tickets));
@@ -71,8 +72,8 @@ void TableauSoixanteTickets(benchmark::State& etat) {
 // A "Commencer" tapped: the next reading moves one ticket from the first column to the second.
 void TicketDeplace(benchmark::State& etat) {
     QImage surface(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    const auto avant = soixanteTickets();
-    const auto apres = soixanteTickets(0);
+    const auto avant = desTickets(int(etat.range(0)));
+    const auto apres = desTickets(int(etat.range(0)), 0);
     for (auto _ : etat) {
         etat.PauseTiming();
         auto vue = std::make_unique<Vue>(Taille{1920, 1080}, 1.0);
@@ -90,8 +91,8 @@ void TicketDeplace(benchmark::State& etat) {
 
 } // namespace
 
-BENCHMARK(TableauSoixanteTickets)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(TicketDeplace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(TableauComplet)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(TicketDeplace)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return bancs::lancer(argc, argv);

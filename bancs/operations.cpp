@@ -12,6 +12,7 @@
 #include "noyau/canonique.h"
 #include "noyau/horodatage.h"
 #include "noyau/uuid.h"
+#include "serveur/serveur_factice.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -223,9 +223,9 @@ void GrilleApresUnChangement(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PremiereImageDuDialogue)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FrappeDansLaRecherche)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(GrilleApresUnChangement)->Arg(60)->Arg(1200)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PremiereImageDuDialogue)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(FrappeDansLaRecherche)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(GrilleApresUnChangement)->Arg(60)->Arg(1200)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return bancs::lancer(argc, argv);

@@ -249,6 +249,7 @@ RenduListeParesseuse::Fenetre RenduListeParesseuse::fenetre(double marge) {
 }
 
 double RenduListeParesseuse::estimation() const {
+    if (m_estimationAJour) return m_estimation;
     double somme = 0;
     int n = 0;
     for (double e : m_etendues)
@@ -256,7 +257,9 @@ double RenduListeParesseuse::estimation() const {
             somme += e;
             ++n;
         }
-    return n ? somme / n : -1;
+    m_estimation = n ? somme / n : -1;
+    m_estimationAJour = true;
+    return m_estimation;
 }
 
 double RenduListeParesseuse::etendue(int i) const {
@@ -290,8 +293,12 @@ void RenduListeParesseuse::executerMiseEnPage() {
     if (trans != m_transversal) {
         m_etendues.assign(size_t(m_nombre), -1);
         m_transversal = trans;
+        m_estimationAJour = false;
     }
-    m_etendues.resize(size_t(m_nombre), -1);
+    if (m_etendues.size() != size_t(m_nombre)) {
+        m_etendues.resize(size_t(m_nombre), -1);
+        m_estimationAJour = false;
+    }
     const bool borne = std::isfinite(trans);
     const double minT = m_axe == Axe::vertical ? c.minLargeur : c.minHauteur;
     const Contraintes pourItem = m_axe == Axe::vertical ? Contraintes{borne ? trans : minT, trans, 0, infini}
@@ -332,7 +339,10 @@ void RenduListeParesseuse::executerMiseEnPage() {
             } else {
                 e = 0;
             }
-            m_etendues[size_t(i)] = e;
+            if (m_etendues[size_t(i)] != e) {
+                m_etendues[size_t(i)] = e;
+                m_estimationAJour = false;
+            }
         }
         p += std::max(0.0, e) + (i + 1 < m_nombre ? m_espacement : 0);
     }

@@ -104,6 +104,10 @@ private:
     double m_marge = 250;
     std::vector<int> m_indices;     // parallel to m_enfants
     std::vector<double> m_etendues; // each item's length along the axis when measured, else -1
+    // The mean of the measured lengths, made again only after one of them changed: layout asks it
+    // for every item not measured, and a mean made each time would cost the length of the list.
+    mutable double m_estimation = -1;
+    mutable bool m_estimationAJour = false;
     double m_transversal = -1;      // the cross extent the lengths were measured at
     std::vector<double> m_debuts;   // where each item starts, at the last layout
     RenduVueDefilement* m_vue = nullptr;

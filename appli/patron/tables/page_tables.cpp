@@ -36,6 +36,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <memory>
 
 using namespace moteur;
 namespace P = CouleursPatron;
@@ -167,12 +168,13 @@ std::unique_ptr<State> FicheZone::creerEtat() const {
 
 class FicheTable : public ElementAvecEtat {
 public:
-    FicheTable(std::string etablissement, std::vector<Json> zones, std::optional<Json> table, Cle cle = {})
+    // `zones`: each zone's id and name, for the zone picker.
+    FicheTable(std::string etablissement, patron::Options zones, std::optional<Json> table, Cle cle = {})
         : ElementAvecEtat(std::move(cle)), etablissement(std::move(etablissement)), zones(std::move(zones)),
           table(std::move(table)) {}
     std::unique_ptr<State> creerEtat() const override;
     std::string etablissement;
-    std::vector<Json> zones;
+    patron::Options zones;
     std::optional<Json> table;
 };
 
@@ -194,7 +196,7 @@ public:
             const Json* v = lecture::membre(*e.table, "valider_premiere_commande");
             premiere = v && v->is_boolean() && v->get<bool>();
         } else if (!e.zones.empty()) {
-            zone = lecture::texte(e.zones.front(), "id");
+            zone = e.zones.front().first;
         }
     }
 
@@ -242,8 +244,6 @@ public:
 
     PtrElement construire(Contexte&) override {
         const FicheTable& e = element();
-        patron::Options zones;
-        for (const Json& z : e.zones) zones.emplace_back(lecture::texte(z, "id"), lecture::texte(z, "nom"));
         std::function<void()> sauver;
         if (!envoi.active()) sauver = envoi.sur([this] { return enregistrer(); });
         PtrElement gauche = e.table ? PtrElement(cree<Bouton>(ChampsBouton{.libelle = "Retirer la table",
@@ -259,7 +259,7 @@ public:
                             suivi::vide(12),
                             cree<patron::SelectionPatron>(
                                 patron::ChampsSelectionPatron{.libelle = "Zone",
-                                                              .options = zones,
+                                                              .options = e.zones,
                                                               .valeur = zone,
                                                               .onChanged = [this](const std::string& z) {
                                                                   modifier([&] { zone = z; });
@@ -352,7 +352,9 @@ public:
         }(annoncesDe(conteneur), services, lien));
     }
 
-    PtrElement carteTable(const CleLecture& cle, const std::string& etab, const std::vector<Json>& zones, const Json& t) {
+    // `zones` is shared by every card: a card's actions hold the zones' names, never a copy of them.
+    PtrElement carteTable(const CleLecture& cle, const std::string& etab,
+                          const std::shared_ptr<const patron::Options>& zones, const Json& t) {
         Enfants tete{cree<Etendu>(suivi::pile(
             {texte(lecture::texte(t, "nom_affiche"),
                    {.style = jetons::texte(jetons::t(24, 30), {.couleur = P::encre, .titre = true})}),
@@ -364,7 +366,7 @@ public:
                           .libelle = "Modifier",
                           .onTap =
                               [this, cle, etab, zones, t] {
-                                  feuille(cle, [etab, zones, t](Contexte&) { return cree<FicheTable>(etab, zones, t); },
+                                  feuille(cle, [etab, zones, t](Contexte&) { return cree<FicheTable>(etab, *zones, t); },
                                           "Modifier la table");
                               }},
                           Cle("modifier:" + lecture::texte(t, "id"))),
@@ -387,15 +389,20 @@ public:
     PtrElement corps(const CleLecture& cle, const std::string& etab, double largeurFenetre, const Json& liste) {
         std::vector<Json> zones;
         size_t nombre = 0;
+        // The zones' ids and names, held once for every card and sheet (a copy of the zones per card
+        // would hold every table once per table).
+        auto choixZones = std::make_shared<patron::Options>();
         for (const Json& z : lecture::objets(liste)) {
             zones.push_back(z);
+            choixZones->emplace_back(lecture::texte(z, "id"), lecture::texte(z, "nom"));
             nombre += lecture::objets(z, "tables").size();
         }
+        const std::shared_ptr<const patron::Options> nomsZones = std::move(choixZones);
         const int ordre = static_cast<int>(zones.size());
         std::function<void()> ajouter;
         if (!zones.empty())
-            ajouter = [this, cle, etab, zones] {
-                feuille(cle, [etab, zones](Contexte&) { return cree<FicheTable>(etab, zones, std::nullopt); },
+            ajouter = [this, cle, etab, nomsZones] {
+                feuille(cle, [etab, nomsZones](Contexte&) { return cree<FicheTable>(etab, *nomsZones, std::nullopt); },
                         "Nouvelle table");
             };
         PtrElement actions = cree<RangeeRepliee>(
@@ -476,7 +483,7 @@ public:
                 contenu = texte("Aucune table dans cette zone.", {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)});
             } else {
                 Enfants cartes;
-                for (const Json& t : listeTables) cartes.push_back(carteTable(cle, etab, zones, t));
+                for (const Json& t : listeTables) cartes.push_back(carteTable(cle, etab, nomsZones, t));
                 contenu = cree<Grille>(n, 8, std::move(cartes), n > 1, Cle("grille:" + lecture::texte(z, "id")));
             }
             if (i) blocs.push_back(suivi::vide(16));
