@@ -187,6 +187,18 @@ void Testeur::taper(Decalage p) {
     relacher(p);
 }
 
+void Testeur::taperSansImage(Decalage p, int fois) {
+    for (int i = 0; i < fois; ++i)
+        for (auto type : {EvenementPointeur::Type::bas, EvenementPointeur::Type::haut}) {
+            EvenementPointeur e;
+            e.type = type;
+            e.position = p;
+            e.pointeur = 1;
+            m_vue->pointeur(e);
+        }
+    pomper();
+}
+
 void Testeur::taper(const Noeud* n) {
     taper(rectDe(n).centre());
 }

@@ -81,6 +81,9 @@ public:
     void annuler(Decalage p, int pointeur = 1);
     void taper(Decalage p);
     void taper(const Noeud* n); // at its centre
+    // `fois` taps at `p` with no frame between them (a double tap faster than the screen is redrawn),
+    // then one pump.
+    void taperSansImage(Decalage p, int fois);
     void glisser(Decalage depuis, Decalage delta, int etapes = 5);
     void molette(Decalage p, Decalage defilement);
 

@@ -58,9 +58,7 @@ public:
     size_t routesDeDeuxTapes(const std::string& cle) {
         const size_t avant = t.routes().size();
         const moteur::Decalage centre = t.rectDe(t.parCle(moteur::Cle(cle))).centre();
-        t.taper(centre);
-        t.taper(centre);
-        t.pomper();
+        t.taperSansImage(centre, 2); // the second tap lands before the first one's dialog is drawn
         return t.routes().size() - avant;
     }
     // Opens a dialog from the test screen with `ouvrir(ctx)`.
