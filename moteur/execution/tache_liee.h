@@ -48,7 +48,7 @@ public:
         void await_resume() const noexcept {}
     };
 
-    template <class Attente> struct AttenteLiee;
+    template <class Operation> struct AttenteLiee;
 
     // Shared by the frame and the task object: an abandoned frame is freed at once.
     struct Etat {
@@ -115,11 +115,26 @@ private:
     std::shared_ptr<Etat> m_etat;
 };
 
+// Suspends on `attente` so that `suite` is what resumes, whatever its await_suspend returns: a
+// suspension that ends at once (false) resumes `suite` at once too.
+template <class A> std::coroutine_handle<> suspendreAvec(A& attente, std::coroutine_handle<> suite) {
+    using R = decltype(attente.await_suspend(suite));
+    if constexpr (std::is_void_v<R>) {
+        attente.await_suspend(suite);
+        return std::noop_coroutine();
+    } else if constexpr (std::is_same_v<R, bool>) {
+        return attente.await_suspend(suite) ? std::noop_coroutine() : suite;
+    } else {
+        return attente.await_suspend(suite);
+    }
+}
+
 // Wraps what the body awaits: the awaited operation resumes a relay, not the body itself. Something
 // already done while the owner is gone stops the body at once; anything else is awaited to its end
 // first (it may still read what the body holds), and the relay stops the body then.
-template <class Attente> struct TacheLiee::AttenteLiee {
-    Attente attente;
+// (The parameter is not named `Attente`: out of the class, its member of that name would hide it.)
+template <class Operation> struct TacheLiee::AttenteLiee {
+    Operation attente;
     promise_type* promesse;
     bool fini = false;
 
@@ -130,17 +145,8 @@ template <class Attente> struct TacheLiee::AttenteLiee {
     }
     std::coroutine_handle<> await_suspend(Poignee h) {
         if (fini) return relais(h);
-        using R = decltype(attente.await_suspend(std::coroutine_handle<>()));
         const std::coroutine_handle<> suite = promesse->garde ? relais(h) : std::coroutine_handle<>(h);
-        if constexpr (std::is_void_v<R>) {
-            attente.await_suspend(suite);
-            return std::noop_coroutine();
-        } else if constexpr (std::is_same_v<R, bool>) {
-            // Resumed at once: through the relay too, which checks the guard.
-            return attente.await_suspend(suite) ? std::noop_coroutine() : suite;
-        } else {
-            return attente.await_suspend(suite);
-        }
+        return suspendreAvec(attente, suite);
     }
     decltype(auto) await_resume() { return attente.await_resume(); }
 };

@@ -488,7 +488,7 @@ public:
                 {Filtre::tout, "Tout"}, {Filtre::table, "Tables"}, {Filtre::emporter, "À emporter"}, {Filtre::comptoir, "Comptoir"}};
             for (const auto& [f, libelle] : liste)
                 pills.push_back(pastille(libelle, filtre == f,
-                                         [g = garde(), this, f] {
+                                         [g = garde(), this, f = f] {
                                              if (g) modifier([&] { filtre = f; });
                                          },
                                          Cle(std::string("filtre:") + nomFiltre(f))));

@@ -160,7 +160,7 @@ private:
                                                             .variante = m_table == id ? Variante::bleu : Variante::secondaire,
                                                             .hauteur = 44.0,
                                                             .onTap =
-                                                                [g = garde(), this, id] {
+                                                                [g = garde(), this, id = id] {
                                                                     if (g) modifier([&] { m_table = id; });
                                                                 }},
                                                Cle("table:" + id)));

@@ -61,7 +61,7 @@ Droits droitsDe(const Json& membre) {
     const Json& donnes = lecture::objet(membre, "droits");
     for (const auto& [cle, valeur] : donnes.items()) {
         const bool oui = valeur.is_boolean() && valeur.get<bool>();
-        auto it = std::find_if(d.begin(), d.end(), [&](const auto& p) { return p.first == cle; });
+        auto it = std::find_if(d.begin(), d.end(), [&c = cle](const auto& p) { return p.first == c; });
         if (it != d.end())
             it->second = oui;
         else
@@ -264,7 +264,7 @@ public:
                                  {.style = jetons::texteEn(jetons::t(13, 18), P::attenue)})};
             for (const Droit& d : kDroits) {
                 const std::string cle = d.cle;
-                const auto it = std::find_if(mesDroits.begin(), mesDroits.end(), [&](const auto& p) { return p.first == cle; });
+                const auto it = std::find_if(mesDroits.begin(), mesDroits.end(), [&c = cle](const auto& p) { return p.first == c; });
                 droits.push_back(cree<patron::Interrupteur>(
                     patron::ChampsInterrupteur{.libelle = d.libelle,
                                                .aide = std::string(d.description),
@@ -273,7 +273,7 @@ public:
                                                    [this, cle](bool v) {
                                                        modifier([&] {
                                                            auto j = std::find_if(mesDroits.begin(), mesDroits.end(),
-                                                                                 [&](const auto& p) { return p.first == cle; });
+                                                                                 [&c = cle](const auto& p) { return p.first == c; });
                                                            if (j != mesDroits.end())
                                                                j->second = v;
                                                            else
@@ -364,7 +364,7 @@ public:
         if (role == "gerant") {
             for (const auto& [cle, oui] : equipe::droitsDe(m)) {
                 if (!oui) continue;
-                const auto d = std::find_if(kDroits.begin(), kDroits.end(), [&](const Droit& x) { return cle == x.cle; });
+                const auto d = std::find_if(kDroits.begin(), kDroits.end(), [&c = cle](const Droit& x) { return c == x.cle; });
                 if (d == kDroits.end()) continue;
                 if (!sousLigne.empty()) sousLigne += " · ";
                 sousLigne += d->libelle;

@@ -63,7 +63,7 @@ QCoro::Task<> choisir(Contexte& ctx, Garde garde, std::string libelle, Options o
     ContenuFeuille contenu = [options, valeur](Contexte&) -> PtrElement {
             Enfants boutons;
             for (const auto& [cle, texteOption] : options)
-                boutons.push_back(cree<Constructeur>([cle, texteOption, courant = cle == valeur](Contexte& c) {
+                boutons.push_back(cree<Constructeur>([cle = cle, texteOption = texteOption, courant = cle == valeur](Contexte& c) {
                     return cree<Bouton>(ChampsBouton{.libelle = texteOption,
                                                      .variante = courant ? Variante::bleu : Variante::secondaire,
                                                      .hauteur = 48,

@@ -157,7 +157,7 @@ PtrElement Choix::construire(Contexte&) const {
                                                     .variante = bleu ? Variante::bleu : Variante::secondaire,
                                                     .hauteur = 44,
                                                     .tailleTexte = jetons::tBouton,
-                                                    .onTap = onChange ? std::function<void()>([f = onChange, cle] { f(cle); })
+                                                    .onTap = onChange ? std::function<void()>([f = onChange, cle = cle] { f(cle); })
                                                                       : nullptr},
                                        Cle(prefixe + cle)));
     }
