@@ -380,7 +380,7 @@ public:
         // A button named by the dish and its price; a sold-out dish is a disabled one.
         InfosSemantiques s{.role = RoleSemantique::bouton, .actif = !lecture::vrai(p, "epuise")};
         if (lecture::vrai(p, "epuise"))
-            return cree<Semantique>(std::move(s), cree<Opacite>(0.5, std::move(tuile), Cle(cle)));
+            return cree<Semantique>(std::move(s), cree<::Opacite>(0.5, std::move(tuile), Cle(cle)));
         auto d = std::make_shared<DetecteurGestes>(std::move(tuile), Cle(cle));
         d->comportement = Comportement::opaque;
         d->surTape = plat.sur([this, p] { return choisir(p); });
