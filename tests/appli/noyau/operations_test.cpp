@@ -9,6 +9,7 @@
 #include "serveur/serveur_factice.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -722,6 +723,32 @@ TEST_F(OperationsTest, UnReseauMuetNeRetientQueLaPremiereAction) {
     ASSERT_TRUE(essai::attendreQue([&] { return !operations->enCours(); }));
     attendre(operations->viderFile());
     EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a.id, b.id, c.id}));
+    EXPECT_EQ(tete(), std::nullopt);
+}
+
+// An action queued just after the envelope ahead left, on a network that takes it and never
+// answers: it is on the disk, so it answers "en_file" once that envelope has waited a moment, not
+// at the envelope's time-out, and the flush goes on without it.
+TEST_F(OperationsTest, UneActionJusteDerriereUnEnvoiSansReponseNAttendQuUnMoment) {
+    Api::Limites limites;
+    limites.serveur = std::chrono::milliseconds(3000);
+    api->poserLimites(limites);
+    serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::Suspendre));
+
+    auto premiere = operations->executer(identite, "ticket.statut", Json{{"ticket", "k-1"}});
+    ASSERT_TRUE(essai::attendreQue([&] { return !envois().empty(); }));
+    QElapsedTimer chrono;
+    chrono.start();
+    const Resultat b = executer("ticket.statut", Json{{"ticket", "k-2"}});
+    EXPECT_EQ(b.resultat, IssueOperation::en_file);
+    EXPECT_LT(chrono.elapsed(), 2500);
+    EXPECT_TRUE(operations->enCours()); // the envelope ahead still waits for its answer
+    EXPECT_EQ(attendre(std::move(premiere)).resultat, IssueOperation::en_file);
+
+    serveur.effacerScripts();
+    attendre(operations->viderFile());
+    EXPECT_EQ(idsAppliques().size(), 2u);
+    EXPECT_EQ(idsAppliques().back(), b.id);
     EXPECT_EQ(tete(), std::nullopt);
 }
 
