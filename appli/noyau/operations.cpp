@@ -8,12 +8,12 @@
 #include "noyau/textes.h"
 #include "noyau/uuid.h"
 
-#include "moteur/execution/horloge.h"
-
 #include <QCoro/QCoroFuture>
 #include <QPromise>
+#include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -69,11 +69,30 @@ std::optional<Json> enveloppeDeLaFile(const FileOperation& ligne) {
 }
 
 // How long the envelope at the head may wait for its answer before the network counts as not
-// answering: far above a live network's answer, far below the time-out.
-constexpr int64_t kMomentMs = 1000;
+// answering: far above a live network's answer, far below the time-out. It is a real-time wait,
+// as the network's own time-outs are: a virtual clock that jumps (a test's) must not make a live
+// network look silent.
+constexpr std::chrono::milliseconds kMoment{1000};
 
-int64_t horlogeMs() {
-    return moteur::Horloge::courante().monotoneMs();
+// What the caller of a flush gets: the first of the flush's end and the network's silence.
+struct IssueVidageAttendu {
+    QPromise<ResultatsParId> promesse;
+    bool donnee = false;
+    void donner(ResultatsParId resultats) {
+        if (std::exchange(donnee, true)) return;
+        promesse.addResult(std::move(resultats));
+        promesse.finish();
+    }
+};
+
+QCoro::Task<> livrerVidage(QCoro::Task<ResultatsParId> vidage, std::shared_ptr<IssueVidageAttendu> issue) {
+    ResultatsParId resultats;
+    try {
+        resultats = co_await std::move(vidage);
+    } catch (...) {
+        // Its failure is the next flush's business; the caller's row stays queued.
+    }
+    issue->donner(std::move(resultats));
 }
 
 // A flush that nobody waits for any more runs to its end; its failure is the next flush's business.
@@ -174,7 +193,16 @@ const char* PrecedenteEnregistree::texte() const noexcept {
 }
 
 Operations::Operations(Api& api, BaseLocale& base, CleAppareil cle)
-    : m_api(api), m_base(base), m_cle(std::move(cle)) {}
+    : m_api(api), m_base(base), m_cle(std::move(cle)), m_moment(std::make_unique<QTimer>()) {
+    m_moment->setSingleShot(true);
+    m_moment->setTimerType(Qt::PreciseTimer);
+    m_moment->setInterval(kMoment);
+    QObject::connect(m_moment.get(), &QTimer::timeout, [this] {
+        if (!m_envoiEnCours) return;
+        m_momentPasse = true;
+        m_silence.emettre(*m_envoiEnCours);
+    });
+}
 
 Operations::~Operations() = default;
 
@@ -234,11 +262,8 @@ QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::
         laisserFiler(std::move(vidage));
         co_return Resultat{id, IssueOperation::en_file, std::nullopt, std::nullopt, std::nullopt};
     }
-    ResultatsParId resultats;
-    try {
-        resultats = co_await std::move(vidage);
-    } catch (...) {
-    }
+    // Nor does the network that turns silent while the flush sends an envelope ahead of this one.
+    const ResultatsParId resultats = co_await attendreVidage(std::move(vidage), id);
     if (const auto it = resultats.find(id); it != resultats.end()) co_return it->second;
     co_return Resultat{id, IssueOperation::en_file, std::nullopt, std::nullopt, std::nullopt};
 }
@@ -442,6 +467,17 @@ QCoro::Task<> Operations::reponseRecue(std::string cle, std::string idOperation,
         co_await m_base.oublierSansReponse(std::move(idOperation));
 }
 
+QCoro::Task<ResultatsParId> Operations::attendreVidage(QCoro::Task<ResultatsParId> vidage, std::string id) {
+    auto issue = std::make_shared<IssueVidageAttendu>();
+    issue->promesse.start();
+    const QFuture<ResultatsParId> fin = issue->promesse.future();
+    const moteur::Abonnement silence = m_silence.ecouter([issue, id](const std::string& enCours) {
+        if (enCours != id) issue->donner({});
+    });
+    livrerVidage(std::move(vidage), issue);
+    co_return co_await fin;
+}
+
 QCoro::Task<ResultatsParId> Operations::viderFile() {
     if (m_attente) {
         const QFuture<ResultatsParId> enCours = *m_attente;
@@ -494,14 +530,16 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
 
                 std::optional<ErreurApi> echec;
                 std::vector<Resultat> recus;
-                m_envoiDepuis = horlogeMs();
+                m_envoiEnCours = ligne.idOperation;
+                m_momentPasse = false;
+                m_moment->start();
                 try {
                     recus = co_await envoyer(std::move(*enveloppe), Json::object());
                 } catch (const ErreurApi& e) {
                     echec = e;
                 }
                 verifierVivant(vivant);
-                m_envoiDepuis.reset();
+                finirEnvoi();
                 // Refused at once, or answered with an error: the next flush will not wait long.
                 m_dernierEchoue = echec && echec->statut == 0 && !echec->estInjoignable();
                 if (retrait) {
@@ -527,7 +565,7 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
     }
     if (vivant) {
         m_attente.reset();
-        m_envoiDepuis.reset();
+        finirEnvoi();
     }
     promesse->addResult(resultats);
     promesse->finish();
@@ -536,7 +574,13 @@ QCoro::Task<ResultatsParId> Operations::viderFileDemarree() {
 }
 
 bool Operations::reseauMuet() const {
-    return m_dernierEchoue || (m_envoiDepuis && horlogeMs() - *m_envoiDepuis > kMomentMs);
+    return m_dernierEchoue || m_momentPasse;
+}
+
+void Operations::finirEnvoi() {
+    m_moment->stop();
+    m_envoiEnCours.reset();
+    m_momentPasse = false;
 }
 
 QCoro::Task<std::vector<Resultat>> Operations::envoyer(Json enveloppe, Json preuves) {

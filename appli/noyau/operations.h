@@ -23,6 +23,7 @@
 #include <vector>
 
 class Api;
+class QTimer;
 class BaseLocale;
 struct EnvoiSansReponse;
 
@@ -125,7 +126,9 @@ public:
     // flushed; gives this envelope's result, or "en_file" while it stays queued. While the network
     // is known not to answer (the last flush got no answer, or the one under way has waited on its
     // answer for more than a moment) it gives "en_file" as soon as the row is written, and the
-    // flush goes on without it.
+    // flush goes on without it; so it does as soon as an envelope ahead of it, sent while it
+    // waits, has waited that moment. Only the action whose own envelope gets no answer waits for
+    // the time-out.
     // With a code: sent at once once the queue is empty, after the envelopes of other actions whose
     // answer never came, which are sent again first under their ids (with these codes when they
     // are of the same author and approver). The envelope is on the disk before it leaves, and
@@ -163,6 +166,9 @@ private:
                                            OptionsExecution options);
     QCoro::Task<std::vector<Resultat>> envoyer(Json enveloppe, Json preuves);
     QCoro::Task<ResultatsParId> viderFileDemarree();
+    // The flush's results once it ends, or none as soon as the network counts as not answering
+    // while it sends an envelope other than `id` (the flush then goes on alone).
+    QCoro::Task<ResultatsParId> attendreVidage(QCoro::Task<ResultatsParId> vidage, std::string id);
     // Sends again the envelopes of other actions whose answer never came; true when one of them
     // turns out recorded. Throws HorsLigne when one still gets no answer (it stays kept).
     // The answer of a kept envelope came: a recorded one stays on the disk for its form's next call,
@@ -171,6 +177,7 @@ private:
     QCoro::Task<bool> envoyerLesSansReponse(std::vector<EnvoiSansReponse> envois, std::optional<std::string> auteur,
                                             OptionsExecution options);
     bool reseauMuet() const;
+    void finirEnvoi();
 
     Api& m_api;
     BaseLocale& m_base;
@@ -179,8 +186,12 @@ private:
     std::optional<QFuture<ResultatsParId>> m_attente;
     // Keys of the actions whose envelope is on its way now: another call does not send it too.
     std::set<std::string> m_enVol;
-    // When the envelope that the flush is sending left (monotonic ms), while it waits for its answer.
-    std::optional<int64_t> m_envoiDepuis;
+    // The envelope that the flush is sending, while it waits for its answer, and the timer that
+    // tells when it has waited a moment (`m_silence` then gives its id).
+    std::optional<std::string> m_envoiEnCours;
+    std::unique_ptr<QTimer> m_moment;
+    bool m_momentPasse = false;
+    moteur::Flux<std::string> m_silence;
     // The last flush stopped on a send that got no answer (not refused at once): the network is
     // not answering.
     bool m_dernierEchoue = false;

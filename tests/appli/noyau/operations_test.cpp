@@ -9,11 +9,13 @@
 #include "serveur/serveur_factice.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 // GCC 12 warns of an uninitialised std::function inside std::regex's compiler, a known false alarm.
@@ -80,6 +82,17 @@ protected:
         return ids;
     }
     std::optional<FileOperation> tete() { return attendre(base->premiere()); }
+    // The server takes the operations and never answers, the head's time-out is `limite`, and a
+    // first operation without code has left on it: its task.
+    QCoro::Task<Resultat> premiereSansReponse(std::chrono::milliseconds limite) {
+        Api::Limites limites;
+        limites.serveur = limite;
+        api->poserLimites(limites);
+        serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::Suspendre));
+        auto premiere = operations->executer(identite, "ticket.statut", Json{{"ticket", "k-1"}});
+        EXPECT_TRUE(essai::attendreQue([&] { return !envois().empty(); }));
+        return premiere;
+    }
 
     QTemporaryDir dossier;
     ServeurFactice serveur;
@@ -696,14 +709,8 @@ TEST_F(OperationsTest, UneCoupureApresLEnvoiNeFaitPasOublierLEnveloppe) {
 // time-out, the later ones are on the disk and answer at once while the flush goes on; once the
 // server answers again, every one is applied once, in order.
 TEST_F(OperationsTest, UnReseauMuetNeRetientQueLaPremiereAction) {
-    Api::Limites limites;
-    limites.serveur = std::chrono::milliseconds(2000);
-    api->poserLimites(limites);
-    serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::Suspendre));
-
     // A flush that has waited on its answer for more than a moment.
-    auto premiere = operations->executer(identite, "ticket.statut", Json{{"ticket", "k-1"}});
-    ASSERT_TRUE(essai::attendreQue([&] { return !envois().empty(); }));
+    auto premiere = premiereSansReponse(std::chrono::milliseconds(2000));
     essai::attendreQue([] { return false; }, 1200);
     const Resultat b = executer("ticket.statut", Json{{"ticket", "k-2"}});
     EXPECT_EQ(b.resultat, IssueOperation::en_file);
@@ -722,6 +729,26 @@ TEST_F(OperationsTest, UnReseauMuetNeRetientQueLaPremiereAction) {
     ASSERT_TRUE(essai::attendreQue([&] { return !operations->enCours(); }));
     attendre(operations->viderFile());
     EXPECT_EQ(idsAppliques(), (std::vector<std::string>{a.id, b.id, c.id}));
+    EXPECT_EQ(tete(), std::nullopt);
+}
+
+// An action queued just after the envelope ahead left, on a network that takes it and never
+// answers: it is on the disk, so it answers "en_file" once that envelope has waited a moment, not
+// at the envelope's time-out, and the flush goes on without it.
+TEST_F(OperationsTest, UneActionJusteDerriereUnEnvoiSansReponseNAttendQuUnMoment) {
+    auto premiere = premiereSansReponse(std::chrono::milliseconds(3000));
+    QElapsedTimer chrono;
+    chrono.start();
+    const Resultat b = executer("ticket.statut", Json{{"ticket", "k-2"}});
+    EXPECT_EQ(b.resultat, IssueOperation::en_file);
+    EXPECT_LT(chrono.elapsed(), 2500);
+    EXPECT_TRUE(operations->enCours()); // the envelope ahead still waits for its answer
+    EXPECT_EQ(attendre(std::move(premiere)).resultat, IssueOperation::en_file);
+
+    serveur.effacerScripts();
+    attendre(operations->viderFile());
+    EXPECT_EQ(idsAppliques().size(), 2u);
+    EXPECT_EQ(idsAppliques().back(), b.id);
     EXPECT_EQ(tete(), std::nullopt);
 }
 
