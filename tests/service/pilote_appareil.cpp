@@ -6,7 +6,11 @@
 // reads what the device says on its standard output, one JSON object a line.
 //
 //   in:  {"n": 1, "faire": "executer", "type": "...", "donnees": {...}, "pin": "1234", "action": "a-1"}
-//   out: {"n": 1, "id": "<envelope id>", "resultat": "en_file", "code": ...}  or  {"n": 1, "erreur": "hors_ligne"}
+//   out: {"n": 1, "id": "<envelope id>", "resultat": "en_file", "code": ..., "debut_ms": T0, "fin_ms": T1}
+//        or  {"n": 1, "erreur": "hors_ligne", "debut_ms": T0, "fin_ms": T1}
+//        T0 and T1: when the device read the command and when it answered, in milliseconds of the
+//        machine's monotonic clock (the same for every process), so the test can time the member's
+//        wait whatever its own loop was doing meanwhile.
 //   in:  {"n": 2, "faire": "etat"}
 //   out: {"n": 2, "etat": "pret", "membre": "m-awa", "verrouille": false, "file": 0}
 //   in:  {"n": 3, "faire": "connecter", "membre": "m-chantal", "pin": "3456"}     out: {"n": 3, "ok": true}
@@ -47,6 +51,11 @@ using namespace std::chrono_literals;
 struct OptionsPilote {
     std::string code, nom, membre, pin;
 };
+
+// On Linux the steady clock is CLOCK_MONOTONIC, one clock for every process of the machine.
+int64_t millisecondesMonotones(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
 
 void ecrireLigne(const Json& objet) {
     std::cout << objet.dump() << "\n" << std::flush;
@@ -144,6 +153,7 @@ private:
             ecrireLigne(reponse);
             co_return;
         }
+        const auto debut = std::chrono::steady_clock::now();
         // As the action runner does: the signed-in member is the author, and the service is held for
         // the whole call.
         const std::shared_ptr<Operations> operations = pret->operations;
@@ -168,6 +178,8 @@ private:
         } catch (const std::exception& e) {
             reponse["erreur"] = e.what();
         }
+        reponse["debut_ms"] = millisecondesMonotones(debut);
+        reponse["fin_ms"] = millisecondesMonotones(std::chrono::steady_clock::now());
         ecrireLigne(reponse);
     }
 

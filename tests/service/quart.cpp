@@ -63,9 +63,12 @@ struct Action {
     Etat etat = aEnvoyer;
     std::string enveloppe, issue;
     std::chrono::steady_clock::time_point pasAvant{}, envoyeeLe{};
-    // Sent while the network took operations without answering and an earlier one of its device had
-    // waited a second already.
-    bool derriere = false;
+    // Sent while the network took operations without answering: the earlier actions without code of
+    // its device that had been waiting a second already.
+    std::vector<std::string> devant;
+    // When the device read this send and answered it, on the machine's monotonic clock (ms); -1
+    // until it answered.
+    int64_t debutAppareil = -1, finAppareil = -1;
 };
 
 struct Commande {
@@ -190,11 +193,14 @@ private:
             commande["action"] = a.action;
         }
         const auto maintenant = std::chrono::steady_clock::now();
-        a.derriere = false;
-        for (const auto& [cle, autre] : m_coupe == 3 ? m_actions : std::map<std::string, Action>{})
-            a.derriere = a.derriere || (autre.appareil == a.appareil && autre.etat == Action::enVol && autre.pin.empty() &&
-                                        autre.envoyeeLe <= maintenant - 1s);
+        a.devant.clear();
+        if (m_coupe == 3)
+            for (const auto& [cle, autre] : m_actions)
+                if (autre.appareil == a.appareil && autre.etat == Action::enVol && autre.pin.empty() &&
+                    autre.envoyeeLe <= maintenant - 1s)
+                    a.devant.push_back(cle);
         a.envoyeeLe = maintenant;
+        a.debutAppareil = a.finAppareil = -1;
         a.etat = Action::enVol;
         if (!a.pin.empty() && m_creees < m_options.commandes * 95 / 100 && chance(0.3)) {
             // The answer of this code-protected action is lost after the venue applied it, and
@@ -209,12 +215,13 @@ private:
     void repondu(const std::string& cle, const Json& r) {
         Action& a = m_actions.at(cle);
         const std::string issue = r.value("resultat", "");
+        a.debutAppareil = r.value("debut_ms", int64_t{-1});
+        a.finAppareil = r.value("fin_ms", int64_t{-1});
         // An action that needs no code is kept on the device at once when the network does not
         // answer: the member never waits behind a send already known to hang.
-        const auto attente = std::chrono::steady_clock::now() - a.envoyeeLe;
-        if (a.pin.empty() && a.derriere && attente > 4s && r.value("erreur", "") != "tue") {
+        if (a.pin.empty() && r.value("erreur", "") != "tue" && attenduDerriere(a) > 4s) {
             ++m_bilan.attentesDerriere;
-            faute(a.cle + " a attendu " + std::to_string(attente / 1ms) + " ms derrière un envoi sans réponse (" + issue + ")");
+            faute(a.cle + " a attendu " + std::to_string(attenduDerriere(a) / 1ms) + " ms derrière un envoi sans réponse (" + issue + ")");
         }
         if (issue == "acceptee" || issue == "a_verifier" || issue == "en_file" || issue == "transmise") {
             a.etat = Action::faite;
@@ -241,6 +248,23 @@ private:
         // on the same form.
         a.etat = Action::aEnvoyer;
         a.pasAvant = std::chrono::steady_clock::now() + 1500ms;
+    }
+
+    // How long the member waited for an action behind an earlier one still waiting on a silent
+    // network; zero when nothing was ahead of it. The wait is the device's own, from reading the
+    // tap to answering it: this loop, which also runs the venue, may be seconds late to read an
+    // answer (its work grows with the shift), and that delay is no wait of the member's. For the
+    // same reason an action ahead whose answer the device gave within a second of this one's start
+    // was not holding it, even if this loop had not read that answer yet when it sent this one.
+    std::chrono::milliseconds attenduDerriere(const Action& a) const {
+        const bool mesuree = a.debutAppareil >= 0 && a.finAppareil >= a.debutAppareil;
+        const bool retenue = std::any_of(a.devant.begin(), a.devant.end(), [&](const std::string& cle) {
+            const Action& autre = m_actions.at(cle);
+            return !mesuree || autre.finAppareil < 0 || autre.finAppareil > a.debutAppareil + 1000;
+        });
+        if (!retenue) return 0ms;
+        if (mesuree) return std::chrono::milliseconds(a.finAppareil - a.debutAppareil);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - a.envoyeeLe);
     }
 
     bool fait(const std::string& cle) const { return m_actions.at(cle).etat == Action::faite; }
