@@ -1,11 +1,14 @@
 #include "patron/ecriture_patron.h"
 
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
-#include "etat/annonces.h"
+#include "patron/kit/feuille.h"
 #include "ui/occupation.h"
 
+#include "moteur/elements/composants.h"
 #include "moteur/etat/conteneur.h"
+#include "moteur/navigation/portee_etat.h"
 
 QCoro::Task<std::optional<Json>> ecrirePatron(moteur::Conteneur& conteneur, EcriturePatron ecriture) {
     const Annonces annonces = annoncesDe(conteneur);
@@ -32,4 +35,13 @@ bool ecrirePatron(Occupation& occupation, moteur::Conteneur& conteneur, Ecriture
         const std::optional<Json> reponse = co_await ecrirePatron(conteneur, ecriture);
         if (reponse && ecran && suite) suite(*reponse);
     });
+}
+
+QCoro::Task<bool> ecrireEtFermer(moteur::State& feuille, EcriturePatron ecriture) {
+    const moteur::Garde g = feuille.garde();
+    const std::optional<Json> reponse =
+        co_await ecrirePatron(moteur::PorteeEtat::de(feuille.contexte()), std::move(ecriture));
+    const bool ecrit = reponse.has_value();
+    if (ecrit && g) patron::fermerFeuille(feuille.contexte(), true);
+    co_return ecrit;
 }

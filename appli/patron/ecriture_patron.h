@@ -16,6 +16,7 @@
 
 namespace moteur {
 class Conteneur;
+class State;
 }
 class Occupation;
 
@@ -36,3 +37,7 @@ QCoro::Task<std::optional<Json>> ecrirePatron(moteur::Conteneur& conteneur, Ecri
 // `occupation` is still shown.
 bool ecrirePatron(Occupation& occupation, moteur::Conteneur& conteneur, EcriturePatron ecriture,
                   std::function<void(const Json&)> suite = {});
+
+// For a sheet's form: the write, then, once it succeeded, the sheet closed with true if it is still
+// shown. False after a failure (announced), the sheet left open.
+QCoro::Task<bool> ecrireEtFermer(moteur::State& feuille, EcriturePatron ecriture);

@@ -50,6 +50,7 @@ Json LigneChoisie::operation() const {
     return o;
 }
 
+namespace commander {
 namespace {
 
 std::string minuscules(const std::string& texte) {
@@ -112,6 +113,7 @@ struct MenuLu {
 };
 
 } // namespace
+} // namespace commander
 
 namespace panier {
 
@@ -122,7 +124,7 @@ std::string categorie(const Json& menu, const std::optional<std::string>& choisi
 }
 
 std::vector<Json> platsAffiches(const Json& menu, const std::string& categorie, const std::string& recherche) {
-    const MenuLu lu(menu);
+    const commander::MenuLu lu(menu);
     std::vector<Json> plats;
     for (size_t i : lu.affiches(categorie, recherche))
         plats.push_back(lu.plats[i].brut);
@@ -198,6 +200,7 @@ bool codeBarres(const std::string& texte) {
 
 } // namespace panier
 
+namespace commander {
 namespace {
 
 constexpr const char* traceLoupe = R"(<circle cx="11" cy="11" r="7"/><path d="M21 21l-4.5-4.5"/>)";
@@ -377,7 +380,7 @@ public:
         // A button named by the dish and its price; a sold-out dish is a disabled one.
         InfosSemantiques s{.role = RoleSemantique::bouton, .actif = !lecture::vrai(p, "epuise")};
         if (lecture::vrai(p, "epuise"))
-            return cree<Semantique>(std::move(s), cree<Opacite>(0.5, std::move(tuile), Cle(cle)));
+            return cree<Semantique>(std::move(s), cree<::Opacite>(0.5, std::move(tuile), Cle(cle)));
         auto d = std::make_shared<DetecteurGestes>(std::move(tuile), Cle(cle));
         d->comportement = Comportement::opaque;
         d->surTape = plat.sur([this, p] { return choisir(p); });
@@ -563,13 +566,14 @@ std::unique_ptr<State> Commander::creerEtat() const {
 }
 
 } // namespace
+} // namespace commander
 
 QCoro::Task<> ouvrirCommander(Contexte& ctx, EnvoiCommande envoyer, std::string titre, PtrElement enTete,
                               std::string libelleEnvoi) {
     auto ouverture = ouvrirDialogue<bool>(
         ctx,
         [envoyer = std::move(envoyer), enTete = std::move(enTete), libelleEnvoi = std::move(libelleEnvoi)](Contexte&) {
-            return cree<Commander>(envoyer, enTete, libelleEnvoi);
+            return cree<commander::Commander>(envoyer, enTete, libelleEnvoi);
         },
         std::move(titre), {.large = true});
     co_await std::move(ouverture);

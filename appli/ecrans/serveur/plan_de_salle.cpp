@@ -44,6 +44,7 @@ std::vector<Json> tablesDe(const std::optional<Json>& salle) {
     return tables;
 }
 
+namespace plan_de_salle {
 namespace {
 
 const QColor encre = Couleurs::encre;
@@ -125,13 +126,16 @@ PtrElement tuile(const Json& table, bool choisie, std::function<void()> surTape)
 }
 
 } // namespace
+} // namespace plan_de_salle
 
 PtrElement LegendeSalle::construire(Contexte&) const {
     return cree<RangeeRepliee>(
-        12, Enfants{entreeLegende(Couleurs::rouge.rgba(), std::nullopt, "Appel ou addition"),
-                    entreeLegende(Couleurs::jaune.rgba(), Couleur(encre.rgba()), "Nouvelle commande"),
-                    entreeLegende(Couleurs::primaire.rgba(), std::nullopt, "Occupée"),
-                    entreeLegende(Couleurs::blanc.rgba(), bordureLibre, "Libre")});
+        12,
+        Enfants{plan_de_salle::entreeLegende(Couleurs::rouge.rgba(), std::nullopt, "Appel ou addition"),
+                plan_de_salle::entreeLegende(Couleurs::jaune.rgba(), Couleur(plan_de_salle::encre.rgba()),
+                                             "Nouvelle commande"),
+                plan_de_salle::entreeLegende(Couleurs::primaire.rgba(), std::nullopt, "Occupée"),
+                plan_de_salle::entreeLegende(Couleurs::blanc.rgba(), plan_de_salle::bordureLibre, "Libre")});
 }
 
 int GrilleTables::colonnesPour(double largeurEcran) {
@@ -153,8 +157,9 @@ PtrElement GrilleTables::construire(Contexte& ctx) const {
     auto moi = std::static_pointer_cast<const GrilleTables>(shared_from_this());
     auto grille = cree<GrilleParesseuse>(int(tables.size()), n, 10, [moi](Contexte&, int i) -> PtrElement {
         const Json& table = moi->tables[size_t(i)];
-        const bool choisie = moi->selection && occupee(table) && lecture::texte(table, "session") == *moi->selection;
-        return tuile(table, choisie, [f = moi->surTape, table] {
+        const bool choisie = moi->selection && plan_de_salle::occupee(table) &&
+                             lecture::texte(table, "session") == *moi->selection;
+        return plan_de_salle::tuile(table, choisie, [f = moi->surTape, table] {
             if (f) f(table);
         });
     });
@@ -166,11 +171,12 @@ PtrElement GrilleTables::construire(Contexte& ctx) const {
 std::string PlanDeSalle::sousTitre(const std::string& nom, const std::optional<Json>& salle) {
     if (!salle) return nom;
     const auto tables = tablesDe(salle);
-    const auto n = std::count_if(tables.begin(), tables.end(), occupee);
+    const auto n = std::count_if(tables.begin(), tables.end(), plan_de_salle::occupee);
     const std::string s = n >= 2 ? "s" : "";
     return nom + ", " + std::to_string(n) + " table" + s + " occupée" + s + " sur " + std::to_string(tables.size());
 }
 
+namespace plan_de_salle {
 namespace {
 
 class EtatPlanDeSalle : public StateDe<PlanDeSalle> {
@@ -283,7 +289,8 @@ public:
 };
 
 } // namespace
+} // namespace plan_de_salle
 
 std::unique_ptr<State> PlanDeSalle::creerEtat() const {
-    return std::make_unique<EtatPlanDeSalle>();
+    return std::make_unique<plan_de_salle::EtatPlanDeSalle>();
 }

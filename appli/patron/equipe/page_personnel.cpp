@@ -1,18 +1,19 @@
 #include "patron/equipe/page_personnel.h"
 
-#include "noyau/horaires.h"
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/format.h"
+#include "noyau/horaires.h"
 #include "noyau/lecture.h"
+#include "patron/ecriture_patron.h"
 #include "patron/equipe/personnel_commun.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "patron/kit/jours.h"
 #include "patron/lecture_patron.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/icone.h"
@@ -187,18 +188,11 @@ public:
                          {"date", e.jour},
                          {"debut", *d},
                          {"fin", *f},
-                         {"poste", QString::fromStdString(poste.texte()).trimmed().toStdString()}};
-        const std::string chemin = "/patron/" + chemins::segment(e.etablissement) + "/planning";
-        const Garde g = garde();
-        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
-        try {
-            co_await api->ecrire(chemin, corps);
-        } catch (...) {
-            annonces.erreur(texteErreur(std::current_exception()));
-            co_return;
-        }
-        annonces.succes("Créneau ajouté.");
-        if (g) patron::fermerFeuille(contexte(), true);
+                         {"poste", format::rogne(poste.texte())}};
+        EcriturePatron ecriture{.chemin = "/patron/" + chemins::segment(e.etablissement) + "/planning",
+                                .corps = corps,
+                                .succes = std::string("Créneau ajouté.")};
+        co_await ecrireEtFermer(*this, std::move(ecriture));
     }
 
     PtrElement construire(Contexte&) override {

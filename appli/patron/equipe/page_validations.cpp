@@ -9,6 +9,7 @@
 #include "noyau/lecture.h"
 #include "noyau/libelles.h"
 #include "noyau/textes.h"
+#include "patron/ecriture_patron.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "patron/lecture_patron.h"
@@ -60,24 +61,18 @@ public:
     bool pret() const { return !occupation.active() && codeSaisi(); }
 
     QCoro::Task<> envoyer() {
-        const Annonces annonces = annoncesDe(contexte());
         if (!codeSaisi()) co_return;
         const Decision& e = element();
         const std::string chemin =
             "/patron/" + chemins::segment(e.etablissement) + "/validations/" + chemins::segment(e.demande);
         const Json corps{{"decision", e.valider ? "valider" : "refuser"}, {"pin", code.texte()}};
-        const bool valider = e.valider;
         const Garde g = garde();
-        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
-        try {
-            co_await api->ecrire(chemin, corps);
-        } catch (...) {
-            annonces.erreur(texteErreur(std::current_exception()));
-            if (g) code.vider();
-            co_return;
-        }
-        annonces.succes(valider ? "Validé : le restaurant est prévenu." : "Refusé : le restaurant est prévenu.");
-        if (g) patron::fermerFeuille(contexte(), true);
+        EcriturePatron ecriture{.chemin = chemin,
+                                .corps = corps,
+                                .succes = std::string(e.valider ? "Validé : le restaurant est prévenu."
+                                                                : "Refusé : le restaurant est prévenu.")};
+        const bool envoye = co_await ecrireEtFermer(*this, std::move(ecriture));
+        if (!envoye && g) code.vider();
     }
 
     PtrElement construire(Contexte&) override {

@@ -1,19 +1,20 @@
 // The "Pointages" tab of the staff page: one day's members, their presence and records, and the
 // correction form, which adds a record with a reason (nothing is ever erased).
-#include "noyau/horaires.h"
+#include "etat/annonces.h"
 #include "etat/patron.h"
 #include "noyau/api.h"
 #include "noyau/chemins.h"
 #include "noyau/format.h"
+#include "noyau/horaires.h"
 #include "noyau/lecture.h"
 #include "noyau/libelles.h"
+#include "patron/ecriture_patron.h"
 #include "patron/equipe/page_personnel.h"
 #include "patron/equipe/personnel_commun.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/feuille.h"
 #include "patron/kit/jours.h"
 #include "patron/lecture_patron.h"
-#include "etat/annonces.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
 #include "ui/occupation.h"
@@ -75,7 +76,7 @@ public:
     QCoro::Task<> enregistrer() {
         const Annonces annonces = annoncesDe(contexte());
         const auto h = heureNormale(heure.texte());
-        const std::string raison = QString::fromStdString(motif.texte()).trimmed().toStdString();
+        const std::string raison = format::rogne(motif.texte());
         if (!h) {
             annonces.erreur("Donnez l’heure réelle, par exemple 23:30.");
             co_return;
@@ -89,17 +90,11 @@ public:
                          {"type", type},
                          {"heure", heureDeCorrection(e.jour, type, *h, e.ligne)},
                          {"motif", raison}};
-        const std::string chemin = "/patron/" + chemins::segment(e.etablissement) + "/pointages/corriger";
-        const Garde g = garde();
-        const std::shared_ptr<Api> api = PorteeEtat::de(contexte()).lire(apiPatronProvider);
-        try {
-            co_await api->ecrire(chemin, corps);
-        } catch (...) {
-            annonces.erreur(texteErreur(std::current_exception()));
-            co_return;
-        }
-        annonces.succes("Pointage ajouté. La correction est au journal.");
-        if (g) patron::fermerFeuille(contexte(), true);
+        EcriturePatron ecriture{.chemin =
+                                    "/patron/" + chemins::segment(e.etablissement) + "/pointages/corriger",
+                                .corps = corps,
+                                .succes = std::string("Pointage ajouté. La correction est au journal.")};
+        co_await ecrireEtFermer(*this, std::move(ecriture));
     }
 
     PtrElement construire(Contexte&) override {

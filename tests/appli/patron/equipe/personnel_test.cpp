@@ -185,6 +185,12 @@ TEST_F(PageDuPersonnel, PlanningDeLaSemaine) {
     presser("ajouter-creneau");
     EXPECT_EQ(derniere(), "Donnez les heures, par exemple 17:00 et 23:30.");
     saisir("fin-creneau", "01:30");
+    // A refused write leaves the sheet open, with the server's message.
+    b.serveur.scripter("POST", "/v1/patron/etab-essai/planning",
+                       Script::erreur(409, "chevauchement", "Koffi travaille déjà à cette heure.").seulement(1));
+    presser("ajouter-creneau");
+    ASSERT_TRUE(toast("Koffi travaille déjà à cette heure.")) << derniere();
+    EXPECT_TRUE(b.t.parTexte("Nouveau créneau"));
     presser("ajouter-creneau");
     ASSERT_TRUE(toast("Créneau ajouté.")) << derniere();
     EXPECT_EQ(requetes("POST", "/v1/patron/etab-essai/planning").back().json(),
