@@ -1,6 +1,7 @@
 // Frame cost of the kit's heaviest drawings at 1920 × 1080 logical pixels, r = 1.25: a floor plan of
-// 60 tables in every state, and a wrapping grid of 200 choice tiles. A full frame (build, layout,
-// paint) from nothing each time.
+// 60 tables in every state (and of 130, which fill its plane, and 1 200, as a grown venue's zone
+// gives it), and a wrapping grid of 200 choice tiles. A full frame (build, layout, paint) from
+// nothing each time.
 #include "moteur/elements/disposition.h"
 #include "moteur/integration/vue.h"
 #include "moteur/texte/polices.h"
@@ -17,10 +18,10 @@ using namespace moteur;
 
 namespace {
 
-std::vector<TablePlan> soixanteTables() {
+std::vector<TablePlan> tablesDuBanc(int nombre) {
     const char* etats[] = {"libre", "occupee", "nouvelle_commande", "appel", "addition"};
     std::vector<TablePlan> tables;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < nombre; ++i) {
         TablePlan t{.id = "t" + std::to_string(i),
                     .nom = std::to_string(i + 1),
                     .forme = i % 7 == 3 ? "longue" : i % 7 == 5 ? "ronde" : "",
@@ -35,8 +36,8 @@ std::vector<TablePlan> soixanteTables() {
     return tables;
 }
 
-PtrElement plan() {
-    return cree<PlanDessine>(soixanteTables(), [](std::size_t) {});
+PtrElement plan(int nombre) {
+    return cree<PlanDessine>(tablesDuBanc(nombre), [](std::size_t) {});
 }
 
 PtrElement grille() {
@@ -50,8 +51,9 @@ PtrElement grille() {
 
 using bancs::imageComplete;
 
-void PlanSoixanteTables(benchmark::State& etat) {
-    imageComplete(etat, plan);
+void PlanDeTables(benchmark::State& etat) {
+    const int nombre = int(etat.range(0));
+    imageComplete(etat, [nombre] { return plan(nombre); });
 }
 void GrilleDeuxCentsCases(benchmark::State& etat) {
     imageComplete(etat, grille);
@@ -59,8 +61,8 @@ void GrilleDeuxCentsCases(benchmark::State& etat) {
 
 } // namespace
 
-BENCHMARK(PlanSoixanteTables)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(GrilleDeuxCentsCases)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PlanDeTables)->Arg(60)->Arg(130)->Arg(1200)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(GrilleDeuxCentsCases)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     return bancs::lancer(argc, argv);

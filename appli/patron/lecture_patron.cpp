@@ -38,6 +38,13 @@ void relirePatron(Conteneur& conteneur, const CleLecture& cle) {
     if (conteneur.existe(lecturePatronProvider(cle))) conteneur.invalider(lecturePatronProvider(cle));
 }
 
+std::shared_ptr<const Json> tenirLecture(Conteneur& conteneur, const CleLecture& cle, const Json& valeur) {
+    const ValeurAsync<Json>& lecture = conteneur.lire(lecturePatronProvider(cle));
+    if (lecture.donnee() != &valeur) return std::make_shared<const Json>(valeur);
+    auto tenue = std::make_shared<const ValeurAsync<Json>>(lecture);
+    return std::shared_ptr<const Json>(tenue, tenue->donnee());
+}
+
 std::string cheminPatron(const PatronOuvert& ouvert, const std::string& sousChemin) {
     return "/patron/" + chemins::segment(ouvert.choisi) + sousChemin;
 }

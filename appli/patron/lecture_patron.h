@@ -11,6 +11,7 @@
 #include "moteur/etat/valeur_async.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,11 @@ extern const moteur::FamilleAsync<CleLecture, Json> lecturePatronProvider;
 
 // Reads `cle` again now (after a write; a read that nobody watches is not started).
 void relirePatron(moteur::Conteneur& conteneur, const CleLecture& cle);
+
+// The value `valeur` of the read `cle`, held for as long as the pointer lives: the read's own value
+// when `valeur` is it (nothing copied), else a copy. Lazy rows, built at layout after the read may
+// have changed, read from it.
+std::shared_ptr<const Json> tenirLecture(moteur::Conteneur& conteneur, const CleLecture& cle, const Json& valeur);
 
 // "/patron/" + the chosen venue's id (as one path segment) + `sousChemin` ("/equipe", "/rapports?du=…").
 std::string cheminPatron(const PatronOuvert& ouvert, const std::string& sousChemin);

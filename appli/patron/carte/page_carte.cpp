@@ -29,6 +29,8 @@
 
 #include <QString>
 
+#include <memory>
+
 using namespace moteur;
 namespace P = CouleursPatron;
 
@@ -222,10 +224,11 @@ public:
             m_conteneur = &PorteeEtat::de(ctx);
             const CleLecture cle = cleLecture();
             const Json* valeur = s.surveiller(lecturePatronProvider(cle)).donnee();
-            m_liste = valeur && valeur->is_array() ? *valeur : Json::array();
+            m_liste = valeur && valeur->is_array() ? tenirLecture(*m_conteneur, cle, *valeur)
+                                                   : std::make_shared<const Json>(Json::array());
             const auto& mots = motsCarte(m_boutique);
 
-            const bool aUneCategorie = !lecture::objets(m_liste).empty();
+            const bool aUneCategorie = !lecture::objets(*m_liste).empty();
             PtrElement actions = cree<RangeeRepliee>(
                 8, Enfants{bouton(mots.importer, Variante::secondaire, [this] { importer(); }, "importer"),
                            bouton("Nouvelle catégorie", Variante::secondaire, [this] { nouvelleCategorie(); },
@@ -259,8 +262,10 @@ private:
         if (!valeur.is_array()) throw std::runtime_error("liste attendue");
         const auto& mots = motsCarte(m_boutique);
         if (lecture::objets(valeur).empty()) return cree<patron::VidePatron>(mots.videTitre, mots.videTexte);
+        // The read held by the dish rows built later, as they scroll into view.
+        const std::shared_ptr<const Json> tenue = tenirLecture(*m_conteneur, cleLecture(), valeur);
         Enfants cartes;
-        for (const carte::CategorieMontree& c : carte::filtrerCarte(valeur, recherche.texte())) {
+        for (carte::CategorieMontree& c : carte::filtrerCarte(*tenue, recherche.texte())) {
             const Json& categorie = *c.categorie;
             const std::string id = lecture::texte(categorie, "id");
             const bool bar = lecture::texte(categorie, "poste") == "bar";
@@ -270,13 +275,15 @@ private:
                 action.push_back(cree<patron::BoutonLien>(
                     patron::ChampsBoutonLien{.libelle = "Retirer", .onTap = [this, id] { retirerCategorie(id); }},
                     Cle("retirer:" + id)));
-            Enfants lignes;
-            for (const Json* plat : c.plats)
-                lignes.push_back(lignePlat(
-                    *plat, [this, plat = *plat, id] { editer(plat, id); }, [this, plat = *plat] { basculer(plat); }));
-            PtrElement contenu = lignes.empty()
+            const int nombre = int(c.plats.size());
+            auto ligne = [this, tenue, plats = std::move(c.plats), id](int i) {
+                const Json* plat = plats[size_t(i)];
+                return lignePlat(
+                    *plat, [this, tenue, plat, id] { editer(*plat, id); }, [this, tenue, plat] { basculer(*plat); });
+            };
+            PtrElement contenu = nombre == 0
                                      ? PtrElement(texte(mots.categorieVide, {.style = jetons::texte(jetons::t(14), {.couleur = P::attenue})}))
-                                     : PtrElement(cree<patron::ListeSeparee>(std::move(lignes)));
+                                     : PtrElement(cree<patron::ListeSeparee>(nombre, std::move(ligne)));
             if (!cartes.empty()) cartes.push_back(espace(0, 16));
             cartes.push_back(cree<patron::CartePatron>(
                 patron::ChampsCartePatron{.titre = lecture::texte(categorie, "nom"),
@@ -333,7 +340,7 @@ private:
     }
 
     void nouvelleCategorie() {
-        const int ordre = static_cast<int>(lecture::objets(m_liste).size());
+        const int ordre = static_cast<int>(lecture::objets(*m_liste).size());
         ouvrir([this, ordre]() -> QCoro::Task<bool> {
             Contexte& ctx = contexte();
             const std::string base = m_base;
@@ -347,7 +354,7 @@ private:
     }
 
     void ajouterPlat() {
-        const auto categories = lecture::objets(m_liste);
+        const auto categories = lecture::objets(*m_liste);
         if (categories.empty()) return;
         editer(Json(), lecture::texte(categories.front().get(), "id"));
     }
@@ -358,7 +365,7 @@ private:
             Contexte& ctx = contexte();
             carte::ParametresFichePlat p{.base = m_base,
                                           .boutique = m_boutique,
-                                          .categories = m_liste,
+                                          .categories = *m_liste,
                                           .plat = plat,
                                           .categorie = categorie};
             std::string titre = plat.is_null() ? motsCarte(m_boutique).nouveauPlat : motsCarte(m_boutique).modifierPlat;
@@ -374,7 +381,7 @@ private:
     Conteneur* m_conteneur = nullptr;
     std::string m_base;
     bool m_boutique = false;
-    Json m_liste = Json::array();
+    std::shared_ptr<const Json> m_liste = std::make_shared<const Json>(Json::array());
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "patron/clients/page_clients.h"
+#include "patron/clients/recherche_clients.h"
 
 #include "etat/annonces.h"
 #include "etat/patron.h"
@@ -23,7 +24,6 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/semantique.h"
-#include "moteur/etat/valeur_async.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/plateforme/liens.h"
@@ -64,42 +64,11 @@ std::string visites(int64_t n) {
     return std::to_string(n) + " visite" + (n >= 2 ? "s" : "");
 }
 
-std::string chiffresDe(const std::string& t) {
-    std::string d;
-    for (char c : t)
-        if (c >= '0' && c <= '9') d += c;
-    return d;
-}
-
-// The customers of one reading, kept alive with it, and what the search looks through: each one's
-// lowered name and the digits of its number, made at the first search, not at every keystroke.
+// The customers of one reading, held with it, and their search.
 struct ClientsLus {
-    ValeurAsync<Json> lecture;
-    std::optional<Json> copie; // when the reading was not the one shown
+    std::shared_ptr<const Json> lecture;
     std::vector<std::reference_wrapper<const Json>> clients;
-    std::vector<QString> noms;
-    std::vector<std::string> chiffres;
-
-    // The indexes of the customers whose name holds the search, or whose number holds its digits.
-    std::vector<int> correspondants(const std::string& recherche) {
-        const QString s = QString::fromStdString(recherche).trimmed().toLower();
-        std::vector<int> v;
-        v.reserve(clients.size());
-        if (s.isEmpty()) {
-            for (int i = 0; i < int(clients.size()); ++i) v.push_back(i);
-            return v;
-        }
-        if (noms.empty() && !clients.empty())
-            for (const Json& c : clients) {
-                noms.push_back(QString::fromStdString(lecture::texte(c, "nom")).toLower());
-                chiffres.push_back(chiffresDe(lecture::texte(c, "telephone")));
-            }
-        const std::string d = chiffresDe(s.toStdString());
-        for (int i = 0; i < int(clients.size()); ++i)
-            if (noms[size_t(i)].contains(s) || (!d.empty() && chiffres[size_t(i)].find(d) != std::string::npos))
-                v.push_back(i);
-        return v;
-    }
+    std::optional<RechercheClients> recherche;
 };
 
 PtrElement ligneClient(const Json& c, std::function<void()> ouvrir) {
@@ -224,11 +193,11 @@ public:
     std::shared_ptr<ClientsLus> lus;
 
     ClientsLus& clientsLus(const Json& v, const std::string& base) {
-        if (lus && (lus->copie ? &*lus->copie : lus->lecture.donnee()) == &v) return *lus;
+        if (lus && lus->lecture.get() == &v) return *lus;
         lus = std::make_shared<ClientsLus>();
-        lus->lecture = PorteeEtat::de(contexte()).lire(lecturePatronProvider(CleLecture{base, 0}));
-        if (lus->lecture.donnee() != &v) lus->copie = v;
-        lus->clients = lecture::objets(lus->copie ? *lus->copie : v, "clients");
+        lus->lecture = tenirLecture(PorteeEtat::de(contexte()), CleLecture{base, 0}, v);
+        lus->clients = lecture::objets(*lus->lecture, "clients");
+        lus->recherche.emplace(lus->clients);
         return *lus;
     }
 
@@ -262,7 +231,7 @@ public:
                                               .onChange = [this](const std::string&) { modifier(); }},
                                   Cle("clients:chercher"))};
         // Only the rows that show are made, from the customers that match.
-        auto indices = std::make_shared<const std::vector<int>>(lu.correspondants(recherche.texte()));
+        auto indices = std::make_shared<const std::vector<int>>(lu.recherche->correspondants(recherche.texte()));
         auto ligne = [this, lus = lus, indices, base](int i) -> PtrElement {
             const Json& c = lus->clients[size_t((*indices)[size_t(i)])];
             const std::string chemin = base + "/" + chemins::segment(lecture::texte(c, "id"));

@@ -23,6 +23,7 @@
 #include "ui/rangees.h"
 #include "ui/texte.h"
 
+#include "moteur/defilement/grille_paresseuse.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
@@ -36,7 +37,9 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace moteur;
 namespace P = CouleursPatron;
@@ -387,12 +390,14 @@ public:
     }
 
     PtrElement corps(const CleLecture& cle, const std::string& etab, double largeurFenetre, const Json& liste) {
-        std::vector<Json> zones;
+        // The read held by the cards built later, as they scroll into view; the zones point into it.
+        const std::shared_ptr<const Json> tenue = tenirLecture(PorteeEtat::de(contexte()), cle, liste);
+        std::vector<std::reference_wrapper<const Json>> zones;
         size_t nombre = 0;
         // The zones' ids and names, held once for every card and sheet (a copy of the zones per card
         // would hold every table once per table).
         auto choixZones = std::make_shared<patron::Options>();
-        for (const Json& z : lecture::objets(liste)) {
+        for (const Json& z : lecture::objets(*tenue)) {
             zones.push_back(z);
             choixZones->emplace_back(lecture::texte(z, "id"), lecture::texte(z, "nom"));
             nombre += lecture::objets(z, "tables").size();
@@ -462,9 +467,9 @@ public:
                 liens.push_back(cree<patron::BoutonLien>(
                     patron::ChampsBoutonLien{.libelle = "Plan",
                                              .onTap =
-                                                 [this, cle, etab, z] {
-                                                     feuille(cle, [etab, z](Contexte&) { return cree<EditeurPlan>(etab, z); },
-                                                             "Plan : " + lecture::texte(z, "nom"),
+                                                 [this, cle, etab, tenue, zone = &z] {
+                                                     feuille(cle, [etab, z = *zone](Contexte&) { return cree<EditeurPlan>(etab, z); },
+                                                             "Plan : " + lecture::texte(*zone, "nom"),
                                                              "Glissez chaque table à sa place. Touchez une table pour "
                                                              "choisir sa forme.",
                                                              true);
@@ -473,8 +478,11 @@ public:
             liens.push_back(cree<patron::BoutonLien>(
                 patron::ChampsBoutonLien{.libelle = "Renommer",
                                          .onTap =
-                                             [this, cle, etab, z, ordre] {
-                                                 feuille(cle, [etab, z, ordre](Contexte&) { return cree<FicheZone>(etab, z, ordre); },
+                                             [this, cle, etab, tenue, zone = &z, ordre] {
+                                                 feuille(cle,
+                                                         [etab, z = *zone, ordre](Contexte&) {
+                                                             return cree<FicheZone>(etab, z, ordre);
+                                                         },
                                                          "Renommer la zone");
                                              }},
                 Cle("renommer:" + lecture::texte(z, "id"))));
@@ -482,9 +490,15 @@ public:
             if (listeTables.empty()) {
                 contenu = texte("Aucune table dans cette zone.", {.style = jetons::texteEn(jetons::t(14, 20), P::attenue)});
             } else {
-                Enfants cartes;
-                for (const Json& t : listeTables) cartes.push_back(carteTable(cle, etab, nomsZones, t));
-                contenu = cree<Grille>(n, 8, std::move(cartes), n > 1, Cle("grille:" + lecture::texte(z, "id")));
+                // Only the cards that come into view are built.
+                auto grille = std::make_shared<GrilleParesseuse>(
+                    int(listeTables.size()), n, 8,
+                    [this, cle, etab, nomsZones, tenue, listeTables](Contexte&, int t) {
+                        return carteTable(cle, etab, nomsZones, listeTables[size_t(t)]);
+                    },
+                    Cle("grille:" + lecture::texte(z, "id")));
+                grille->etirer = n > 1;
+                contenu = grille;
             }
             if (i) blocs.push_back(suivi::vide(16));
             blocs.push_back(cree<patron::CartePatron>(

@@ -186,18 +186,21 @@ public:
         if constexpr (!std::is_void_v<T>) return std::move(*valeur);
     }
 
-    // The operations the server received, by type, in order.
     // Opens the cash from the form on screen with `pin` while the answer is lost twice (applied, never
     // heard): the kept envelope goes again under its id, with no second tap and no second code.
-    // Answers every "caisse.ouvrir" sent, once `ouverte` shows.
+    // Answers every "caisse.ouvrir" sent, once the action is over and `ouverte` shows.
     std::vector<Json> ouvrirCaisseSansReponse(const std::string& pin, const std::string& ouverte) {
         serveur.scripter("POST", "/v1/operations", essai::Script::avecPanne(essai::Panne::CouperAvantTete).seulement(2));
         taper("ouvrir-caisse");
         code(pin);
+        // The open cash may show from the venue's own news before the kept envelope has gone again:
+        // the action is over only when its answer is in.
+        EXPECT_TRUE(attendre([&] { return toast("Caisse ouverte"); }));
         EXPECT_TRUE(attendreTexte(ouverte));
         EXPECT_EQ(t.parCle("1"), nullptr); // no code asked again
         return operations("caisse.ouvrir");
     }
+    // The operations the server received, by type, in order.
     std::vector<Json> operations(const std::string& type) {
         std::vector<Json> liste;
         for (const auto& r : serveur.requetes("POST", "/v1/operations")) {

@@ -7,6 +7,8 @@
 #include "patron/kit/elements.h"
 #include "ui/bouton.h"
 
+#include "moteur/defilement/controleur.h"
+#include "moteur/defilement/defilement.h"
 #include "moteur/essai/evenements_accessibles.h"
 #include "moteur/saisie/controleur.h"
 #include "moteur/saisie/editable.h"
@@ -95,6 +97,38 @@ TEST(PageCarte, LignesBadgesEtRecherche) {
     t.editableDe(t.parCle("recherche"))->controleur->vider();
     t.pomper();
     EXPECT_EQ(c.b.cles("categorie:"), (std::vector<std::string>{"c-plats", "c-boissons"}));
+}
+
+// A menu of hundreds of dishes, in a scroll view as the owner space shows it: only the rows that
+// show are made; the search finds the last one, whose switch writes that dish.
+TEST(PageCarte, UneLongueCarteNeFaitQueLesLignesVisibles) {
+    Carte c({1280, 800});
+    Json& plats = c.b.serveur.lieu().etat()["carte"]["categories"][0]["plats"];
+    const Json modele = plats[0];
+    for (int i = 0; i < 400; ++i) {
+        Json p = modele;
+        p["id"] = "p-long-" + std::to_string(i);
+        p["nom"] = "Plat long " + std::to_string(i);
+        p["epuise"] = false;
+        plats.push_back(p);
+    }
+    auto defilement = std::make_shared<ControleurDefilement>();
+    auto vue = std::make_shared<DefilementSimple>(cree<PageCarte>());
+    vue->controleur = defilement;
+    c.b.monter(vue);
+    ASSERT_TRUE(c.b.connecter());
+    Testeur& t = c.b.t;
+    ASSERT_TRUE(c.b.attendreQue([&] { return t.parCle("categorie:c-plats") != nullptr; }));
+    const size_t montees = c.b.cles("plat:").size();
+    EXPECT_GT(montees, 3u);
+    EXPECT_LT(montees, 60u) << "every row was made";
+    EXPECT_FALSE(t.parCle("plat:p-long-399"));
+    t.entrerTexte(t.parCle("recherche"), "long 399");
+    t.pomper();
+    EXPECT_EQ(c.b.cles("plat:"), std::vector<std::string>{"p-long-399"});
+    t.taper(t.parCle("epuise:p-long-399"));
+    ASSERT_TRUE(c.b.attendreQue([&] { return !c.requetes("PATCH", "/plats/p-long-399").empty(); }));
+    EXPECT_EQ(c.requetes("PATCH", "/plats/p-long-399").back().json(), (Json{{"epuise", true}}));
 }
 
 TEST(PageCarte, EpuiseEcritLaCarteQueLEquipeLit) {

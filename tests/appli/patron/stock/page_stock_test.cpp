@@ -7,6 +7,7 @@
 #include "patron/kit/elements.h"
 #include "patron/stock/page_stock.h"
 #include "ui/bouton.h"
+#include "ui/texte.h"
 
 #include "moteur/saisie/controleur.h"
 #include "moteur/saisie/editable.h"

@@ -11,6 +11,10 @@
 #include "ui/bouton.h"
 #include "ui/rangees.h"
 
+#include "moteur/defilement/controleur.h"
+#include "moteur/defilement/defilement.h"
+#include "moteur/defilement/grille_paresseuse.h"
+
 #include <QFile>
 
 using namespace essai_patron;
@@ -82,7 +86,7 @@ protected:
 TEST_F(PageDesTables, UneZoneEtUneTableAjouteesArriventSurLaSalle) {
     b.monter(cree<PageTables>());
     ASSERT_TRUE(voit("10 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
-    EXPECT_EQ(dynamic_cast<const Grille&>(b.t.parCle("grille:z-salle")->element()).colonnes, 3);
+    EXPECT_EQ(dynamic_cast<const GrilleParesseuse&>(b.t.parCle("grille:z-salle")->element()).colonnes, 3);
 
     taper("nouvelle-zone");
     saisir("nom-zone", "  Bar  ");
@@ -182,8 +186,40 @@ TEST_F(PageDesTables, ColonnesSelonLaFenetre) {
         b.t.definirGeometrie({largeur, 2400}, 1);
         b.monter(cree<PageTables>());
         ASSERT_TRUE(voit("Tables et QR"));
-        EXPECT_EQ(dynamic_cast<const Grille&>(b.t.parCle("grille:z-salle")->element()).colonnes, attendu) << largeur;
+        EXPECT_EQ(dynamic_cast<const GrilleParesseuse&>(b.t.parCle("grille:z-salle")->element()).colonnes, attendu) << largeur;
     }
+}
+
+// A zone of hundreds of tables, in a scroll view as the owner space shows it: only the cards that
+// show are made; the last one comes when scrolled to, and its sheet edits that table.
+TEST_F(PageDesTables, UneGrandeSalleNeFaitQueLesCartesVisibles) {
+    Json tables = Json::array();
+    for (int i = 0; i < 300; ++i)
+        tables.push_back({{"id", "t-" + std::to_string(i)}, {"nom_affiche", "T" + std::to_string(i)}, {"places", 4}, {"zone", "z-grande"}});
+    b.serveur.scripter("GET", "/v1/patron/etab-essai/zones",
+                       Script::json(200, Json::array({{{"id", "z-grande"}, {"nom", "Grande salle"}, {"tables", tables}}})));
+    auto defilement = std::make_shared<ControleurDefilement>();
+    auto vue = std::make_shared<DefilementSimple>(cree<PageTables>());
+    vue->controleur = defilement;
+    b.monter(vue);
+    ASSERT_TRUE(voit("300 tables · le QR suit la table : renommer ne demande pas de réimprimer."));
+    const size_t montees = b.cles("table:").size();
+    EXPECT_GT(montees, 3u);
+    EXPECT_LT(montees, 60u) << "every card was made";
+    EXPECT_FALSE(b.t.parCle("table:t-299"));
+    ASSERT_TRUE(b.attendreQue([&] {
+        defilement->allerA(defilement->maximum());
+        b.t.pomper();
+        return b.t.parCle("modifier:t-299") != nullptr;
+    }));
+    EXPECT_LT(b.cles("table:").size(), 60u);
+    taper("modifier:t-299");
+    ASSERT_TRUE(b.t.parCle("nom-table"));
+    saisir("nom-table", "Fond");
+    presser("enregistrer-table");
+    ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("PATCH", "/v1/patron/etab-essai/tables/t-299").empty(); }));
+    EXPECT_EQ(corpsDe("PATCH", "/v1/patron/etab-essai/tables/t-299"),
+              (Json{{"zone", "z-grande"}, {"nom_affiche", "Fond"}, {"places", 4}, {"valider_premiere_commande", false}}));
 }
 
 // The plan edited and saved is the one the waiters' plan view draws.
