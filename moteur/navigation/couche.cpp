@@ -60,7 +60,11 @@ void RenduCouche::peindreContenu(ContextePeinture& ctx, Decalage d) {
     const bool possible = t.type() <= QTransform::TxScale && surface;
     if (possible && (m_image.size() != QSize(surface->width(), surface->height()) || m_transformation != t))
         m_valide = false;
-    if (!possible || (!m_active && (change || !m_valide))) {
+    // Once no route is above, the image serves only where copying it gives the very pixels painting
+    // the child would: an opaque one. Blending a layer of antialiased text over what lies under
+    // differs from painting the text there by a unit here and there, and the page must not depend
+    // on whether a dialog was open before.
+    if (!possible || (!m_active && (change || !m_valide || !m_opaque))) {
         // Not under a route: painted as usual, and an image that no longer holds is dropped.
         m_image = QImage();
         m_valide = false;

@@ -1,7 +1,7 @@
 // A cached layer for the page under routes: while `active`, its child's painting is kept in an image
 // in the surface's device pixels and copied back on the frames where the child did not change (a
 // route opens, fades or closes above it); a change of the child repaints the whole image. Once
-// inactive, the image still serves until the child changes, then it is dropped.
+// inactive, an opaque image still serves until the child changes; one that is blended is dropped.
 #pragma once
 
 #include "moteur/elements/noeud_rendu.h"

@@ -162,24 +162,36 @@ void ContextePeinture::avecDecoupeLisse(const QPainterPath& chemin, QImage& calq
 void ContextePeinture::avecOpacite(int alpha, const QRectF& bornesLocales, const QRectF& bornesDevice,
                                    QImage& calque, const std::function<void()>& f) {
     QPainter& p = peintre();
-    QRectF dev = p.deviceTransform().mapRect(bornesLocales) | bornesDevice;
-    if (p.hasClipping())
-        dev &= p.clipBoundingRect().isEmpty() ? dev : p.deviceTransform().mapRect(p.clipBoundingRect());
-    dev &= m_dommage.translated(-m_origine);
-    const QRect zone =
-        dev.toAlignedRect() & QRect(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
-    if (zone.isEmpty()) return;
-    if (calque.size() != zone.size()) calque = QImage(zone.size(), QImage::Format_ARGB32_Premultiplied);
-    calque.fill(Qt::transparent);
-    {
-        QPainter lp(&calque);
-        lp.setRenderHints(p.renderHints());
-        lp.setWorldTransform(p.deviceTransform() * QTransform::fromTranslate(-zone.x(), -zone.y()));
-        m_peintres.push_back(&lp);
-        const QPointF origine = std::exchange(m_origine, m_origine + zone.topLeft());
-        f();
-        m_origine = origine;
-        m_peintres.pop_back();
+    const QRect appareil(QPoint(0, 0), QSize(p.device()->width(), p.device()->height()));
+    // Where the layer can show: the device, the clip and the damage.
+    QRectF visible = QRectF(appareil) & m_dommage.translated(-m_origine);
+    if (p.hasClipping() && !p.clipBoundingRect().isEmpty())
+        visible &= p.deviceTransform().mapRect(p.clipBoundingRect());
+    // The box and what the children painted last time (a shadow reaches past the box). The last
+    // bounds are the surface's: this painter's device may be a layer placed at `m_origine`.
+    QRectF voulue = p.deviceTransform().mapRect(bornesLocales) | bornesDevice.translated(-m_origine);
+    QRect zone;
+    for (int passe = 0;; ++passe) {
+        zone = (voulue & visible).toAlignedRect() & appareil;
+        if (zone.isEmpty()) return;
+        if (calque.size() != zone.size()) calque = QImage(zone.size(), QImage::Format_ARGB32_Premultiplied);
+        calque.fill(Qt::transparent);
+        {
+            QPainter lp(&calque);
+            lp.setRenderHints(p.renderHints());
+            lp.setWorldTransform(p.deviceTransform() * QTransform::fromTranslate(-zone.x(), -zone.y()));
+            m_peintres.push_back(&lp);
+            const QPointF origine = std::exchange(m_origine, m_origine + zone.topLeft());
+            f();
+            m_origine = origine;
+            m_peintres.pop_back();
+        }
+        // Children that painted beyond the layer (the first paint, or a shadow that grew) are
+        // painted again into one that holds them: the frame must not depend on the last one.
+        if (passe > 0 || m_bornes.empty()) break;
+        const QRectF peintes = m_bornes.back().translated(-m_origine) & visible;
+        if (peintes.isEmpty() || zone.contains(peintes.toAlignedRect())) break;
+        voulue |= peintes;
     }
     p.save();
     p.setWorldTransform(QTransform());

@@ -54,12 +54,7 @@ bool marcheLongue() {
 // Galleries whose short walk still finds a difference not mended yet: left out of the default run
 // (`make marche` walks them), each with what differs.
 const std::map<std::string, const char*>& ecartsConnus() {
-    static const std::map<std::string, const char*> ecarts{
-        {"KitBaseGalerie.Png", "une touche : le bord de l’ombre d’un bouton"},
-        {"PageDesValidations.Galerie", "une touche : 2 373 pixels"},
-        {"PageDesClients.Galerie", "une touche puis retour : 1 pixel"},
-        {"PageDesAppareils.Galerie", "une touche puis le focus suivant : 181 pixels"},
-    };
+    static const std::map<std::string, const char*> ecarts{};
     return ecarts;
 }
 

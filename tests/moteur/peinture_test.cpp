@@ -3,7 +3,9 @@
 // transforms, paths, dashes, SVG and raster images.
 #include "moteur/base/chemin.h"
 #include "moteur/elements/images.h"
+#include "moteur/elements/frontiere.h"
 #include "moteur/elements/pile.h"
+#include "moteur/essai/releve.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "moteur/rendu/remplissage.h"
@@ -290,6 +292,30 @@ INSTANTIATE_TEST_SUITE_P(Valeurs, Opacites,
                          ::testing::Values(CasOpacite{0.5, 128, true}, CasOpacite{0, 0, false},
                                            CasOpacite{1, 255, false}, CasOpacite{1.7, 255, false},
                                            CasOpacite{-1, 0, false}, CasOpacite{0.2, 51, true}));
+
+// A shadow reaching past its box under a group opacity shows from the first frame on, as in a frame
+// painted again from scratch: the layer holds what the children paint, not only the box or what they
+// painted the frame before. Also inside a repaint boundary's own layer, placed away from the origin.
+TEST(PeintureBoites, UneOmbreSousUneOpaciteParaitDesLaPremiereImage) {
+    for (const double r : {1.0, 1.5})
+        for (const bool dansFrontiere : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "r = " << r << (dansFrontiere ? ", dans une frontière" : ""));
+            DecorationBoite d;
+            d.couleur = 0xFFFFFF00;
+            d.ombres = {OmbreBoite{0xFF000000, {4, 4}, 0, 0}};
+            // The box lies at (30, 30), 40 × 20; the boundary, when there is one, 10 px around it.
+            PtrElement bouton = cree<Rembourrage>(Marges::toutes(10), cree<Opacite>(0.5, cree<BoiteDecoree>(d)));
+            if (dansFrontiere) bouton = cree<FrontierePeinture>(bouton);
+            Testeur t({100, 100}, r);
+            t.monter(place(20, 20, 60, 40, bouton));
+            // Right of the box and below it, in the shadow: black at half over white.
+            for (const auto& [x, y] : {std::pair{72, 40}, std::pair{50, 52}}) {
+                const QColor c = t.pixelLogique(x, y);
+                EXPECT_NEAR(c.red(), 127, 2) << x << ", " << y;
+            }
+            EXPECT_TRUE(comparerSansCaches(t).egales());
+        }
+}
 
 TEST(PeintureBoites, DecoupeEtTransformations) {
     Testeur t({100, 100}, 1.25);

@@ -8,6 +8,8 @@
 #include "moteur/elements/frontiere.h"
 #include "moteur/elements/media.h"
 #include "moteur/elements/pile.h"
+#include "moteur/elements/texte.h"
+#include "moteur/essai/releve.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/execution/microtaches.h"
 #include "moteur/execution/minuterie.h"
@@ -277,6 +279,43 @@ TEST(Pipeline, UneCoucheSousUnDialogueDonneLesMemesPixels) {
             EXPECT_EQ(premier.image(), sans.image());
         }
     }
+}
+
+// Once the dialog closes, a page that is not opaque is painted again rather than blended from its
+// layer: antialiased text blended from the layer comes out a unit off here and there. The frame
+// equals the page drawn afresh. An opaque page is still copied, with the same pixels.
+TEST(Pipeline, ApresLeDialogueLaPageEstCommeNeuve) {
+    StyleTexte style;
+    style.famille = "Figtree";
+    style.taille = 15;
+    style.couleur = QColor(0x4A, 0x55, 0x78);
+    DecorationBoite dessous;
+    dessous.couleur = 0xFFFFFFFF;
+    for (const bool pageOpaque : {false, true})
+        for (const double r : {1.0, 1.5}) {
+            SCOPED_TRACE(testing::Message() << (pageOpaque ? "page opaque" : "page transparente") << ", r = " << r);
+            // The same page under and without the dialog: it does not change.
+            Enfants lignes;
+            for (int i = 0; i < 6; ++i)
+                lignes.push_back(cree<TexteSimple>(
+                    "Ceux qui vous ont laissé leur numéro : commande à emporter, points, reçu, ardoise."));
+            PtrElement page = cree<StyleTexteDefaut>(style, colonne(std::move(lignes), 3.3, AlignementTransversal::debut));
+            if (pageOpaque) page = cree<BoiteDecoree>(DecorationBoite{.couleur = 0xFFF4F1EA}, page);
+            const auto arbre = [&](bool dialogue) {
+                Enfants enfants{cree<BoiteDecoree>(dessous, cree<Couche>(dialogue, page, Cle("couche")))};
+                if (dialogue) enfants.push_back(carteSurVoile(false, 3));
+                return cree<Pile>(std::move(enfants));
+            };
+            const Taille taille{1000, 200};
+            Testeur t(taille, r);
+            t.monter(arbre(true));
+            t.monter(arbre(false));
+            Testeur frais(taille, r);
+            frais.monter(arbre(false));
+            EXPECT_EQ(pixelsDifferents(t.image(), frais.image()), 0);
+            const auto* couche = static_cast<const RenduCouche*>(t.renduDe(t.parCle("couche")));
+            EXPECT_EQ(couche->nombreRemplissages(), 1);
+        }
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "noyau/impression/spouleur_windows.h"
 
-#include <QCoro/QCoroThread>
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QThread>
 
 #include <functional>
@@ -12,34 +14,41 @@ namespace impression {
 
 namespace {
 
-// What a worker shares with its caller: the work going in, its value or failure coming out.
+// What a worker shares with its caller: the work going in, its value or failure coming out, and
+// the promise it keeps once both are set.
 template <typename T> struct Travail {
     std::function<T()> corps;
     std::variant<std::monostate, T, std::exception_ptr> resultat;
+    QPromise<void> fini;
 };
 
 template <typename T>
-QCoro::Task<T> attendreFil(std::shared_ptr<Travail<T>> travail, std::shared_ptr<QThread> fil) {
-    co_await qCoro(fil.get()).waitForFinished();
+QCoro::Task<T> attendreFil(std::shared_ptr<Travail<T>> travail, QFuture<void> fin, std::shared_ptr<QThread> fil) {
+    co_await fin;
     fil->wait();
     if (auto* erreur = std::get_if<2>(&travail->resultat)) std::rethrow_exception(*erreur);
     co_return std::move(std::get<1>(travail->resultat));
 }
 
 // Runs `corps` on a new thread and gives its value on the calling thread; an exception of the
-// worker is thrown here. The thread ends with the call.
+// worker is thrown here. The thread ends with the call. The end is awaited through a future taken
+// before the thread starts, never through the thread's "finished" signal: a worker that ends
+// between a check of the thread and the connection to that signal would never be seen to end.
 template <typename T> QCoro::Task<T> surUnFil(std::function<T()> corps) {
     auto travail = std::make_shared<Travail<T>>();
     travail->corps = std::move(corps);
+    QFuture<void> fin = travail->fini.future();
+    travail->fini.start();
     std::shared_ptr<QThread> fil(QThread::create([travail] {
         try {
             travail->resultat.template emplace<1>(travail->corps());
         } catch (...) {
             travail->resultat.template emplace<2>(std::current_exception());
         }
+        travail->fini.finish();
     }));
     fil->start();
-    return attendreFil(std::move(travail), std::move(fil));
+    return attendreFil(std::move(travail), std::move(fin), std::move(fil));
 }
 
 // The worker bodies are made outside any coroutine: the name and the bytes are copied into them

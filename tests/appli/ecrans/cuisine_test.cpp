@@ -430,11 +430,13 @@ private:
         etatPropre = true;
     }
 
-    // The open dialog or sheet closes, and its way out ends (a board drawn afresh has none).
+    // The open dialog or sheet closes, and its way out ends (a board drawn afresh has none). Time
+    // moves by whole ticks only: the board's clock is its last tick's, which a board drawn afresh
+    // reads from the harness clock, so the two must not drift apart.
     bool fermer() {
         if (b.lieu.t.routes().empty()) return false;
         b.lieu.t.revenir();
-        b.lieu.t.avancer(1s);
+        attendreTic(1);
         return true;
     }
 

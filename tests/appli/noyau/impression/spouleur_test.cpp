@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <thread>
 
 using namespace impression;
@@ -239,6 +240,33 @@ TEST_F(Spouleur, TransportSurUnFilDeTravail) {
     faux.installees = {u"POS-80", u"Bar"};
     EXPECT_EQ(essai::attendre(transport.chercher(Liaison::windows)),
               (std::vector<AppareilImprimante>{{"POS-80", "POS-80"}, {"Bar", "Bar"}}));
+}
+
+TEST_F(Spouleur, UnTravailQuiFinitAussitotEstVuFini) {
+    // A worker often ends before its caller starts waiting for it, at any point of that start (the
+    // more so when several run at once): every end is seen, none is left waiting.
+    SpouleurWindows absent(&aucuneSource);
+    for (int lot = 0; lot < 25; ++lot) {
+        auto tous = [&absent]() -> QCoro::Task<int> {
+            std::vector<QCoro::Task<>> taches;
+            for (int i = 0; i < 16; ++i)
+                taches.push_back(absent.envoyer(windows(), {1}));
+            int refus = 0;
+            for (auto& tache : taches) {
+                try {
+                    co_await std::move(tache);
+                } catch (const ErreurImpression&) {
+                    ++refus;
+                }
+            }
+            co_return refus;
+        };
+        try {
+            EXPECT_EQ(essai::attendre(tous(), 5000), 16);
+        } catch (const std::runtime_error& e) {
+            FAIL() << "lot " << lot << " : " << e.what();
+        }
+    }
 }
 
 TEST_F(Spouleur, SansSpouleurWindows) {
