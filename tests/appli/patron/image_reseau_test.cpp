@@ -84,7 +84,9 @@ TEST_F(ImagesDuLieu, UnePhotoEnvoyeeRevientParSonAdresseEtResteEnCache) {
 }
 
 TEST_F(ImagesDuLieu, CeQuiSortDesBornesNEstPasUneImage) {
-    cache->poserLimites(LimitesImages{.octetsMax = 4096, .delai = 500ms, .allocationMo = 64});
+    // The time limit leaves a loaded machine room for the first connection's handshake under the
+    // sanitizers; the slow picture's head comes well after it.
+    cache->poserLimites(LimitesImages{.octetsMax = 4096, .delai = 3s, .allocationMo = 64});
     const QByteArray petite = png(8, 8);
     const QByteArray grosse = png(400, 400, QColor(12, 200, 77)).append(QByteArray(8192, '\0'));
     struct Cas {
@@ -96,7 +98,7 @@ TEST_F(ImagesDuLieu, CeQuiSortDesBornesNEstPasUneImage) {
     cas.push_back({"/photos/bonne.png", Script::brut(200, "image/png", petite), CacheImages::Etat::pret});
     cas.push_back({"/photos/page.png", Script::brut(200, "text/html", petite), CacheImages::Etat::echec});
     cas.push_back({"/photos/grosse.png", Script::brut(200, "image/png", grosse), CacheImages::Etat::echec});
-    cas.push_back({"/photos/lente.png", Script::brut(200, "image/png", petite).retarderTete(3s), CacheImages::Etat::echec});
+    cas.push_back({"/photos/lente.png", Script::brut(200, "image/png", petite).retarderTete(10s), CacheImages::Etat::echec});
     cas.push_back({"/photos/fausse.png", Script::brut(200, "image/png", "pas une image"), CacheImages::Etat::echec});
     cas.push_back({"/photos/absente.png", Script::erreur(404, "introuvable", "Introuvable."), CacheImages::Etat::echec});
     for (Cas& c : cas) {
