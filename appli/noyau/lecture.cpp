@@ -1,5 +1,6 @@
 #include "noyau/lecture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lecture {
@@ -30,6 +31,10 @@ std::string texte(const Json& valeur) {
 std::string texte(const Json& objet, std::string_view cle, std::string_view defaut) {
     const Json* valeur = membre(objet, cle);
     return valeur && valeur->is_string() ? valeur->get_ref<const std::string&>() : std::string(defaut);
+}
+
+bool parmi(std::string_view valeur, std::initializer_list<const char*> valeurs) {
+    return std::any_of(valeurs.begin(), valeurs.end(), [&](const char* v) { return valeur == v; });
 }
 
 std::optional<std::int64_t> entier(const Json& valeur) {

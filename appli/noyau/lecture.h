@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ const Json* membre(const Json& objet, std::string_view cle);
 // A text: the value when it is a text, else "" (or `defaut`).
 std::string texte(const Json& valeur);
 std::string texte(const Json& objet, std::string_view cle, std::string_view defaut = {});
+
+// Whether `valeur` (a status, a role) is one of `valeurs`.
+bool parmi(std::string_view valeur, std::initializer_list<const char*> valeurs);
 
 // An integer: an integer value, or a real with no fractional part (1500.0 reads as 1500); nothing
 // for any other value, a real with a fraction, one outside the 64-bit range or one not finite.

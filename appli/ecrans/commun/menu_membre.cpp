@@ -15,6 +15,7 @@
 #include "etat/lectures.h"
 #include "etat/patron.h"
 #include "noyau/format.h"
+#include "noyau/lecture.h"
 #include "noyau/libelles.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
@@ -57,10 +58,6 @@ constexpr const char* cadenas =
     R"(<rect x="4" y="11" width="16" height="10" rx="2"/><path d="M8 11V8a4 4 0 0 1 8 0v3"/>)";
 constexpr const char* sortie = R"(<path d="M10 4H5v16h5"/><path d="M14 8l4 4-4 4M18 12H9"/>)";
 } // namespace icones
-
-bool parmi(const std::string& role, std::initializer_list<const char*> roles) {
-    return std::any_of(roles.begin(), roles.end(), [&](const char* r) { return role == r; });
-}
 
 // The avatar and its label for accessibility.
 class Pastille : public ElementSansEtat {
@@ -246,13 +243,13 @@ std::unique_ptr<State> MenuMembre::creerEtat() const {
 }
 
 bool MenuMembre::messagesProposes(const Offre& o) {
-    return o.modules && parmi(o.role, {"serveur", "caissier", "gerant", "patron"}) && !o.boutique;
+    return o.modules && lecture::parmi(o.role, {"serveur", "caissier", "gerant", "patron"}) && !o.boutique;
 }
 
 std::vector<MenuMembre::Entree> MenuMembre::entrees(const Offre& o) {
-    const bool service = parmi(o.role, {"serveur", "caissier", "gerant", "patron"});
-    const bool caisse = parmi(o.role, {"caissier", "gerant", "patron"});
-    const bool chef = parmi(o.role, {"gerant", "patron"});
+    const bool service = lecture::parmi(o.role, {"serveur", "caissier", "gerant", "patron"});
+    const bool caisse = lecture::parmi(o.role, {"caissier", "gerant", "patron"});
+    const bool chef = lecture::parmi(o.role, {"gerant", "patron"});
     std::vector<Entree> v;
     if (o.modules) v.push_back({"pointage", "Pointage", icones::horloge});
     if (o.modules && service && !o.boutique) {

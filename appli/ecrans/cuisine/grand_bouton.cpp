@@ -23,6 +23,6 @@ PtrElement GrandBouton::construire(Contexte&) const {
                                                                                              .graisse = 800}),
                                                         .alignement = AlignementTexte::centre})});
     // One button for assistive tools, marked disabled when it has nothing to do.
-    if (!action) return Semantique::bouton(libelle, cree<Opacite>(0.5, std::move(corps)), {}, false);
+    if (!action) return Semantique::bouton(libelle, cree<::Opacite>(0.5, std::move(corps)), {}, false);
     return Semantique::bouton(libelle, tape(std::move(corps), action), action);
 }

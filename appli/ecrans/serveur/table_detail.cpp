@@ -41,10 +41,6 @@ namespace {
 
 constexpr const char* traceRetour = R"(<path d="M19 12H5M12 19l-7-7 7-7"/>)";
 
-bool parmi(const std::string& v, std::initializer_list<const char*> valeurs) {
-    return std::any_of(valeurs.begin(), valeurs.end(), [&](const char* x) { return v == x; });
-}
-
 struct EtatLigne {
     std::string badge;
     CouleurBadge couleur;
@@ -65,7 +61,7 @@ EtatLigne etatLigne(const std::string& statut) {
 }
 
 bool enCours(const std::string& statut) {
-    return parmi(statut, {"envoyee", "en_preparation", "prete"});
+    return lecture::parmi(statut, {"envoyee", "en_preparation", "prete"});
 }
 
 PtrElement carteBlanche(PtrElement enfant, std::optional<Couleur> bord = std::nullopt) {
@@ -82,7 +78,7 @@ PtrElement bouton(std::string libelle, Variante v, std::function<void()> action,
 } // namespace
 
 bool TableDetail::selectionnable(const std::string& statut) {
-    return parmi(statut, {"a_valider", "envoyee", "en_preparation", "prete", "servie"});
+    return lecture::parmi(statut, {"a_valider", "envoyee", "en_preparation", "prete", "servie"});
 }
 
 std::vector<std::string> TableDetail::actionsLignes(const std::vector<Json>& choisies) {
@@ -465,7 +461,7 @@ public:
             detail = *lu;
             const std::string table = lecture::texte(detail, "table");
             const std::string statut = lecture::texte(detail, "statut");
-            const bool ouverte = parmi(statut, {"ouverte", "active", "addition_demandee", "soldee"});
+            const bool ouverte = lecture::parmi(statut, {"ouverte", "active", "addition_demandee", "soldee"});
             const int64_t reste = lecture::entier(lecture::objet(detail, "addition"), "reste_a_payer").value_or(0);
             const std::string role = equipe.membre ? equipe.membre->role() : std::string();
 
