@@ -13,6 +13,7 @@
 QCoro::Task<std::optional<Json>> ecrirePatron(moteur::Conteneur& conteneur, EcriturePatron ecriture) {
     const Annonces annonces = annoncesDe(conteneur);
     std::shared_ptr<Api> api = conteneur.lire(apiPatronProvider);
+    const moteur::Garde vivant = conteneur.garde();
     std::optional<Json> reponse;
     try {
         reponse = co_await api->appeler(ecriture.methode, ecriture.chemin, ecriture.corps);
@@ -21,7 +22,7 @@ QCoro::Task<std::optional<Json>> ecrirePatron(moteur::Conteneur& conteneur, Ecri
         co_return std::nullopt;
     }
     if (ecriture.succes) annonces.succes(*ecriture.succes);
-    if (!conteneur.libere())
+    if (vivant)
         for (const CleLecture& cle : ecriture.relire)
             relirePatron(conteneur, cle);
     co_return reponse;

@@ -121,6 +121,9 @@ public:
     // first, newest provider first, then the values. Nothing scheduled runs afterwards.
     void liberer();
     bool libere() const { return m_libere; }
+    // Alive until the container is disposed or destroyed: a task that resumes later asks it before
+    // touching the container.
+    Garde garde() const { return m_vie.garde(); }
 
     // Asynchronous builds whose task has not ended yet, even when their provider is gone: a task
     // left suspended when the program ends keeps what it holds.

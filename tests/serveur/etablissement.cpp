@@ -73,8 +73,29 @@ long long entier(const Json& objet, const char* cle, long long defaut) {
 
 } // namespace lieu
 
+namespace {
+Etablissement::Horloge& horlogePosee() {
+    static Etablissement::Horloge horloge;
+    return horloge;
+}
+} // namespace
+
+HorlogeDesLieux::HorlogeDesLieux(Etablissement::Horloge horloge) : m_precedente(std::move(horlogePosee())) {
+    horlogePosee() = std::move(horloge);
+}
+
+HorlogeDesLieux::~HorlogeDesLieux() {
+    horlogePosee() = std::move(m_precedente);
+}
+
+Etablissement::Horloge HorlogeDesLieux::courante() {
+    if (horlogePosee()) return horlogePosee();
+    return [] { return std::chrono::system_clock::now(); };
+}
+
 Etablissement::Etablissement(Json etat, Horloge horloge)
-    : m_etat(std::make_unique<Json>(std::move(etat))), m_horloge(std::move(horloge)) {}
+    : m_etat(std::make_unique<Json>(std::move(etat))),
+      m_horloge(horloge ? std::move(horloge) : HorlogeDesLieux::courante()) {}
 
 Etablissement::~Etablissement() = default;
 

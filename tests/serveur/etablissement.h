@@ -36,7 +36,9 @@ public:
     // Members of every role, with their codes (the demo's team).
     static void semerEquipe(Json& etat);
 
-    explicit Etablissement(Json etat, Horloge horloge = std::chrono::system_clock::now);
+    // Without a clock, the venue reads the one pinned by `HorlogeDesLieux` when it is made, else the
+    // wall clock.
+    explicit Etablissement(Json etat, Horloge horloge = {});
     ~Etablissement();
     Etablissement(const Etablissement&) = delete;
     Etablissement& operator=(const Etablissement&) = delete;
@@ -71,6 +73,21 @@ public:
 private:
     std::unique_ptr<Json> m_etat;
     Horloge m_horloge;
+};
+
+// While it lives, every venue made (its seed included) reads this clock: a test that replays a walk
+// gives the venue and the device one time, the same on every run.
+class HorlogeDesLieux {
+public:
+    explicit HorlogeDesLieux(Etablissement::Horloge horloge);
+    ~HorlogeDesLieux();
+    HorlogeDesLieux(const HorlogeDesLieux&) = delete;
+    HorlogeDesLieux& operator=(const HorlogeDesLieux&) = delete;
+    // The pinned clock, or the wall clock.
+    static Etablissement::Horloge courante();
+
+private:
+    Etablissement::Horloge m_precedente;
 };
 
 // ISO 8601 in UTC with a "Z", to the second.

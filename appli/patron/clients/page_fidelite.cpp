@@ -208,11 +208,12 @@ public:
     // loaded again. ErreurApi goes to the caller.
     QCoro::Task<Json> agir(std::string etablissement, Json corps) {
         Conteneur* conteneur = &PorteeEtat::de(contexte());
+        const Garde conteneurVivant = conteneur->garde();
         const Garde g = garde();
         const std::string chemin = "/patron/" + chemins::segment(etablissement) + "/fidelite";
         const Json reponse = co_await conteneur->lire(apiPatronProvider)->ecrire(chemin, corps);
         if (g && reponse.is_object()) modifier([&] { statut = reponse; });
-        if (!conteneur->libere()) co_await conteneur->notifier(patronProvider).recharger();
+        if (conteneurVivant) co_await conteneur->notifier(patronProvider).recharger();
         co_return reponse;
     }
 

@@ -235,11 +235,12 @@ public:
             const std::string etab = element().etablissement;
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());
+            const Garde conteneurVivant = conteneur->garde();
             patron::ContenuFeuille contenu = [etab, relais](Contexte&) -> PtrElement { return cree<Lier>(etab, relais); };
             std::string titre = "Lier un appareil";
             auto tache = patron::ouvrirFeuille<bool>(contexte(), std::move(contenu), std::move(titre));
             co_await std::move(tache);
-            if (!conteneur->libere()) relirePatron(*conteneur, cle);
+            if (conteneurVivant) relirePatron(*conteneur, cle);
         });
     }
 
@@ -249,6 +250,7 @@ public:
             const Garde g = garde();
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());
+            const Garde conteneurVivant = conteneur->garde();
             const std::string nom = lecture::texte(appareil, "nom");
             std::string description =
                 lecture::texte(appareil, "type") == "relais"
@@ -270,7 +272,7 @@ public:
                 co_return;
             }
             annonces.succes("Appareil retiré.");
-            if (!conteneur->libere()) relirePatron(*conteneur, cle);
+            if (conteneurVivant) relirePatron(*conteneur, cle);
         });
     }
 

@@ -330,6 +330,7 @@ public:
             const std::string etab = element().etablissement;
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());
+            const Garde conteneurVivant = conteneur->garde();
             patron::ContenuFeuille contenu = [etab, membre](Contexte&) -> PtrElement { return cree<FichePageEquipe>(etab, membre); };
             std::string titre = membre ? "Modifier le membre" : "Nouveau membre";
             auto tache = patron::ouvrirFeuille<bool>(contexte(), std::move(contenu), std::move(titre));
@@ -343,6 +344,7 @@ public:
             const Annonces annonces = annoncesDe(contexte());
             const CleLecture cle = element().cleLecture;
             Conteneur* conteneur = &PorteeEtat::de(contexte());
+            const Garde conteneurVivant = conteneur->garde();
             const std::shared_ptr<Api> api = conteneur->lire(apiPatronProvider);
             const std::string chemin =
                 cheminMembres(element().etablissement) + "/" + chemins::segment(lecture::texte(membre, "id"));
@@ -354,7 +356,7 @@ public:
                 co_return;
             }
             annonces.succes(lecture::texte(membre, "nom_affiche") + " est de nouveau actif.");
-            if (!conteneur->libere()) relirePatron(*conteneur, cle);
+            if (conteneurVivant) relirePatron(*conteneur, cle);
         });
     }
 

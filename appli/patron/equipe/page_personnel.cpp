@@ -307,6 +307,7 @@ public:
     QCoro::Task<> ajouterCreneau(jours::Jour jour, std::vector<Json> membres) {
         const Annonces annonces = annoncesDe(contexte());
         Conteneur* conteneur = &PorteeEtat::de(contexte());
+        const Garde conteneurVivant = conteneur->garde();
         const std::string etab = element().etablissement;
         const CleLecture lecture = cle();
         try {
@@ -318,7 +319,7 @@ public:
             std::optional<std::string> description = nomDuJour(jour) + " " + jourMois(jour);
             auto tache = patron::ouvrirFeuille<bool>(contexte(), std::move(contenu), std::move(titre), std::move(description));
             const auto fait = co_await std::move(tache);
-            if (fait && *fait && !conteneur->libere()) relirePatron(*conteneur, lecture);
+            if (fait && *fait && conteneurVivant) relirePatron(*conteneur, lecture);
         } catch (...) {
             annonces.erreur(texteErreur(std::current_exception()));
         }

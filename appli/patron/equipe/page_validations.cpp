@@ -127,6 +127,7 @@ public:
             const CleLecture cle = element().cleLecture;
             const std::string id = lecture::texte(demande, "id");
             Conteneur* conteneur = &PorteeEtat::de(contexte());
+            const Garde conteneurVivant = conteneur->garde();
             patron::ContenuFeuille contenu = [etab, id, valider](Contexte&) -> PtrElement {
                 return cree<Decision>(etab, id, valider);
             };
@@ -134,7 +135,7 @@ public:
             std::optional<std::string> description = lecture::texte(demande, "resume");
             auto tache = patron::ouvrirFeuille<bool>(contexte(), std::move(contenu), std::move(titre), std::move(description));
             const auto fait = co_await std::move(tache);
-            if (fait && *fait && !conteneur->libere()) relirePatron(*conteneur, cle);
+            if (fait && *fait && conteneurVivant) relirePatron(*conteneur, cle);
         });
     }
 

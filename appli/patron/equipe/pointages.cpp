@@ -248,6 +248,7 @@ public:
             const std::string etab = element().etablissement;
             const CleLecture lecture = cle();
             Conteneur* conteneur = &PorteeEtat::de(contexte());
+            const Garde conteneurVivant = conteneur->garde();
             patron::ContenuFeuille contenu = [etab, date, ligne](Contexte&) -> PtrElement {
                 return cree<FicheCorrection>(etab, date, ligne);
             };
@@ -256,7 +257,7 @@ public:
                 lecture::texte(lecture::objet(ligne, "membre"), "nom_affiche") + " · " + format::date(date + "T12:00:00+01:00");
             auto tache = patron::ouvrirFeuille<bool>(contexte(), std::move(contenu), std::move(titre), std::move(description));
             const auto fait = co_await std::move(tache);
-            if (fait && *fait && !conteneur->libere()) relirePatron(*conteneur, lecture);
+            if (fait && *fait && conteneurVivant) relirePatron(*conteneur, lecture);
         });
     }
 

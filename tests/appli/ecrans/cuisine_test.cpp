@@ -122,10 +122,12 @@ TEST(TicketsCuisine, RegleDuRetard) {
 
 // A kitchen (or bar) device paired to the demo venue, showing its board on a virtual clock.
 struct Tableau {
+    // Whole seconds, as the venue writes its times. The venue and the board read this one time, the
+    // same on every run: a walk replays from its seed whatever the hour it runs at.
+    format::Instant maintenant = format::Instant(std::chrono::sys_days(std::chrono::year(2026) / 3 / 14)) + 12h;
+    essai::HorlogeDesLieux horlogeDuLieu{[this] { return maintenant; }};
     essai_appli::PlateformeFactice plateforme;
     Lieu lieu;
-    // Whole seconds, as the venue writes its times.
-    format::Instant maintenant = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     std::optional<essai::HorlogeA> horloge;
 
     explicit Tableau(const std::string& type = "cuisine", Taille taille = {1280, 800}, bool integre = false)

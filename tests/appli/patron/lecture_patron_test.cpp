@@ -120,4 +120,21 @@ TEST_F(LecturesPatron, UneEcritureRelitSesLecturesOuAnnonceSonEchec) {
     EXPECT_EQ((*annonces)[1].type, TypeAnnonce::erreur);
 }
 
+// A write answered once its device's state is gone (the owner closed the space meanwhile) ends
+// with its answer and touches nothing of that state.
+TEST_F(LecturesPatron, UneEcritureReponduApresLaFinDeSonConteneurNeLeTouchePas) {
+    serveur.scripter("PUT", "/v1/patron/e-1/jour", Script::json(200, Json{{"ok", true}}).retarderTete(300ms));
+    std::optional<std::optional<Json>> resultat;
+    EcriturePatron ecriture{.methode = "PUT", .chemin = "/patron/e-1/jour", .succes = "Enregistré.",
+                            .relire = {CleLecture{"/patron/e-1/jour", 0}}};
+    QCoro::Task<> tache = [](moteur::Conteneur& c, EcriturePatron e, std::optional<std::optional<Json>>& r) -> QCoro::Task<> {
+        r = co_await ecrirePatron(c, std::move(e));
+    }(*conteneur, std::move(ecriture), resultat);
+    ASSERT_TRUE(attendreQue([&] { return !serveur.requetes("PUT", "/v1/patron/e-1/jour").empty(); }));
+    conteneur.reset();
+    ASSERT_TRUE(attendreQue([&] { return resultat.has_value(); }));
+    EXPECT_EQ(*resultat, (Json{{"ok", true}}));
+    conteneur = std::make_unique<moteur::Conteneur>();
+}
+
 } // namespace
