@@ -1,5 +1,7 @@
 #include "moteur/rendu/cache_decorations.h"
 
+#include "moteur/rendu/remplissage.h"
+
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
@@ -217,9 +219,9 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r, const QRegion
         const QRect plein(g, h, w, ht);
         if (dessous.intersects(plein)) {
             for (const QRect& z : QRegion(plein) - dessous)
-                p.fillRect(z, d.couleur->qt());
+                remplirPixels(p, z, d.couleur->qt());
         } else {
-            p.fillRect(plein, d.couleur->qt());
+            remplirPixels(p, plein, d.couleur->qt());
         }
         p.restore();
         return true;
@@ -235,7 +237,7 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r, const QRegion
         for (const auto& [carre, source] : carres)
             plein -= carre.translated(g, h);
         for (const QRect& z : plein)
-            p.fillRect(z, QColor::fromRgb(e->plein));
+            remplirPixels(p, z, QColor::fromRgb(e->plein));
         for (const auto& [carre, source] : carres)
             p.drawImage(carre.topLeft() + QPoint(g, h), e->image, QRect(source, carre.size()));
         p.restore();
@@ -280,7 +282,7 @@ bool peindre(QPainter& p, const DecorationBoite& d, const Rect& r, const QRegion
     } else {
         const QColor plein = QColor::fromRgb(e.plein);
         for (const QRect& r : e.pleins)
-            p.fillRect(r.translated(origine), plein);
+            remplirPixels(p, r.translated(origine), plein);
         for (const QRect& r : e.melanges)
             p.drawImage(r.topLeft() + origine, e.image, r);
     }

@@ -2,6 +2,7 @@
 
 #include "moteur/base/accrochage.h"
 #include "moteur/rendu/couverture_opaque.h"
+#include "moteur/rendu/remplissage.h"
 #include "moteur/rendu/rendu.h"
 
 #include <QImage>
@@ -53,7 +54,7 @@ void ContextePeinture::poserFond() {
     p.setWorldTransform(QTransform());
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& z : fond.zone)
-        p.fillRect(z, fond.couleur);
+        remplirPixels(p, z, fond.couleur);
     p.restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "moteur/rendu/contexte_peinture.h"
 #include "moteur/rendu/couverture_opaque.h"
+#include "moteur/rendu/remplissage.h"
 
 #include <QPainterPath>
 #include <cmath>
@@ -103,7 +104,7 @@ void RenduFrontierePeinture::peindreImage(ContextePeinture& ctx, Decalage d, QPo
                 p.save();
                 p.setCompositionMode(QPainter::CompositionMode_Source);
                 for (const QRect& z : zone)
-                    p.fillRect(z, Qt::transparent);
+                    remplirPixels(p, z, Qt::transparent);
                 p.restore();
             }
             p.setClipRegion(zone);

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRect>
 #include <QRectF>
+#include <algorithm>
 #include <cmath>
 
 namespace moteur {
@@ -21,35 +23,45 @@ bool entier(double v) {
 
 } // namespace
 
+void remplirPixels(QPainter& p, const QRect& r, const QColor& c) {
+    if (!p.testRenderHint(QPainter::Antialiasing)) {
+        p.fillRect(r, c);
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(r, c);
+    p.setRenderHint(QPainter::Antialiasing, true);
+}
+
 void remplirRectangle(QPainter& p, const QRectF& r, const QColor& c) {
     const QTransform t = p.deviceTransform();
     QPaintEngine* moteurQt = p.paintEngine();
-    // Opaque fills are plain memory fills (never split by Qt); other painters, modes and transforms
-    // keep Qt's own path.
-    if (c.alpha() == 255 || c.alpha() == 0 || !moteurQt || moteurQt->type() != QPaintEngine::Raster ||
-        t.type() > QTransform::TxScale || p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    if (!moteurQt || moteurQt->type() != QPaintEngine::Raster || t.type() > QTransform::TxScale) {
         p.fillRect(r, c);
         return;
     }
     const QRectF d = t.mapRect(r.normalized());
-    // With antialiasing, only a rectangle on whole device pixels is covered by whole pixels alone (its
-    // pixels then are those of the rounded rectangle below); off the grid, its edges blend partly.
+    const bool surLaGrille = entier(d.left()) && entier(d.top()) && entier(d.right()) && entier(d.bottom());
     const bool lisse = p.testRenderHint(QPainter::Antialiasing);
-    if (lisse && !(entier(d.left()) && entier(d.top()) && entier(d.right()) && entier(d.bottom()))) {
+    // Off the grid, an antialiased fill blends its edges: Qt's own.
+    if (lisse && !surLaGrille) {
+        p.fillRect(r, c);
+        return;
+    }
+    const bool enBandes = c.alpha() != 255 && c.alpha() != 0 && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!lisse && !enBandes) {
         p.fillRect(r, c);
         return;
     }
     // The device rectangle Qt fills without antialiasing: each edge rounded to the nearest pixel line.
     const int x0 = qRound(d.left()), y0 = qRound(d.top()), x1 = qRound(d.right()), y1 = qRound(d.bottom());
     if (x1 <= x0 || y1 <= y0) return;
-    if (y1 - y0 <= rangsParBande) {
-        p.fillRect(r, c);
-        return;
-    }
+    const int bande = enBandes ? rangsParBande : y1 - y0;
     p.save();
     p.resetTransform();
-    for (int y = y0; y < y1; y += rangsParBande)
-        p.fillRect(QRect(x0, y, x1 - x0, std::min(rangsParBande, y1 - y)), c);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int y = y0; y < y1; y += bande)
+        p.fillRect(QRect(x0, y, x1 - x0, std::min(bande, y1 - y)), c);
     p.restore();
 }
 

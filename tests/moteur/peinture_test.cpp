@@ -7,6 +7,7 @@
 #include "moteur/elements/pile.h"
 #include "moteur/essai/releve.h"
 #include "moteur/essai/testeur.h"
+#include "moteur/rendu/cache_decorations.h"
 #include "moteur/rendu/contexte_peinture.h"
 #include "moteur/rendu/remplissage.h"
 #include "outils.h"
@@ -16,7 +17,10 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace moteur;
@@ -220,9 +224,9 @@ TEST(PeintureBoites, SousUnFondOpaqueLesOmbresDonnentLesMemesPixels) {
     }
 }
 
-// A translucent rectangle filled in bands on the painting thread gives the pixels of Qt's own fill:
-// tall and short, on and off the device-pixel grid, with and without antialiasing, under a clip of one
-// rectangle or of several, at a painter opacity, and an opaque colour.
+// A translucent rectangle filled in bands on the painting thread gives the pixels of Qt's own fill
+// (exactly its pixels on the device-pixel grid): tall and short, on and off the grid, with and without
+// antialiasing, under a clip of one rectangle or of several, at a painter opacity, and an opaque colour.
 TEST(PeintureBoites, UnRemplissageTranslucideDonneLesPixelsDeQt) {
     struct Cas {
         double ratio;
@@ -250,7 +254,9 @@ TEST(PeintureBoites, UnRemplissageTranslucideDonneLesPixelsDeQt) {
                 for (int x = 0; x < surface.width(); ++x)
                     surface.setPixel(x, y, qRgba(x % 256, (3 * y) % 256, (x + y) % 256, 255));
             QPainter p(&surface);
-            p.setRenderHint(QPainter::Antialiasing, c.lisse);
+            // Qt's fill, without antialiasing on whole device pixels: exactly those pixels.
+            const QRectF d = QTransform::fromScale(c.ratio, c.ratio).mapRect(c.rect);
+            p.setRenderHint(QPainter::Antialiasing, c.lisse && (parBandes || d != QRectF(d.toRect())));
             if (c.decoupe == 1) p.setClipRect(QRect(20, 30, 300, 280));
             if (c.decoupe == 2) p.setClipRegion(QRegion(0, 0, 150, 360) + QRegion(200, 100, 220, 120));
             p.setOpacity(c.opacite);
@@ -263,6 +269,63 @@ TEST(PeintureBoites, UnRemplissageTranslucideDonneLesPixelsDeQt) {
             return surface;
         };
         EXPECT_EQ(image(true), image(false));
+    }
+}
+
+// Fills on whole device pixels give exactly those pixels, whatever the clip and however the area is
+// split: a part repainted under the damage's clip, or a background left out where boxes cover it
+// opaque, must match the frame painted whole. Qt's antialiased fill draws such a rectangle as a
+// thick line and can leave an edge pixel a unit off (a 1614 × 198 fill under a 730 × 76 clip did, on
+// the clip's last column: a board's header repainted when its clock text changed width at r = 1.5).
+TEST(PeintureBoites, UnRemplissageSurLaGrilleDonneExactementSesPixels) {
+    const QColor nuit(16, 32, 79);
+    const QRect surfaceEntiere(0, 0, 1614, 1200);
+    const QRect decoupe(242, 22, 730, 76);
+    // Cards painted opaque over the background, which leaves them out.
+    const QRegion cartes = QRegion(24, 198, 510, 327) + QRegion(24, 543, 510, 276) + QRegion(24, 837, 510, 252);
+    DecorationBoite unie;
+    unie.couleur = Couleur(nuit.rgba());
+    struct Cas {
+        const char* nom;
+        double ratio;
+        std::function<void(QPainter&)> peindre;
+        QRegion attendu;
+    };
+    const std::vector<Cas> cas{
+        {"décoration unie autour des cartes", 1.5,
+         [&](QPainter& p) { ASSERT_TRUE(cacheDecorations::peindre(p, unie, {0, 0, 1076, 800}, cartes)); },
+         (QRegion(surfaceEntiere) - cartes) & decoupe},
+        {"rectangle opaque, r = 1", 1, [&](QPainter& p) { remplirRectangle(p, QRectF(0, 0, 1614, 198), nuit); },
+         QRegion(0, 0, 1614, 198) & decoupe},
+        {"rectangle opaque, r = 1.5", 1.5, [&](QPainter& p) { remplirRectangle(p, QRectF(0, 0, 1076, 132), nuit); },
+         QRegion(0, 0, 1614, 198) & decoupe},
+        {"rectangle opaque en mode source", 1.5,
+         [&](QPainter& p) {
+             p.setCompositionMode(QPainter::CompositionMode_Source);
+             remplirRectangle(p, QRectF(0, 0, 1076, 132), nuit);
+         },
+         QRegion(0, 0, 1614, 198) & decoupe},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        cacheDecorations::vider();
+        QImage surface(surfaceEntiere.size(), QImage::Format_ARGB32_Premultiplied);
+        surface.fill(Qt::white);
+        {
+            // As a repaint pass sets its painter up.
+            QPainter p(&surface);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setClipRegion(decoupe);
+            p.setWorldTransform(QTransform::fromScale(c.ratio, c.ratio));
+            c.peindre(p);
+        }
+        QImage attendue(surface.size(), QImage::Format_ARGB32_Premultiplied);
+        attendue.fill(Qt::white);
+        for (const QRect& r : c.attendu)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(attendue.scanLine(y)) + r.left(), r.width(), nuit.rgba());
+        EXPECT_EQ(pixelsDifferents(surface, attendue), 0);
     }
 }
 

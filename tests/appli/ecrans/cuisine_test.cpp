@@ -455,14 +455,16 @@ private:
     }
 };
 
-// Random walks over the board, each frame checked against one made afresh: two short seeded walks
-// here, one as long as asked under `make marche`.
+// Random walks over the board, each frame checked against one made afresh: three short seeded walks
+// here (seed 1 differed at its 105th step by a unit along the edge of a header repainted at r = 1.5),
+// one as long as asked under `make marche`.
 TEST(EcranCuisine, MarcheAleatoire) {
     const bool longue = qEnvironmentVariableIsSet("BRASTO_MARCHE_PAS");
-    const std::vector<uint64_t> graines = longue ? std::vector<uint64_t>{parametresMarche(39, 0).first}
-                                                 : std::vector<uint64_t>{39, 7};
-    for (const uint64_t g : graines) {
-        const auto [graine, nombre] = parametresMarche(g, 40);
+    const std::vector<std::pair<uint64_t, int>> marches =
+        longue ? std::vector<std::pair<uint64_t, int>>{{parametresMarche(39, 0).first, 0}}
+               : std::vector<std::pair<uint64_t, int>>{{39, 40}, {7, 40}, {1, 110}};
+    for (const auto& [g, pas] : marches) {
+        const auto [graine, nombre] = parametresMarche(g, pas);
         const IssueMarche m =
             marcher([](const auto& f) { TerrainCuisine terrain; f(terrain); }, graine, nombre,
                     essai_kit::dossierGalerie() + "/marche-cuisine-" + QString::number(graine));
