@@ -71,15 +71,36 @@ void Noeud::demonter() {
 
 bool Noeud::deplacerSous(Noeud* parent, int emplacement) {
     if (!m_monte || !m_parent || !parent || !parent->m_monte || parent->m_proprietaire != m_proprietaire ||
-        parent->m_herites != m_parent->m_herites || parent->m_semantique != m_parent->m_semantique)
+        parent->m_herites != m_parent->m_herites)
         return false;
+    // Under another entry of the same semantic tree (lists each announced under a title of its own),
+    // the entries inside go along.
+    EntreeSemantique* const ancienne = m_parent->m_semantique;
+    EntreeSemantique* const nouvelle = parent->m_semantique;
+    if (ancienne != nouvelle && (!ancienne || !nouvelle || &ancienne->arbre() != &nouvelle->arbre())) return false;
     for (const Noeud* n = parent; n; n = n->m_parent)
         if (n == this) return false;
     m_parent = parent;
     m_emplacement = emplacement;
     redefinirProfondeur(parent->m_profondeur + 1);
     reancrer(m_ancetreRendu, parent->renduPourEnfants());
+    if (ancienne != nouvelle) {
+        changerEnglobante(ancienne, *nouvelle);
+        ancienne->marquerEnfantsSales();
+        nouvelle->marquerEnfantsSales();
+    }
     return true;
+}
+
+void Noeud::changerEnglobante(const EntreeSemantique* ancienne, EntreeSemantique& nouvelle) {
+    if (m_entreeSemantique) {
+        // Its own entry goes along; what lies below stays under it.
+        if (m_entreeSemantique->parent() == ancienne) m_entreeSemantique->changerDeParent(nouvelle);
+        return;
+    }
+    if (m_semantique != ancienne) return;
+    m_semantique = &nouvelle;
+    visiterEnfants([&](Noeud& e) { e.changerEnglobante(ancienne, nouvelle); });
 }
 
 void Noeud::redefinirProfondeur(int p) {

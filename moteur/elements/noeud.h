@@ -39,9 +39,9 @@ public:
     virtual void mettreAJour(PtrElement nouveau);
     void demonter();
     // Moves this mounted subtree under `parent`, a mounted node of the same tree that sees the same
-    // inherited data and hangs under the same semantics entry as its parent now (what its nodes read
-    // and where their entries hang stay right); its render object must already have left its render
-    // parent. False, and nothing done, when that does not hold.
+    // inherited data as its parent now (what its nodes read stays right) and hangs in the same
+    // semantics tree (its entries hang under `parent`'s from then on); its render object must already
+    // have left its render parent. False, and nothing done, when that does not hold.
     bool deplacerSous(Noeud* parent, int emplacement);
     // The slot among its parent render node's children (passed down through components).
     virtual void definirEmplacement(int e) { m_emplacement = e; }
@@ -89,6 +89,8 @@ private:
     void rafraichirSemantique();
     void redefinirProfondeur(int p);
     void reancrer(NoeudRendu* ancien, NoeudRendu* nouveau);
+    // The nodes below enclosed by `ancienne` are enclosed by `nouvelle` from now on.
+    void changerEnglobante(const EntreeSemantique* ancienne, EntreeSemantique& nouvelle);
 
     PtrElement m_element;
     Noeud* m_parent = nullptr;

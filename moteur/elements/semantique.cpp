@@ -177,6 +177,15 @@ void EntreeSemantique::marquerEnfantsSales() {
     }
 }
 
+void EntreeSemantique::changerDeParent(EntreeSemantique& parent) {
+    if (m_parent == &parent) return;
+    if (m_parent) m_parent->marquerEnfantsSales();
+    m_parent = &parent;
+    parent.marquerEnfantsSales();
+    // What follows from its ancestors (excluded or not) may have changed.
+    m_arbre.signaler(*this, ArbreSemantique::proprietes);
+}
+
 // ---- The tree
 
 ArbreSemantique::ArbreSemantique() = default;

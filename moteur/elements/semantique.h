@@ -104,6 +104,9 @@ public:
     // For the nodes.
     void mettreAJour(InfosSemantiques infos);
     void marquerEnfantsSales();
+    // Under `parent` from now on: its node moved there with its subtree (a keyed item handed from one
+    // list to another).
+    void changerDeParent(EntreeSemantique& parent);
     // Opaque slot for the platform glue (the id of its interface); 0 when it has none.
     unsigned identifiant = 0;
 

@@ -352,9 +352,11 @@ TEST(ListeParesseuse, UnItemQuiPasseDansUneAutreListeDuGroupeGardeSesNoeuds) {
         std::string groupe;
         bool porteeADroite; // the right list under an inherited style of its own
         bool garde;         // c keeps its node when it moves right
+        bool titres = false; // each list announced under a title of its own (a board's columns)
     };
     for (const Cas& k : {Cas{"same group", "cartes", false, true}, Cas{"no group", "", false, false},
-                         Cas{"other inherited scope", "cartes", true, false}}) {
+                         Cas{"other inherited scope", "cartes", true, false},
+                         Cas{"lists under titles", "cartes", false, true, true}}) {
         const auto liste = [&](std::vector<std::string> noms) {
             auto partages = std::make_shared<std::vector<std::string>>(std::move(noms));
             auto l = std::make_shared<ListeParesseuse>(
@@ -364,12 +366,18 @@ TEST(ListeParesseuse, UnItemQuiPasseDansUneAutreListeDuGroupeGardeSesNoeuds) {
             l->espacement = 10;
             return l;
         };
+        const auto titre = [&](const char* libelle, PtrElement e) -> PtrElement {
+            if (!k.titres) return e;
+            InfosSemantiques s;
+            s.libelle = libelle;
+            return cree<Semantique>(std::move(s), std::move(e));
+        };
         const auto page = [&](std::vector<std::string> gauche, std::vector<std::string> droite) {
             PtrElement d = liste(std::move(droite));
             if (k.porteeADroite) d = cree<StyleTexteDefaut>(style(), d);
-            return cree<DefilementSimple>(
-                rangee(Enfants{cree<Etendu>(liste(std::move(gauche))), cree<Etendu>(d)}, 10,
-                       AlignementTransversal::debut));
+            return cree<DefilementSimple>(rangee(Enfants{cree<Etendu>(titre("gauche", liste(std::move(gauche)))),
+                                                         cree<Etendu>(titre("droite", d))},
+                                                 10, AlignementTransversal::debut));
         };
         Testeur t({410, 300});
         t.monter(page({"a", "b", "c"}, {"d", "e"}));
@@ -392,8 +400,14 @@ TEST(ListeParesseuse, UnItemQuiPasseDansUneAutreListeDuGroupeGardeSesNoeuds) {
             EXPECT_TRUE(t.image() == frais.image()) << k.quoi;
         }
         std::vector<std::string> noms;
-        for (EntreeSemantique* e : t.semantique().toutes())
-            if (e->infos().role == RoleSemantique::texte) noms.push_back(e->nom());
+        for (EntreeSemantique* e : t.semantique().toutes()) {
+            if (e->infos().role != RoleSemantique::texte) continue;
+            noms.push_back(e->nom());
+            // Announced under the title of the list that shows it now.
+            if (k.titres) {
+                EXPECT_EQ(e->parent()->infos().libelle, e->nom() < "c" ? "gauche" : "droite") << e->nom();
+            }
+        }
         EXPECT_EQ(noms, (std::vector<std::string>{"a 0", "b 0", "c 0", "d 0", "e 0"})) << k.quoi;
 
         // Back to the left, at the end: from the right list, laid out after the left one, it is built
