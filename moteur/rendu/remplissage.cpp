@@ -49,19 +49,21 @@ void remplirRectangle(QPainter& p, const QRectF& r, const QColor& c) {
         return;
     }
     const bool enBandes = c.alpha() != 255 && c.alpha() != 0 && p.compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (!lisse && !enBandes) {
-        p.fillRect(r, c);
-        return;
-    }
     // The device rectangle Qt fills without antialiasing: each edge rounded to the nearest pixel line.
     const int x0 = qRound(d.left()), y0 = qRound(d.top()), x1 = qRound(d.right()), y1 = qRound(d.bottom());
-    if (x1 <= x0 || y1 <= y0) return;
-    const int bande = enBandes ? rangsParBande : y1 - y0;
+    if (!enBandes || y1 - y0 <= rangsParBande) {
+        // One call at the painter's own transform (saving and restoring a painter costs more than a fill).
+        if (lisse) p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(r, c);
+        if (lisse) p.setRenderHint(QPainter::Antialiasing, true);
+        return;
+    }
+    if (x1 <= x0) return;
     p.save();
     p.resetTransform();
     p.setRenderHint(QPainter::Antialiasing, false);
-    for (int y = y0; y < y1; y += bande)
-        p.fillRect(QRect(x0, y, x1 - x0, std::min(bande, y1 - y)), c);
+    for (int y = y0; y < y1; y += rangsParBande)
+        p.fillRect(QRect(x0, y, x1 - x0, std::min(rangsParBande, y1 - y)), c);
     p.restore();
 }
 
