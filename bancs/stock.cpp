@@ -1,0 +1,90 @@
+// The owner's stock page as the catalogue grows, 100 products beside 5 000 in the same run, at
+// 1280 × 800, r = 1.25, inside a scroll view as the owner space shows it: its first frame (the read
+// already held by another watcher; the table's columns measured afresh, as a page opened again does)
+// and one 100-px scroll step. Every timed first frame is checked to show the table.
+#include "patron/stock/page_stock.h"
+
+#include "moteur/execution/microtaches.h"
+#include "page_patron.h"
+#include "tuiles.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace moteur;
+
+namespace {
+
+// Product i: "Produit i", a drink followed from a threshold of i % 12, its unit and category
+// varying; every third one linked to two dishes of the demo menu.
+struct PageDuStock : bancs::PagePatron {
+    explicit PageDuStock(int nombre)
+        : PagePatron(
+              [nombre](Json& etat) {
+                  const char* unites[] = {"bouteille", "kg", "sachet", "casier de 24"};
+                  const char* categories[] = {"boisson", "cuisine", "autre"};
+                  Json produits = Json::array();
+                  for (int i = 0; i < nombre; ++i)
+                      produits.push_back({{"id", "s-" + std::to_string(i)},
+                                          {"nom", "Produit " + std::to_string(i)},
+                                          {"unite", unites[i % 4]},
+                                          {"categorie", categories[i % 3]},
+                                          {"seuil_alerte", i % 12},
+                                          {"prix_achat", 100 + i},
+                                          {"actif", true}});
+                  etat["stock"] = produits;
+                  etat["mouvements_stock"] = Json::array();
+                  etat["inventaires_stock"] = Json::array();
+              },
+              [] { return cree<PageStock>(); }, "/stock/produits", [this] { return t.parTexte("Produit 0") != nullptr; }) {}
+};
+
+void PremiereImage(benchmark::State& state) {
+    PageDuStock p(int(state.range(0)));
+    QImage surface;
+    for (auto _ : state) {
+        p.monter(true);
+        microtaches::vider();
+        p.t.vue().produireImage(surface);
+        state.PauseTiming();
+        const bool montre = p.t.parTexte("Produits suivis") && p.t.parTexte("Produit 0");
+        p.monter(false);
+        p.t.pomper();
+        state.ResumeTiming();
+        if (!montre) {
+            state.SkipWithError("la première image ne montre pas les produits");
+            break;
+        }
+    }
+}
+
+void PasDeDefilement(benchmark::State& state) {
+    PageDuStock p(int(state.range(0)));
+    QImage surface;
+    p.monter(true);
+    p.t.pomper();
+    p.t.vue().produireImage(surface);
+    double position = 0;
+    for (auto _ : state) {
+        position += 100;
+        p.defilement->allerA(position);
+        microtaches::vider();
+        p.t.vue().produireImage(surface);
+        if (position + 100 > p.defilement->maximum()) {
+            state.PauseTiming();
+            position = 0;
+            p.defilement->allerA(0);
+            p.t.pomper();
+            p.t.vue().produireImage(surface);
+            state.ResumeTiming();
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(PremiereImage)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(PasDeDefilement)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return bancs::lancer(argc, argv);
+}
