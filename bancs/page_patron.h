@@ -13,6 +13,8 @@
 
 #include "moteur/defilement/controleur.h"
 #include "moteur/defilement/defilement.h"
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/navigation/navigateur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -31,7 +33,7 @@ namespace bancs {
 struct PagePatron {
     essai::ServeurFactice serveur;
     QTemporaryDir dossier;
-    std::shared_ptr<Coffre> coffre = std::make_shared<CoffreSysteme>(std::make_unique<StockageMemoire>());
+    std::shared_ptr<Coffre> coffre = std::make_shared<CoffreSysteme>(std::make_unique<moteur::StockageMemoire>());
     std::shared_ptr<BaseLocale> base;
     moteur::OrdonnanceurMicrotaches ordonnanceur;
     moteur::Conteneur conteneur{ordonnanceur};

@@ -1,7 +1,8 @@
 // The owner's stock page as the catalogue grows, 100 products beside 5 000 in the same run, at
 // 1280 × 800, r = 1.25, inside a scroll view as the owner space shows it: its first frame (the read
-// already held by another watcher; the table's columns measured afresh, as a page opened again does)
-// and one 100-px scroll step. Every timed first frame is checked to show the table.
+// already held by another watcher, the table's columns measured over it before), the same over a
+// read just arrived (the columns measured in the frame), and one 100-px scroll step. Every timed
+// first frame is checked to show the table.
 #include "patron/stock/page_stock.h"
 
 #include "moteur/execution/microtaches.h"
@@ -14,8 +15,8 @@ using namespace moteur;
 
 namespace {
 
-// Product i: "Produit i", a drink followed from a threshold of i % 12, its unit and category
-// varying; every third one linked to two dishes of the demo menu.
+// Product i: "Produit i", its unit and category varying, one in 500 below its threshold (the
+// alert above the table names each product to order).
 struct PageDuStock : bancs::PagePatron {
     explicit PageDuStock(int nombre)
         : PagePatron(
@@ -28,7 +29,7 @@ struct PageDuStock : bancs::PagePatron {
                                           {"nom", "Produit " + std::to_string(i)},
                                           {"unite", unites[i % 4]},
                                           {"categorie", categories[i % 3]},
-                                          {"seuil_alerte", i % 12},
+                                          {"seuil_alerte", i % 500 == 7 ? 10 : 0},
                                           {"prix_achat", 100 + i},
                                           {"actif", true}});
                   etat["stock"] = produits;
@@ -38,10 +39,22 @@ struct PageDuStock : bancs::PagePatron {
               [] { return cree<PageStock>(); }, "/stock/produits", [this] { return t.parTexte("Produit 0") != nullptr; }) {}
 };
 
-void PremiereImage(benchmark::State& state) {
+// `neuve`: the read is fetched again (untimed) before each frame.
+void premiereImage(benchmark::State& state, bool neuve) {
     PageDuStock p(int(state.range(0)));
     QImage surface;
     for (auto _ : state) {
+        if (neuve) {
+            state.PauseTiming();
+            const CleLecture cle{p.chemin, 0};
+            const Json* avant = p.conteneur.lire(lecturePatronProvider(cle)).donnee();
+            relirePatron(p.conteneur, cle);
+            p.attendre([&] {
+                const ValeurAsync<Json>& l = p.conteneur.lire(lecturePatronProvider(cle));
+                return l.estDonnee() && l.donnee() != avant;
+            });
+            state.ResumeTiming();
+        }
         p.monter(true);
         microtaches::vider();
         p.t.vue().produireImage(surface);
@@ -55,6 +68,13 @@ void PremiereImage(benchmark::State& state) {
             break;
         }
     }
+}
+
+void PremiereImage(benchmark::State& state) {
+    premiereImage(state, false);
+}
+void PremiereImageLectureNeuve(benchmark::State& state) {
+    premiereImage(state, true);
 }
 
 void PasDeDefilement(benchmark::State& state) {
@@ -83,6 +103,7 @@ void PasDeDefilement(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(PremiereImage)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(PremiereImageLectureNeuve)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 BENCHMARK(PasDeDefilement)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

@@ -401,14 +401,16 @@ private:
             Cle("tableau-produits"));
     }
 
-    // The columns' widths over every listed product, measured again only when the read, the width
-    // class, the filter or the text style changed: a scroll or a rebuild costs no measure.
-    kit::RenduTableau::Mesures mesures(const std::shared_ptr<const Json>& tenue, const std::vector<const Json*>& produits,
-                                       bool large, bool avecRetires, const StyleTexte& base) {
-        if (!m_mesures || m_mesures->lecture.get() != tenue.get() || m_mesures->large != large ||
-            m_mesures->retires != avecRetires || m_mesures->base != base)
-            m_mesures = MesuresRetenues{tenue, large, avecRetires, base, mesuresProduits(produits, large, base)};
-        return m_mesures->mesures;
+    // The columns' widths over every listed product, measured once per read (and width class,
+    // filter and text style): a scroll, a rebuild or the page opened again over the same read
+    // costs no measure. Kept for the last table measured, for as long as its read lives.
+    static kit::RenduTableau::Mesures mesures(const std::shared_ptr<const Json>& tenue, const std::vector<const Json*>& produits,
+                                              bool large, bool avecRetires, const StyleTexte& base) {
+        static MesuresRetenues retenues;
+        const std::shared_ptr<const Json> lecture = retenues.lecture.lock();
+        if (!lecture || lecture != tenue || retenues.large != large || retenues.retires != avecRetires || retenues.base != base)
+            retenues = MesuresRetenues{tenue, large, avecRetires, base, mesuresProduits(produits, large, base)};
+        return retenues.mesures;
     }
 
     // A product, or null for a new one.
@@ -428,15 +430,14 @@ private:
     }
 
     struct MesuresRetenues {
-        std::shared_ptr<const Json> lecture; // held: no other read can come at its address
-        bool large, retires;
+        std::weak_ptr<const Json> lecture; // alive: no other read can be at its address
+        bool large = false, retires = false;
         StyleTexte base;
         kit::RenduTableau::Mesures mesures;
     };
 
     Occupation m_occupation{*this};
     Conteneur* m_conteneur = nullptr;
-    std::optional<MesuresRetenues> m_mesures;
 };
 
 // ---- The page ------------------------------------------------------------------------------------
