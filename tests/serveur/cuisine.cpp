@@ -38,6 +38,15 @@ Json* ligneParId(Json& etat, const std::string& id, Json** commande = nullptr) {
     return nullptr;
 }
 
+// A ticket's line: its lines come from its own order, looked at first; the whole day's orders are
+// searched only for a line not found there.
+const Json* ligneDuTicket(Json& etat, const Json* commande, const Json& id) {
+    const std::string cle = id.is_string() ? id.get<std::string>() : std::string();
+    if (commande && commande->contains("lignes"))
+        if (const Json* ligne = parId((*commande)["lignes"], cle)) return ligne;
+    return ligneParId(etat, cle);
+}
+
 long long suivant(Json& etat, const char* compteur) {
     Json& n = etat["compteurs"][compteur];
     n = (n.is_number_integer() ? n.get<long long>() : 0) + 1;
@@ -221,8 +230,7 @@ Json tickets(const Lecture& l) {
                 if (const Json* t = parId(zone["tables"], texte(*session, "table"))) table = texte(*t, "nom_affiche");
         Json lignes = Json::array();
         for (const Json& id : ticket["lignes"])
-            if (const Json* ligne = ligneParId(etat, id.is_string() ? id.get<std::string>() : std::string()))
-                lignes.push_back(*ligne);
+            if (const Json* ligne = ligneDuTicket(etat, commande, id)) lignes.push_back(*ligne);
         // Late after 15 minutes in the kitchen or at the bar, until it is ready.
         const QDateTime cree = QDateTime::fromString(QString::fromStdString(texte(ticket, "cree_le")), Qt::ISODate);
         const QDateTime maintenant = QDateTime::fromString(QString::fromStdString(l.maintenant), Qt::ISODate);
@@ -266,9 +274,13 @@ std::optional<Json> appliquerCuisine(Operation& op) {
 
 void rangerTickets(Json& etat) {
     for (Json& ticket : etat["tickets"]) {
+        // This only ever hands tickets over: one handed over already is left as it is, so the day's
+        // earlier tickets cost nothing to each operation.
+        if (texte(ticket, "statut") == "remis") continue;
+        const Json* commande = parId(etat["commandes"], texte(ticket, "commande"));
         bool fini = true;
         for (const Json& id : ticket["lignes"]) {
-            const Json* ligne = ligneParId(etat, id.is_string() ? id.get<std::string>() : std::string());
+            const Json* ligne = ligneDuTicket(etat, commande, id);
             const std::string statut = ligne ? texte(*ligne, "statut") : std::string();
             fini = fini && (statut == "servie" || statut == "annulee" || statut == "epuisee");
         }
