@@ -46,44 +46,14 @@ struct PageDesClients : bancs::PagePatron {
 
 void PremiereImage(benchmark::State& state) {
     PageDesClients p(int(state.range(0)));
-    QImage surface;
-    for (auto _ : state) {
-        p.monter(true);
-        microtaches::vider();
-        p.t.vue().produireImage(surface);
-        state.PauseTiming();
-        const bool montre = p.t.parTexte("Clients reconnus") && p.t.parTexte("Client 0");
-        p.monter(false);
-        p.t.pomper();
-        state.ResumeTiming();
-        if (!montre) {
-            state.SkipWithError("la première image ne montre pas les clients");
-            break;
-        }
-    }
+    bancs::premieresImages(
+        state, p, [&] { return p.t.parTexte("Clients reconnus") && p.t.parTexte("Client 0"); },
+        "la première image ne montre pas les clients");
 }
 
 void PasDeDefilement(benchmark::State& state) {
     PageDesClients p(int(state.range(0)));
-    QImage surface;
-    p.monter(true);
-    p.t.pomper();
-    p.t.vue().produireImage(surface);
-    double position = 0;
-    for (auto _ : state) {
-        position += 100;
-        p.defilement->allerA(position);
-        microtaches::vider();
-        p.t.vue().produireImage(surface);
-        if (position + 100 > p.defilement->maximum()) {
-            state.PauseTiming();
-            position = 0;
-            p.defilement->allerA(0);
-            p.t.pomper();
-            p.t.vue().produireImage(surface);
-            state.ResumeTiming();
-        }
-    }
+    bancs::pasDeDefilement(state, p);
 }
 
 void FrappeDansLaRecherche(benchmark::State& state) {

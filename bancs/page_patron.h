@@ -1,6 +1,7 @@
 // What the owner-page benchmarks share: the page of the demo venue in a scroll view at 1280 × 800,
 // r = 1.25, as the owner space shows it, the owner signed in and the page's read held by a watcher
-// beside it (a first frame builds from a value in hand); the venue seeded before.
+// beside it (a first frame builds from a value in hand); the venue seeded before. And the two timed
+// loops: first frames of the page, and scroll steps.
 #pragma once
 
 #include "etat/patron.h"
@@ -16,13 +17,17 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/essai/testeur.h"
+#include "moteur/execution/microtaches.h"
+#include "moteur/integration/vue.h"
 #include "moteur/navigation/navigateur.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/plateforme/stockage_memoire.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
@@ -102,5 +107,55 @@ struct PagePatron {
         return condition();
     }
 };
+
+// One first frame of the page per iteration (`avant` runs untimed before each), checked by `montre`:
+// the run stops with `erreur` when a frame does not show what it should.
+inline void premieresImages(benchmark::State& state, PagePatron& p, const std::function<bool()>& montre, const char* erreur,
+                            const std::function<void()>& avant = {}) {
+    QImage surface;
+    for (auto _ : state) {
+        if (avant) {
+            state.PauseTiming();
+            avant();
+            state.ResumeTiming();
+        }
+        p.monter(true);
+        moteur::microtaches::vider();
+        p.t.vue().produireImage(surface);
+        state.PauseTiming();
+        const bool vu = montre();
+        p.monter(false);
+        p.t.pomper();
+        state.ResumeTiming();
+        if (!vu) {
+            state.SkipWithError(erreur);
+            break;
+        }
+    }
+}
+
+// One 100-px scroll step of the page per iteration until the painted frame, back to the top
+// (untimed) at the end.
+inline void pasDeDefilement(benchmark::State& state, PagePatron& p) {
+    QImage surface;
+    p.monter(true);
+    p.t.pomper();
+    p.t.vue().produireImage(surface);
+    double position = 0;
+    for (auto _ : state) {
+        position += 100;
+        p.defilement->allerA(position);
+        moteur::microtaches::vider();
+        p.t.vue().produireImage(surface);
+        if (position + 100 > p.defilement->maximum()) {
+            state.PauseTiming();
+            position = 0;
+            p.defilement->allerA(0);
+            p.t.pomper();
+            p.t.vue().produireImage(surface);
+            state.ResumeTiming();
+        }
+    }
+}
 
 } // namespace bancs

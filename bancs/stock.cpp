@@ -39,65 +39,32 @@ struct PageDuStock : bancs::PagePatron {
               [] { return cree<PageStock>(); }, "/stock/produits", [this] { return t.parTexte("Produit 0") != nullptr; }) {}
 };
 
-// `neuve`: the read is fetched again (untimed) before each frame.
-void premiereImage(benchmark::State& state, bool neuve) {
+void PremiereImage(benchmark::State& state) {
     PageDuStock p(int(state.range(0)));
-    QImage surface;
-    for (auto _ : state) {
-        if (neuve) {
-            state.PauseTiming();
-            const CleLecture cle{p.chemin, 0};
+    bancs::premieresImages(
+        state, p, [&] { return p.t.parTexte("Produits suivis") && p.t.parTexte("Produit 0"); },
+        "la première image ne montre pas les produits");
+}
+
+// The read fetched again (untimed) before each frame.
+void PremiereImageLectureNeuve(benchmark::State& state) {
+    PageDuStock p(int(state.range(0)));
+    const CleLecture cle{p.chemin, 0};
+    bancs::premieresImages(
+        state, p, [&] { return p.t.parTexte("Produits suivis") && p.t.parTexte("Produit 0"); },
+        "la première image ne montre pas les produits", [&] {
             const Json* avant = p.conteneur.lire(lecturePatronProvider(cle)).donnee();
             relirePatron(p.conteneur, cle);
             p.attendre([&] {
                 const ValeurAsync<Json>& l = p.conteneur.lire(lecturePatronProvider(cle));
                 return l.estDonnee() && l.donnee() != avant;
             });
-            state.ResumeTiming();
-        }
-        p.monter(true);
-        microtaches::vider();
-        p.t.vue().produireImage(surface);
-        state.PauseTiming();
-        const bool montre = p.t.parTexte("Produits suivis") && p.t.parTexte("Produit 0");
-        p.monter(false);
-        p.t.pomper();
-        state.ResumeTiming();
-        if (!montre) {
-            state.SkipWithError("la première image ne montre pas les produits");
-            break;
-        }
-    }
-}
-
-void PremiereImage(benchmark::State& state) {
-    premiereImage(state, false);
-}
-void PremiereImageLectureNeuve(benchmark::State& state) {
-    premiereImage(state, true);
+        });
 }
 
 void PasDeDefilement(benchmark::State& state) {
     PageDuStock p(int(state.range(0)));
-    QImage surface;
-    p.monter(true);
-    p.t.pomper();
-    p.t.vue().produireImage(surface);
-    double position = 0;
-    for (auto _ : state) {
-        position += 100;
-        p.defilement->allerA(position);
-        microtaches::vider();
-        p.t.vue().produireImage(surface);
-        if (position + 100 > p.defilement->maximum()) {
-            state.PauseTiming();
-            position = 0;
-            p.defilement->allerA(0);
-            p.t.pomper();
-            p.t.vue().produireImage(surface);
-            state.ResumeTiming();
-        }
-    }
+    bancs::pasDeDefilement(state, p);
 }
 
 } // namespace

@@ -79,6 +79,22 @@ struct Stock {
         }
         return "?";
     }
+    // The page in a scroll view, as the owner space shows it, over the venue as seeded.
+    void ouvrirDansUneVue() {
+        auto vue = std::make_shared<DefilementSimple>(cree<PageStock>());
+        vue->controleur = defilement;
+        b.monter(vue);
+        ASSERT_TRUE(b.connecter());
+        ASSERT_TRUE(b.attendreQue([&] { return b.t.parTexte("Produits suivis") != nullptr; }));
+    }
+    // Scrolled to the end (again, as the length estimated grows) until `voit` holds.
+    bool defilerAuBout(const std::function<bool()>& voit) {
+        return b.attendreQue([&] {
+            defilement->allerA(defilement->maximum());
+            b.t.pomper();
+            return voit();
+        });
+    }
     std::vector<std::string> lus(const std::string& debut) {
         std::vector<std::string> v;
         for (const RequeteHttp& r : b.serveur.requetes())
@@ -87,6 +103,7 @@ struct Stock {
         return v;
     }
     BancPatron b;
+    std::shared_ptr<ControleurDefilement> defilement = std::make_shared<ControleurDefilement>();
 };
 
 TEST(PageStock, ChiffresCommandesEtTableauSelonLaLargeur) {
@@ -315,23 +332,14 @@ TEST(PageStock, UnGrandStockNeFaitQueLesLignesVisibles) {
     for (int i = 0; i < 2000; ++i)
         etat["stock"].push_back({{"id", "s-" + std::to_string(i)}, {"nom", "Produit " + std::to_string(i)}, {"unite", "bouteille"},
                                  {"categorie", "boisson"}, {"seuil_alerte", 0}, {"prix_achat", 100}, {"actif", true}});
-    auto defilement = std::make_shared<ControleurDefilement>();
-    auto vue = std::make_shared<DefilementSimple>(cree<PageStock>());
-    vue->controleur = defilement;
-    s.b.monter(vue);
-    ASSERT_TRUE(s.b.connecter());
+    s.ouvrirDansUneVue();
     Testeur& t = s.b.t;
-    ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("Produits suivis") != nullptr; }));
     EXPECT_EQ(s.chiffre("Produits suivis"), "2002");
     const size_t montees = s.b.cles("modifier:").size();
     EXPECT_GT(montees, 3u);
     EXPECT_LT(montees, 60u) << "every row was made";
     EXPECT_FALSE(t.parCle("modifier:s-1999"));
-    ASSERT_TRUE(s.b.attendreQue([&] {
-        defilement->allerA(defilement->maximum());
-        t.pomper();
-        return t.parCle("modifier:s-1999") != nullptr;
-    }));
+    ASSERT_TRUE(s.defilerAuBout([&] { return t.parCle("modifier:s-1999") != nullptr; }));
     EXPECT_LT(s.b.cles("modifier:").size(), 60u);
     EXPECT_FALSE(t.parCle("modifier:s-flag"));
     t.taper(t.parCle("modifier:s-1999"));
@@ -357,13 +365,8 @@ TEST(PageStock, DesMouvementsParMilliersNeFontQueLesLignesVisibles) {
     for (int i = 0; i < 1500; ++i)
         etat["mouvements_stock"].push_back(
             {{"produit", "s-riz"}, {"type", "entree"}, {"quantite", i + 1}, {"le", le}, {"note", "lot " + std::to_string(i)}});
-    auto defilement = std::make_shared<ControleurDefilement>();
-    auto vue = std::make_shared<DefilementSimple>(cree<PageStock>());
-    vue->controleur = defilement;
-    s.b.monter(vue);
-    ASSERT_TRUE(s.b.connecter());
+    s.ouvrirDansUneVue();
     Testeur& t = s.b.t;
-    ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("Produits suivis") != nullptr; }));
     t.taper(t.parCle("onglet:1"));
     const auto lots = [&] {
         std::set<std::string> v;
@@ -377,9 +380,7 @@ TEST(PageStock, DesMouvementsParMilliersNeFontQueLesLignesVisibles) {
     ASSERT_TRUE(s.b.attendreQue([&] { return !lots().empty(); }));
     const std::set<std::string> debut = lots();
     EXPECT_LT(debut.size(), 60u) << "every row was made";
-    ASSERT_TRUE(s.b.attendreQue([&] {
-        defilement->allerA(defilement->maximum());
-        t.pomper();
+    ASSERT_TRUE(s.defilerAuBout([&] {
         const std::set<std::string> fin = lots();
         return !fin.empty() && std::none_of(fin.begin(), fin.end(), [&](const std::string& l) { return debut.count(l); });
     }));
