@@ -1,7 +1,9 @@
 // Frame cost of the kit's heaviest drawings at 1920 × 1080 logical pixels, r = 1.25: a floor plan of
 // 60 tables in every state (and of 130, which fill its plane, and 1 200, as a grown venue's zone
-// gives it), and a wrapping grid of 200 choice tiles. A full frame (build, layout, paint) from
+// gives it), alone and in a scroll view as the waiter's floor shows it (the plan is then taller than
+// the view), and a wrapping grid of 200 choice tiles. A full frame (build, layout, paint) from
 // nothing each time.
+#include "moteur/defilement/defilement.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/integration/vue.h"
 #include "moteur/texte/polices.h"
@@ -55,6 +57,10 @@ void PlanDeTables(benchmark::State& etat) {
     const int nombre = int(etat.range(0));
     imageComplete(etat, [nombre] { return plan(nombre); });
 }
+void PlanDeTablesDansLaSalle(benchmark::State& etat) {
+    const int nombre = int(etat.range(0));
+    imageComplete(etat, [nombre] { return cree<DefilementSimple>(plan(nombre)); });
+}
 void GrilleDeuxCentsCases(benchmark::State& etat) {
     imageComplete(etat, grille);
 }
@@ -62,6 +68,7 @@ void GrilleDeuxCentsCases(benchmark::State& etat) {
 } // namespace
 
 BENCHMARK(PlanDeTables)->Arg(60)->Arg(130)->Arg(1200)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(PlanDeTablesDansLaSalle)->Arg(60)->Arg(130)->Arg(1200)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 BENCHMARK(GrilleDeuxCentsCases)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

@@ -41,8 +41,7 @@ void relirePatron(Conteneur& conteneur, const CleLecture& cle) {
 std::shared_ptr<const Json> tenirLecture(Conteneur& conteneur, const CleLecture& cle, const Json& valeur) {
     const ValeurAsync<Json>& lecture = conteneur.lire(lecturePatronProvider(cle));
     if (lecture.donnee() != &valeur) return std::make_shared<const Json>(valeur);
-    auto tenue = std::make_shared<const ValeurAsync<Json>>(lecture);
-    return std::shared_ptr<const Json>(tenue, tenue->donnee());
+    return lecture.donneePartagee();
 }
 
 std::string cheminPatron(const PatronOuvert& ouvert, const std::string& sousChemin) {

@@ -32,8 +32,8 @@ extern const moteur::FamilleAsync<CleLecture, Json> lecturePatronProvider;
 void relirePatron(moteur::Conteneur& conteneur, const CleLecture& cle);
 
 // The value `valeur` of the read `cle`, held for as long as the pointer lives: the read's own value
-// when `valeur` is it (nothing copied), else a copy. Lazy rows, built at layout after the read may
-// have changed, read from it.
+// when `valeur` is it (nothing copied, the same pointer as every other holder's), else a copy. Lazy
+// rows, built at layout after the read may have changed, read from it.
 std::shared_ptr<const Json> tenirLecture(moteur::Conteneur& conteneur, const CleLecture& cle, const Json& valeur);
 
 // "/patron/" + the chosen venue's id (as one path segment) + `sousChemin` ("/equipe", "/rapports?du=…").

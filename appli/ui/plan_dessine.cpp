@@ -1,5 +1,6 @@
 #include "ui/plan_dessine.h"
 
+#include "moteur/defilement/liste_paresseuse.h"
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace moteur;
 
@@ -257,30 +259,48 @@ public:
         const auto rectangles = disposerPlan(e.tables);
         const double hauteur = hauteurPlan(rectangles, edition) * s;
 
-        Enfants couches;
-        couches.push_back(cree<BoiteTaillee>(
-            largeur, hauteur, edition ? cree<Dessin>(std::make_shared<Quadrillage>(s)) : nullptr));
+        // The tables on the plane, in their order (a later one over an earlier one): one wholly below
+        // the plane's greatest height is left out, as it would be drawn outside the plan, where no tap
+        // reaches it.
+        // Copied: the list builds its tables at layout, when this element may have been replaced.
+        auto montrees = std::make_shared<std::vector<std::pair<TablePlan, Rect>>>();
+        std::vector<Rect> places;
         for (const TablePlan& table : e.tables) {
-            const std::string& id = table.id;
-            const auto it = rectangles.find(id);
-            if (it == rectangles.end()) continue;
+            const auto it = rectangles.find(table.id);
+            if (it == rectangles.end() || it->second.y >= hauteurMaxPlan) continue;
             const Rect r = it->second;
-            const bool choisie = e.selection && *e.selection == id;
-            auto taper = [this, id] { this->taper(id); };
-            PtrElement interactif;
-            if (!edition) {
-                interactif = tape(tablePlan(table, choisie, false), taper);
-            } else {
-                interactif = cree<TableMobile>(table, choisie, r,
-                                               [this, s](const TablePlan& t, Rect rt, Decalage d) { lacher(t, rt, s, d); });
-            }
-            // One button per table; pressed by an assistive tool, a table is tapped (never dragged).
-            interactif = Semantique::bouton(libelleTablePlan(table, edition), interactif, taper);
-            couches.push_back(cree<Positionne>(
-                Bords{.gauche = r.x * s, .haut = r.y * s, .largeur = r.largeur * s, .hauteur = r.hauteur * s},
-                interactif, Cle(id)));
+            montrees->emplace_back(table, r);
+            places.push_back(Rect{r.x * s, r.y * s, r.largeur * s, r.hauteur * s});
         }
-        return cree<Pile>(std::move(couches));
+        // Only the tables the scroll view shows (plus a margin) are built, laid out and painted.
+        auto tables = std::make_shared<ListeParesseuse>(
+            int(places.size()), [this, montrees, edition, s](Contexte&, int i) -> PtrElement {
+                const auto& [table, r] = (*montrees)[size_t(i)];
+                return construireTable(table, r, edition, s);
+            });
+        tables->cleItem = [montrees](int i) { return Cle((*montrees)[size_t(i)].first.id); };
+        tables->places = std::move(places);
+        tables->etendue = {largeur, hauteur};
+        return cree<Pile>(Enfants{cree<BoiteTaillee>(largeur, hauteur,
+                                                     edition ? cree<Dessin>(std::make_shared<Quadrillage>(s)) : nullptr),
+                                  tables});
+    }
+
+    PtrElement construireTable(const TablePlan& table, const Rect& r, bool edition, double s) {
+        const PlanDessine& e = element();
+        const std::string& id = table.id;
+        const bool choisie = e.selection && *e.selection == id;
+        auto taper = [this, id] { this->taper(id); };
+        PtrElement interactif;
+        if (!edition) {
+            interactif = tape(tablePlan(table, choisie, false), taper);
+        } else {
+            interactif = cree<TableMobile>(table, choisie, r,
+                                           [this, s](const TablePlan& t, Rect rt, Decalage d) { lacher(t, rt, s, d); });
+        }
+        // One button per table; pressed by an assistive tool, a table is tapped (never dragged).
+        interactif = Semantique::bouton(libelleTablePlan(table, edition), interactif, taper);
+        return cree<BoiteTaillee>(r.largeur * s, r.hauteur * s, interactif, Cle(id));
     }
 };
 

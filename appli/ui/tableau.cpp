@@ -1,6 +1,9 @@
 #include "ui/tableau.h"
 
 #include "moteur/defilement/defilement.h"
+#include "moteur/defilement/liste_paresseuse.h"
+#include "moteur/elements/disposition.h"
+#include "moteur/elements/flex.h"
 #include "moteur/elements/constructeurs.h"
 #include "moteur/rendu/contexte_peinture.h"
 
@@ -42,6 +45,7 @@ RenduTableau::Mesures RenduTableau::mesurer() {
 }
 
 double RenduTableau::calculerLargeurMax(double) {
+    if (m_imposees) return std::max(m_largeurMin, std::accumulate(m_imposees->begin(), m_imposees->end(), 0.0));
     const Mesures m = mesurer();
     return std::max(m_largeurMin, std::accumulate(m.max.begin(), m.max.end(), 0.0));
 }
@@ -53,7 +57,8 @@ void RenduTableau::executerMiseEnPage() {
                                    : largeurMaxIntrinseque(moteur::infini);
     W = std::max(W, m_largeurMin);
     const size_t n = size_t(m_colonnes);
-    m_largeursColonnes = _largeurs(mesurer(), W);
+    m_largeursColonnes = m_imposees ? *m_imposees : _largeurs(mesurer(), W);
+    m_largeursColonnes.resize(n, 0.0);
     std::vector<double> x(n, 0.0);
     for (size_t c = 1; c < n; ++c)
         x[c] = x[c - 1] + m_largeursColonnes[c - 1];
@@ -94,7 +99,7 @@ void RenduTableau::peindreContenu(moteur::ContextePeinture& ctx, moteur::Decalag
 TableauAuto::TableauAuto(std::optional<double> largeur, ChampsTableau c, moteur::Cle cle)
     : ElementRenduEnfants(std::move(c.cases), std::move(cle)), largeur(largeur), colonnes(c.colonnes),
       aDroite(std::move(c.aDroite)), espace(c.espace), couleurSeparateur(c.couleurSeparateur),
-      largeurMin(c.largeurMin) {}
+      largeurMin(c.largeurMin), largeursColonnes(std::move(c.largeursColonnes)) {}
 
 std::unique_ptr<moteur::RenduBoite> TableauAuto::creerRendu() const {
     return std::make_unique<kit::RenduTableau>();
@@ -108,6 +113,7 @@ void TableauAuto::mettreAJourRendu(moteur::RenduBoite& r) const {
     t.definirEspace(espace);
     t.definirADroite(aDroite);
     t.definirCouleurSeparateur(couleurSeparateur);
+    t.definirLargeursImposees(largeursColonnes);
 }
 
 moteur::PtrElement TableauDefilant::construire(moteur::Contexte&) const {
@@ -117,5 +123,35 @@ moteur::PtrElement TableauDefilant::construire(moteur::Contexte&) const {
             const std::optional<double> l = k.largeurBornee() ? std::optional(k.maxLargeur) : std::nullopt;
             return moteur::cree<moteur::DefilementSimple>(moteur::cree<TableauAuto>(l, c),
                                                           moteur::Axe::horizontal);
+        });
+}
+
+moteur::PtrElement TableauParesseux::construire(moteur::Contexte& ctx) const {
+    auto mesures = std::make_shared<const kit::RenduTableau::Mesures>(champs.mesures(ctx));
+    ChampsTableauParesseux c = champs;
+    return moteur::cree<moteur::ConstructeurMiseEnPage>(
+        [c, mesures](moteur::Contexte&, const Contraintes& k) -> moteur::PtrElement {
+            // The widths `TableauAuto` finds for the width offered (its natural width when unbounded).
+            const double W = k.largeurBornee() ? k.maxLargeur
+                                               : std::accumulate(mesures->max.begin(), mesures->max.end(), 0.0);
+            const std::vector<double> largeurs = kit::RenduTableau::_largeurs(*mesures, W);
+            const double largeur = std::accumulate(largeurs.begin(), largeurs.end(), 0.0);
+            auto rangee = [c, largeurs](moteur::Enfants cases, moteur::Cle cle = {}) {
+                return moteur::cree<TableauAuto>(
+                    std::nullopt,
+                    ChampsTableau{.colonnes = c.colonnes, .aDroite = c.aDroite, .cases = std::move(cases), .largeursColonnes = largeurs},
+                    std::move(cle));
+            };
+            auto corps = std::make_shared<moteur::ListeParesseuse>(
+                c.lignes, [c, rangee](moteur::Contexte&, int i) -> moteur::PtrElement {
+                    return rangee(c.ligne(i), c.cleLigne ? c.cleLigne(i) : moteur::Cle());
+                });
+            corps->cleItem = c.cleLigne;
+            return moteur::cree<moteur::DefilementSimple>(
+                moteur::cree<moteur::BoiteTaillee>(
+                    largeur, std::nullopt,
+                    moteur::colonne({rangee(c.entete), corps}, 0, moteur::AlignementTransversal::etirer,
+                                    moteur::AlignementPrincipal::debut, moteur::TailleAxePrincipal::min)),
+                moteur::Axe::horizontal);
         });
 }

@@ -196,6 +196,7 @@ void ListeParesseuse::mettreAJourRendu(RenduBoite& r) const {
     l.definirAxe(axe);
     l.definirEspacement(espacement);
     l.definirMarge(std::max(0.0, marge));
+    l.definirPlaces(places, etendue);
 }
 
 std::shared_ptr<ListeParesseuse> listeParesseuse(Enfants enfants, double espacement) {
@@ -228,10 +229,16 @@ void RenduListeParesseuse::insererItem(RenduBoite* r, int index) {
     adopter(r);
 }
 
+// The nearest scroll view along the list's axis (a table scrolling sideways inside a page lists its
+// rows by what the page shows), else the nearest one.
 RenduVueDefilement* RenduListeParesseuse::vueEnglobante() const {
+    RenduVueDefilement* proche = nullptr;
     for (RenduBoite* p = parent(); p; p = p->parent())
-        if (auto* v = dynamic_cast<RenduVueDefilement*>(p)) return v;
-    return nullptr;
+        if (auto* v = dynamic_cast<RenduVueDefilement*>(p)) {
+            if (v->axe() == m_axe) return v;
+            if (!proche) proche = v;
+        }
+    return proche;
 }
 
 // What the viewport shows of this box, along the axis, widened by `marge` at both ends; everything
@@ -287,6 +294,10 @@ void RenduListeParesseuse::executerMiseEnPage() {
         if (m_vue) m_vue->desinscrire(this);
         m_vue = vue;
         if (m_vue) m_vue->inscrire(this);
+    }
+    if (!m_places.empty()) {
+        placer(c);
+        return;
     }
     // Lengths measured at another cross extent no longer hold.
     const double trans = transversalPour(c);
@@ -356,6 +367,55 @@ void RenduListeParesseuse::executerMiseEnPage() {
     definirTaille(c.contraindre(m_axe == Axe::vertical ? Taille{crois, p} : Taille{p, crois}));
 }
 
+bool RenduListeParesseuse::rencontre(int i, const Fenetre& f) const {
+    if (i < 0 || i >= int(m_places.size())) return false;
+    const Rect& r = m_places[size_t(i)];
+    const double debut = m_axe == Axe::vertical ? r.haut() : r.gauche();
+    const double fin = m_axe == Axe::vertical ? r.bas() : r.droite();
+    return fin >= f.debut && debut <= f.fin;
+}
+
+// Items at given places: each built while its place meets the window (kept up to twice the margin),
+// laid out at its size, where it goes; the box as big as asked.
+void RenduListeParesseuse::placer(const Contraintes& c) {
+    const Fenetre f = fenetre(m_marge);
+    const Fenetre g = fenetre(2 * m_marge);
+    std::vector<RenduBoite*> enfants;
+    std::vector<int> indices;
+    const int n = std::min(m_nombre, int(m_places.size()));
+    for (int i = 0; i < n; ++i) {
+        const bool dedans = rencontre(i, f);
+        if (!((dedans && construire) || (!dedans && rencontre(i, g) && reprendre))) continue;
+        RenduBoite* r = dedans ? construire(i) : reprendre(i);
+        if (!r) continue;
+        if (r->parent() != this) {
+            m_enfants.push_back(r);
+            m_indices.push_back(i);
+            adopter(r);
+        }
+        const Rect& place = m_places[size_t(i)];
+        r->mettreEnPage(Contraintes::serrees(place.taille()), true);
+        r->donneesParent().decalage = place.origine();
+        enfants.push_back(r);
+        indices.push_back(i);
+    }
+    if (garder) garder(indices);
+    for (RenduBoite* r : std::vector<RenduBoite*>(m_enfants))
+        if (std::find(enfants.begin(), enfants.end(), r) == enfants.end()) retirerItem(r);
+    m_enfants = std::move(enfants);
+    m_indices = std::move(indices);
+    definirTaille(c.contraindre(m_etenduePlaces));
+}
+
+bool RenduListeParesseuse::couvreSesPlaces() {
+    const Fenetre f = fenetre(m_marge);
+    const int n = std::min(m_nombre, int(m_places.size()));
+    for (int i = 0; i < n; ++i)
+        if (rencontre(i, f) && !std::binary_search(m_indices.begin(), m_indices.end(), i)) return false;
+    const Fenetre g = fenetre(2 * m_marge);
+    return std::all_of(m_indices.begin(), m_indices.end(), [&](int i) { return rencontre(i, g); });
+}
+
 bool RenduListeParesseuse::couvreLaVue() {
     if (!m_vue || !aUneTaille() || besoinMiseEnPage() || !construire) return true;
     // Still below its viewport?
@@ -363,6 +423,7 @@ bool RenduListeParesseuse::couvreLaVue() {
     while (p && p != m_vue)
         p = p->parent();
     if (!p) return true;
+    if (!m_places.empty()) return couvreSesPlaces();
     // With its margin, as a layout builds it: what a scroll brings near the view is built before it
     // shows, and the items built are those a list laid out afresh at this offset would build.
     const Fenetre f = fenetre(m_marge);
@@ -384,6 +445,7 @@ bool RenduListeParesseuse::couvreLaVue() {
 }
 
 Taille RenduListeParesseuse::calculerTailleSeche(const Contraintes& c) {
+    if (!m_places.empty()) return c.contraindre(m_etenduePlaces);
     const double trans = transversalPour(c);
     const double crois = std::isfinite(trans) ? trans : 0;
     const double l = longueurEstimee();
@@ -391,6 +453,7 @@ Taille RenduListeParesseuse::calculerTailleSeche(const Contraintes& c) {
 }
 
 double RenduListeParesseuse::calculerLargeurMin(double h) {
+    if (!m_places.empty()) return m_etenduePlaces.largeur;
     if (m_axe == Axe::horizontal) return longueurEstimee();
     double v = 0;
     for (RenduBoite* e : m_enfants)
@@ -398,6 +461,7 @@ double RenduListeParesseuse::calculerLargeurMin(double h) {
     return v;
 }
 double RenduListeParesseuse::calculerLargeurMax(double h) {
+    if (!m_places.empty()) return m_etenduePlaces.largeur;
     if (m_axe == Axe::horizontal) return longueurEstimee();
     double v = 0;
     for (RenduBoite* e : m_enfants)
@@ -405,6 +469,7 @@ double RenduListeParesseuse::calculerLargeurMax(double h) {
     return v;
 }
 double RenduListeParesseuse::calculerHauteurMin(double l) {
+    if (!m_places.empty()) return m_etenduePlaces.hauteur;
     if (m_axe == Axe::vertical) return longueurEstimee();
     double v = 0;
     for (RenduBoite* e : m_enfants)
@@ -412,6 +477,7 @@ double RenduListeParesseuse::calculerHauteurMin(double l) {
     return v;
 }
 double RenduListeParesseuse::calculerHauteurMax(double l) {
+    if (!m_places.empty()) return m_etenduePlaces.hauteur;
     if (m_axe == Axe::vertical) return longueurEstimee();
     double v = 0;
     for (RenduBoite* e : m_enfants)

@@ -1,17 +1,19 @@
 // A list whose items are built from an item builder only while they lie in what the nearest scroll
-// view shows of it (plus a margin at both ends), as layout finds them: items scrolled out are let go
-// (their nodes and states with them) once they lie beyond twice the margin, and built again when
-// they come back. Items are matched by key
-// (else by index) when the list is rebuilt, so a keyed item keeps its node, its state and its layout
-// wherever it moves. The length of what was never built is estimated from what was.
+// view along its axis (else the nearest one) shows of it, plus a margin at both ends, as layout finds
+// them: items scrolled out are let go (their nodes and states with them) once they lie beyond twice
+// the margin, and built again when they come back. Items are matched by key (else by index) when the
+// list is rebuilt, so a keyed item keeps its node, its state and its layout wherever it moves. The
+// length of what was never built is estimated from what was.
 #pragma once
 
+#include "moteur/base/geometrie.h"
 #include "moteur/defilement/vue_defilement.h"
 #include "moteur/elements/noeud_rendu.h"
 #include "moteur/rendu/flex.h"
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace moteur {
 
@@ -36,6 +38,11 @@ public:
     // Lists of one group (not empty) hand their keyed items over: an item that leaves this list and
     // comes into another of the group in the same layout keeps its nodes, states and layout there.
     std::string groupe;
+    // Given (one per item, in the list's coordinates): the items are not laid one after the other but
+    // each at its place and size, later ones over earlier ones, in a box of `etendue` (within the
+    // constraints); an item is built while its place meets the window along the axis.
+    std::vector<Rect> places;
+    Taille etendue;
 };
 
 // A lazy list of elements already made (cheap to make; only those that show are mounted, laid out
@@ -58,6 +65,10 @@ public:
     }
     void definirMarge(double m) {
         if (changer(m_marge, m)) marquerMiseEnPage();
+    }
+    void definirPlaces(std::vector<Rect> places, Taille etendue) {
+        const bool autres = changer(m_places, std::move(places));
+        if (changer(m_etenduePlaces, etendue) || autres) marquerMiseEnPage();
     }
 
     // Set by the node: builds (or keeps) item `index` and answers its box (null when it has none);
@@ -92,6 +103,10 @@ private:
         double debut, fin; // along the axis, in this box's coordinates
     };
     Fenetre fenetre(double marge);
+    void placer(const Contraintes& c);
+    bool couvreSesPlaces();
+    // Whether the place of item `i` meets `f` along the axis.
+    bool rencontre(int i, const Fenetre& f) const;
     RenduVueDefilement* vueEnglobante() const;
     double estimation() const;
     double etendue(int i) const;
@@ -111,6 +126,8 @@ private:
     double m_transversal = -1;      // the cross extent the lengths were measured at
     std::vector<double> m_debuts;   // where each item starts, at the last layout
     RenduVueDefilement* m_vue = nullptr;
+    std::vector<Rect> m_places; // when given, where each item goes
+    Taille m_etenduePlaces;
 };
 
 } // namespace moteur

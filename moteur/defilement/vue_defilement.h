@@ -32,6 +32,7 @@ public:
     void definirAuMoinsLaVue(bool v) {
         if (changer(m_auMoinsLaVue, v)) marquerMiseEnPage();
     }
+    Axe axe() const { return m_axe; }
     void definirControleur(std::shared_ptr<ControleurDefilement> c);
     void transformationEnfant(const RenduBoite& enfant, QTransform& t) const override;
     // What it shows, in its own coordinates: its size, or during its layout the most the constraints

@@ -52,6 +52,8 @@ public:
 
     // The data: current, or kept while loading again and after an error; null when there is none.
     const T* donnee() const { return m_donnee.get(); }
+    // The same, shared: whoever holds it keeps the data alive.
+    const std::shared_ptr<const T>& donneePartagee() const { return m_donnee; }
     // The failure: current, or kept while loading again after it; null when there is none.
     std::exception_ptr erreur() const { return m_erreur; }
     const std::string& messageErreur() const { return m_message; }

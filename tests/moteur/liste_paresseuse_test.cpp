@@ -421,3 +421,59 @@ TEST(ListeParesseuse, UnItemQuiPasseDansUneAutreListeDuGroupeGardeSesNoeuds) {
         EXPECT_TRUE(t.erreurs.empty()) << k.quoi;
     }
 }
+
+// A list in a view that scrolls sideways inside one that scrolls along the list (a wide table in a
+// page): what the outer view shows decides what is built, and scrolling it brings the rest.
+TEST(ListeParesseuse, DansUneVueDeTraversSuitLaVueDeSonAxe) {
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    std::map<int, int> constructions;
+    Testeur t({300, 300});
+    auto large = cree<BoiteTaillee>(600.0, std::nullopt, listeListeParesseuse(100, constructions));
+    t.monter(defilementListeParesseuse(cree<DefilementSimple>(large, Axe::horizontal), ctrl));
+    EXPECT_TRUE(t.parCle(Cle(cleItem(0))));
+    EXPECT_LT(constructions.size(), 20u) << "every item was built";
+    EXPECT_FALSE(t.parCle(Cle(cleItem(99))));
+    ctrl->allerA(ctrl->maximum());
+    t.pomper();
+    ASSERT_TRUE(t.parCle(Cle(cleItem(99))));
+    EXPECT_EQ(t.rectDe(t.parCle(Cle(cleItem(99)))).y, 250);
+    EXPECT_FALSE(t.parCle(Cle(cleItem(0))));
+}
+
+// Items at given places (which may overlap, the later one over the earlier one): built while their
+// place meets the window, laid out at its size where it goes, in a box of the size given; taps reach
+// the one on top.
+TEST(ListeParesseuse, AuxPlacesDonnees) {
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    std::map<int, int> constructions;
+    std::vector<int> tapes;
+    auto l = std::make_shared<ListeParesseuse>(4, [&](Contexte&, int i) -> PtrElement {
+        ++constructions[i];
+        auto d = std::make_shared<DetecteurGestes>(cree<BoiteTaillee>(std::nullopt, std::nullopt), Cle(cleItem(i)));
+        d->surTape = [&tapes, i] { tapes.push_back(i); };
+        d->comportement = Comportement::opaque;
+        return d;
+    });
+    l->marge = 50;
+    l->places = {Rect{10, 20, 100, 40}, Rect{60, 40, 100, 40}, Rect{0, 900, 50, 50}, Rect{0, 1900, 300, 100}};
+    l->etendue = {300, 2000};
+    Testeur t({300, 300});
+    t.monter(defilementListeParesseuse(l, ctrl));
+    EXPECT_EQ(ctrl->maximum(), 1700);
+    EXPECT_EQ(t.rectDe(t.parCle(Cle(cleItem(0)))), (Rect{10, 20, 100, 40}));
+    EXPECT_EQ(t.rectDe(t.parCle(Cle(cleItem(1)))), (Rect{60, 40, 100, 40}));
+    EXPECT_FALSE(t.parCle(Cle(cleItem(2))));
+    EXPECT_FALSE(t.parCle(Cle(cleItem(3))));
+    t.taper(Decalage{80, 50}); // under both: the later one
+    EXPECT_EQ(tapes, (std::vector<int>{1}));
+    ctrl->allerA(700);
+    t.pomper();
+    EXPECT_FALSE(t.parCle(Cle(cleItem(0))));
+    ASSERT_TRUE(t.parCle(Cle(cleItem(2))));
+    EXPECT_EQ(t.rectDe(t.parCle(Cle(cleItem(2)))), (Rect{0, 200, 50, 50}));
+    ctrl->allerA(1700);
+    t.pomper();
+    ASSERT_TRUE(t.parCle(Cle(cleItem(3))));
+    EXPECT_EQ(t.rectDe(t.parCle(Cle(cleItem(3)))), (Rect{0, 200, 300, 100}));
+    EXPECT_EQ(constructions, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+}

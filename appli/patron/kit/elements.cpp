@@ -135,11 +135,27 @@ PtrElement CartePatron::construire(Contexte&) const {
                                     TailleAxePrincipal::min)});
 }
 
+namespace {
+// The text style of a badge and of a link button, in their colour.
+StyleTexte styleTexteBadge(QColor couleur) {
+    return jetons::texteEn(jetons::t(12, 18), couleur, 800);
+}
+StyleTexte styleTexteLien(QColor couleur) {
+    return jetons::texteEn(jetons::t(15, 20), couleur, 800);
+}
+} // namespace
+
 PtrElement BadgePatron::construire(Contexte&) const {
     const Couleurs2 c = couleursBadge(ton);
     return boite({.remplissage = Marges::symetriques(8, 2),
                   .decoration = cadre(c.fond, std::nullopt, 999),
-                  .enfant = ::texte(texte, {.style = jetons::texteEn(jetons::t(12, 18), c.texte, 800), .lignesMax = 1})});
+                  .enfant = ::texte(texte, {.style = styleTexteBadge(c.texte), .lignesMax = 1})});
+}
+
+MesureTextes::Largeurs BadgePatron::largeurs(MesureTextes& mesure, const std::string& texte) {
+    // The colour leaves the widths alone: one measure serves every tone.
+    const MesureTextes::Largeurs l = mesure(texte, styleTexteBadge(P::encre));
+    return {l.min + 16, l.max + 16};
 }
 
 PtrElement AlertePatron::construire(Contexte&) const {
@@ -173,7 +189,7 @@ PtrElement BoutonLien::construire(Contexte&) const {
     const QColor c = couleur.value_or(P::bleu);
     Enfants morceaux;
     if (icone) morceaux.insert(morceaux.end(), {cree<Icone>(*icone, 16, std::nullopt, c), espace(6, 0)});
-    morceaux.push_back(texte(libelle, {.style = jetons::texteEn(jetons::t(15, 20), c, 800)}));
+    morceaux.push_back(texte(libelle, {.style = styleTexteLien(c)}));
     PtrElement corps = cree<BoiteContrainte>(
         Contraintes{0, infini, 44, infini},
         cree<Rembourrage>(Marges::symetriques(4, 0),
@@ -182,6 +198,11 @@ PtrElement BoutonLien::construire(Contexte&) const {
     // A button named by its label; without an action, a disabled one.
     if (!onTap) return Semantique::bouton(libelle, cree<::Opacite>(0.5, corps), {}, false);
     return Semantique::bouton(libelle, tape(corps, onTap), onTap);
+}
+
+MesureTextes::Largeurs BoutonLien::largeurs(MesureTextes& mesure, const std::string& libelle) {
+    const MesureTextes::Largeurs l = mesure(libelle, styleTexteLien(P::bleu));
+    return {l.min + 8, l.max + 8};
 }
 
 PtrElement LienJaune::construire(Contexte&) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "theme/jetons.h"
+#include "ui/mesure_textes.h"
 
 #include "moteur/elements/composants.h"
 #include "moteur/elements/noeud_rendu.h"
@@ -76,6 +77,8 @@ public:
     std::optional<std::string> texteAffiche() const override { return texte; }
     std::string texte;
     TonBadge ton;
+    // Its two intrinsic widths, from its text's, without building it.
+    static MesureTextes::Largeurs largeurs(MesureTextes& mesure, const std::string& texte);
 };
 
 // A full-width box with a 2-px border in the colours of its tone, an optional icon before the
@@ -118,6 +121,8 @@ public:
     explicit BoutonLien(ChampsBoutonLien champs, moteur::Cle cle = {})
         : ElementSansEtat(std::move(cle)), ChampsBoutonLien(std::move(champs)) {}
     moteur::PtrElement construire(moteur::Contexte& ctx) const override;
+    // The intrinsic widths of a link without icon, from its label's, without building it.
+    static MesureTextes::Largeurs largeurs(MesureTextes& mesure, const std::string& libelle);
 };
 
 // The yellow call-to-action link of what opens outside the application, 44 high.

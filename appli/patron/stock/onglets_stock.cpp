@@ -17,6 +17,11 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/navigation/portee_etat.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace moteur;
 namespace P = CouleursPatron;
@@ -95,13 +100,15 @@ public:
         PtrElement action = large ? PtrElement(rangee(std::move(filtres), 8, AlignementTransversal::centre,
                                                       AlignementPrincipal::debut, TailleAxePrincipal::min))
                                   : PtrElement(cree<RangeeRepliee>(8, std::move(filtres)));
-        PtrElement corps = controle::selonLecture({chemin, 0}, [](const Json& v) -> PtrElement {
-            const auto liste = lecture::objets(v, "mouvements");
-            if (liste.empty()) return cree<patron::VidePatron>("Aucun mouvement sur la période");
-            Enfants lignes;
-            for (const Json& m : liste)
-                lignes.push_back(ligneMouvement(m));
-            return cree<patron::ListeSeparee>(std::move(lignes));
+        Conteneur* conteneur = &PorteeEtat::de(ctx);
+        PtrElement corps = controle::selonLecture({chemin, 0}, [conteneur, chemin](const Json& v) -> PtrElement {
+            // Each row built as it scrolls into view, from the read held for it.
+            const std::shared_ptr<const Json> tenue = tenirLecture(*conteneur, {chemin, 0}, v);
+            auto liste = std::make_shared<const std::vector<std::reference_wrapper<const Json>>>(
+                lecture::objets(*tenue, "mouvements"));
+            if (liste->empty()) return cree<patron::VidePatron>("Aucun mouvement sur la période");
+            const int n = int(liste->size());
+            return cree<patron::ListeSeparee>(n, [tenue, liste](int i) { return ligneMouvement((*liste)[size_t(i)]); });
         });
         return cree<patron::CartePatron>(
             patron::ChampsCartePatron{.titre = "Mouvements", .action = action, .contenu = corps, .actionEtiree = !large});

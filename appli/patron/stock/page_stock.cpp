@@ -14,6 +14,7 @@
 #include "theme/jetons.h"
 #include "ui/bouton.h"
 #include "ui/champs.h"
+#include "ui/mesure_textes.h"
 #include "ui/occupation.h"
 #include "ui/opacite.h"
 #include "ui/rangees.h"
@@ -23,6 +24,7 @@
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
 #include "moteur/elements/media.h"
+#include "moteur/elements/texte.h"
 #include "moteur/navigation/portee_etat.h"
 #include "moteur/navigation/route.h"
 #include "moteur/saisie/controleur.h"
@@ -57,6 +59,19 @@ std::string libelleCategorie(const std::string& cle) {
     return {};
 }
 
+// The styles of the products table's texts, shared by the cells and their measure.
+StyleTexte styleTh() {
+    return jetons::texte(jetons::t(13), {.couleur = P::attenue, .graisse = 800});
+}
+StyleTexte styleGras() {
+    return jetons::texte(jetons::t14, {.graisse = 800});
+}
+StyleTexte styleAttenue() {
+    return jetons::texteEn(jetons::t(13), P::attenue);
+}
+const char* const aucunPlat = "Aucun plat lié";
+const char* const libelleModifier = "Modifier";
+
 } // namespace
 
 std::string signe(std::int64_t n) {
@@ -64,8 +79,7 @@ std::string signe(std::int64_t n) {
 }
 
 PtrElement th(const std::string& t, double droite) {
-    return cree<Rembourrage>(Marges{0, 8, droite, 8},
-                             texte(t, {.style = jetons::texte(jetons::t(13), {.couleur = P::attenue, .graisse = 800})}));
+    return cree<Rembourrage>(Marges{0, 8, droite, 8}, texte(t, {.style = styleTh()}));
 }
 
 // ---- Product sheet -------------------------------------------------------------------------------
@@ -187,49 +201,110 @@ private:
 
 // ---- Products tab ----------------------------------------------------------------------------------
 
-PtrElement tableau(const std::vector<const Json*>& produits, bool large, const std::function<void(const Json&)>& editer) {
-    Enfants cases{th("Produit"), th("En stock"), th("Seuil", 16)};
-    if (large) cases.insert(cases.end(), {th("Vendu par", 12), th("Dernier inventaire")});
-    cases.push_back(th(""));
-    for (const Json* p : produits) {
-        const Json& produit = *p;
-        const double opacite = lecture::membre(produit, "actif") && produit["actif"] == Json(false) ? 0.5 : 1.0;
-        auto cellule = [opacite](PtrElement e) { return cree<::Opacite>(opacite, std::move(e)); };
-        std::string detail = libelleCategorie(lecture::texte(produit, "categorie"));
-        const std::int64_t auBar = lecture::entierOu(produit, "au_bar");
-        if (auBar >= 1) detail += " · " + std::to_string(auBar) + " au bar";
-        Enfants nom{patron::texteGras(lecture::texte(produit, "nom"), jetons::t14)};
-        if (!detail.empty()) nom.push_back(patron::texteAttenue(detail, jetons::t(13)));
-        cases.push_back(cellule(cree<Rembourrage>(Marges{0, 8, 12, 8}, pile(std::move(nom)))));
-        const std::string niveau = std::to_string(lecture::entierOu(produit, "niveau"));
-        PtrElement valeur = lecture::vrai(produit, "alerte") ? PtrElement(cree<patron::BadgePatron>(niveau, patron::TonBadge::alerte))
-                                                    : patron::texteGras(niveau, jetons::t14);
-        cases.push_back(cellule(rangee({valeur, espace(4, 0), patron::texteAttenue(lecture::texte(produit, "unite"), jetons::t(13))}, 0,
-                                       AlignementTransversal::centre, AlignementPrincipal::fin, TailleAxePrincipal::min)));
-        const std::int64_t seuil = lecture::entierOu(produit, "seuil_alerte");
-        cases.push_back(cellule(cree<Rembourrage>(Marges{12, 0, 16, 0}, texte(seuil >= 1 ? std::to_string(seuil) : "–"))));
-        if (large) {
-            std::string plats;
-            for (const Json& plat : lecture::objets(produit, "plats")) {
-                if (!plats.empty()) plats += ", ";
-                plats += lecture::texte(plat, "nom");
-                const std::int64_t q = lecture::entierOu(plat, "quantite_stock", 1);
-                if (q >= 2) plats += " (×" + std::to_string(q) + ")";
-            }
-            cases.push_back(cellule(cree<Rembourrage>(Marges{0, 0, 12, 0}, plats.empty() ? patron::texteAttenue("Aucun plat lié", jetons::t(13)) : texte(plats))));
-            const Json& dernier = lecture::objet(produit, "dernier_inventaire");
-            std::string inventaire = "Jamais";
-            if (lecture::membre(produit, "dernier_inventaire") && dernier.is_object() && !dernier.empty())
-                inventaire = format::ilYa(lecture::texte(dernier, "le")) + " · écart " + signe(lecture::entierOu(dernier, "ecart"));
-            cases.push_back(cellule(texte(inventaire)));
-        }
-        cases.push_back(cellule(cree<patron::BoutonLien>(
-            patron::ChampsBoutonLien{.libelle = "Modifier", .onTap = [editer, produit] { editer(produit); }},
-            Cle("modifier:" + lecture::texte(produit, "id")))));
+// What a product's row shows, found once for both its cells and their measure.
+struct TextesProduit {
+    double opacite = 1.0; // a retired product is greyed
+    std::string nom, detail, niveau, unite, seuil, plats, inventaire;
+    bool alerte = false;
+};
+
+TextesProduit textesProduit(const Json& produit, bool large) {
+    TextesProduit t;
+    t.opacite = lecture::membre(produit, "actif") && produit["actif"] == Json(false) ? 0.5 : 1.0;
+    t.nom = lecture::texte(produit, "nom");
+    t.detail = libelleCategorie(lecture::texte(produit, "categorie"));
+    const std::int64_t auBar = lecture::entierOu(produit, "au_bar");
+    if (auBar >= 1) t.detail += " · " + std::to_string(auBar) + " au bar";
+    t.niveau = std::to_string(lecture::entierOu(produit, "niveau"));
+    t.alerte = lecture::vrai(produit, "alerte");
+    t.unite = lecture::texte(produit, "unite");
+    const std::int64_t seuil = lecture::entierOu(produit, "seuil_alerte");
+    t.seuil = seuil >= 1 ? std::to_string(seuil) : "–";
+    if (!large) return t;
+    for (const Json& plat : lecture::objets(produit, "plats")) {
+        if (!t.plats.empty()) t.plats += ", ";
+        t.plats += lecture::texte(plat, "nom");
+        const std::int64_t q = lecture::entierOu(plat, "quantite_stock", 1);
+        if (q >= 2) t.plats += " (×" + std::to_string(q) + ")";
     }
-    const int colonnes = large ? 6 : 4;
-    return cree<TableauDefilant>(ChampsTableau{.colonnes = colonnes, .aDroite = {1, 2, colonnes - 1}, .cases = std::move(cases)},
-                                 Cle("tableau-produits"));
+    const Json& dernier = lecture::objet(produit, "dernier_inventaire");
+    t.inventaire = "Jamais";
+    if (lecture::membre(produit, "dernier_inventaire") && dernier.is_object() && !dernier.empty())
+        t.inventaire = format::ilYa(lecture::texte(dernier, "le")) + " · écart " + signe(lecture::entierOu(dernier, "ecart"));
+    return t;
+}
+
+
+std::vector<std::pair<std::string, double>> entetesProduits(bool large) {
+    std::vector<std::pair<std::string, double>> e{{"Produit", 0}, {"En stock", 0}, {"Seuil", 16}};
+    if (large) e.insert(e.end(), {{"Vendu par", 12}, {"Dernier inventaire", 0}});
+    e.emplace_back("", 0);
+    return e;
+}
+
+Enfants cellulesProduit(const Json& produit, bool large, const std::function<void(const Json&)>& editer) {
+    const TextesProduit t = textesProduit(produit, large);
+    auto cellule = [o = t.opacite](PtrElement e) { return cree<::Opacite>(o, std::move(e)); };
+    Enfants cases;
+    Enfants nom{texte(t.nom, {.style = styleGras()})};
+    if (!t.detail.empty()) nom.push_back(texte(t.detail, {.style = styleAttenue()}));
+    cases.push_back(cellule(cree<Rembourrage>(Marges{0, 8, 12, 8}, pile(std::move(nom)))));
+    PtrElement valeur = t.alerte ? PtrElement(cree<patron::BadgePatron>(t.niveau, patron::TonBadge::alerte))
+                                 : texte(t.niveau, {.style = styleGras()});
+    cases.push_back(cellule(rangee({valeur, espace(4, 0), texte(t.unite, {.style = styleAttenue()})}, 0,
+                                   AlignementTransversal::centre, AlignementPrincipal::fin, TailleAxePrincipal::min)));
+    cases.push_back(cellule(cree<Rembourrage>(Marges{12, 0, 16, 0}, texte(t.seuil))));
+    if (large) {
+        cases.push_back(cellule(cree<Rembourrage>(
+            Marges{0, 0, 12, 0}, t.plats.empty() ? texte(aucunPlat, {.style = styleAttenue()}) : texte(t.plats))));
+        cases.push_back(cellule(texte(t.inventaire)));
+    }
+    cases.push_back(cellule(cree<patron::BoutonLien>(
+        patron::ChampsBoutonLien{.libelle = libelleModifier, .onTap = [editer, produit] { editer(produit); }},
+        Cle("modifier:" + lecture::texte(produit, "id")))));
+    return cases;
+}
+
+// Each column's widths over the header and every product's cells, as the cells built by
+// `cellulesProduit` would answer them, without building them: their texts measured, plus the fixed
+// widths around them (paddings, the gap before the unit, the badge's and the link's sides).
+kit::RenduTableau::Mesures mesuresProduits(const std::vector<const Json*>& produits, bool large, const StyleTexte& base) {
+    MesureTextes mesure(base);
+    const auto entetes = entetesProduits(large);
+    const size_t n = entetes.size();
+    kit::RenduTableau::Mesures m{std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+    auto garder = [&m](size_t c, double min, double max) {
+        m.min[c] = std::max(m.min[c], min);
+        m.max[c] = std::max(m.max[c], max);
+    };
+    for (size_t c = 0; c < n; ++c) {
+        const MesureTextes::Largeurs l = mesure(entetes[c].first, styleTh());
+        garder(c, l.min + entetes[c].second, l.max + entetes[c].second);
+    }
+    const MesureTextes::Largeurs lien = patron::BoutonLien::largeurs(mesure, libelleModifier);
+    garder(n - 1, lien.min, lien.max);
+    for (const Json* p : produits) {
+        const TextesProduit t = textesProduit(*p, large);
+        MesureTextes::Largeurs nom = mesure(t.nom, styleGras());
+        if (!t.detail.empty()) {
+            const MesureTextes::Largeurs d = mesure(t.detail, styleAttenue());
+            nom = {std::max(nom.min, d.min), std::max(nom.max, d.max)};
+        }
+        garder(0, nom.min + 12, nom.max + 12);
+        const MesureTextes::Largeurs valeur =
+            t.alerte ? patron::BadgePatron::largeurs(mesure, t.niveau) : mesure(t.niveau, styleGras());
+        const MesureTextes::Largeurs unite = mesure(t.unite, styleAttenue());
+        garder(1, valeur.min + 4 + unite.min, valeur.max + 4 + unite.max);
+        const MesureTextes::Largeurs seuil = mesure(t.seuil);
+        garder(2, seuil.min + 28, seuil.max + 28);
+        if (large) {
+            const MesureTextes::Largeurs plats = t.plats.empty() ? mesure(aucunPlat, styleAttenue()) : mesure(t.plats);
+            garder(3, plats.min + 12, plats.max + 12);
+            const MesureTextes::Largeurs inventaire = mesure(t.inventaire);
+            garder(4, inventaire.min, inventaire.max);
+        }
+    }
+    return m;
 }
 
 class EtatProduits : public StateDe<Produits> {
@@ -247,14 +322,17 @@ private:
 
     PtrElement corps(const Json& valeur, bool large) {
         if (!valeur.is_array()) throw std::runtime_error("liste attendue");
-        std::vector<const Json*> listes, aCommander;
+        // The read held by the rows built later, as they scroll into view.
+        const std::shared_ptr<const Json> tenue = tenirLecture(*m_conteneur, cle(), valeur);
+        auto listes = std::make_shared<std::vector<const Json*>>();
+        std::vector<const Json*> aCommander;
         int suivis = 0;
         std::int64_t somme = 0;
-        for (const Json& p : lecture::objets(valeur)) {
+        for (const Json& p : lecture::objets(*tenue)) {
             const bool actif = lecture::vrai(p, "actif");
             if (actif) ++suivis;
             if (!retires && !actif) continue;
-            listes.push_back(&p);
+            listes->push_back(&p);
             somme += lecture::entierOu(p, "valeur");
             if (actif && lecture::vrai(p, "alerte")) aCommander.push_back(&p);
         }
@@ -275,10 +353,10 @@ private:
                                                         Cle("a-commander")));
         }
         PtrElement contenu =
-            listes.empty() ? PtrElement(cree<patron::VidePatron>(
-                                 "Aucun produit suivi",
-                                 "Ajoutez vos boissons, puis liez chaque plat de la carte à son produit pour que les ventes le décomptent."))
-                           : tableau(listes, large, [this](const Json& p) { editer(p); });
+            listes->empty() ? PtrElement(cree<patron::VidePatron>(
+                                  "Aucun produit suivi",
+                                  "Ajoutez vos boissons, puis liez chaque plat de la carte à son produit pour que les ventes le décomptent."))
+                            : tableau(tenue, std::move(listes), large);
         lignes.push_back(cree<patron::CartePatron>(patron::ChampsCartePatron{
             .titre = "Produits",
             .action = cree<Bouton>(ChampsBouton{.libelle = "Ajouter un produit",
@@ -300,6 +378,41 @@ private:
         return pile(std::move(lignes), 16);
     }
 
+    // The table of `produits` (pointers into `tenue`): only the rows in view are built.
+    PtrElement tableau(std::shared_ptr<const Json> tenue, std::shared_ptr<const std::vector<const Json*>> produits,
+                       bool large) {
+        Enfants entete;
+        for (const auto& [t, droite] : entetesProduits(large))
+            entete.push_back(th(t, droite));
+        const int colonnes = int(entete.size());
+        return cree<TableauParesseux>(
+            ChampsTableauParesseux{
+                .colonnes = colonnes,
+                .aDroite = {1, 2, colonnes - 1},
+                .entete = std::move(entete),
+                .lignes = int(produits->size()),
+                .ligne = [this, produits, large](int i) {
+                    return cellulesProduit(*(*produits)[size_t(i)], large, [this](const Json& p) { editer(p); });
+                },
+                .cleLigne = [produits](int i) { return Cle("produit:" + lecture::texte(*(*produits)[size_t(i)], "id")); },
+                .mesures = [this, tenue, produits, large, r = retires](Contexte& ctx) {
+                    return mesures(tenue, *produits, large, r, StyleTexteDefaut::de(ctx));
+                }},
+            Cle("tableau-produits"));
+    }
+
+    // The columns' widths over every listed product, measured once per read (and width class,
+    // filter and text style): a scroll, a rebuild or the page opened again over the same read
+    // costs no measure. Kept for the last table measured, for as long as its read lives.
+    static kit::RenduTableau::Mesures mesures(const std::shared_ptr<const Json>& tenue, const std::vector<const Json*>& produits,
+                                              bool large, bool avecRetires, const StyleTexte& base) {
+        static MesuresRetenues retenues;
+        const std::shared_ptr<const Json> lecture = retenues.lecture.lock();
+        if (!lecture || lecture != tenue || retenues.large != large || retenues.retires != avecRetires || retenues.base != base)
+            retenues = MesuresRetenues{tenue, large, avecRetires, base, mesuresProduits(produits, large, base)};
+        return retenues.mesures;
+    }
+
     // A product, or null for a new one.
     void editer(Json produit) {
         m_occupation.lancer([this, produit = std::move(produit)]() -> moteur::TacheLiee {
@@ -315,6 +428,13 @@ private:
             if (g && r.value_or(false) && m_conteneur) relirePatron(*m_conteneur, cle());
         });
     }
+
+    struct MesuresRetenues {
+        std::weak_ptr<const Json> lecture; // alive: no other read can be at its address
+        bool large = false, retires = false;
+        StyleTexte base;
+        kit::RenduTableau::Mesures mesures;
+    };
 
     Occupation m_occupation{*this};
     Conteneur* m_conteneur = nullptr;

@@ -4,6 +4,11 @@
 #include "outils_kit.h"
 #include "ui/plan_dessine.h"
 
+#include "moteur/defilement/controleur.h"
+#include "moteur/defilement/defilement.h"
+
+#include <memory>
+
 using namespace essai_kit;
 
 namespace {
@@ -218,4 +223,37 @@ TEST(KitPlan, GlisserEtLacherEnEdition) {
     ASSERT_EQ(deplacees.size(), 3u);
     EXPECT_EQ(deplacees[2], std::make_tuple(std::string("occupee"), 340, 40));
     EXPECT_TRUE(t.erreurs.empty());
+}
+
+// A plan taller than its scroll view builds the tables it shows (plus a margin), the others as they
+// come into view; a table wholly below the plane's greatest height (here the 101st of the automatic
+// layout, at 4 020 units) is never built: it would be drawn outside the plan, where no tap reaches.
+TEST(KitPlan, SeulesLesTablesEnVueSontConstruites) {
+    chargerPolicesUneFois();
+    std::vector<TablePlan> tables;
+    for (int i = 0; i < 300; ++i)
+        tables.push_back(carree("a" + std::to_string(i)));
+    std::vector<std::size_t> tapees;
+    auto defilement = std::make_shared<ControleurDefilement>();
+    auto vue = std::make_shared<DefilementSimple>(cree<PlanDessine>(tables, [&](std::size_t i) { tapees.push_back(i); }));
+    vue->controleur = defilement;
+    Testeur t({500, 400}, 1.25);
+    t.monter(vue);
+    // s = 0.5: the plane is 2 000 px tall, a row of five tables every 100 px.
+    EXPECT_DOUBLE_EQ(t.rectDe(t.parType<PlanDessine>()).hauteur, 2000);
+    const auto construites = [&] {
+        return t.trouverTous([](Noeud& n) { return n.element().cle().texte().rfind('a', 0) == 0; }).size();
+    };
+    EXPECT_GE(construites(), 20u);
+    EXPECT_LT(construites(), 60u);
+    ASSERT_TRUE(t.parCle(Cle("a0")));
+    EXPECT_FALSE(t.parCle(Cle("a99")));
+    defilement->allerA(defilement->maximum());
+    t.pomper();
+    ASSERT_TRUE(t.parCle(Cle("a99")));
+    EXPECT_FALSE(t.parCle(Cle("a0")));
+    EXPECT_FALSE(t.parCle(Cle("a100")));
+    EXPECT_LT(construites(), 60u);
+    t.taper(t.parCle(Cle("a99")));
+    EXPECT_EQ(tapees, (std::vector<std::size_t>{99}));
 }

@@ -12,6 +12,15 @@
 #include "moteur/saisie/controleur.h"
 #include "moteur/saisie/editable.h"
 #include "ui/rangees.h"
+#include "ui/tableau.h"
+
+#include "moteur/defilement/controleur.h"
+#include "moteur/defilement/defilement.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <set>
 
 using namespace essai_patron;
 using namespace moteur;
@@ -70,6 +79,22 @@ struct Stock {
         }
         return "?";
     }
+    // The page in a scroll view, as the owner space shows it, over the venue as seeded.
+    void ouvrirDansUneVue() {
+        auto vue = std::make_shared<DefilementSimple>(cree<PageStock>());
+        vue->controleur = defilement;
+        b.monter(vue);
+        ASSERT_TRUE(b.connecter());
+        ASSERT_TRUE(b.attendreQue([&] { return b.t.parTexte("Produits suivis") != nullptr; }));
+    }
+    // Scrolled to the end (again, as the length estimated grows) until `voit` holds.
+    bool defilerAuBout(const std::function<bool()>& voit) {
+        return b.attendreQue([&] {
+            defilement->allerA(defilement->maximum());
+            b.t.pomper();
+            return voit();
+        });
+    }
     std::vector<std::string> lus(const std::string& debut) {
         std::vector<std::string> v;
         for (const RequeteHttp& r : b.serveur.requetes())
@@ -78,6 +103,7 @@ struct Stock {
         return v;
     }
     BancPatron b;
+    std::shared_ptr<ControleurDefilement> defilement = std::make_shared<ControleurDefilement>();
 };
 
 TEST(PageStock, ChiffresCommandesEtTableauSelonLaLargeur) {
@@ -238,4 +264,128 @@ TEST(PageStock, InventairesJustesEtEcarts) {
     EXPECT_TRUE(t.parTexte("Journée"));
 }
 
+// The table's rows as laid out (the header first), each a row of cells.
+std::vector<kit::RenduTableau*> rangeesDuTableau(Testeur& t) {
+    std::vector<kit::RenduTableau*> v;
+    Noeud* n = t.parCle("tableau-produits");
+    if (!n) return v;
+    std::function<void(RenduBoite&)> visiter = [&](RenduBoite& r) {
+        if (auto* rt = dynamic_cast<kit::RenduTableau*>(&r)) v.push_back(rt);
+        r.visiterEnfants(visiter);
+    };
+    if (RenduBoite* r = n->renduDescendant()) visiter(*r);
+    return v;
+}
+
+// The columns are sized without building the rows, from their texts: they are the widths the cells
+// built ask for, header included, wide (six columns) and narrow, with room to spare and without.
+TEST(PageStock, LesColonnesOntLesLargeursQueDemandentLeursCases) {
+    for (const Taille taille : {Taille{1280, 1400}, Taille{767, 1400}, Taille{360, 1400}}) {
+        SCOPED_TRACE(taille.largeur);
+        Stock s(taille);
+        Json& etat = s.b.serveur.lieu().etat();
+        semerPageStock(etat);
+        etat["stock"].push_back({{"id", "s-biere"}, {"nom", "Bière pression blonde Supercalifragilisticexpialidocious"},
+                                 {"unite", "fût consigné"}, {"categorie", "cuisine"}, {"seuil_alerte", 120}, {"actif", true}});
+        etat["stock"].push_back({{"id", "s-vide"}, {"nom", "X"}, {"unite", ""}, {"categorie", ""}, {"seuil_alerte", 0}, {"actif", true}});
+        s.b.monter(cree<PageStock>());
+        ASSERT_TRUE(s.b.connecter());
+        Testeur& t = s.b.t;
+        ASSERT_TRUE(s.b.attendreQue([&] { return t.parTexte("Produits suivis") != nullptr; }));
+        t.taper(t.parCle("retires")); // the greyed retired product too
+        t.pomper();
+        ASSERT_TRUE(t.parTexte("Gaz"));
+
+        const std::vector<kit::RenduTableau*> rangees = rangeesDuTableau(t);
+        ASSERT_EQ(rangees.size(), 6u); // the header and every product: all in view
+        const size_t n = rangees[0]->largeursColonnes().size();
+        ASSERT_EQ(n, taille.largeur >= 1280 ? 6u : 4u);
+        kit::RenduTableau::Mesures m{std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+        for (kit::RenduTableau* r : rangees) {
+            EXPECT_EQ(r->largeursColonnes(), rangees[0]->largeursColonnes());
+            size_t c = 0;
+            r->visiterEnfants([&](RenduBoite& cellule) {
+                m.min[c] = std::max(m.min[c], cellule.largeurMinIntrinseque(infini));
+                m.max[c] = std::max(m.max[c], cellule.largeurMaxIntrinseque(infini));
+                ++c;
+            });
+            EXPECT_EQ(c, n);
+        }
+        const std::vector<double>& largeurs = rangees[0]->largeursColonnes();
+        const double total = std::accumulate(largeurs.begin(), largeurs.end(), 0.0);
+        const std::vector<double> attendues = kit::RenduTableau::_largeurs(m, total);
+        for (size_t c = 0; c < n; ++c)
+            EXPECT_NEAR(largeurs[c], attendues[c], 1e-6) << "column " << c;
+        if (taille.largeur < 400) {
+            // No room: every column at its widest unbreakable piece, the table scrolls sideways.
+            EXPECT_EQ(largeurs, m.min);
+        }
+    }
+}
+
+// Thousands of products: only the rows in view are built; the last one comes when scrolled to and
+// its sheet edits that product.
+TEST(PageStock, UnGrandStockNeFaitQueLesLignesVisibles) {
+    Stock s;
+    Json& etat = s.b.serveur.lieu().etat();
+    semerPageStock(etat);
+    for (int i = 0; i < 2000; ++i)
+        etat["stock"].push_back({{"id", "s-" + std::to_string(i)}, {"nom", "Produit " + std::to_string(i)}, {"unite", "bouteille"},
+                                 {"categorie", "boisson"}, {"seuil_alerte", 0}, {"prix_achat", 100}, {"actif", true}});
+    s.ouvrirDansUneVue();
+    Testeur& t = s.b.t;
+    EXPECT_EQ(s.chiffre("Produits suivis"), "2002");
+    const size_t montees = s.b.cles("modifier:").size();
+    EXPECT_GT(montees, 3u);
+    EXPECT_LT(montees, 60u) << "every row was made";
+    EXPECT_FALSE(t.parCle("modifier:s-1999"));
+    ASSERT_TRUE(s.defilerAuBout([&] { return t.parCle("modifier:s-1999") != nullptr; }));
+    EXPECT_LT(s.b.cles("modifier:").size(), 60u);
+    EXPECT_FALSE(t.parCle("modifier:s-flag"));
+    t.taper(t.parCle("modifier:s-1999"));
+    ASSERT_TRUE(s.b.attendreQue([&] { return t.parCle("nom") != nullptr; }));
+    EXPECT_EQ(t.texteDe(t.parCle("nom")), "Produit 1999");
+    t.entrerTexte(t.parCle("seuil"), "7");
+    t.pomper();
+    t.taper(t.parCle("enregistrer"));
+    ASSERT_TRUE(s.b.attendreQue([&] { return !t.parCle("enregistrer"); }));
+    const auto modifs = s.b.serveur.requetes("PATCH", "/v1/patron/etab-essai/stock/produits/s-1999");
+    ASSERT_EQ(modifs.size(), 1u);
+    EXPECT_EQ(modifs[0].json()["nom"], "Produit 1999");
+    EXPECT_EQ(modifs[0].json()["seuil_alerte"], 7);
+}
+
+// A long period of movements: each row is built as it scrolls into view.
+TEST(PageStock, DesMouvementsParMilliersNeFontQueLesLignesVisibles) {
+    Stock s;
+    Json& etat = s.b.serveur.lieu().etat();
+    semerPageStock(etat);
+    const std::string le = maintenantIso();
+    etat["mouvements_stock"] = Json::array();
+    for (int i = 0; i < 1500; ++i)
+        etat["mouvements_stock"].push_back(
+            {{"produit", "s-riz"}, {"type", "entree"}, {"quantite", i + 1}, {"le", le}, {"note", "lot " + std::to_string(i)}});
+    s.ouvrirDansUneVue();
+    Testeur& t = s.b.t;
+    t.taper(t.parCle("onglet:1"));
+    const auto lots = [&] {
+        std::set<std::string> v;
+        for (Noeud* n : t.trouverTous([](Noeud& n) {
+                 const auto texte = n.element().texteAffiche();
+                 return dynamic_cast<const Texte*>(&n.element()) && texte && texte->find(" · lot ") != std::string::npos;
+             }))
+            v.insert(*n->element().texteAffiche());
+        return v;
+    };
+    ASSERT_TRUE(s.b.attendreQue([&] { return !lots().empty(); }));
+    const std::set<std::string> debut = lots();
+    EXPECT_LT(debut.size(), 60u) << "every row was made";
+    ASSERT_TRUE(s.defilerAuBout([&] {
+        const std::set<std::string> fin = lots();
+        return !fin.empty() && std::none_of(fin.begin(), fin.end(), [&](const std::string& l) { return debut.count(l); });
+    }));
+    EXPECT_LT(lots().size(), 60u);
+}
+
 } // namespace
+
