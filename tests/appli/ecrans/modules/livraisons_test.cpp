@@ -77,10 +77,11 @@ TEST(Livraisons, CartesIncompletes) {
     EXPECT_TRUE(m.t.parCle(Cle("echec:l-2")));
     EXPECT_FALSE(m.t.parCle(Cle("en_route:l-3")));
     EXPECT_FALSE(m.t.parCle(Cle("livree:l-3")));
+    // The venue does not know it: refused, and the list is read again (counted from before the tap:
+    // the refusal and the new read can both come within one turn of the wait below).
+    const size_t lectures = m.serveur.requetes("GET", "/v1/equipe/livraisons").size();
     m.taperCle("en_route:l-1");
     ASSERT_TRUE(m.attendre([&] { return !m.recues("livraison.statut").empty(); }));
-    // The venue does not know it: refused, and the list is read again.
-    const size_t lectures = m.serveur.requetes("GET", "/v1/equipe/livraisons").size();
     ASSERT_TRUE(m.attendre([&] { return m.serveur.requetes("GET", "/v1/equipe/livraisons").size() > lectures; }));
 }
 
