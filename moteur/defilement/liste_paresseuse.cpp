@@ -301,14 +301,20 @@ void RenduListeParesseuse::executerMiseEnPage() {
     }
     // Lengths measured at another cross extent no longer hold.
     const double trans = transversalPour(c);
+    // What it answers (its estimated length, its widest items) follows what this layout measures.
+    bool mesuresChangees = false;
+    const std::vector<int> construitsAvant = m_indices;
+    const Reponses donnees = reponsesDonnees();
     if (trans != m_transversal) {
         m_etendues.assign(size_t(m_nombre), -1);
         m_transversal = trans;
         m_estimationAJour = false;
+        mesuresChangees = true;
     }
     if (m_etendues.size() != size_t(m_nombre)) {
         m_etendues.resize(size_t(m_nombre), -1);
         m_estimationAJour = false;
+        mesuresChangees = true;
     }
     const bool borne = std::isfinite(trans);
     const double minT = m_axe == Axe::vertical ? c.minLargeur : c.minHauteur;
@@ -353,6 +359,7 @@ void RenduListeParesseuse::executerMiseEnPage() {
             if (m_etendues[size_t(i)] != e) {
                 m_etendues[size_t(i)] = e;
                 m_estimationAJour = false;
+                mesuresChangees = true;
             }
         }
         p += std::max(0.0, e) + (i + 1 < m_nombre ? m_espacement : 0);
@@ -361,10 +368,14 @@ void RenduListeParesseuse::executerMiseEnPage() {
     if (garder) garder(indices);
     for (RenduBoite* r : std::vector<RenduBoite*>(m_enfants))
         if (std::find(enfants.begin(), enfants.end(), r) == enfants.end()) retirerItem(r);
+    mesuresChangees = mesuresChangees || indices != construitsAvant;
     m_enfants = std::move(enfants);
     m_indices = std::move(indices);
     const double crois = borne ? trans : large;
     definirTaille(c.contraindre(m_axe == Axe::vertical ? Taille{crois, p} : Taille{p, crois}));
+    // A parent that sized itself from what it answered before (a row as tall as its tallest child)
+    // lays out again in this frame.
+    if (mesuresChangees) revoirReponses(donnees);
 }
 
 bool RenduListeParesseuse::rencontre(int i, const Fenetre& f) const {

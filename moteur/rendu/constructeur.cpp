@@ -14,7 +14,10 @@ void RenduConstructeur::executerMiseEnPage() {
     if (rappel && (m_aReconstruire || m_dernieres != contraintes())) {
         m_dernieres = contraintes();
         m_aReconstruire = false;
+        // The child it answered for may be another one now.
+        const Reponses donnees = reponsesDonnees();
         rappel(contraintes());
+        revoirReponses(donnees);
     }
     RenduBoiteEnfant::executerMiseEnPage();
 }

@@ -48,15 +48,31 @@ void ProprietairePipeline::ajouterDommage(const QRectF& zone) {
     if (rien) signaler();
 }
 
+void ProprietairePipeline::ajouterRevision(RenduBoite* r, int lecteurs) {
+    m_revisions.emplace_back(r, lecteurs);
+}
+
 void ProprietairePipeline::oublier(RenduBoite* r) {
     std::erase(m_miseEnPage, r);
     std::erase(m_peinture, r);
+    std::erase_if(m_revisions, [r](const auto& v) { return v.first == r; });
 }
 
 void ProprietairePipeline::viderMiseEnPage() {
     assert(!m_enMiseEnPage);
     m_enMiseEnPage = true;
-    while (!m_miseEnPage.empty()) {
+    // Boxes whose answers changed in their layout are marked once it is done, and laid out again
+    // with those above them in this frame: a few rounds at most, so that answers that would keep
+    // changing with each layout cannot hold the frame.
+    int tours = 0;
+    const auto reviser = [&] {
+        if (m_revisions.empty() || tours++ == 4) return false;
+        for (auto [r, lecteurs] : std::exchange(m_revisions, {}))
+            for (int i = 0; r && i <= lecteurs; ++i, r = r->parent())
+                r->marquerMiseEnPage();
+        return true;
+    };
+    while (!m_miseEnPage.empty() || reviser()) {
         std::vector<RenduBoite*> sales = std::move(m_miseEnPage);
         m_miseEnPage.clear();
         // Parents first: laying a parent out may lay its dirty descendants out on the way.
@@ -70,6 +86,7 @@ void ProprietairePipeline::viderMiseEnPage() {
             if (r->besoinMiseEnPage() && r->proprietaire() == this && r->estFrontiere())
                 executerProtege([r] { r->mettreEnPageFrontiere(); });
     }
+    m_revisions.clear();
     m_enMiseEnPage = false;
 }
 

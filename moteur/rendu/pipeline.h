@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegion>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -19,6 +20,10 @@ public:
     std::function<void()> demanderImage;
 
     void ajouterMiseEnPage(RenduBoite* r);
+    // A box whose answers changed during its layout (see `RenduBoite::revoirReponses`): marked once
+    // the layout in progress is done with the `lecteurs` boxes above it that read them, and laid out
+    // again in the same frame.
+    void ajouterRevision(RenduBoite* r, int lecteurs);
     void ajouterPeinture(RenduBoite* r);
     // An area (device pixels of the surface) to repaint at the next frame: where a removed object was.
     void ajouterDommage(const QRectF& zone);
@@ -38,6 +43,7 @@ private:
     static QRectF ouIlPeindra(RenduBoite& r, double ratio);
     std::vector<RenduBoite*> m_miseEnPage;
     std::vector<RenduBoite*> m_peinture;
+    std::vector<std::pair<RenduBoite*, int>> m_revisions;
     QRegion m_dommage; // where removed objects were, since the last frame
     bool m_enMiseEnPage = false;
 };

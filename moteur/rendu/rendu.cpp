@@ -7,6 +7,7 @@
 #include "moteur/rendu/pipeline.h"
 #include "moteur/rendu/resultat_impact.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <map>
@@ -179,7 +180,7 @@ void RenduBoite::adopter(RenduBoite* enfant) {
         if (enfant->m_proprietaire) enfant->detacher();
         if (m_proprietaire) enfant->attacher(m_proprietaire);
     }
-    marquerMiseEnPage();
+    marquerAuChangementDEnfants();
 }
 
 void RenduBoite::abandonner(RenduBoite* enfant, bool resteAttache) {
@@ -198,7 +199,15 @@ void RenduBoite::abandonner(RenduBoite* enfant, bool resteAttache) {
     enfant->m_parent = nullptr;
     enfant->m_donneesParent.decalage = {};
     enfant->m_frontiere = nullptr;
-    marquerMiseEnPage();
+    marquerAuChangementDEnfants();
+}
+
+void RenduBoite::marquerAuChangementDEnfants() {
+    // Children that come and go while the box lays itself out (the items a lazy list builds) are
+    // that layout's business. Marking would drop the answers kept by the boxes above, being laid out
+    // too, and with them the trail by which a later change reaches those that read them; a box whose
+    // answers follow its children says so itself (`revoirReponses`).
+    if (!m_enMiseEnPage) marquerMiseEnPage();
 }
 
 void RenduBoite::redefinirProfondeur(int p) {
@@ -340,6 +349,34 @@ MOTEUR_INTRINSEQUE(largeurMaxIntrinseque, LMax, calculerLargeurMax)
 MOTEUR_INTRINSEQUE(hauteurMinIntrinseque, HMin, calculerHauteurMin)
 MOTEUR_INTRINSEQUE(hauteurMaxIntrinseque, HMax, calculerHauteurMax)
 #undef MOTEUR_INTRINSEQUE
+
+RenduBoite::Reponses RenduBoite::reponsesDonnees() const {
+    if (cachesVides()) return {};
+    int lecteurs = 1;
+    for (const RenduBoite* a = m_parent; a && !a->cachesVides(); a = a->m_parent)
+        ++lecteurs;
+    return {{m_caches->intrinseques.begin(), m_caches->intrinseques.end()}, m_caches->seches, lecteurs};
+}
+
+void RenduBoite::revoirReponses(const Reponses& donnees) {
+    if (!m_proprietaire) return;
+    const auto tient = [this](const std::pair<std::pair<int, double>, double>& e) {
+        const auto [genre, v] = e.first;
+        double r = 0;
+        switch (genre) {
+        case LMin: r = calculerLargeurMin(v); break;
+        case LMax: r = calculerLargeurMax(v); break;
+        case HMin: r = calculerHauteurMin(v); break;
+        default: r = calculerHauteurMax(v); break;
+        }
+        return std::max(0.0, r) == e.second;
+    };
+    const bool tiennent =
+        std::all_of(donnees.intrinseques.begin(), donnees.intrinseques.end(), tient) &&
+        std::all_of(donnees.seches.begin(), donnees.seches.end(),
+                    [this](const auto& e) { return calculerTailleSeche(e.first) == e.second; });
+    if (!tiennent) m_proprietaire->ajouterRevision(this, donnees.lecteurs);
+}
 
 Taille RenduBoite::tailleSeche(const Contraintes& c) {
     for (auto& [k, v] : m_caches->seches)

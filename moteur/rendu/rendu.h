@@ -128,6 +128,19 @@ protected:
     virtual void oublierCaches() {}
 
     void definirTaille(Taille t);
+    // For a box whose answers (intrinsic sizes, dry layouts) follow what its own layout finds, as a
+    // lazy list answers with the lengths it measured: the answers it gave, taken when its layout
+    // starts, are set beside those it would give at the end; when one changed, this box and those
+    // above it that read them are laid out again in the same frame.
+    struct Reponses {
+        std::vector<std::pair<std::pair<int, double>, double>> intrinseques;
+        std::vector<std::pair<Contraintes, Taille>> seches;
+        // How far above it the answers were read: the boxes above that kept answers made from them,
+        // and the one that read theirs.
+        int lecteurs = 0;
+    };
+    Reponses reponsesDonnees() const;
+    void revoirReponses(const Reponses& donnees);
     // A child comes in. One let go attached (`abandonner(e, true)`, moved from another parent of the
     // same pipeline) keeps its marks and its painting: only its new place is painted.
     void adopter(RenduBoite* enfant);
@@ -151,6 +164,7 @@ private:
     // couverture_opaque.h), when this box is painted at `d`.
     void chercherCouvertures(const QPainter& p, Decalage d, const QRect& limite, std::vector<QRect>& trouvees) const;
     void redefinirProfondeur(int p);
+    void marquerAuChangementDEnfants();
     void propagerFrontiere(RenduBoite* f);
     void viderCaches();
     bool cachesVides() const;

@@ -8,6 +8,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/semantique.h"
 #include "moteur/elements/texte.h"
+#include "moteur/essai/releve.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/gestes/detecteur.h"
 #include "moteur/integration/vue.h"
@@ -476,4 +477,47 @@ TEST(ListeParesseuse, AuxPlacesDonnees) {
     ASSERT_TRUE(t.parCle(Cle(cleItem(3))));
     EXPECT_EQ(t.rectDe(t.parCle(Cle(cleItem(3)))), (Rect{0, 200, 300, 100}));
     EXPECT_EQ(constructions, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+}
+
+TEST(ListeParesseuse, UnParentQuiLitSaLongueurLaRevoitApresSaMiseEnPage) {
+    // Two lists side by side in a row as tall as the taller (which asks each its length before laying
+    // it out): the right one's items are 20, 30, 40… px high, 10 px apart. The length a list answers
+    // is what it measured, the mean of it for the items not measured yet: the row takes it again
+    // once the list has measured its items, in the same frame, as a layout afresh would.
+    const auto liste = [](int n, const char* cle, double pas) {
+        auto l = std::make_shared<ListeParesseuse>(n, [pas](Contexte&, int i) -> PtrElement {
+            return cree<BoiteTaillee>(std::nullopt, 20.0 + pas * i, cree<TexteSimple>("Article " + std::to_string(i), style()));
+        }, Cle(cle));
+        l->espacement = 10;
+        return l;
+    };
+    const auto contenu = [&](int a, int b) {
+        return colonne({cree<HauteurIntrinseque>(rangee({cree<Etendu>(liste(a, "a", 0)), cree<Etendu>(liste(b, "b", 10))},
+                                                        0, AlignementTransversal::etirer)),
+                        cree<BoiteTaillee>(std::nullopt, 10.0, nullptr, Cle("dessous"))},
+                       0, AlignementTransversal::etirer, AlignementPrincipal::debut, TailleAxePrincipal::min);
+    };
+    const auto hauteur = [](int n) { // of the right list
+        double h = 0;
+        for (int i = 0; i < n; ++i) h += 20 + 10 * i + (i ? 10 : 0);
+        return h;
+    };
+    for (const bool defile : {true, false}) {
+        SCOPED_TRACE(defile ? "dans une vue qui défile" : "sans vue qui défile");
+        const auto ecran = [&](int a, int b) -> PtrElement {
+            if (!defile) return contenu(a, b);
+            return defilementListeParesseuse(contenu(a, b), std::make_shared<ControleurDefilement>());
+        };
+        Testeur t({300, 400});
+        // Mounted: nothing measured yet when the row first asks.
+        t.monter(ecran(1, 5));
+        EXPECT_EQ(t.rectDe(t.parCle(Cle("dessous"))).y, hauteur(5));
+        // Grown: the items not measured yet are longer than the mean of those that were.
+        t.monter(ecran(1, 2));
+        EXPECT_EQ(t.rectDe(t.parCle(Cle("dessous"))).y, hauteur(2));
+        t.monter(ecran(1, 6));
+        EXPECT_EQ(t.rectDe(t.parCle(Cle("dessous"))).y, hauteur(6));
+        EXPECT_TRUE(comparerSansCaches(t).egales()) << comparerSansCaches(t).miseEnPage;
+        EXPECT_TRUE(t.erreurs.empty());
+    }
 }
