@@ -15,6 +15,28 @@ namespace moteur {
 
 using namespace paragraphe_interne;
 
+namespace {
+
+// Where the runs are placed from. Each glyph's subpixel is chosen from its device position kept to
+// 1/64 px: the origin is put on that grid in device pixels (a fixed fraction of a step into it, away
+// from every step the glyph offsets at the usual ratios can add), so that a text painted at two places
+// a whole number of device pixels apart (into a repaint boundary's image here, then moved there; or
+// painted afresh there) puts every glyph on the same subpixel, whatever the logical positions are and
+// whatever rounding their sums carry. A transform that turns or mirrors keeps the origin to 1/64
+// logical px, dropping the rest toward zero.
+QPointF origineDesGlyphes(const QPainter& peintre, QPointF origine) {
+    const QTransform t = peintre.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+        return {fixe(origine.x()), fixe(origine.y())};
+    // Within a rounding error below a step counts as on it.
+    const auto grille = [](double v) { return (std::floor(v * 64 + 1e-6) + 0.3) / 64; };
+    const double x = grille(origine.x() * t.m11() + t.dx());
+    const double y = grille(origine.y() * t.m22() + t.dy());
+    return {(x - t.dx()) / t.m11(), (y - t.dy()) / t.m22()};
+}
+
+} // namespace
+
 void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
     if (!m_misEnPage) return;
     // Saving the painter's whole state costs more than painting a short text: only a clip needs it.
@@ -61,10 +83,7 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
         }
     };
     decorer(Decoration::soulignee);
-    // QTextLayout::draw keeps the origin to 1/64 px, dropping the rest toward zero, before it adds
-    // the glyph offsets and maps them to the device: the runs are placed from the same origin so
-    // that every glyph lands on the subpixel it would have had there.
-    const QPointF fixee(fixe(origine.x()), fixe(origine.y()));
+    const QPointF fixee = origineDesGlyphes(peintre, origine);
     if (d->figeeActive) {
         LigneFigee& f = *d->partagee;
         if (!f.traces) {

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -174,48 +173,45 @@ TEST_F(Peinture, LesEspacesFinesViennentDeLaPoliceDeSecours) {
     EXPECT_EQ(Polices::face("Figtree", 800).brute().styleName(), "ExtraBold");
 }
 
-// The glyphs painted from the paragraph's cached runs land on the same device subpixels as
-// QTextLayout::draw puts them, at fractional ratios and fractional origins too.
-TEST_F(Peinture, LesGlyphesTombentOuQTextLayoutLesPose) {
+// A text painted at two places a whole number of device pixels apart puts every glyph on the same
+// subpixel: a repaint boundary paints a card once and moves its image, and the card painted afresh at
+// its new place must give the same pixels. At fractional ratios and origins too, with the runs taken at
+// the first paint and reused after, and for origins that differ by a rounding error only.
+TEST_F(Peinture, UnTexteDeplaceDePixelsEntiersGardeSesSousPixels) {
     const QString textes[] = {QString("Table 12"), QString::fromUtf8("Jus d’orange"),
                               QString("WAVE AVAL 1234567890"), QString("ffi Tj LT.")};
-    const QPointF origines[] = {{10, 20},    {10.3, 7.7},  {3.33, 4.9},
-                                {0.7, 2.99}, {6.03, 5.01}, {17.171875, 11.0078125}};
+    const QPointF origines[] = {{10, 20},    {10.3, 7.7},  {3.33, 4.9},        {0.7, 2.99},
+                                {6.03, 5.01}, {17.171875, 11.0078125}, {0.1 + 0.2, 0.3}};
+    const int decalages[] = {1, 3, 334};
     for (double ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
         for (const QString& texte : textes) {
             for (int graisse : {400, 600}) {
                 Paragraphe p(SpanTexte(texte, corpsPeinture(graisse)));
                 p.mettreEnPage(400);
                 ASSERT_EQ(p.nombreLignes(), 1);
-                QTextLayout reference(texte, Polices::police("Figtree", graisse, 16));
-                QTextOption option;
-                option.setWrapMode(QTextOption::NoWrap);
-                option.setUseDesignMetrics(true);
-                reference.setTextOption(option);
-                reference.beginLayout();
-                QTextLine ligne = reference.createLine();
-                ligne.setLineWidth(1e6);
-                reference.endLayout();
-                ligne.setPosition(QPointF(p.lignes()[0].gauche, p.lignes()[0].ligneDeBase - ligne.ascent()));
+                const int largeur = int(240 * ratio), hauteur = int(48 * ratio);
+                // The text at `origine` moved right and down by `n` device pixels.
+                auto image = [&](QPointF origine, int n) {
+                    QImage i(largeur + n, hauteur + n, QImage::Format_ARGB32_Premultiplied);
+                    i.setDevicePixelRatio(ratio);
+                    i.fill(Qt::white);
+                    QPainter peintre(&i);
+                    peintre.setRenderHint(QPainter::Antialiasing);
+                    peintre.setPen(Qt::black);
+                    p.peindre(peintre, origine + QPointF(n / ratio, n / ratio));
+                    peintre.end();
+                    i.setDevicePixelRatio(1);
+                    return i.copy(n, n, largeur, hauteur);
+                };
                 for (QPointF origine : origines) {
-                    SCOPED_TRACE(texte.toStdString() + " " + std::to_string(graisse) +
-                                 " r=" + std::to_string(ratio) + " at " + std::to_string(origine.x()) + "," +
-                                 std::to_string(origine.y()));
-                    auto image = [&](const std::function<void(QPainter&)>& dessiner) {
-                        QImage i(int(240 * ratio), int(48 * ratio), QImage::Format_ARGB32_Premultiplied);
-                        i.setDevicePixelRatio(ratio);
-                        i.fill(Qt::white);
-                        QPainter peintre(&i);
-                        peintre.setRenderHint(QPainter::Antialiasing);
-                        peintre.setPen(Qt::black);
-                        dessiner(peintre);
-                        return i;
-                    };
-                    const QImage attendue = image([&](QPainter& q) { reference.draw(&q, origine); });
-                    // Twice: the runs are taken at the first paint and reused after.
-                    for (int fois = 0; fois < 2; ++fois)
-                        EXPECT_EQ(image([&](QPainter& q) { p.peindre(q, origine); }), attendue) << fois;
+                    SCOPED_TRACE(texte.toStdString() + " " + std::to_string(graisse) + " r=" + std::to_string(ratio) +
+                                 " at " + std::to_string(origine.x()) + "," + std::to_string(origine.y()));
+                    const QImage ici = image(origine, 0);
+                    for (int n : decalages)
+                        EXPECT_EQ(image(origine, n), ici) << n << " device pixels away";
                 }
+                // The same place reached by another sum.
+                EXPECT_EQ(image({0.1 + 0.2, 0.7 - 0.4}, 0), image({0.3, 0.3}, 0)) << texte.toStdString();
             }
         }
     }
