@@ -60,6 +60,13 @@ Contraintes RenduVueDefilement::pourEnfant(const Contraintes& c) const {
 }
 
 void RenduVueDefilement::executerMiseEnPage() {
+    placerContenu();
+    // Content that starts or stops overflowing is clipped or no longer: what it paints past the box (a
+    // shadow over the edge) shows or goes though no child moved or changed.
+    if (changer(m_debordait, deborde())) marquerPeinture();
+}
+
+void RenduVueDefilement::placerContenu() {
     const Contraintes& c = contraintes();
     if (!m_enfant) {
         definirTaille(c.plusPetite());
@@ -118,11 +125,15 @@ void RenduVueDefilement::transformationEnfant(const RenduBoite&, QTransform& t) 
     t = QTransform::fromTranslate(decalageEnfant().dx, decalageEnfant().dy);
 }
 
+bool RenduVueDefilement::deborde() const {
+    if (!m_enfant || !aUneTaille()) return false;
+    const Taille te = m_enfant->taille();
+    return te.largeur > taille().largeur || te.hauteur > taille().hauteur;
+}
+
 void RenduVueDefilement::peindreContenu(ContextePeinture& ctx, Decalage d) {
     if (!m_enfant) return;
-    const Taille te = m_enfant->taille();
-    const bool deborde = te.largeur > taille().largeur || te.hauteur > taille().hauteur;
-    if (!deborde) {
+    if (!deborde()) {
         ctx.peindreEnfant(*m_enfant, d + decalageEnfant());
         return;
     }

@@ -53,9 +53,12 @@ protected:
 
 private:
     Contraintes pourEnfant(const Contraintes& c) const;
+    void placerContenu();
     Decalage decalageEnfant() const;
+    bool deborde() const;
     Axe m_axe;
     bool m_auMoinsLaVue = false;
+    bool m_debordait = false; // at the last layout: the content was clipped
     std::shared_ptr<ControleurDefilement> m_controleur;
     std::vector<ContenuParesseux*> m_paresseux;
 };

@@ -3,6 +3,8 @@
 #include "moteur/elements/semantique.h"
 #include "moteur/rendu/contexte_peinture.h"
 
+#include <algorithm>
+
 namespace moteur {
 
 RenduParagraphe::RenduParagraphe(SpanTexte texte, OptionsParagraphe options, StyleTexte base)
@@ -65,6 +67,14 @@ std::optional<double> RenduParagraphe::calculerLigneDeBaseSeche(const Contrainte
 
 void RenduParagraphe::peindreContenu(ContextePeinture& ctx, Decalage d) {
     m_paragraphe->peindre(ctx.peintre(), d.qt());
+}
+
+Marges RenduParagraphe::debordPeinture() const {
+    const QRectF e = m_paragraphe->encre();
+    if (e.isEmpty()) return {};
+    const Taille t = taille();
+    return {std::max(0.0, -e.left()), std::max(0.0, -e.top()), std::max(0.0, e.right() - t.largeur),
+            std::max(0.0, e.bottom() - t.hauteur)};
 }
 
 StyleTexte StyleTexteDefaut::de(Contexte& ctx) {

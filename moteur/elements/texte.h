@@ -11,7 +11,8 @@
 namespace moteur {
 
 // Size: the paragraph's own (its text held between the widths offered), within the constraints.
-// Baseline: the first line's. Hit anywhere in its box.
+// Baseline: the first line's. Hit anywhere in its box. Its painting reaches where its glyphs and
+// their shadows do, also past its box.
 class RenduParagraphe : public RenduBoite {
 public:
     RenduParagraphe(SpanTexte texte, OptionsParagraphe options, StyleTexte base);
@@ -30,6 +31,7 @@ protected:
     std::optional<double> calculerLigneDeBaseSeche(const Contraintes& c) override;
     void peindreContenu(ContextePeinture& ctx, Decalage d) override;
     bool testerSoi(Decalage) override { return true; }
+    Marges debordPeinture() const override;
     void oublierCaches() override;
 
 private:

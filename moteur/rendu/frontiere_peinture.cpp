@@ -90,16 +90,21 @@ std::optional<QRegion> RenduFrontierePeinture::partieChangee(QPointF surSurface,
 
 void RenduFrontierePeinture::peindreImage(ContextePeinture& ctx, Decalage d, QPoint origine,
                                           const QRegion* partie) {
-    const QRectF boite = Rect::de(d, taille()).qt();
+    // The child is painted from the box's corner, that corner on its subpixel of the image: the image
+    // then holds the same pixels wherever the box lies on that subpixel. Painted at its place on the
+    // surface, what rounds in logical units (a text's origin, kept to 1/64) would fall on other
+    // device subpixels for each place the box moves to by whole device pixels.
+    const QTransform t = ctx.peintre().deviceTransform();
+    const QPointF fraction = t.map(Rect::de(d, taille()).qt().topLeft()) - QPointF(origine);
+    const QTransform depuisLeCoin(t.m11(), 0, 0, t.m22(), fraction.x(), fraction.y());
     const auto peindre = [&] {
         QPainter& p = ctx.peintre();
         QPainterPath decoupe;
-        decoupe.addRect(boite);
+        decoupe.addRect(Rect::de({}, taille()).qt());
         const QRegion zone = partie ? *partie : QRegion(m_image.rect());
+        p.setWorldTransform(QTransform());
         if (partie) {
             // Only the part: what lies around keeps its pixels.
-            const QTransform t = p.worldTransform();
-            p.setWorldTransform(QTransform());
             if (!m_fond) {
                 p.save();
                 p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -108,12 +113,12 @@ void RenduFrontierePeinture::peindreImage(ContextePeinture& ctx, Decalage d, QPo
                 p.restore();
             }
             p.setClipRegion(zone);
-            p.setWorldTransform(t);
         }
+        p.setWorldTransform(depuisLeCoin);
         // The background goes where the child does not paint opaque first.
         if (m_fond) ctx.fondAPoser(zone, m_fond->qt());
         p.setClipPath(decoupe, Qt::IntersectClip);
-        ctx.peindreEnfant(*m_enfant, d);
+        ctx.peindreEnfant(*m_enfant, {});
         ctx.poserFond();
     };
     if (partie)

@@ -10,6 +10,11 @@ namespace moteur {
 
 namespace {
 
+// The Gaussian's deviation for a shadow's blur, in logical pixels.
+double sigmaOmbre(const OmbreTexte& ombre) {
+    return 0.57735 * ombre.flou + 0.5;
+}
+
 std::vector<float> noyau(double sigma) {
     const int rayon = std::max(1, int(std::ceil(3 * sigma)));
     std::vector<float> n(2 * rayon + 1);
@@ -62,6 +67,10 @@ void flouter(QImage& image, double sigma) {
 
 } // namespace
 
+double margeOmbre(const OmbreTexte& ombre) {
+    return ombre.flou <= 0 ? 0 : std::ceil(3 * sigmaOmbre(ombre)) + 1;
+}
+
 void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& glyphes,
                   const OmbreTexte& ombre) {
     if (glyphes.isEmpty() || ombre.couleur.alpha() == 0) return;
@@ -79,8 +88,8 @@ void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& gl
     if (zone.isEmpty()) return;
     const QTransform t = peintre.deviceTransform();
     const double echelle = std::max(1e-3, std::sqrt(std::abs(t.determinant())));
-    const double sigma = 0.57735 * ombre.flou + 0.5; // logical pixels
-    const double marge = std::ceil(3 * sigma) + 1;
+    const double sigma = sigmaOmbre(ombre);
+    const double marge = margeOmbre(ombre);
     zone.adjust(-marge, -marge, marge, marge);
     const QSize taille(int(std::ceil(zone.width() * echelle)), int(std::ceil(zone.height() * echelle)));
     if (taille.isEmpty() || qint64(taille.width()) * taille.height() > 64LL * 1024 * 1024) return;

@@ -16,5 +16,7 @@ namespace moteur {
 // the shadow's offset.
 void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& glyphes,
                   const OmbreTexte& ombre);
+// How far the shadow's blur reaches past its glyphs, in logical pixels (0 without a blur).
+double margeOmbre(const OmbreTexte& ombre);
 
 } // namespace moteur

@@ -285,6 +285,7 @@ void Paragraphe::mettreEnPage(double largeurMax, double largeurMin) {
     }
     d->deborde = d->reste && d->coupure < 0;
     d->traces.reset();
+    d->encre.reset();
     d->decalagesFiges.assign(d->figeeActive ? d->lignes.size() : 0, QPointF());
     for (MetriqueLigne& m : d->lignes) {
         const bool etiree = m_options.alignement == AlignementTexte::justifie && !rtl && !m.finDure;

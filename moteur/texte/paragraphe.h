@@ -124,12 +124,18 @@ public:
     // Paints the last layout with its top left corner at `origine`: shadows, underline, glyphs,
     // strike-through, ellipsis; clipped to the paragraph's box when it overflows with `coupe`.
     void peindre(QPainter& peintre, QPointF origine) const;
+    // What `peindre` covers, in the paragraph's coordinates: its glyphs' outlines and their shadows,
+    // widened by a pixel for antialiasing. It may reach past the box: a display face's accents rise
+    // above a tight line, a shadow falls outside. Kept until the next layout.
+    QRectF encre() const;
 
     // Empties the lines shared between paragraphs of the same text (the next layouts shape afresh).
     static void oublierLignesPartagees();
 
 private:
     void mesurerIntrinseques() const;
+    // Takes the glyphs of the last layout once (in the shared line when it has one).
+    void tracer() const;
 
     struct Donnees;
     SpanTexte m_texte;

@@ -24,10 +24,12 @@ constexpr QChar points(0x2026); // the ellipsis
 // The width given to Qt for a line that never wraps.
 constexpr double sansLimite = 1e6;
 
-// Glyphs of one colour, positioned for the layout they were taken from.
+// Glyphs of one colour, positioned for the layout they were taken from, and the box their outlines
+// fill.
 struct Trace {
     QGlyphRun glyphes;
     QColor couleur;
+    QRectF bornes;
 };
 
 // One line of a shared layout, as the layout placed it: its text and its measures.
@@ -107,6 +109,8 @@ struct Paragraphe::Donnees {
     // The glyphs of the last layout with their colours, taken once at the first paint: drawing them
     // again costs far less than QTextLayout::draw, which rebuilds them on every call.
     mutable std::optional<std::vector<paragraphe_interne::Trace>> traces;
+    // Where the last layout paints (see Paragraphe::encre), once asked.
+    mutable std::optional<QRectF> encre;
     // A text that may be shared (see LigneFigee), its key, its shared line once known, and the
     // shared layout the last layout is, if any (then `mise` is only built when something asks).
     bool figeable = false;

@@ -1,5 +1,6 @@
 // Scroll views: clamping, shrink-wrapping inside a maximum height, content at least as tall as the
-// viewport, horizontal scrolling, and scrolling that repaints without laying out.
+// viewport, horizontal scrolling, scrolling that repaints without laying out, and the clip that follows
+// whether the content overflows.
 #include "moteur/defilement/controleur.h"
 #include "moteur/defilement/defilement.h"
 #include "moteur/elements/flex.h"
@@ -128,6 +129,30 @@ TEST(Defilement, UnContenuQuiRaccourcitRamenePositionEtPeinture) {
     neuf.monter(page(0));
     EXPECT_EQ(ctrl->position(), 400);
     EXPECT_TRUE(neuf.image() == t.image());
+}
+
+TEST(Defilement, UnContenuQuiCesseOuCommenceDeDeborderChangeSaDecoupe) {
+    // A card whose hard shadow reaches past the view's right edge, above a box whose height decides
+    // whether the content overflows: clipped while it does, the shadow shows once it fits and goes
+    // again when it overflows anew, though the card itself neither moves nor changes.
+    const auto page = [](double bas) {
+        DecorationBoite carte{.couleur = 0xFFFFFFFF, .ombres = {OmbreBoite{.couleur = 0xFF10204F, .decalage = {4, 4}}}};
+        return cree<Rembourrage>(
+            Marges::toutes(20),
+            defilement(colonne({cree<BoiteTaillee>(260, 60, cree<BoiteDecoree>(carte)), boite(260, bas)}, 8),
+                       std::make_shared<ControleurDefilement>()));
+    };
+    for (const double r : {1.0, 1.5})
+        for (const auto& [avant, apres] : {std::pair{300.0, 20.0}, std::pair{20.0, 300.0}}) {
+            SCOPED_TRACE(testing::Message() << "r = " << r << ", " << avant << " puis " << apres);
+            Testeur t({300, 200}, r);
+            t.monter(page(avant));
+            t.monter(page(apres));
+            Testeur neuf({300, 200}, r);
+            neuf.monter(page(apres));
+            EXPECT_TRUE(neuf.image() == t.image());
+            EXPECT_EQ(t.pixelLogique(282, 40) == QColor(0x10, 0x20, 0x4F), apres < avant);
+        }
 }
 
 TEST(Defilement, LaMoletteFaitDefilerAussiAuDessusDUnVide) {

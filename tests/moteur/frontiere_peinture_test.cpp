@@ -11,6 +11,7 @@
 #include "moteur/elements/flex.h"
 #include "moteur/elements/frontiere.h"
 #include "moteur/elements/peinture.h"
+#include "moteur/elements/pile.h"
 #include "moteur/elements/texte.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/integration/vue.h"
@@ -399,4 +400,35 @@ TEST(FrontierePeinture, UnChangementDansUneCarteNeRepeintQueSaPartie) {
                 frais.monter(pageAUneCarte(k.apres, fond));
                 EXPECT_EQ(pixelsDifferents(t.image(), frais.image()), 0);
             }
+}
+
+// A boundary moved by whole device pixels is drawn again from its image; its text then lies on the
+// same device subpixels as in a frame painted afresh at the new place (a large title's edges are
+// drawn as paths, where a shift of a fraction of a pixel shows).
+TEST(FrontierePeinture, UnTexteDeplaceAvecSonImageTombeSurLesMemesSousPixels) {
+    StyleTexte titre;
+    titre.famille = "BowlbyOne";
+    titre.taille = 48;
+    titre.hauteur = 56.0 / 48;
+    titre.interligneEgal = true;
+    titre.couleur = QColor(0xFF, 0xD2, 0x4A);
+    const auto arbre = [&](double gauche, double haut) {
+        return cree<Pile>(Enfants{cree<Positionne>(
+            Bords{.gauche = gauche, .haut = haut},
+            cree<FrontierePeinture>(cree<StyleTexteDefaut>(titre, cree<TexteSimple>("187 500 F")), Cle("f")))});
+    };
+    for (const double r : {1.0, 1.25, 1.5}) {
+        SCOPED_TRACE(r);
+        Testeur t({400, 120}, r);
+        t.monter(arbre(10.3, 7.1));
+        for (int k = 1; k <= 6; ++k) {
+            SCOPED_TRACE(k);
+            const double gauche = 10.3 + k / r, haut = 7.1 + 2 * k / r;
+            t.monter(arbre(gauche, haut));
+            EXPECT_TRUE(static_cast<RenduFrontierePeinture*>(t.renduDe(t.parCle("f")))->depuisImage());
+            Testeur frais({400, 120}, r);
+            frais.monter(arbre(gauche, haut));
+            EXPECT_EQ(pixelsDifferents(t.image(), frais.image()), 0);
+        }
+    }
 }

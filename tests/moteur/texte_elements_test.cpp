@@ -1,7 +1,10 @@
 // Text in the element tree: inherited default style, size and baseline of the paragraph box,
 // baseline alignment in a row, wrapping, dry layout, and rebuild costs.
 #include "moteur/elements/flex.h"
+#include "moteur/elements/peinture.h"
+#include "moteur/elements/pile.h"
 #include "moteur/elements/texte.h"
+#include "moteur/essai/releve.h"
 #include "moteur/essai/testeur.h"
 #include "outils.h"
 
@@ -105,4 +108,36 @@ TEST(TexteElements, ReconstructionSansChangementEtChangementLocal) {
     EXPECT_EQ(t.renduDe(t.parTexte("13 000 F")), prix) << "same node, same box";
     EXPECT_EQ(prix->nombreMisesEnPage(), lp + 1);
     EXPECT_EQ(pied->nombreMisesEnPage(), lpied) << "the text sits in a tight box: its sibling is untouched";
+}
+
+// A display face's accent rises above a tight line box. When only what lies under the accent is
+// painted again (a band above the title changes colour), the title is painted again over it, as in
+// a frame made afresh; so is a shadow reaching past the box.
+TEST(TexteElements, CeQuiDepasseDeLaLigneEstRepeintAvecCeQuiEstDessous) {
+    for (const double r : {1.0, 1.5})
+        for (const bool ombre : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "r = " << r << (ombre ? ", ombre" : ""));
+            StyleTexte titre;
+            titre.famille = "BowlbyOne";
+            titre.taille = 32;
+            titre.hauteur = 1.1;
+            titre.interligneEgal = true;
+            titre.couleur = QColor(0x10, 0x20, 0x4F);
+            if (ombre) titre.ombres = std::vector<OmbreTexte>{OmbreTexte{QColor(0, 0, 0, 160), {0, -6}, 3}};
+            const auto arbre = [&](Couleur bande) {
+                DecorationBoite d;
+                d.couleur = bande;
+                return cree<Pile>(Enfants{
+                    cree<Positionne>(Bords{.gauche = 0, .haut = 0, .largeur = 200, .hauteur = 19},
+                                     cree<BoiteDecoree>(d)),
+                    cree<Positionne>(Bords{.gauche = 10, .haut = 20},
+                                     cree<StyleTexteDefaut>(titre, cree<TexteSimple>("Équipe")))});
+            };
+            Testeur t({200, 80}, r);
+            t.monter(arbre(0xFFF3F5FB));
+            t.monter(arbre(0xFFFFFFFF));
+            const Comparaison c = comparerSansCaches(t);
+            EXPECT_EQ(c.pixels, 0);
+            EXPECT_TRUE(c.miseEnPage.empty()) << c.miseEnPage;
+        }
 }

@@ -20,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,13 @@ public:
     std::optional<std::string> choisie;
     std::optional<std::string> regleeChoisie;
     std::optional<std::string> session;
-    moteur::ControleurTexte fond, prenom, whatsapp;
+    moteur::ControleurTexte fond;
+    // The takeaway dialog's two fields, kept from one opening to the next until an order is recorded.
+    // The dialog shares them: it may outlive the screen (the screen leaving, the whole tree going).
+    struct ClientEmporter {
+        moteur::ControleurTexte prenom, whatsapp;
+    };
+    std::shared_ptr<ClientEmporter> clientEmporter = std::make_shared<ClientEmporter>();
     Occupation occupation{*this};
     moteur::Conteneur& conteneur() { return moteur::PorteeEtat::de(contexte()); }
 

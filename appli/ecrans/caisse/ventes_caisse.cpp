@@ -138,23 +138,24 @@ QCoro::Task<bool> EtatEcranCaisse::envoyerEmporter(Garde g, std::string commande
     OptionsAgir options;
     options.action = action;
     const auto r = co_await agir::agir(contexte(), conteneur(), "commande.envoyer",
-                                       donneesEmporter(commande, note, lignes, prenom.texte(), whatsapp.texte()),
+                                       donneesEmporter(commande, note, lignes, clientEmporter->prenom.texte(),
+                                                       clientEmporter->whatsapp.texte()),
                                        std::move(options));
     if (!r || !r->enregistre()) co_return false;
     if (!g) co_return true;
     if (prise(*r)) annonces.succes("Commande " + numeroDe(*r) + " enregistrée");
-    prenom.vider();
-    whatsapp.vider();
+    clientEmporter->prenom.vider();
+    clientEmporter->whatsapp.vider();
     co_return true;
 }
 
 PtrElement EtatEcranCaisse::enTeteEmporter() {
-    return cree<Consommateur>([this](Contexte& ctx, Surveillant&) -> PtrElement {
+    return cree<Consommateur>([client = clientEmporter](Contexte& ctx, Surveillant&) -> PtrElement {
         const bool large = DonneesMedia::de(ctx).taille.largeur >= 640;
-        Enfants champs{cree<Champ>(ChampsChamp{.libelle = "Prénom du client", .controleur = &prenom, .longueurMax = 60},
+        Enfants champs{cree<Champ>(ChampsChamp{.libelle = "Prénom du client", .controleur = &client->prenom, .longueurMax = 60},
                                    Cle("prenom-client")),
                        cree<Champ>(ChampsChamp{.libelle = "WhatsApp (facultatif)",
-                                               .controleur = &whatsapp,
+                                               .controleur = &client->whatsapp,
                                                .indication = "01 97 00 00 00",
                                                .aide = "Pour prévenir le client quand c’est prêt.",
                                                .clavier = TypeClavier::telephone},

@@ -473,6 +473,17 @@ TEST(EcranCuisine, MarcheAleatoire) {
     }
 }
 
+// A ticket moved on as the window changes size and scale: its card, painted at its old place at the new
+// scale, goes to its new column with its image; then an order comes in. Every glyph of the moved card
+// must sit where a card painted afresh at its new place puts it (the walk at seed 2028 found some a
+// subpixel apart: painted at its place on the board, a text's origin kept to 1/64 logical px is not on
+// the same device subpixel at two places a whole number of device pixels apart).
+TEST(EcranCuisine, UneCarteDeplaceePuisUneAutreEchelleSeDessineCommeNeuve) {
+    const std::vector<PasMarche> pas{{1, 2620348171u, false}, {4, 694069016u, false}, {0, 1832400713u, true}};
+    const auto ecart = rejouer([](const auto& f) { TerrainCuisine terrain; f(terrain); }, pas);
+    ASSERT_FALSE(ecart) << ecart->second.miseEnPage << ecart->second.pixels << " pixels differ";
+}
+
 TEST(EcranCuisine, LignesEtNotesSansDonneesNulles) {
     Tableau b;
     Json lignes = Json::array({

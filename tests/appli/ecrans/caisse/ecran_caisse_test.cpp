@@ -310,6 +310,26 @@ TEST(EcranCaisse, CommandeAEmporterAvecSonClient) {
     EXPECT_FALSE(r.affiche("Sènan"));
 }
 
+// The takeaway dialog's fields may outlive the screen that opened them: the screen leaving while
+// the dialog is open, a field focused, leaves the dialog usable, and the whole tree going after it
+// frees nothing still in use.
+TEST(EcranCaisse, LeDialogueAEmporterSurvitALEcran) {
+    Registre r(ouverte);
+    ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
+    r.taper("a-emporter");
+    ASSERT_TRUE(r.attendre([&] { return r.t.parCle("prenom-client") != nullptr; }));
+    r.t.entrerTexte(r.t.parCle("prenom-client"), "Sènan");
+    r.montrer([](Contexte&) -> PtrElement { return cree<Vide>(); });
+    ASSERT_FALSE(r.t.parType<EcranCaisse>());
+    ASSERT_TRUE(r.t.parCle("prenom-client"));
+    r.t.entrerTexte(r.t.parCle("whatsapp-client"), "97 12 34 56");
+    r.t.pomper();
+    EXPECT_TRUE(r.affiche("Sènan"));
+    EXPECT_TRUE(r.affiche("97 12 34 56"));
+    r.t.monter(cree<Vide>());
+    EXPECT_TRUE(r.t.erreurs.empty());
+}
+
 TEST(EcranCaisse, UnPremierEnvoiSansNomNiNumeroNeLesEnvoiePas) {
     Registre r(ouverte);
     ASSERT_TRUE(r.attendreTexte("À encaisser (5)"));
