@@ -1,5 +1,7 @@
 #include "moteur/texte/ombre_floue.h"
 
+#include "moteur/texte/glyphes.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -78,7 +80,7 @@ void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& gl
         peintre.save();
         peintre.setPen(ombre.couleur);
         for (const QGlyphRun& g : glyphes)
-            peintre.drawGlyphRun(origine, g);
+            dessinerGlyphes(peintre, origine, g);
         peintre.restore();
         return;
     }
@@ -102,7 +104,7 @@ void peindreOmbre(QPainter& peintre, QPointF origine, const QList<QGlyphRun>& gl
         p.translate(-zone.topLeft());
         p.setPen(ombre.couleur);
         for (const QGlyphRun& g : glyphes)
-            p.drawGlyphRun(QPointF(0, 0), g);
+            dessinerGlyphes(p, QPointF(0, 0), g);
     }
     flouter(image, sigma * echelle);
     peintre.drawImage(

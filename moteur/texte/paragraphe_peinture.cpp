@@ -1,6 +1,7 @@
 #include "moteur/texte/paragraphe.h"
 
 #include "moteur/texte/formats_texte.h"
+#include "moteur/texte/glyphes.h"
 #include "moteur/texte/ombre_floue.h"
 #include "moteur/texte/paragraphe_donnees.h"
 
@@ -146,13 +147,13 @@ void Paragraphe::peindre(QPainter& peintre, QPointF origine) const {
         for (size_t i = 0; i < f.traces->size(); ++i) {
             for (const Trace& t : (*f.traces)[i]) {
                 peintre.setPen(t.couleur);
-                peintre.drawGlyphRun(fixee + d->decalagesFiges[i], t.glyphes);
+                dessinerGlyphes(peintre, fixee + d->decalagesFiges[i], t.glyphes);
             }
         }
     } else {
         for (const Trace& t : *d->traces) {
             peintre.setPen(t.couleur);
-            peintre.drawGlyphRun(fixee, t.glyphes);
+            dessinerGlyphes(peintre, fixee, t.glyphes);
         }
     }
     decorer(Decoration::barree);

@@ -220,3 +220,33 @@ TEST_F(Peinture, LesGlyphesTombentOuQTextLayoutLesPose) {
         }
     }
 }
+
+// Qt fills glyphs past its cache limit as outlines, which its FreeType engine loads with whatever
+// subpixel offset the face kept from the last glyph it rendered: a title would move by a fraction
+// of a pixel after any other text of its face.
+TEST_F(Peinture, UnGrandTitreSePeintDeMemeQuoiQuOnAitPeintAvant) {
+    StyleTexte grand = corpsPeinture(800);
+    grand.taille = 72;
+    Paragraphe titre(SpanTexte("16 400 F", grand));
+    titre.mettreEnPage(400);
+    // At r = 1, where glyphs are rendered untransformed.
+    const auto peindre = [](const Paragraphe& p, QPointF origine) {
+        QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter peintre(&image);
+        peintre.setRenderHint(QPainter::Antialiasing);
+        p.peindre(peintre, origine);
+        return image;
+    };
+    const QImage avant = peindre(titre, QPointF(10, 10));
+    // Texts of the same face new to the caches, at other sizes, a quarter of a pixel apart.
+    for (int taille : {11, 13, 17}) {
+        StyleTexte petit = corpsPeinture(800);
+        petit.taille = taille;
+        Paragraphe p(SpanTexte("Bonsoir 0123", petit));
+        p.mettreEnPage(400);
+        for (double x : {3.25, 7.5, 11.75})
+            peindre(p, QPointF(x, 5));
+    }
+    EXPECT_EQ(peindre(titre, QPointF(10, 10)), avant);
+}
