@@ -187,6 +187,16 @@ void RenduEditable::peindreContenu(ContextePeinture& ctx, Decalage d) {
     p.restore();
 }
 
+Marges RenduEditable::debordPeinture() const {
+    if (!m_paragraphe || !m_paragraphe->misEnPage()) return {};
+    // Above and below only, within the clip of the paint: glyphs, and the lines, their selection and
+    // the caret, where the text is taller than the box it was given.
+    const Taille t = taille();
+    QRectF e = m_paragraphe->encre();
+    e |= QRectF(0, 0, 1, m_paragraphe->hauteur());
+    return {0, std::clamp(-e.top(), 0.0, t.hauteur), 0, std::clamp(e.bottom() - t.hauteur, 0.0, t.hauteur)};
+}
+
 int RenduEditable::positionPour(Decalage local) {
     if (!m_paragraphe || !aUneTaille()) return 0;
     const int d = m_paragraphe->positionPour(QPointF(local.dx + m_defilement, local.dy)).decalage;

@@ -53,6 +53,7 @@ protected:
     std::optional<double> calculerLigneDeBase() override;
     std::optional<double> calculerLigneDeBaseSeche(const Contraintes& c) override;
     void peindreContenu(ContextePeinture& ctx, Decalage d) override;
+    Marges debordPeinture() const override;
     bool testerSoi(Decalage) override { return true; }
 
 private:

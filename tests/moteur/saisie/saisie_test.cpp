@@ -1,6 +1,7 @@
 // Editable text and keyboard focus, driven through the harness like a window would.
 #include "moteur/elements/disposition.h"
 #include "moteur/elements/flex.h"
+#include "moteur/essai/releve.h"
 #include "moteur/essai/testeur.h"
 #include "moteur/integration/vue.h"
 #include "moteur/saisie/editable.h"
@@ -219,6 +220,40 @@ TEST(SaisieGlisser, UnGlissementVerticalSelectionneAuTraversDesLignesDUnTexteMul
         EXPECT_LE(v.extremite, c.extremiteMax);
         EXPECT_TRUE(t.erreurs.empty());
     }
+}
+
+// Text taller than the box it was given is painted past the box's bottom, and so is the caret at its
+// end: when the caret blinks off or the text shrinks, what was painted there goes too.
+TEST(SaisieCurseur, CeQuiDepasseDUneBoiteTropBasseEstRepeint) {
+    Testeur t({320, 200}, 1);
+    ControleurTexte controleur;
+    NoeudFocus focus;
+    controleur.definirTexte("un\ndeux\ntrois");
+    auto e = std::make_shared<TexteEditable>(&controleur, &focus, style16());
+    e->multiligne = true;
+    t.monter(colonne({cree<BoiteTaillee>(300.0, 40.0, e)}, 0, AlignementTransversal::debut));
+    focus.demanderFocus();
+    t.pomper();
+    t.toucher(Qt::Key_End, Qt::ControlModifier);
+    const struct {
+        const char* nom;
+        std::function<void()> faire;
+    } pas[] = {
+        {"the caret blinks off", [&] { t.avancer(std::chrono::milliseconds(600)); }},
+        {"the caret blinks on", [&] { t.avancer(std::chrono::milliseconds(600)); }},
+        {"the last line erased", [&] {
+             for (int i = 0; i < 6; ++i) t.toucher(Qt::Key_Backspace);
+         }},
+    };
+    for (const auto& p : pas) {
+        SCOPED_TRACE(p.nom);
+        p.faire();
+        t.pomper();
+        const Comparaison c = comparerSansCaches(t);
+        EXPECT_EQ(c.pixels, 0);
+    }
+    EXPECT_EQ(controleur.texte(), "un\ndeux");
+    EXPECT_TRUE(t.erreurs.empty());
 }
 
 TEST(SaisiePressePapiers, CopierCouperEtMasque) {
