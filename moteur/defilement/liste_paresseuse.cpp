@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace moteur {
@@ -326,43 +327,63 @@ void RenduListeParesseuse::executerMiseEnPage() {
     const Fenetre g = fenetre(2 * m_marge);
     std::vector<RenduBoite*> enfants;
     std::vector<int> indices;
-    m_debuts.assign(size_t(m_nombre), 0);
     double p = 0, large = 0;
-    for (int i = 0; i < m_nombre; ++i) {
-        m_debuts[size_t(i)] = p;
-        double e = etendue(i);
-        if (e < 0) e = estimation();
-        // Unknown length and nothing to estimate from: built while it may reach the window.
-        const bool dedans = e < 0 ? p <= f.fin : p + e >= f.debut && p <= f.fin;
-        const bool garde = !dedans && e >= 0 && p + e >= g.debut && p <= g.fin;
-        if ((dedans && construire) || (garde && reprendre)) {
-            RenduBoite* r = dedans ? construire(i) : reprendre(i);
-            if (!r && garde) {
-                p += e + (i + 1 < m_nombre ? m_espacement : 0);
-                continue;
-            }
-            if (r) {
-                if (r->parent() != this) {
-                    m_enfants.push_back(r);
-                    m_indices.push_back(i);
-                    adopter(r);
+    // The items not measured stand at the average of those measured, which this layout may change as
+    // it measures: placed again (at most twice) until the average they stood at is the last one, as a
+    // list laid out afresh places them.
+    for (int passe = 0;; ++passe) {
+        enfants.clear();
+        indices.clear();
+        m_debuts.assign(size_t(m_nombre), 0);
+        p = 0;
+        large = 0;
+        std::optional<double> estimee; // the average an item not measured stood at, when it moved
+        bool estimeesInegales = false;
+        const auto estimer = [&](double e) {
+            if (estimee && *estimee != e) estimeesInegales = true;
+            estimee = e;
+        };
+        for (int i = 0; i < m_nombre; ++i) {
+            m_debuts[size_t(i)] = p;
+            double e = etendue(i);
+            const bool mesuree = e >= 0;
+            if (!mesuree) e = estimation();
+            // Unknown length and nothing to estimate from: built while it may reach the window.
+            const bool dedans = e < 0 ? p <= f.fin : p + e >= f.debut && p <= f.fin;
+            const bool garde = !dedans && e >= 0 && p + e >= g.debut && p <= g.fin;
+            if ((dedans && construire) || (garde && reprendre)) {
+                RenduBoite* r = dedans ? construire(i) : reprendre(i);
+                if (!r && garde) {
+                    if (!mesuree) estimer(e);
+                    p += e + (i + 1 < m_nombre ? m_espacement : 0);
+                    continue;
                 }
-                r->mettreEnPage(pourItem, true);
-                r->donneesParent().decalage = m_axe == Axe::vertical ? Decalage{0, p} : Decalage{p, 0};
-                e = principal(m_axe, r->taille());
-                large = std::max(large, transversal(m_axe, r->taille()));
-                enfants.push_back(r);
-                indices.push_back(i);
-            } else {
-                e = 0;
+                if (r) {
+                    if (r->parent() != this) {
+                        m_enfants.push_back(r);
+                        m_indices.push_back(i);
+                        adopter(r);
+                    }
+                    r->mettreEnPage(pourItem, true);
+                    r->donneesParent().decalage = m_axe == Axe::vertical ? Decalage{0, p} : Decalage{p, 0};
+                    e = principal(m_axe, r->taille());
+                    large = std::max(large, transversal(m_axe, r->taille()));
+                    enfants.push_back(r);
+                    indices.push_back(i);
+                } else {
+                    e = 0;
+                }
+                if (m_etendues[size_t(i)] != e) {
+                    m_etendues[size_t(i)] = e;
+                    m_estimationAJour = false;
+                    mesuresChangees = true;
+                }
+            } else if (!mesuree && e >= 0) {
+                estimer(e);
             }
-            if (m_etendues[size_t(i)] != e) {
-                m_etendues[size_t(i)] = e;
-                m_estimationAJour = false;
-                mesuresChangees = true;
-            }
+            p += std::max(0.0, e) + (i + 1 < m_nombre ? m_espacement : 0);
         }
-        p += std::max(0.0, e) + (i + 1 < m_nombre ? m_espacement : 0);
+        if (passe == 2 || !estimee || (!estimeesInegales && *estimee == estimation())) break;
     }
     // Items gone from the window leave (their boxes come out through retirerItem).
     if (garder) garder(indices);

@@ -838,3 +838,16 @@ TEST(EcranCuisine, CeQuUnLecteurDEcranEnLit) {
 }
 
 } // namespace
+
+// Resized while scrolled, the board's column holds a kept card above the window, then one never
+// measured, then the cards in view: the one never measured stands at the average length of the cards
+// measured, the same average a board laid out afresh uses (the walk at seed 2043, 827 steps shrunk to
+// 11, found it standing at the first card's length only: every card below sat 18 px lower).
+TEST(EcranCuisine, UneCarteJamaisMesureeSeTientALaMoyenneDesAutres) {
+    const std::vector<PasMarche> pas{{0, 850763101u, false},  {7, 877879801u, false},  {0, 4021350292u, false},
+                                     {6, 1100852971u, true},  {4, 3824877574u, false}, {0, 172347959u, false},
+                                     {8, 3500962262u, true},  {5, 1558806296u, false}, {5, 1779703820u, true},
+                                     {5, 1294104250u, true},  {4, 121367278u, true}};
+    const auto ecart = rejouer([](const auto& f) { TerrainCuisine terrain; f(terrain); }, pas);
+    ASSERT_FALSE(ecart) << ecart->second.miseEnPage << ecart->second.pixels << " pixels differ";
+}
