@@ -66,7 +66,8 @@ QString cleLignes(const QString& cleTexte, double coupure, int max, bool ellipse
 // Process-wide, least recently used first out; UI thread only.
 QCache<QString, std::shared_ptr<LigneFigee>>& lignesFigees();
 
-// QTextLine::setPosition keeps 1/64 px, dropping the rest toward zero.
+// QTextLine::setPosition keeps 1/64 px, dropping the rest toward zero (a rest within a hair of the
+// next step is taken as that step).
 double fixe(double v);
 
 struct Pose {

@@ -11,7 +11,11 @@ namespace moteur {
 namespace paragraphe_interne {
 
 double fixe(double v) {
-    return std::trunc(v * 64) / 64;
+    // A place is a sum of offsets, which can fall a hair short of a step depending on the order they
+    // were added in: a hair short of a step counts as the step, or the text would move by one.
+    const double x = v * 64;
+    const double pas = std::round(x);
+    return (std::abs(x - pas) < 1e-6 ? pas : std::trunc(x)) / 64;
 }
 
 Pose poser(QTextLayout& l, double largeurCoupure, int max) {

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -249,4 +250,23 @@ TEST_F(Peinture, UnGrandTitreSePeintDeMemeQuoiQuOnAitPeintAvant) {
             peindre(p, QPointF(x, 5));
     }
     EXPECT_EQ(peindre(titre, QPointF(10, 10)), avant);
+}
+
+// A text's place is a sum of offsets, which may fall a hair short of a 1/64 step or past it depending
+// on the order they were added in (a card repainted in part, or whole): the text lands on the same
+// device pixels either way (a kitchen walk found a card's note a device pixel higher, from a hair).
+TEST_F(Peinture, UnCheveuDeMoinsNeDeplacePasLeTexte) {
+    Paragraphe p(SpanTexte(QString::fromUtf8("« Vite »"), corpsPeinture(700)));
+    p.mettreEnPage(400);
+    for (int quart = 0; quart < 24; ++quart) {
+        const double y = quart / 4.0;
+        for (double x : {0.0, 10.5, 26.0}) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            const QImage juste = peindrePeinture(p, QPointF(x, y));
+            const double dessous = std::nextafter(y, -1.0), dessus = std::nextafter(y, 100.0);
+            EXPECT_EQ(peindrePeinture(p, QPointF(x, dessous)), juste);
+            EXPECT_EQ(peindrePeinture(p, QPointF(x, dessus)), juste);
+            EXPECT_EQ(peindrePeinture(p, QPointF(std::nextafter(x, -1.0), y)), juste);
+        }
+    }
 }
