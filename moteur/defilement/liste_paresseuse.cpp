@@ -329,8 +329,9 @@ void RenduListeParesseuse::executerMiseEnPage() {
     std::vector<int> indices;
     double p = 0, large = 0;
     // The items not measured stand at the average of those measured, which this layout may change as
-    // it measures: placed again (at most twice) until the average they stood at is the last one, as a
-    // list laid out afresh places them.
+    // it measures: placed again until the average they stood at is the last one, as a list laid out
+    // afresh places them. A pass that changes the average measured an item more (a measured item keeps
+    // its length), so there are at most as many passes as items, and seldom more than two.
     for (int passe = 0;; ++passe) {
         enfants.clear();
         indices.clear();
@@ -383,7 +384,7 @@ void RenduListeParesseuse::executerMiseEnPage() {
             }
             p += std::max(0.0, e) + (i + 1 < m_nombre ? m_espacement : 0);
         }
-        if (passe == 2 || !estimee || (!estimeesInegales && *estimee == estimation())) break;
+        if (passe >= m_nombre || !estimee || (!estimeesInegales && *estimee == estimation())) break;
     }
     // Items gone from the window leave (their boxes come out through retirerItem).
     if (garder) garder(indices);

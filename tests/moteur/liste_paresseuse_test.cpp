@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 using namespace moteur;
 using namespace essai_moteur;
@@ -520,4 +521,35 @@ TEST(ListeParesseuse, UnParentQuiLitSaLongueurLaRevoitApresSaMiseEnPage) {
         EXPECT_TRUE(comparerSansCaches(t).egales()) << comparerSansCaches(t).miseEnPage;
         EXPECT_TRUE(t.erreurs.empty());
     }
+}
+
+TEST(ListeParesseuse, NeuveSousUneVueDejaDefileeSePlaceCommeSiElleAvaitToutMesure) {
+    // A list made anew under a view already scrolled (the board's columns, made again at another
+    // width): it measures its first item, places the others at its length, measures those that come
+    // into the window, places them again at the new mean, which brings other items into the window…
+    // Here it takes four passes before the items it did not measure stand at the mean of those it did;
+    // a list that stopped before stood them at an older mean, and laid out again it moved them.
+    const std::vector<double> longueurs{20, 100, 20, 150, 150, 150, 150, 50};
+    const auto liste = [&](const char* cle) {
+        auto l = std::make_shared<ListeParesseuse>(int(longueurs.size()), [&](Contexte&, int i) -> PtrElement {
+            return cree<BoiteTaillee>(std::nullopt, longueurs[size_t(i)], cree<TexteSimple>("Article " + std::to_string(i), style()),
+                                      Cle(cleItem(i)));
+        }, Cle(cle));
+        l->marge = 50;
+        return l;
+    };
+    auto ctrl = std::make_shared<ControleurDefilement>();
+    Testeur t({200, 100});
+    t.monter(defilementListeParesseuse(liste("a"), ctrl));
+    for (int i = 0; i < 8; ++i) { // every item measured on the way down
+        ctrl->defilerDe(60);
+        t.pomper();
+    }
+    ctrl->allerA(200);
+    t.pomper();
+    t.monter(defilementListeParesseuse(liste("b"), ctrl));
+    ASSERT_EQ(ctrl->position(), 200);
+    const Comparaison c = comparerSansCaches(t);
+    EXPECT_TRUE(c.egales()) << c.miseEnPage << " / " << c.pixels << " px";
+    EXPECT_TRUE(t.erreurs.empty());
 }
