@@ -187,8 +187,11 @@ TEST(HoteWindows, DemarreDansLOrdreSeMontreApresLaPremiereImageEtSortAvec0) {
 
     // The arguments without the program's name, in UTF-8; the project's paths beside the program.
     const fs::path dossier = kWine / "essais" / "demarrage";
-    const std::vector<std::string> debut(l.journal.begin() + l.position("creer"),
-                                         l.journal.begin() + l.position("creer") + 6);
+    // A start that failed records nothing: a failure, not a read out of the journal.
+    const long creer = l.position("creer");
+    ASSERT_GE(creer, 0);
+    ASSERT_LE(size_t(creer) + 6, l.journal.size());
+    const std::vector<std::string> debut(l.journal.begin() + creer, l.journal.begin() + creer + 6);
     EXPECT_EQ(debut, (std::vector<std::string>{"creer argc=2", "argument 61", "argument c3a9",
                                                "assets " + cheminWindows(dossier / "data"),
                                                "texte " + cheminWindows(dossier / "data" / "icudtl.dat"),
