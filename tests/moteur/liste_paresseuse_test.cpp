@@ -541,10 +541,6 @@ TEST(ListeParesseuse, NeuveSousUneVueDejaDefileeSePlaceCommeSiElleAvaitToutMesur
     auto ctrl = std::make_shared<ControleurDefilement>();
     Testeur t({200, 100});
     t.monter(defilementListeParesseuse(liste("a"), ctrl));
-    for (int i = 0; i < 8; ++i) { // every item measured on the way down
-        ctrl->defilerDe(60);
-        t.pomper();
-    }
     ctrl->allerA(200);
     t.pomper();
     t.monter(defilementListeParesseuse(liste("b"), ctrl));
