@@ -189,6 +189,15 @@ Json& ServeurFactice::configuration() {
     return m_lieu->etat()["configuration"];
 }
 
+void ServeurFactice::nommerBoitier() {
+    const Boitier b = boitier();
+    Json& c = configuration();
+    c["autorite"] = "relais";
+    c["adresse_relais"] = b.adresse;
+    c["empreinte_certificat_relais"] = b.empreinte;
+    changer();
+}
+
 void ServeurFactice::poserHorloge(Etablissement::Horloge horloge) {
     m_lieu->poserHorloge(std::move(horloge));
 }

@@ -101,6 +101,9 @@ public:
     // The venue. The configuration holds "etablissement", "autorite", "adresse_relais" and
     // "empreinte_certificat_relais"; a test may change it.
     Json& configuration();
+    // The venue's configuration names this server's relay box ("autorite": "relais", its address and
+    // its certificate's fingerprint): its devices then go to the box first.
+    void nommerBoitier();
     Etablissement& lieu() { return *m_lieu; }
     // The venue's clock (the members' lockout and the times of what is recorded).
     void poserHorloge(Etablissement::Horloge horloge);
