@@ -110,17 +110,28 @@ int versionSchema(Connexion& cx) {
     return static_cast<int>(r.entier(0));
 }
 
+// Every page of the file is read once at opening: a damaged file is found (and set aside) then,
+// not by whichever read of the day reaches its broken page.
+void verifierFichier(Connexion& cx) {
+    auto r = cx.requete("PRAGMA quick_check", kOuverture);
+    if (r.pas() && r.texte(0) == "ok") return;
+    const std::string detail = r.texte(0);
+    throw BaseEndommagee("Base locale : fichier endommagé (" + detail + ")");
+}
+
 // Version 1 had no set-aside rows; version 2 adds them; version 3 the unanswered envelopes;
-// version 4 their answers.
-void preparerSchema(Connexion& cx) {
-    if (versionSchema(cx) >= 4) return;
-    cx.transaction([&] {
+// version 4 their answers. True when the file had no schema yet (a new file).
+bool preparerSchema(Connexion& cx) {
+    verifierFichier(cx);
+    if (versionSchema(cx) >= 4) return false;
+    return cx.transaction([&] {
         // Another process may have done it between the check and the lock.
         const int version = versionSchema(cx);
         if (version == 0) cx.sql(kSchema, kOuverture);
         if (version < 2) cx.sql(kSchemaEcartees, kOuverture);
         if (version < 3) cx.sql(kSchemaSansReponse, kOuverture);
         if (version < 4) cx.sql(kSchemaReponses, kOuverture);
+        return version == 0;
     });
 }
 
@@ -183,6 +194,8 @@ FileOperation ligneFile(const sqlite::Requete& r) {
 
 // What the worker thread keeps between jobs.
 struct BaseLocale::Compteurs {
+    bool neuve = false;            // the file was made at this opening
+    std::optional<std::optional<int64_t>> enAttenteEcartee; // once counted
     int64_t seqReserve = 0;        // the highest number given out
     std::optional<int64_t> taille; // the queue's size, when known
     int64_t version = 0;           // `versionDonnees` when `taille` was last right
@@ -197,7 +210,9 @@ std::string BaseLocale::cheminParDefaut() {
 BaseLocale::BaseLocale(std::string chemin)
     : m_chemin(std::move(chemin)), m_contexte(std::make_unique<QObject>()),
       m_compteurs(std::make_unique<Compteurs>()),
-      d(std::make_unique<sqlite::Travailleur>(m_chemin, preparerSchema)) {}
+      d(std::make_unique<sqlite::Travailleur>(m_chemin, [c = m_compteurs.get()](Connexion& cx) {
+          if (preparerSchema(cx)) c->neuve = true;
+      })) {}
 
 // The worker finishes its jobs before the connection is closed and the counters go.
 BaseLocale::~BaseLocale() = default;
@@ -280,8 +295,8 @@ QCoro::Task<> BaseLocale::mettreEnFile(std::string idOperation, std::string type
     });
 }
 
-QCoro::Task<> BaseLocale::mettreEnFileNumerotee(std::function<EntreeFile(int64_t)> fabriquer) {
-    return executer<void>([this, fabriquer = std::move(fabriquer), le = maintenant()](Connexion& cx) {
+QCoro::Task<int64_t> BaseLocale::mettreEnFileNumerotee(std::function<EntreeFile(int64_t)> fabriquer) {
+    return executer<int64_t>([this, fabriquer = std::move(fabriquer), le = maintenant()](Connexion& cx) {
         const int64_t avant = taille(cx);
         int64_t seq = 0;
         int64_t ajoutees = 0;
@@ -303,6 +318,7 @@ QCoro::Task<> BaseLocale::mettreEnFileNumerotee(std::function<EntreeFile(int64_t
         if (erreur) std::rethrow_exception(erreur);
         m_compteurs->taille = avant + ajoutees;
         annoncerTaille(avant + ajoutees);
+        return seq;
     });
 }
 
@@ -471,6 +487,29 @@ QCoro::Task<int64_t> BaseLocale::prochainSeq() {
         });
         m_compteurs->seqReserve = suivant;
         return suivant;
+    });
+}
+
+QCoro::Task<OuvertureBase> BaseLocale::ouverture() {
+    return executer<OuvertureBase>([this](Connexion& cx) {
+        const int64_t seq = lireSeq(cx); // opens the file
+        Compteurs& c = *m_compteurs;
+        if (cx.ecartee() && !c.enAttenteEcartee)
+            c.enAttenteEcartee = sqlite::entierEnLectureSeule(*cx.ecartee(), "SELECT COUNT(*) FROM file_operations");
+        return OuvertureBase{c.neuve, cx.ecartee(), c.enAttenteEcartee.value_or(std::nullopt), seq};
+    });
+}
+
+QCoro::Task<int64_t> BaseLocale::seqAuMoins(int64_t minimum) {
+    return executer<int64_t>([this, minimum](Connexion& cx) {
+        const int64_t seq = cx.transaction([&] {
+            const int64_t stocke = lireSeq(cx);
+            if (stocke >= minimum) return stocke;
+            ecrireSeq(cx, minimum);
+            return minimum;
+        });
+        m_compteurs->seqReserve = std::max(m_compteurs->seqReserve, seq);
+        return seq;
     });
 }
 

@@ -1,6 +1,7 @@
 // The device's one local SQLite database: the offline cache of API reads, the local settings and
 // the queue of signed operations waiting to be sent, with the rows of it that could not be read
-// back set aside, and the code-protected envelopes whose answer is not known yet.
+// back set aside, and the code-protected envelopes whose answer is not known yet. A file found
+// damaged when it is opened is set aside whole and replaced by a new one (`ouverture`).
 #pragma once
 
 #include "moteur/base/flux.h"
@@ -66,6 +67,19 @@ struct EntreeFile {
     std::string enveloppe;
 };
 
+// What the opening of the file found.
+struct OuvertureBase {
+    // The file was made at this opening: there was none, or the one there was set aside.
+    bool neuve = false;
+    // Where a damaged file was set aside (renamed beside itself), and how many queued operations it
+    // still holds when that could be read from it.
+    std::optional<std::string> ecartee;
+    std::optional<int64_t> enAttenteEcartee;
+    // The last sequence number given out, 0 when none.
+    int64_t seq = 0;
+    bool operator==(const OuvertureBase&) const = default;
+};
+
 template <> struct std::hash<Lecture> { std::size_t operator()(const Lecture& l) const noexcept; };
 template <> struct std::hash<Reglage> { std::size_t operator()(const Reglage& r) const noexcept; };
 template <> struct std::hash<FileOperation> {
@@ -100,7 +114,8 @@ public:
     // both in one synced commit: the number is given, signed and stored in a single job. When
     // `fabriquer` throws, the number is written alone (spent, as by `prochainSeq`) and the error
     // passes on. `fabriquer` runs on the database's thread: it must only use what it holds.
-    QCoro::Task<> mettreEnFileNumerotee(std::function<EntreeFile(int64_t seq)> fabriquer);
+    // Gives the number.
+    QCoro::Task<int64_t> mettreEnFileNumerotee(std::function<EntreeFile(int64_t seq)> fabriquer);
     QCoro::Task<std::optional<FileOperation>> premiere();
     // The `nombre` oldest entries, oldest first.
     QCoro::Task<std::vector<FileOperation>> premieres(int nombre);
@@ -136,6 +151,15 @@ public:
     // The next per-device sequence number ("seq_appareil"), 1 on a fresh database, written before
     // it is given. Throws ErreurBase when the stored value is not a decimal integer.
     QCoro::Task<int64_t> prochainSeq();
+    // Raises the last number given out to `minimum` when it is below, so that the next one follows
+    // it; gives the last number given out.
+    QCoro::Task<int64_t> seqAuMoins(int64_t minimum);
+
+    // Opens the file if it is not open yet and says what the opening found. The file is read whole
+    // at opening: one that is not a database or is damaged is set aside beside itself with the date
+    // in its name and a new one is made (see sqlite::Connexion). Throws ErreurBase when no file
+    // can be opened.
+    QCoro::Task<OuvertureBase> ouverture();
     // Empties the queue, the set-aside rows, the unanswered envelopes, the cache and the settings,
     // in one transaction.
     QCoro::Task<> toutEffacer();

@@ -1,6 +1,8 @@
 #include "noyau/connexion_sqlite.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -52,10 +54,58 @@ void restreindreAuProprietaire(const std::string& chemin) {
 #endif
 }
 
+constexpr const char* kAnnexes[] = {"-wal", "-shm", "-journal"};
+
+bool fichierPresent(const std::string& chemin) {
+    return QFileInfo::exists(QString::fromStdString(chemin));
+}
+
+// Renames the damaged file and its journal files (a log left beside a new file would be replayed
+// into it) to "<chemin>.abimee-<date>-<heure>", with "-2", "-3"… when that name is taken. The new
+// name, or none when the file could not be moved.
+std::optional<std::string> mettreDeCote(const std::string& chemin) {
+    const std::string base =
+        chemin + ".abimee-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    std::string cible = base;
+    for (int n = 2;; ++n) {
+        bool libre = !fichierPresent(cible);
+        for (const char* suffixe : kAnnexes)
+            libre = libre && !fichierPresent(cible + suffixe);
+        if (libre) break;
+        cible = base + "-" + std::to_string(n);
+    }
+    if (!QFile::rename(QString::fromStdString(chemin), QString::fromStdString(cible))) return std::nullopt;
+    for (const char* suffixe : kAnnexes) {
+        if (fichierPresent(chemin + suffixe))
+            QFile::rename(QString::fromStdString(chemin + suffixe), QString::fromStdString(cible + suffixe));
+    }
+    return cible;
+}
+
 } // namespace
 
 void echouer(const char* action, std::string_view detail) {
     throw ErreurBase("Base locale : " + std::string(action) + " impossible (" + std::string(detail) + ")");
+}
+
+void echouer(sqlite3* db, const char* action) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        throw BaseEndommagee("Base locale : " + std::string(action) + " impossible (" + sqlite3_errmsg(db) + ")");
+    echouer(action, sqlite3_errmsg(db));
+}
+
+std::optional<int64_t> entierEnLectureSeule(const std::string& chemin, const char* sql) {
+    sqlite3* db = nullptr;
+    std::optional<int64_t> valeur;
+    if (sqlite3_open_v2(chemin.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            valeur = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return valeur;
 }
 
 Requete::~Requete() {
@@ -77,7 +127,7 @@ bool Requete::pas() {
     const int rc = sqlite3_step(m_st);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    echouer(m_action, sqlite3_errmsg(m_db));
+    echouer(m_db, m_action);
 }
 
 void Requete::executer() {
@@ -100,7 +150,7 @@ std::string Requete::texte(int c) const {
 }
 
 void Requete::verifier(int rc) {
-    if (rc != SQLITE_OK) echouer(m_action, sqlite3_errmsg(m_db));
+    if (rc != SQLITE_OK) echouer(m_db, m_action);
 }
 
 Connexion::Connexion(std::string chemin, Preparation preparer)
@@ -117,7 +167,7 @@ Requete Connexion::requete(const char* sql, const char* action) {
         const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
         if (rc != SQLITE_OK) {
             m_requetes.erase(sql);
-            echouer(action, sqlite3_errmsg(db));
+            echouer(db, action);
         }
     }
     return Requete(db, st, action);
@@ -125,7 +175,7 @@ Requete Connexion::requete(const char* sql, const char* action) {
 
 void Connexion::sql(const char* texte, const char* action) {
     sqlite3* db = ouvrir();
-    if (sqlite3_exec(db, texte, nullptr, nullptr, nullptr) != SQLITE_OK) echouer(action, sqlite3_errmsg(db));
+    if (sqlite3_exec(db, texte, nullptr, nullptr, nullptr) != SQLITE_OK) echouer(db, action);
 }
 
 int64_t Connexion::modifiees() {
@@ -149,6 +199,18 @@ void Connexion::synchro(bool complete) {
 
 sqlite3* Connexion::ouvrir() {
     if (m_db) return m_db;
+    try {
+        return ouvrirFichier();
+    } catch (const BaseEndommagee&) {
+        std::optional<std::string> ecartee = mettreDeCote(m_chemin);
+        if (!ecartee) throw;
+        m_ecartee = std::move(ecartee);
+    }
+    // A new file; when even that fails, the failure is the caller's.
+    return ouvrirFichier();
+}
+
+sqlite3* Connexion::ouvrirFichier() {
     poserDossierTemporaire();
     const QFileInfo fichier(QString::fromStdString(m_chemin));
     QDir().mkpath(fichier.absolutePath());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is damaged: it is not a database, or SQLite finds its content corrupt.
+class BaseEndommagee : public ErreurBase {
+public:
+    using ErreurBase::ErreurBase;
+};
+
 namespace sqlite {
 
 constexpr const char* kLecture = "lecture";
@@ -30,6 +37,13 @@ constexpr const char* kOuverture = "ouverture";
 
 // Throws ErreurBase("Base locale : <action> impossible (<detail>)").
 [[noreturn]] void echouer(const char* action, std::string_view detail);
+// The same with SQLite's text for the last failure on `db`: BaseEndommagee when it says the file is
+// damaged.
+[[noreturn]] void echouer(sqlite3* db, const char* action);
+
+// The integer in the first column of the first row of `sql`, read from the file at `chemin` opened
+// read-only (never created nor changed); none when anything fails.
+std::optional<int64_t> entierEnLectureSeule(const std::string& chemin, const char* sql);
 
 // One prepared statement in use: parameters are bound by position, and the statement is reset for
 // its next use when this goes out of scope.
@@ -70,13 +84,18 @@ public:
     using Preparation = std::function<void(Connexion&)>;
 
     // Opened at the first statement: the folder is made, a new file is created with mode 0600 and
-    // an existing one is set to it (with its journal files), then `preparer` runs.
+    // an existing one is set to it (with its journal files), then `preparer` runs. A file found
+    // damaged while it is opened and prepared (BaseEndommagee, which `preparer` may throw too) is
+    // renamed beside itself with the date and time, its journal files with it, and a new one is
+    // made in its place: nothing is deleted, and the device is never left with a file it cannot open.
     Connexion(std::string chemin, Preparation preparer);
     ~Connexion();
     Connexion(const Connexion&) = delete;
     Connexion& operator=(const Connexion&) = delete;
 
     const std::string& chemin() const { return m_chemin; }
+    // Where the damaged file was set aside by this connection, if it was.
+    const std::optional<std::string>& ecartee() const { return m_ecartee; }
 
     // A statement prepared at its first use and kept: `sql` must be a string literal (it is the key).
     Requete requete(const char* sql, const char* action);
@@ -120,6 +139,7 @@ public:
 
 private:
     sqlite3* ouvrir();
+    sqlite3* ouvrirFichier();
     void fermer();
     void annulerTransaction();
     void synchro(bool complete);
@@ -128,6 +148,7 @@ private:
     Preparation m_preparer;
     sqlite3* m_db = nullptr;
     std::map<const char*, sqlite3_stmt*> m_requetes;
+    std::optional<std::string> m_ecartee;
 };
 
 } // namespace sqlite

@@ -206,6 +206,14 @@ Operations::Operations(Api& api, BaseLocale& base, CleAppareil cle)
 
 Operations::~Operations() = default;
 
+void Operations::suivreNumeros(std::function<void(int64_t)> rappel) {
+    m_numeroDonne = std::move(rappel);
+}
+
+void Operations::numeroDonne(int64_t seq) {
+    if (m_numeroDonne) m_numeroDonne(seq);
+}
+
 std::string Operations::nouvelleAction() {
     return uuid7();
 }
@@ -213,8 +221,10 @@ std::string Operations::nouvelleAction() {
 QCoro::Task<Json> Operations::fabriquer(Identite identite, std::string type, Json donnees,
                                         std::optional<std::string> validateur) {
     const std::string id = uuid7();
-    const CleAppareil cle = m_cle; // shares the key: nothing of `this` is touched after the wait
+    const CleAppareil cle = m_cle; // shares the key: after the wait `this` is used only while it lives
+    const Garde vivant = m_vie.garde();
     const int64_t seq = co_await m_base.prochainSeq();
+    if (vivant) numeroDonne(seq);
     co_return enveloppeSignee(cle, id, std::move(identite), std::move(type), std::move(donnees),
                               std::move(validateur), seq, horodatageAppareil());
 }
@@ -243,7 +253,7 @@ QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::
                                                    std::move(validateur), seq, std::move(horodatage));
             return EntreeFile{id, std::move(type), enveloppe.dump()};
         };
-    QCoro::Task<> ecriture = m_base.mettreEnFileNumerotee(std::move(entree));
+    QCoro::Task<int64_t> ecriture = m_base.mettreEnFileNumerotee(std::move(entree));
     // The flush starts now: its first read of the queue runs on the database's thread after that
     // commit (statements run in the order they are issued), so it sends only what is on the disk,
     // and the two waits overlap. A flush already under way reads the queue again before it ends
@@ -251,8 +261,9 @@ QCoro::Task<Resultat> Operations::mettreEnFileEtEnvoyer(Identite identite, std::
     // written, the flush goes on alone, as the staff session's tick would run it.
     ++m_ecritures;
     QCoro::Task<ResultatsParId> vidage = viderFile();
-    co_await std::move(ecriture);
+    const int64_t seq = co_await std::move(ecriture);
     verifierVivant(vivant);
+    numeroDonne(seq);
     // From here the operation is recorded on the device: a flush that fails (the database) leaves it
     // queued, which is what "en_file" says. The failure itself is told to whoever flushes on their
     // own (the staff session's tick).

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -142,6 +143,9 @@ public:
     QCoro::Task<Resultat> executer(Identite identite, std::string type, Json donnees,
                                    OptionsExecution options = {});
 
+    // Calls `rappel` with every sequence number this service takes, once it is written.
+    void suivreNumeros(std::function<void(int64_t)> rappel);
+
     // A new action id, for a form that is opening.
     static std::string nouvelleAction();
 
@@ -177,6 +181,7 @@ private:
     QCoro::Task<bool> envoyerLesSansReponse(std::vector<EnvoiSansReponse> envois, std::optional<std::string> auteur,
                                             OptionsExecution options);
     bool reseauMuet() const;
+    void numeroDonne(int64_t seq);
     void finirEnvoi();
 
     Api& m_api;
@@ -197,5 +202,6 @@ private:
     bool m_dernierEchoue = false;
     // Rows queued by `executer` so far: a flush that sees it move while it reads reads again.
     uint64_t m_ecritures = 0;
+    std::function<void(int64_t)> m_numeroDonne;
     moteur::Vie m_vie; // last: gone first
 };

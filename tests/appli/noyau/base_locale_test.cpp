@@ -3,6 +3,7 @@
 #include "commun/attendre.h"
 #include "commun/horloge_essai.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -367,11 +370,12 @@ TEST_F(BaseLocaleTest, NumeroDonneEtEcritAvecSaLigne) {
         return [id](int64_t seq) { return EntreeFile{id, "t", "{\"seq\":" + std::to_string(seq) + "}"}; };
     };
     EXPECT_EQ(attendre(base->prochainSeq()), 1);
-    std::vector<QCoro::Task<>> ecritures;
+    std::vector<QCoro::Task<int64_t>> ecritures;
     for (const char* id : {"a", "b", "c"})
         ecritures.push_back(base->mettreEnFileNumerotee(entree(id)));
+    int64_t attendu = 2;
     for (auto& e : ecritures)
-        attendre(std::move(e));
+        EXPECT_EQ(attendre(std::move(e)), attendu++);
     EXPECT_EQ(Brut(chemin()).lignes("SELECT id_operation, enveloppe FROM file_operations ORDER BY numero"),
               (std::vector<std::vector<std::string>>{{"a", "{\"seq\":2}"}, {"b", "{\"seq\":3}"}, {"c", "{\"seq\":4}"}}));
     EXPECT_EQ(attendre(base->reglage("seq_appareil")), "4");
@@ -500,6 +504,140 @@ TEST_F(BaseLocaleTest, ErreursDeSQLiteEnFrancaisAvecLeurTexte) {
     }
     autre.executer("ROLLBACK");
     EXPECT_EQ(attendre(base->reglage("mode")), "leger");
+}
+
+// The files of `dossier` whose name starts with `debut`.
+QStringList fichiersCommencantPar(const QString& dossier, const QString& debut) {
+    QStringList noms =
+        QDir(dossier).entryList({debut + "*"}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // The journal files set aside with a file, or made by reading it, go with it.
+    noms.removeIf([](const QString& nom) { return nom.endsWith("-wal") || nom.endsWith("-shm"); });
+    return noms;
+}
+
+// A file that is not a database, or one cut short after a clean close with operations queued: it
+// is set aside whole under a dated name, a new one takes its place, and the opening says so, with
+// the operations the old one still holds when they can be counted. A file that is merely locked
+// is left where it is.
+TEST_F(BaseLocaleTest, UnFichierAbimeEstMisDeCoteEtRemplace) {
+    const QString dossierBase = QFileInfo(QString::fromStdString(chemin())).absolutePath();
+    struct Cas {
+        const char* nom;
+        std::function<void()> abimer;
+        std::optional<int64_t> enAttente;
+    };
+    const std::vector<Cas> cas = {
+        {"pas une base",
+         [&] {
+             base.reset();
+             QDir().mkpath(dossierBase);
+             QFile f(QString::fromStdString(chemin()));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(3000, 'x'));
+         },
+         std::nullopt},
+        {"coupée en deux",
+         [&] {
+             // Enough rows that the queue's pages fill most of the file.
+             for (int i = 0; i < 300; ++i)
+                 attendre(base->mettreEnFile("op" + std::to_string(i), "t", std::string(1000, 'e')));
+             base.reset();
+             ASSERT_FALSE(QFile::exists(QString::fromStdString(chemin() + "-wal")));
+             QFile f(QString::fromStdString(chemin()));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(f.size() / 2));
+         },
+         std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const QString& f : QDir(dossierBase).entryList(QDir::Files))
+            QFile::remove(QDir(dossierBase).filePath(f));
+        base = std::make_unique<BaseLocale>(chemin());
+        c.abimer();
+        QFile original(QString::fromStdString(chemin()));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray octets = original.readAll();
+        original.close();
+
+        base = std::make_unique<BaseLocale>(chemin());
+        const OuvertureBase ouverture = attendre(base->ouverture());
+        EXPECT_TRUE(ouverture.neuve);
+        EXPECT_EQ(ouverture.enAttenteEcartee, c.enAttente);
+        EXPECT_EQ(ouverture.seq, 0);
+        const QStringList ecartes = fichiersCommencantPar(dossierBase, "brasto.sqlite.abimee-");
+        ASSERT_EQ(ecartes.size(), 1) << ecartes.join(", ").toStdString();
+        EXPECT_EQ(ouverture.ecartee, QDir(dossierBase).filePath(ecartes[0]).toStdString());
+        const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"));
+        EXPECT_TRUE(ecartes[0].startsWith("brasto.sqlite.abimee-" + date + "-")) << ecartes[0].toStdString();
+        QFile ecarte(QString::fromStdString(*ouverture.ecartee));
+        ASSERT_TRUE(ecarte.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ecarte.readAll(), octets);
+
+        // The new file works, and is not set aside again at the next opening.
+        attendre(base->mettreEnFile("nouvelle", "t", "{}"));
+        EXPECT_EQ(attendre(base->premieres(10)).size(), 1u);
+        base = std::make_unique<BaseLocale>(chemin());
+        EXPECT_EQ(attendre(base->ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 0}));
+        EXPECT_EQ(fichiersCommencantPar(dossierBase, "brasto.sqlite.abimee-").size(), 1);
+    }
+
+    // A file that cannot be opened for another reason (a folder in its place) is not set aside.
+    const std::string cheminDossier = dossier.filePath("dossier.sqlite").toStdString();
+    QDir(dossier.path()).mkpath("dossier.sqlite");
+    BaseLocale illisible(cheminDossier);
+    EXPECT_THROW(attendre(illisible.ouverture()), ErreurBase);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(cheminDossier)).isDir());
+    EXPECT_TRUE(fichiersCommencantPar(dossier.path(), "dossier.sqlite.").isEmpty());
+}
+
+// A set-aside file whose queue can still be read gives its count; a set-aside name already taken
+// is not overwritten.
+TEST_F(BaseLocaleTest, LesOperationsDuFichierMisDeCoteSontComptees) {
+    const QString dossierBase = QFileInfo(QString::fromStdString(chemin())).absolutePath();
+    for (int i = 0; i < 3; ++i)
+        attendre(base->mettreEnFile("op" + std::to_string(i), "t", "{}"));
+    attendre(base->garderLecture("/carte", "{}"));
+    base.reset();
+    // The cached reads' page is damaged; the queue's page is not.
+    int64_t page = 0, taillePage = 0;
+    {
+        Brut brut(chemin());
+        page = std::stoll(brut.lignes("SELECT rootpage FROM sqlite_master WHERE name = 'lectures'")[0][0]);
+        taillePage = std::stoll(brut.lignes("PRAGMA page_size")[0][0]);
+    }
+    {
+        QFile f(QString::fromStdString(chemin()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((page - 1) * taillePage));
+        f.write(QByteArray(64, '\xff'));
+    }
+    const QString prise = QString::fromStdString(chemin()) + ".abimee-" +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    {
+        QFile f(prise);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("autre");
+    }
+    base = std::make_unique<BaseLocale>(chemin());
+    const OuvertureBase ouverture = attendre(base->ouverture());
+    ASSERT_TRUE(ouverture.ecartee);
+    EXPECT_EQ(ouverture.enAttenteEcartee, 3);
+    QFile f(prise);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "autre");
+    EXPECT_EQ(fichiersCommencantPar(dossierBase, "brasto.sqlite.abimee-").size(), 2);
+}
+
+// A number raised above the last one given (a bound kept elsewhere) is followed; never lowered.
+TEST_F(BaseLocaleTest, NumeroRelevePourReprendreAuDessus) {
+    EXPECT_EQ(attendre(base->prochainSeq()), 1);
+    EXPECT_EQ(attendre(base->seqAuMoins(1000)), 1000);
+    EXPECT_EQ(attendre(base->prochainSeq()), 1001);
+    EXPECT_EQ(attendre(base->seqAuMoins(10)), 1001);
+    EXPECT_EQ(attendre(base->mettreEnFileNumerotee([](int64_t) { return EntreeFile{"a", "t", "{}"}; })), 1002);
+    base = std::make_unique<BaseLocale>(chemin());
+    EXPECT_EQ(attendre(base->ouverture()).seq, 1002);
 }
 
 TEST(LignesDeBase, EgaliteHachageEtTexte) {
