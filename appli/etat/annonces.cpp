@@ -24,12 +24,13 @@ struct Annonces::File {
 
 Annonces::Annonces() : m_file(std::make_shared<File>()) {}
 
-void Annonces::ajouter(TypeAnnonce type, std::string texte) const noexcept {
+void Annonces::ajouter(TypeAnnonce type, std::string texte, bool seFerme) const noexcept {
     try {
         auto a = std::make_shared<const Annonce>(Annonce{type, std::move(texte), m_file->suivant++});
         m_file->liste.insert(m_file->liste.begin(), a);
         if (m_file->liste.size() > maximum) m_file->liste.resize(maximum);
         m_file->notifier();
+        if (!seFerme) return;
         // Never cancelled: a toast closed earlier (tap, pushed out) is simply not found then, and a
         // queue gone with its container is not touched.
         std::weak_ptr<File> faible = m_file;

@@ -49,6 +49,10 @@ public:
     void erreur(std::string texte) const noexcept { ajouter(TypeAnnonce::erreur, std::move(texte)); }
     void info(std::string texte) const noexcept { ajouter(TypeAnnonce::info, std::move(texte)); }
     void attention(std::string texte) const noexcept { ajouter(TypeAnnonce::attention, std::move(texte)); }
+    // A warning too long or too grave for four seconds: it stays until it is tapped (or pushed out).
+    void attentionTenue(std::string texte) const noexcept {
+        ajouter(TypeAnnonce::attention, std::move(texte), false);
+    }
 
     // Removes the toast numbered `numero` and tells the listeners; when it is no longer shown
     // nothing happens.
@@ -66,7 +70,7 @@ public:
 
 private:
     struct File;
-    void ajouter(TypeAnnonce type, std::string texte) const noexcept;
+    void ajouter(TypeAnnonce type, std::string texte, bool seFerme = true) const noexcept;
     std::shared_ptr<File> m_file;
 };
 

@@ -1,5 +1,6 @@
 #include "etat/appli_notifier.h"
 
+#include "etat/annonces.h"
 #include "etat/services.h"
 #include "moteur/etat/conteneur.h"
 #include "noyau/api.h"
@@ -8,6 +9,7 @@
 #include "noyau/coffre.h"
 #include "noyau/erreur_api.h"
 #include "noyau/operations.h"
+#include "noyau/seq_coffre.h"
 #include "noyau/textes.h"
 
 #include <stdexcept>
@@ -75,11 +77,12 @@ QCoro::Task<> AppliNotifier::demarrer() {
     auto base = m_base;
     poserEtat(Chargement{});
     try {
-        std::optional<std::string> jeton, hex;
+        std::optional<std::string> jeton, hex, plafond;
         bool illisible = false;
         try {
             jeton = co_await coffre->lire(kJeton);
             hex = co_await coffre->lire(kCle);
+            plafond = co_await coffre->lire(SeqCoffre::cle);
         } catch (const CoffreIllisible&) {
             // The store was damaged: the key is lost, as if it could not be read.
             illisible = true;
@@ -104,6 +107,10 @@ QCoro::Task<> AppliNotifier::demarrer() {
             co_return;
         }
         api->poserJetonAppareil(*jeton);
+        const OuvertureBase ouverture = co_await base->ouverture();
+        if (!garde) co_return;
+        const std::string avis = co_await reprendreNumeros(ouverture, plafond);
+        if (!garde) co_return;
         const std::optional<std::string> mode = co_await base->reglage("mode");
         if (!garde) co_return;
         const bool leger = mode == std::optional<std::string>("leger");
@@ -123,7 +130,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
         if (reponse && reponseLisible(*reponse)) {
             co_await base->poserReglage("configuration", reponse->dump());
             if (!garde) co_return;
-            pret(*reponse, *cle, leger);
+            pret(*reponse, *cle, leger, avis);
             co_return;
         }
         if (erreur && (erreur->statut == 401 || erreur->statut == 403)) {
@@ -134,7 +141,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
             poserEtat(EnErreur{messageConnexionImpossible});
             co_return;
         }
-        pret(*cache, *cle, leger);
+        pret(*cache, *cle, leger, avis);
     } catch (const std::exception&) {
         // Secure storage or the database failed: the error screen offers a retry.
         if (garde) poserEtat(EnErreur{textes::erreurInconnue});
@@ -183,6 +190,10 @@ QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bo
         const std::string jetonAppareil = jeton->get<std::string>();
 
         co_await base->toutEffacer();
+        // A new key: its numbers start again at 1, and a database exists for it from now on.
+        auto seqs = std::make_shared<SeqCoffre>(coffre, 0);
+        co_await seqs->reserver(0);
+        if (garde) m_seqs = seqs;
         co_await coffre->ecrire(kCle, cle.enHex());
         co_await coffre->ecrire(kJeton, jetonAppareil);
         api->poserJetonAppareil(jetonAppareil);
@@ -221,13 +232,53 @@ QCoro::Task<> AppliNotifier::oublierCar(std::string raison) {
     } catch (const std::exception&) {
     }
     try {
+        co_await coffre->effacer(SeqCoffre::cle);
+    } catch (const std::exception&) {
+    }
+    try {
         co_await base->toutEffacer();
     } catch (const std::exception&) {
     }
     if (garde) poserEtat(ALier{std::move(raison)});
 }
 
-void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger) {
+std::string AppliNotifier::messageBaseEcartee(std::optional<int64_t> ecartees) {
+    std::string message = "Les données enregistrées sur cet appareil étaient abîmées : elles ont été mises de "
+                          "côté, sans rien effacer, et l’appareil repart avec des données neuves. ";
+    const std::string gerant = "prévenez le gérant pour qu’il vérifie les ventes et les paiements.";
+    if (!ecartees)
+        message += "Des opérations gardées sur cet appareil (leur nombre ne peut pas être lu) ne sont peut-être "
+                   "jamais parties : " + gerant;
+    else if (*ecartees == 0)
+        message += "Aucune opération n’y attendait d’être envoyée.";
+    else if (*ecartees == 1)
+        message += "1 opération gardée sur cet appareil n’est peut-être jamais partie : " + gerant;
+    else
+        message += std::to_string(*ecartees) + " opérations gardées sur cet appareil ne sont peut-être jamais "
+                   "parties : " + gerant;
+    return message;
+}
+
+QCoro::Task<std::string> AppliNotifier::reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> texte) {
+    const auto garde = this->garde();
+    auto base = m_base;
+    const std::optional<int64_t> plafond = SeqCoffre::lire(texte);
+    std::string avis;
+    if (ouverture.ecartee)
+        avis = messageBaseEcartee(ouverture.enAttenteEcartee);
+    else if (ouverture.neuve && texte)
+        avis = messageBasePerdue;
+    int64_t seq = ouverture.seq;
+    // A new file under a pairing that had one: the numbers it gave are known only by their bound.
+    // (Once per file: a start tried again finds the bound already moved ahead.)
+    if (ouverture.neuve && plafond && !m_seqs) seq = co_await base->seqAuMoins(*plafond);
+    auto seqs = std::make_shared<SeqCoffre>(m_coffre, plafond.value_or(0));
+    co_await seqs->reserver(seq);
+    if (garde) m_seqs = std::move(seqs);
+    co_return avis;
+}
+
+void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger, std::string avis) {
     Appareil appareil(reponse["appareil"]);
     Configuration configuration(reponse["configuration"]);
     poserBoitier(configuration);
@@ -237,7 +288,9 @@ void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger
     // The service keeps the client and the database it works on alive.
     std::shared_ptr<Operations> operations(new Operations(*api, *base, cle),
                                            [api, base](Operations* o) { delete o; });
+    if (m_seqs) operations->suivreNumeros([seqs = m_seqs](int64_t seq) { SeqCoffre::noter(seqs, seq); });
     poserEtat(Pret{std::move(appareil), std::move(configuration), estLeger, std::move(operations)});
+    if (!avis.empty()) annoncesDe(ref()).attentionTenue(std::move(avis));
 }
 
 void AppliNotifier::poserBoitier(const Configuration& configuration) {

@@ -20,6 +20,8 @@ class BaseLocale;
 class CleAppareil;
 class Coffre;
 class Operations;
+class SeqCoffre;
+struct OuvertureBase;
 
 // Start-up in progress (also the initial state).
 struct Chargement {
@@ -73,17 +75,30 @@ public:
         "La liaison enregistrée sur cet appareil est illisible. Liez-le de nouveau avec un code de "
         "l’espace patron.";
 
+    // What the staff are told when the local data of a paired device were damaged, or were lost.
+    // `ecartees`: the queued operations the set-aside file holds, none when that could not be read.
+    static std::string messageBaseEcartee(std::optional<int64_t> ecartees);
+    static constexpr const char* messageBasePerdue =
+        "Les données enregistrées sur cet appareil ont disparu depuis son dernier démarrage (effacées "
+        "ou réinstallées). Ce qui était gardé sur cet appareil avant n’est peut-être jamais parti : "
+        "prévenez le gérant pour qu’il vérifie les ventes et les paiements.";
+
 private:
     // `oublier`, then `ALier` with that reason.
     QCoro::Task<> oublierCar(std::string raison);
     // Builds and publishes `Pret` from a configuration answer {"appareil", "configuration"}.
-    void pret(const Json& reponse, const CleAppareil& cle, bool leger);
+    // `avis`, when not empty, is shown to the staff as a warning that stays until it is tapped.
+    void pret(const Json& reponse, const CleAppareil& cle, bool leger, std::string avis = {});
+    // After the database opened on a paired device: the numbering goes on above the bound kept in
+    // secure storage when the database is new, and that bound is reserved ahead. Gives what to tell.
+    QCoro::Task<std::string> reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> plafond);
     // Sets the relay box of the client when the configuration names one, else clears it.
     void poserBoitier(const Configuration& configuration);
 
     std::shared_ptr<Coffre> m_coffre;
     std::shared_ptr<Api> m_api;
     std::shared_ptr<BaseLocale> m_base;
+    std::shared_ptr<SeqCoffre> m_seqs; // the bound of this pairing's numbers, once known
 };
 
 extern const moteur::FournisseurNotifier<AppliNotifier> appliProvider;

@@ -4,6 +4,11 @@
 #include "moteur/plateforme/stockage_fichier.h"
 #include "noyau/coffre_systeme.h"
 #include "noyau/operations.h"
+#include "noyau/seq_coffre.h"
+
+#include <QDir>
+
+#include <functional>
 
 using essai::attendre;
 using essai::attendreQue;
@@ -189,6 +194,129 @@ TEST_F(Demarrage, UnBoitierSansHttpsNEstPasUtilise) {
     serveur.configuration()["empreinte_certificat_relais"] = serveur.boitier().empreinte;
     demarrer();
     EXPECT_FALSE(api().boitier());
+}
+
+// The local database of a paired device, damaged or lost between two starts.
+class BasePerdue : public Demarrage {
+protected:
+    // A first start, then `n` operations kept on the device while the network is down.
+    void demarrerEtGarder(int n, const std::string& id = "app-1") {
+        appairer("caisse", id);
+        ASSERT_TRUE(std::holds_alternative<Pret>(demarrer()));
+        serveur.arreter(Cote::Serveur);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(operation().resultat, IssueOperation::en_file);
+        serveur.demarrer(Cote::Serveur);
+        ASSERT_EQ(attendre(base().premieres(100)).size(), static_cast<size_t>(n));
+    }
+    Resultat operation() {
+        const Identite identite{pret().configuration.idEtablissement(), pret().appareil.id(), std::nullopt};
+        return attendre(pret().operations->executer(identite, "ticket.statut", Json{{"ticket", "t-1"}}));
+    }
+    // The files closed; `abimer` changes them; a new process starts on them.
+    std::shared_ptr<std::vector<Annonce>> redemarrer(const std::function<void()>& abimer) {
+        conteneur = std::make_unique<moteur::Conteneur>();
+        abimer();
+        auto vues = suivreAnnonces();
+        demarrer();
+        return vues;
+    }
+    // The sequence number of the next operation, as the server receives it.
+    int64_t numeroSuivant() {
+        serveur.scripterOperation("ticket.statut", Json::object());
+        const Resultat r = operation();
+        EXPECT_TRUE(r.acceptee());
+        for (const Json& e : serveur.operationsAppliquees())
+            if (e["id"] == r.id) return e["seq_appareil"].get<int64_t>();
+        return -1;
+    }
+    // The files set aside (without the journal files that go with them).
+    QStringList ecartes() const {
+        QStringList noms = QDir(dossier.path()).entryList({"brasto.sqlite.abimee-*"}, QDir::Files);
+        noms.removeIf([](const QString& nom) { return nom.endsWith("-wal") || nom.endsWith("-shm"); });
+        return noms;
+    }
+};
+
+// A database file that is not a database, or cut in half after a clean close with operations
+// queued: the device starts all the same, on a new file, the damaged one set aside beside it
+// under a dated name, says so with what it may still hold, and numbers on above all it gave.
+TEST_F(BasePerdue, UnFichierAbimeEstMisDeCoteEtLAppareilDemarreEnLeDisant) {
+    struct Cas {
+        const char* nom;
+        std::function<void(QFile&)> abimer;
+        std::optional<int64_t> enAttente;
+    };
+    const std::vector<Cas> cas = {
+        {"remplacé par autre chose", [](QFile& f) { f.write(QByteArray(5000, 'z')); }, std::nullopt},
+        {"coupé en deux", [](QFile& f) { ASSERT_TRUE(f.resize(f.size() / 2)); }, std::nullopt},
+    };
+    int n = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        demarrerEtGarder(3, "app-" + std::to_string(++n));
+        const auto vues = redemarrer([&] {
+            QFile f(QString::fromStdString(cheminBase()));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            c.abimer(f);
+        });
+        ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+        ASSERT_EQ(vues->size(), 1u);
+        EXPECT_EQ(vues->at(0).type, TypeAnnonce::attention);
+        EXPECT_EQ(vues->at(0).texte, AppliNotifier::messageBaseEcartee(c.enAttente));
+        // The warning stays until it is tapped.
+        avancer(std::chrono::seconds(10), std::chrono::seconds(1));
+        EXPECT_EQ(annoncesDe(*conteneur).liste().size(), 1u);
+        ASSERT_EQ(ecartes().size(), 1);
+        EXPECT_TRUE(attendre(base().premieres(10)).empty());
+        EXPECT_EQ(numeroSuivant(), SeqCoffre::bloc + 1);
+
+        conteneur = std::make_unique<moteur::Conteneur>();
+        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files))
+            QFile::remove(dossier.filePath(f));
+        coffre->valeurs.clear();
+    }
+}
+
+// The database deleted while the pairing stays (data cleared, a reinstall keeping the secure
+// store): the device says that what it kept may not have left, and numbers on above all it gave.
+// A start on the same file says nothing.
+TEST_F(BasePerdue, UneBaseDisparueEstDiteEtLesNumerosNeReculentPas) {
+    demarrerEtGarder(3);
+    auto vues = redemarrer([] {});
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    EXPECT_TRUE(vues->empty());
+    EXPECT_EQ(numeroSuivant(), 4);
+
+    vues = redemarrer([&] {
+        for (const char* suffixe : {"", "-wal", "-shm"})
+            QFile::remove(QString::fromStdString(cheminBase() + suffixe));
+    });
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    ASSERT_EQ(vues->size(), 1u);
+    EXPECT_EQ(vues->at(0).type, TypeAnnonce::attention);
+    EXPECT_EQ(vues->at(0).texte, AppliNotifier::messageBasePerdue);
+    const int64_t apres = numeroSuivant();
+    EXPECT_EQ(apres, SeqCoffre::bloc + 1);
+
+    // Deleted again at the next start: still above.
+    vues = redemarrer([&] {
+        for (const char* suffixe : {"", "-wal", "-shm"})
+            QFile::remove(QString::fromStdString(cheminBase() + suffixe));
+    });
+    ASSERT_EQ(vues->size(), 1u);
+    EXPECT_GT(numeroSuivant(), apres);
+}
+
+// The bound of the numbers goes ahead of them in secure storage, a block at a time, not at each one.
+TEST_F(BasePerdue, LaBorneDesNumerosAvanceParBlocs) {
+    demarrerEtGarder(0);
+    EXPECT_EQ(coffre->valeurs.at(SeqCoffre::cle), std::to_string(SeqCoffre::bloc));
+    attendre(base().seqAuMoins(SeqCoffre::bloc / 2 - 1));
+    numeroSuivant(); // bloc / 2: the bound is still far enough ahead
+    EXPECT_EQ(coffre->valeurs.at(SeqCoffre::cle), std::to_string(SeqCoffre::bloc));
+    numeroSuivant();
+    EXPECT_TRUE(attendreQue([&] { return coffre->valeurs.at(SeqCoffre::cle) == std::to_string(SeqCoffre::bloc / 2 + 1 + SeqCoffre::bloc); }));
 }
 
 class Liaison : public Demarrage {
