@@ -39,8 +39,10 @@ marche: installer
 	  ./tests/$$p --gtest_filter='*Marche*' --gtest_also_run_disabled_tests || exit 1; done
 
 # The demo: a Release tree of its own, built to talk to the fake venue server on 127.0.0.1:$(PORT_DEMO)
-# and to trust the test authority that server writes at start; a production build carries neither.
+# and to trust the test authority that server keeps in its folder; a production build carries neither.
+# The venue's relay box listens on PORT_BOITIER_DEMO, kept from run to run as the devices keep its address.
 PORT_DEMO ?= 48443
+PORT_BOITIER_DEMO ?= 48444
 DEMO := build/demo
 
 run: installer
@@ -48,7 +50,7 @@ run: installer
 	  -DBRASTO_URL_SERVEUR=https://127.0.0.1:$(PORT_DEMO) -DBRASTO_AUTORITE=$(CURDIR)/$(DEMO)/demo/autorite.pem \
 	  -DBRASTO_URL_PORTAIL=https://127.0.0.1:$(PORT_DEMO)/portail -DBRASTO_ADRESSE_PUBLIQUE=127.0.0.1:$(PORT_DEMO)
 	cmake --build $(DEMO) -j $(JOBS) --target brasto serveur-factice
-	@bash outils/demo.sh $(DEMO) $(PORT_DEMO)
+	@bash outils/demo.sh $(DEMO) $(PORT_DEMO) $(PORT_BOITIER_DEMO)
 
 # A whole shift of the demo venue under faults (tests/service), in a Release tree of its own so that
 # the devices' memory is their own: `make service GRAINE=7 HEURES=12` (about 2 000 orders for 12 h).

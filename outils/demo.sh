@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # `make run`: starts the fake venue server on 127.0.0.1, then the application built against it
 # (its address and its test authority are settings of the demo build only), and stops the server
-# when the application exits. Usage: outils/demo.sh <build folder> <port>
+# when the application exits. The venue's relay box listens on a port of its own, the same at each
+# run, as its address is kept by the devices. Usage: outils/demo.sh <build folder> <port> <box port>
 set -euo pipefail
 construction=$(cd "$1" && pwd)
 port=$2
+port_boitier=$3
 dossier="$construction/demo"
 mkdir -p "$dossier/donnees" "$dossier/config" "$dossier/documents"
 
@@ -12,11 +14,12 @@ mkdir -p "$dossier/donnees" "$dossier/config" "$dossier/documents"
 export XDG_DATA_HOME="$dossier/donnees" XDG_CONFIG_HOME="$dossier/config"
 echo "XDG_DOCUMENTS_DIR=\"$dossier/documents\"" > "$dossier/config/user-dirs.dirs"
 
-# The venue is kept in $dossier/lieu.json between runs (delete it to start from the seed). The lines
+# The venue is kept in $dossier/lieu.json between runs (delete it to start from the seed), and the
+# certificates beside it, so that windows left open trust the server again after a restart. The lines
 # typed in this terminal while the demo runs are the server's commands, passed through a FIFO.
-rm -f "$dossier/autorite.pem" "$dossier/commandes" "$dossier/affichage"
+rm -f "$dossier/commandes" "$dossier/affichage"
 mkfifo "$dossier/commandes"
-"$construction/tests/serveur/serveur-factice" --port "$port" --dossier "$dossier" \
+"$construction/tests/serveur/serveur-factice" --port "$port" --port-relais "$port_boitier" --dossier "$dossier" \
   --commandes "$dossier/commandes" > "$dossier/serveur.txt" 2>&1 &
 serveur=$!
 suivi=""

@@ -34,8 +34,8 @@ std::string empreinteCertificat(const QByteArray& der);
 // The server API root of this build (the BRASTO_URL_SERVEUR build setting).
 std::string urlServeurParDefaut();
 // The extra certificate authorities this build trusts for the server: the PEM file named by the
-// BRASTO_AUTORITE build setting, read at each call (demo builds); none in a production build or
-// when the file cannot be read.
+// BRASTO_AUTORITE build setting, read again by each call of this function (demo builds); none in a
+// production build or when the file cannot be read.
 QList<QSslCertificate> racinesParDefaut();
 
 class Api : public QObject {
@@ -58,7 +58,9 @@ public:
     // `urlBase`: the server API root without "/v1". `client`: replaces the default HTTP client
     // (not owned). `racines`: when given (test and demo builds only; a production build passes
     // none), the only certificate authorities trusted for the server, in place of the system's;
-    // the relay box is never checked against them.
+    // the relay box is never checked against them. They are taken once, here: by default what the
+    // build's authority file holds when the client is made (which is why the demo server keeps its
+    // authority from one run to the next).
     explicit Api(std::string urlBase = urlServeurParDefaut(), QNetworkAccessManager* client = nullptr,
                  QList<QSslCertificate> racines = racinesParDefaut(), QObject* parent = nullptr);
     ~Api() override;

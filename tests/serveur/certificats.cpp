@@ -8,7 +8,14 @@
 #include <botan/x509_ca.h>
 #include <botan/x509self.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
 #include <chrono>
+#include <optional>
+#include <utility>
 
 namespace essai {
 namespace {
@@ -61,11 +68,71 @@ Certificats fabriquer() {
         versQt(autorite), {versQt(serveur), versQt(cleServeur)}, {versQt(relais), versQt(cleRelais)}};
 }
 
+std::optional<Certificats>& certificatsDuProcessus() {
+    static std::optional<Certificats> c;
+    return c;
+}
+
+QByteArray lireFichierCertificat(const QDir& dossier, const char* nom) {
+    QFile fichier(dossier.filePath(QString::fromLatin1(nom)));
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+// Whole or not at all; a private key is the user's alone before a byte of it is written.
+bool ecrireFichierCertificat(const QDir& dossier, const char* nom, const QByteArray& pem, bool prive) {
+    QSaveFile sortie(dossier.filePath(QString::fromLatin1(nom)));
+    const QFileDevice::Permissions droits = prive ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    return sortie.open(QIODevice::WriteOnly) && sortie.setPermissions(droits) && sortie.write(pem) == pem.size() &&
+           sortie.commit();
+}
+
+// A certificate that the clients will still accept tomorrow.
+bool certificatValable(const QSslCertificate& certificat) {
+    const QDateTime maintenant = QDateTime::currentDateTimeUtc();
+    return !certificat.isNull() && certificat.effectiveDate() <= maintenant &&
+           certificat.expiryDate() > maintenant.addDays(1);
+}
+
+std::optional<Certificats> relireCertificats(const QDir& dossier) {
+    const auto certificat = [&](const char* nom) { return QSslCertificate(lireFichierCertificat(dossier, nom), QSsl::Pem); };
+    const auto cle = [&](const char* nom) { return QSslKey(lireFichierCertificat(dossier, nom), QSsl::Ec, QSsl::Pem); };
+    Certificats c{certificat("autorite.pem"),
+                  {certificat("serveur.pem"), cle("serveur-cle.pem")},
+                  {certificat("relais.pem"), cle("relais-cle.pem")}};
+    for (const QSslCertificate* x : {&c.autorite, &c.serveur.certificat, &c.relais.certificat})
+        if (!certificatValable(*x)) return std::nullopt;
+    if (c.serveur.cle.isNull() || c.relais.cle.isNull()) return std::nullopt;
+    return c;
+}
+
 } // namespace
 
 const Certificats& certificats() {
-    static const Certificats c = fabriquer();
+    std::optional<Certificats>& c = certificatsDuProcessus();
+    if (!c) c = fabriquer();
+    return *c;
+}
+
+std::optional<Certificats> certificatsDans(const QString& dossier) {
+    const QDir ici(dossier);
+    if (auto relus = relireCertificats(ici)) return relus;
+    Certificats c = fabriquer();
+    if (!ecrireFichierCertificat(ici, "serveur-cle.pem", c.serveur.cle.toPem(), true) ||
+        !ecrireFichierCertificat(ici, "relais-cle.pem", c.relais.cle.toPem(), true) ||
+        !ecrireFichierCertificat(ici, "serveur.pem", c.serveur.certificat.toPem(), false) ||
+        !ecrireFichierCertificat(ici, "relais.pem", c.relais.certificat.toPem(), false) ||
+        !ecrireFichierCertificat(ici, "autorite.pem", c.autorite.toPem(), false))
+        return std::nullopt;
     return c;
+}
+
+bool conserverCertificatsDans(const QString& dossier) {
+    std::optional<Certificats> c = certificatsDans(dossier);
+    if (!c) return false;
+    certificatsDuProcessus() = std::move(c);
+    return true;
 }
 
 } // namespace essai

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <string>
 #include <variant>
 
 namespace essai::lieu {
@@ -215,6 +216,33 @@ Json epuiser(Operation& op, bool epuise) {
     return acceptee();
 }
 
+// A weight as the order screen writes it: "750 g", "1,25 kg", "2 kg".
+std::string poidsEnCuisine(long long grammes) {
+    if (grammes < 1000) return std::to_string(grammes) + " g";
+    std::string texte = std::to_string(grammes / 1000);
+    if (const long long reste = grammes % 1000; reste != 0) {
+        std::string decimales = std::to_string(reste);
+        decimales.insert(0, 3 - decimales.size(), '0');
+        while (decimales.back() == '0')
+            decimales.pop_back();
+        texte += "," + decimales;
+    }
+    return texte + " kg";
+}
+
+// A line as the board shows it: a weighed dish's weight comes first among its options, as the cook
+// needs it to make the portion.
+Json ligneEnCuisine(const Json& ligne) {
+    Json copie = ligne;
+    if (const long long poids = entier(ligne, "poids_g"); poids > 0) {
+        Json options = Json::array({poidsEnCuisine(poids)});
+        for (const Json& option : ligne.value("options", Json::array()))
+            options.push_back(option);
+        copie["options"] = std::move(options);
+    }
+    return copie;
+}
+
 // GET /cuisine/tickets[?poste=cuisine|bar]: the tickets still on the board, lines joined.
 Json tickets(const Lecture& l) {
     const std::string poste = l.parametre("poste");
@@ -230,7 +258,7 @@ Json tickets(const Lecture& l) {
                 if (const Json* t = parId(zone["tables"], texte(*session, "table"))) table = texte(*t, "nom_affiche");
         Json lignes = Json::array();
         for (const Json& id : ticket["lignes"])
-            if (const Json* ligne = ligneDuTicket(etat, commande, id)) lignes.push_back(*ligne);
+            if (const Json* ligne = ligneDuTicket(etat, commande, id)) lignes.push_back(ligneEnCuisine(*ligne));
         // Late after 15 minutes in the kitchen or at the bar, until it is ready.
         const QDateTime cree = QDateTime::fromString(QString::fromStdString(texte(ticket, "cree_le")), Qt::ISODate);
         const QDateTime maintenant = QDateTime::fromString(QString::fromStdString(l.maintenant), Qt::ISODate);

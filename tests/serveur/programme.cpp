@@ -1,8 +1,11 @@
 // serveur-factice [--port N] [--port-relais N] [--dossier D] [--commandes F] [--memoire]
-// [--accepter TYPE]: the demo venue "Chez Essai" on 127.0.0.1.
-// Writes the test authority's certificate to D/autorite.pem so that a demo client can trust it, and
-// keeps the venue in D/lieu.json (read at start, written after each change; with --memoire, only in
-// memory, from the seed): delete that file to start again from the seed. --accepter makes the
+// [--accepter TYPE]: the demo venue "Chez Essai" on 127.0.0.1, whose configuration names the relay
+// box on --port-relais (its devices reach it first).
+// Keeps the certificates in D (made at the first start, read back at the next ones: the test
+// authority in D/autorite.pem, which a demo client trusts, and the box's fingerprint stay the same)
+// and the venue in D/lieu.json (read at start, written after each change): delete those files to
+// start again. With --memoire, only D/autorite.pem is written; certificates and venue are new at
+// each start and stay in memory. --accepter makes the
 // operations of TYPE accepted without their effect (as a benchmark needs them). Reads commands, one a
 // line, from F (a FIFO; the standard input when not given): "coupe", "coupe-serveur", "coupe-boitier",
 // "retablis", "message <texte>", "codes", "aide".
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
     options.addHelpOption();
     const QCommandLineOption port("port", "Port du serveur (0 : libre).", "N", "0");
     const QCommandLineOption portRelais("port-relais", "Port du boîtier relais (0 : libre).", "N", "0");
-    const QCommandLineOption dossier("dossier", "Dossier où écrire autorite.pem et lieu.json.", "D", ".");
+    const QCommandLineOption dossier("dossier", "Dossier des certificats et de lieu.json.", "D", ".");
     const QCommandLineOption commandes("commandes", "FIFO d’où lire les commandes (sinon l’entrée standard).",
                                        "F");
     const QCommandLineOption memoire("memoire", "Garder le restaurant en mémoire seulement (rien d’écrit).");
@@ -134,11 +137,16 @@ int main(int argc, char** argv) {
     options.process(app);
 
     try {
-        ServeurFactice serveur(options.value(port).toUShort(), options.value(portRelais).toUShort());
-        serveur.validerADistance(true);
         const QDir ici(options.value(dossier));
         const QString etat = ici.filePath("lieu.json");
+        const QString chemin = ici.filePath("autorite.pem");
         const bool enMemoire = options.isSet(memoire);
+        if (!enMemoire && !essai::conserverCertificatsDans(ici.path())) {
+            std::cerr << "Impossible d’écrire les certificats dans " << ici.path().toStdString() << "\n";
+            return 1;
+        }
+        ServeurFactice serveur(options.value(port).toUShort(), options.value(portRelais).toUShort());
+        serveur.validerADistance(true);
         if (enMemoire || !QFile::exists(etat)) {
             serveur.semerEquipe();
             for (const auto& [type, code] : kTypes)
@@ -151,15 +159,17 @@ int main(int argc, char** argv) {
                       << " : supprimez-le pour repartir du restaurant d’origine.\n";
             return 1;
         }
+        // At every start, over what lieu.json says: the box's port may have changed since.
+        serveur.nommerBoitier();
         QObject::connect(&serveur, &ServeurFactice::change, &serveur, [&serveur] { completerCodes(serveur); });
 
-        const QString chemin = ici.filePath("autorite.pem");
-        QFile fichier(chemin);
-        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(essai::certificats().autorite.toPem()) < 0) {
-            std::cerr << "Impossible d’écrire " << chemin.toStdString() << "\n";
-            return 1;
+        if (enMemoire) {
+            QFile fichier(chemin);
+            if (!fichier.open(QIODevice::WriteOnly) || fichier.write(essai::certificats().autorite.toPem()) < 0) {
+                std::cerr << "Impossible d’écrire " << chemin.toStdString() << "\n";
+                return 1;
+            }
         }
-        fichier.close();
 
         int fd = STDIN_FILENO;
         if (options.isSet(commandes)) {

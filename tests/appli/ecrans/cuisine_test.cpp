@@ -516,6 +516,28 @@ TEST(EcranCuisine, LignesEtNotesSansDonneesNulles) {
     EXPECT_TRUE(b.lieu.t.erreurs.empty());
 }
 
+// A weighed dish ordered from the demo venue: the cook reads the portion's weight under its name.
+TEST(EcranCuisine, UnPlatPeseMontreSonPoids) {
+    Tableau b;
+    ASSERT_TRUE(b.voir([&] { return b.cle("ticket:k-1"); }));
+    for (const auto& [type, donnees] :
+         {std::pair<const char*, Json>{"session.ouvrir", {{"session", "s-4"}, {"table", "t-4"}}},
+          std::pair<const char*, Json>{
+              "commande.envoyer",
+              {{"commande", "c-4"},
+               {"type", "sur_place"},
+               {"session", "s-4"},
+               {"lignes", Json::array({{{"id", "l-4"}, {"plat", "p-porc"}, {"quantite", 1}, {"options", Json::array()},
+                                        {"note", ""}, {"poids_g", 750}}})}}}}) {
+        const Json r = b.lieu.serveur.lieu().appliquer(Json{{"type", type}, {"auteur", "m-awa"}, {"donnees", donnees}});
+        ASSERT_EQ(r.value("resultat", ""), "acceptee") << type << " " << r.dump();
+    }
+    relireLecture(*b.lieu.conteneur, cuisine::cheminTickets(Poste::cuisine));
+    ASSERT_TRUE(b.voirTexte("Table 4"));
+    EXPECT_TRUE(b.voirTexte("Porc au four"));
+    EXPECT_TRUE(b.lieu.affiche("750 g"));
+}
+
 // One tap, one operation; the ticket moves when a reading shows it moved.
 TEST(EcranCuisine, UnDoubleTapAvanceUneFoisPuisHorsLigneLeTicketReste) {
     Tableau b;

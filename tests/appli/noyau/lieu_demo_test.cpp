@@ -390,6 +390,34 @@ TEST_F(LieuDemo, LesTicketsSuiventLesPlatsDeplacesAnnulesOuEpuises) {
     EXPECT_EQ(tableau().count("5"), 0u);
 }
 
+// A weighed dish's weight goes to the kitchen first among the line's options, written as the order
+// screen writes it; the order's own line keeps the options chosen.
+TEST_F(LieuDemo, LePoidsDUnPlatPeseVaEnCuisine) {
+    ASSERT_EQ(agir("session.ouvrir", {{"session", "s-1"}, {"table", "t-1"}}).resultat, IssueOperation::acceptee);
+    const std::vector<std::pair<long long, const char*>> poids{
+        {750, "750 g"}, {1250, "1,25 kg"}, {2000, "2 kg"}, {1005, "1,005 kg"}, {1, "1 g"}};
+    Json lignes = Json::array({ligne("l-poulet", "p-poulet", 1)});
+    for (size_t i = 0; i < poids.size(); ++i) {
+        Json porc = ligne(("l-" + std::to_string(i)).c_str(), "p-porc", 1);
+        porc["poids_g"] = poids[i].first;
+        lignes.push_back(porc);
+    }
+    ASSERT_EQ(agir("commande.envoyer", {{"commande", "c-1"}, {"type", "sur_place"}, {"session", "s-1"}, {"lignes", lignes}})
+                  .resultat,
+              IssueOperation::acceptee);
+
+    std::map<std::string, Json> options;
+    for (const Json& t : lire("/cuisine/tickets?poste=cuisine"))
+        for (const Json& l : t["lignes"])
+            options[l["id"].get<std::string>()] = l["options"];
+    for (size_t i = 0; i < poids.size(); ++i)
+        EXPECT_EQ(options["l-" + std::to_string(i)], Json::array({poids[i].second})) << poids[i].first;
+    EXPECT_EQ(options["l-poulet"], Json::array());
+    const Json detail = lire("/sessions/s-1/detail");
+    for (const Json& l : detail["lignes"])
+        EXPECT_EQ(l["options"], Json::array()) << l["id"];
+}
+
 TEST_F(LieuDemo, LeVerrouillageDureCinqMinutesPuisSeLeve) {
     const auto connecter = [this](const char* pin) {
         try {
