@@ -306,12 +306,8 @@ private:
         else if ((issue == "acceptee" || issue == "a_verifier" || issue == "transmise") && cote != m_coteEnveloppe.end())
             ++(cote->second == Cote::Relais ? p.boitier : p.serveur);
         else ++p.autres;
-        if (a.coupure == kCoupeServeur) {
-            auto& compte = m_coupuresServeur[a.numeroCoupure];
-            if (issue != "en_file" && issue != "acceptee" && issue != "a_verifier" && issue != "transmise") return;
-            ++compte.first;
-            if (issue != "en_file" && cote != m_coteEnveloppe.end() && cote->second == Cote::Relais) ++compte.second;
-        }
+        if (a.coupure == kCoupeServeur && (issue == "en_file" || issue == "acceptee" || issue == "a_verifier" || issue == "transmise"))
+            m_coupuresServeur[a.numeroCoupure].push_back(enveloppe);
     }
 
     // How long the member waited for an action behind an earlier one still waiting on a silent
@@ -954,13 +950,18 @@ private:
         // Every device went to the relay box first, and the server-alone cuts were carried by it.
         for (int i = 0; i < kAppareils; ++i)
             if (!m_sondages[i].boitier) faute("appareil " + m_appareils[i]->reglages().nom + " : n’utilise pas le boîtier");
-        for (const auto& [numero, compte] : m_coupuresServeur)
-            if (compte.first > 0 && compte.second == 0)
-                faute("coupure du serveur n° " + std::to_string(numero) + " : " + std::to_string(compte.first) +
-                      " actions, aucune par le boîtier");
-        const BilanQuart::ParCoupure& serveur = b.parCoupure[kCoupeServeur];
-        if (serveur.boitier + serveur.serveur + serveur.enFile > 0 && serveur.boitier == 0)
-            faute("coupures du serveur : aucune action par le boîtier");
+        // An action queued during such a cut (the device still held the network for silent after a
+        // cut of both) is sent on by its queue, through the box too: what counts is where its
+        // envelope reached the venue.
+        for (const auto& [numero, enveloppes] : m_coupuresServeur) {
+            const auto parBoitier = std::count_if(enveloppes.begin(), enveloppes.end(), [this](const std::string& id) {
+                const auto cote = m_coteEnveloppe.find(id);
+                return cote != m_coteEnveloppe.end() && cote->second == Cote::Relais;
+            });
+            if (!enveloppes.empty() && parBoitier == 0)
+                faute("coupure du serveur n° " + std::to_string(numero) + " : " + std::to_string(enveloppes.size()) +
+                      " actions faites, aucune arrivée par le boîtier");
+        }
     }
 
     OptionsQuart m_options;
@@ -969,8 +970,8 @@ private:
     std::deque<CalendrierPannes::MiseAMort> m_morts;  // devices to kill once they run
     std::deque<int> m_pertes;                         // answers to lose once they can be
     int m_actionsACode = 0, m_numeroCoupure = 0;
-    // Server-alone cuts by number: actions done during it, of which through the relay box.
-    std::map<int, std::pair<int, int>> m_coupuresServeur;
+    // Server-alone cuts by number: the envelopes of the actions done during it.
+    std::map<int, std::vector<std::string>> m_coupuresServeur;
     std::map<std::string, Cote> m_coteEnveloppe; // envelope id -> the listener that received it last
     BilanQuart m_bilan;
     QElapsedTimer m_chrono;
