@@ -408,6 +408,13 @@ private:
                 if (a.etat != Action::faite && a.etat != Action::refusee && attente.size() < 400)
                     attente += " " + cle + "@" + m_appareils[a.appareil]->reglages().nom + "(" + std::to_string(a.etat) + ")";
             }
+            for (int i = 0; i < kAppareils; ++i)
+                if (!calme(i) && attente.size() < 600)
+                    attente += " " + m_appareils[i]->reglages().nom + "(file " + std::to_string(m_sondages[i].file) +
+                               (m_appareils[i]->pret() ? "" : ", pas prêt") + ")";
+            if (m_finale)
+                attente += " ; fin : clôture « " + m_clotureFinale + " », lectures en attente " + std::to_string(m_lecturesFinales) +
+                           ", caisse lue « " + m_caisseLue + " »";
             faute("plus rien n’avance depuis deux minutes :" + attente);
             terminer();
             return;
@@ -848,11 +855,7 @@ private:
         m_lecturesFinales = 0;
         const auto lire = [this](const std::string& chemin, std::function<void(const Json&)> comparer) {
             ++m_lecturesFinales;
-            m_appareils[kCaisse]->envoyer({{"faire", "lire"}, {"chemin", chemin}}, [this, chemin, comparer](const Json& r) {
-                --m_lecturesFinales;
-                if (r.contains("valeur")) comparer(r["valeur"]);
-                else faute("lecture de " + chemin + " par la caisse : " + r.dump());
-            });
+            m_lectures.emplace_back(chemin, std::move(comparer));
         };
         lire("/ardoises", [this, soldes](const Json& lue) {
             for (const std::string& e : ecartsArdoises(soldes, lue))
@@ -871,6 +874,21 @@ private:
                 for (const std::string& e : ecartsAddition(paye, lue))
                     faute("addition de " + session + " lue par la caisse : " + e);
             });
+        lireSuivante();
+    }
+
+    // One read at a time, as a cashier opens one screen after another: a thousand at once would
+    // only wait on each other past the client's time limits.
+    void lireSuivante() {
+        if (m_lectures.empty()) return;
+        auto [chemin, comparer] = std::move(m_lectures.front());
+        m_lectures.pop_front();
+        m_appareils[kCaisse]->envoyer({{"faire", "lire"}, {"chemin", chemin}}, [this, chemin, comparer](const Json& r) {
+            --m_lecturesFinales;
+            if (r.contains("valeur")) comparer(r["valeur"]);
+            else faute("lecture de " + chemin + " par la caisse : " + r.dump());
+            lireSuivante();
+        });
     }
 
     void terminer() {
@@ -1004,6 +1022,7 @@ private:
     bool m_finale = false, m_lectureCaisse = false;
     std::string m_caisseLue;      // the register whose totals were read before its closing
     int m_lecturesFinales = -1;   // the end's reads still unanswered; -1: not asked yet
+    std::deque<std::pair<std::string, std::function<void(const Json&)>>> m_lectures; // not sent yet
     int64_t m_prochainPoint = 10000;
     std::chrono::steady_clock::time_point m_progres = std::chrono::steady_clock::now();
 };
