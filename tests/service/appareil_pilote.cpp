@@ -13,9 +13,14 @@ AppareilPilote::AppareilPilote(Reglages reglages, QString programme, std::string
       m_autorite(std::move(autorite)) {
     connect(&m_processus, &QProcess::readyReadStandardOutput, this, &AppareilPilote::lire);
     connect(&m_processus, &QProcess::readyReadStandardError, this, [this] {
-        const QByteArray erreurs = m_processus.readAllStandardError();
-        for (const QByteArray& ligne : erreurs.split('\n'))
-            if (!ligne.trimmed().isEmpty()) std::cerr << "[" << m_reglages.nom << "] " << ligne.toStdString() << "\n";
+        m_tamponErreurs += m_processus.readAllStandardError();
+        for (qsizetype fin; (fin = m_tamponErreurs.indexOf('\n')) >= 0;) {
+            const QByteArray ligne = m_tamponErreurs.left(fin).trimmed();
+            m_tamponErreurs.remove(0, fin + 1);
+            if (ligne.isEmpty()) continue;
+            std::cerr << "[" << m_reglages.nom << "] " << ligne.toStdString() << "\n";
+            if (ligne.startsWith("erreur") && surErreur) surErreur(ligne.toStdString());
+        }
     });
     connect(&m_processus, &QProcess::finished, this, [this] {
         m_pret = false;
@@ -43,6 +48,7 @@ void AppareilPilote::lancer() {
     QDir().mkpath(m_reglages.dossier);
     m_pret = false;
     m_tampon.clear();
+    m_tamponErreurs.clear();
     QStringList arguments{"--dossier", m_reglages.dossier, "--url", QString::fromStdString(m_url), "--autorite",
                           m_autorite, "--code", QString::fromStdString(m_reglages.code), "--nom",
                           QString::fromStdString(m_reglages.nom)};
@@ -56,6 +62,7 @@ void AppareilPilote::lancer() {
     environnement.insert("XDG_RUNTIME_DIR", execution);
     m_processus.setProcessEnvironment(environnement);
     m_processus.start(m_programme, arguments);
+    ++m_lancements;
     if (!m_processus.waitForStarted(10000))
         throw std::runtime_error("pilote-appareil ne démarre pas : " + m_programme.toStdString());
 }

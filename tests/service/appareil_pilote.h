@@ -47,6 +47,10 @@ public:
     std::function<void(const Json&)> surEvenement;
     // The process ended without being killed by `tuer` (a crash).
     std::function<void()> surMort;
+    // A line of its error output that reports a failure ("erreur : …", "erreur inconnue").
+    std::function<void(const std::string& ligne)> surErreur;
+    // How many times it was started: each start is a process of its own.
+    int lancements() const { return m_lancements; }
     // Commands answered since the start of the test.
     int64_t reponses() const { return m_reponses; }
 
@@ -58,10 +62,11 @@ private:
     std::string m_url;
     QString m_autorite;
     QProcess m_processus;
-    QByteArray m_tampon;
+    QByteArray m_tampon, m_tamponErreurs;
     std::map<int64_t, Rappel> m_attentes;
     int64_t m_suivant = 0;
     int64_t m_reponses = 0;
+    int m_lancements = 0;
     bool m_pret = false;
     bool m_tue = false;
 };

@@ -12,7 +12,11 @@
 //        machine's monotonic clock (the same for every process), so the test can time the member's
 //        wait whatever its own loop was doing meanwhile.
 //   in:  {"n": 2, "faire": "etat"}
-//   out: {"n": 2, "etat": "pret", "membre": "m-awa", "verrouille": false, "file": 0}
+//   out: {"n": 2, "etat": "pret", "membre": "m-awa", "verrouille": false, "file": 0, "boitier": true}
+//        ("boitier": whether its API client goes to the venue's relay box first)
+//   in:  {"n": 4, "faire": "lire", "chemin": "/ardoises"}
+//   out: {"n": 4, "valeur": <the answer>}  or  {"n": 4, "erreur": "..."}
+//        a read through the device's API client, as a screen makes it
 //   in:  {"n": 3, "faire": "connecter", "membre": "m-chantal", "pin": "3456"}     out: {"n": 3, "ok": true}
 //   out: {"evenement": "pret", "appareil": "..."}, {"evenement": "refus", "id": "...", "code": "..."}
 #include "etat/appli_notifier.h"
@@ -132,6 +136,20 @@ private:
             reponse["verrouille"] = equipe.etat().verrouille;
             reponse["dialogue"] = equipe.dialogueOuvert();
             reponse["file"] = m_file;
+            reponse["boitier"] = m_conteneur.lire(apiProvider)->boitier().has_value();
+            ecrireLigne(reponse);
+            co_return;
+        }
+        if (faire == "lire" && pret) {
+            const std::shared_ptr<Api> api = m_conteneur.lire(apiProvider);
+            try {
+                reponse["valeur"] = co_await api->lire(commande.value("chemin", ""));
+            } catch (const ErreurApi& e) {
+                reponse["erreur"] = "api";
+                reponse["code"] = e.code;
+            } catch (const std::exception& e) {
+                reponse["erreur"] = e.what();
+            }
             ecrireLigne(reponse);
             co_return;
         }

@@ -1,6 +1,8 @@
 #include "service/quart.h"
 
 #include "service/appareil_pilote.h"
+#include "service/calendrier_pannes.h"
+#include "service/lectures_caisse.h"
 #include "serveur/certificats.h"
 #include "serveur/etablissement.h"
 #include "serveur/module.h"
@@ -13,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -69,6 +72,8 @@ struct Action {
     // When the device read this send and answered it, on the machine's monotonic clock (ms); -1
     // until it answered.
     int64_t debutAppareil = -1, finAppareil = -1;
+    int envois = 0;
+    int coupure = -1, numeroCoupure = 0; // the kind and number of the cut it was sent during; -1: none
 };
 
 struct Commande {
@@ -91,13 +96,13 @@ struct Sondage {
     bool recu = false;
     int64_t file = -1;
     std::string membre;
-    bool verrouille = false, dialogue = false;
+    bool verrouille = false, dialogue = false, boitier = false;
     std::chrono::steady_clock::time_point le{};
 };
 
 class Quart : public QObject {
 public:
-    explicit Quart(const OptionsQuart& o) : m_options(o), m_alea(o.graine) {}
+    explicit Quart(const OptionsQuart& o) : m_options(o), m_calendrier(o.graine, o.commandes, kAppareils) {}
 
     BilanQuart jouer() {
         m_chrono.start();
@@ -105,6 +110,8 @@ public:
         m_serveur->semerEquipe();
         m_serveur->validerADistance(true);
         m_serveur->poserHorloge([this] { return m_maintenant; });
+        // The venue has a relay box: every device goes to it first, the server when it does not answer.
+        m_serveur->nommerBoitier();
         for (const auto& [id, nom, pin] : {std::tuple{"m-yao", "Yao", "2456"}, {"m-edem", "Edem", "2567"},
                                            {"m-nadia", "Nadia", "2678"}})
             m_serveur->ajouterMembre({{"id", id}, {"nom_affiche", nom}, {"role", "serveur"}}, pin);
@@ -131,6 +138,9 @@ public:
             m_appareils.back()->surEvenement = [this, indice](const Json& e) {
                 if (e.value("evenement", "") == "refus") faute("refus rejoué (" + m_appareils[indice]->reglages().nom + ") : " + e.value("code", "") + " " + e.value("id", ""));
             };
+            m_appareils.back()->surErreur = [this, indice](const std::string& ligne) {
+                faute(m_appareils[indice]->reglages().nom + " : " + ligne);
+            };
             m_appareils.back()->surMort = [this, indice] {
                 faute("appareil " + m_appareils[indice]->reglages().nom + " mort de lui-même");
                 QTimer::singleShot(500, this, [this, indice] { relancer(indice); });
@@ -138,7 +148,8 @@ public:
             m_appareils.back()->lancer();
         }
         m_sondages.resize(kAppareils);
-        m_memoire.resize(kAppareils);
+        m_vies.resize(kAppareils);
+        ecrireCalendrier();
         m_caisse = "caisse-awa";
         nouvelle(kCaisse, "caisse.ouvrir", {{"caisse", m_caisse}, {"type", "caisse"}, {"membre", "m-awa"}, {"fond", 25000}}, "1234");
         m_ouverture = "caisse.ouvrir:" + m_caisse;
@@ -161,12 +172,26 @@ public:
     }
 
 private:
+    // The schedule of faults, in the devices' folder, and its digest on the output: two runs of one
+    // seed show the same digest.
+    void ecrireCalendrier() {
+        std::vector<std::string> noms;
+        for (const auto& a : m_appareils)
+            noms.push_back(a->reglages().nom);
+        const std::string texte = m_calendrier.texte(noms);
+        m_bilan.calendrier = CalendrierPannes::empreinte(texte);
+        const QString chemin = QDir(m_options.dossier).filePath(QString("pannes-graine-%1.txt").arg(m_options.graine));
+        QFile fichier(chemin);
+        if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate) || fichier.write(QByteArray::fromStdString(texte)) < 0)
+            throw std::runtime_error("calendrier des pannes : " + chemin.toStdString() + " ne s’écrit pas");
+        std::cout << "Pannes de la graine " << m_options.graine << " (empreinte " << m_bilan.calendrier
+                  << ") : " << chemin.toStdString() << "\n" << std::flush;
+    }
+
     void faute(std::string texte) {
         if (m_bilan.fautes.size() < 40) m_bilan.fautes.push_back(std::move(texte));
         else if (m_bilan.fautes.size() == 40) m_bilan.fautes.push_back("…");
     }
-    int hasard(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_alea); }
-    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_alea) < p; }
     bool reseauEntier() const { return !m_coupe.has_value(); }
 
     std::string nouvelle(int appareil, std::string type, Json donnees, std::string pin = {}) {
@@ -202,19 +227,26 @@ private:
         a.envoyeeLe = maintenant;
         a.debutAppareil = a.finAppareil = -1;
         a.etat = Action::enVol;
-        if (!a.pin.empty() && m_creees < m_options.commandes * 95 / 100 && chance(0.3)) {
-            // The answer of this code-protected action is lost after the venue applied it, and
+        a.coupure = m_coupe.value_or(-1);
+        a.numeroCoupure = m_coupe ? m_numeroCoupure : 0;
+        if (!a.pin.empty() && a.envois == 0 && m_creees < m_options.commandes * 95 / 100) {
+            // The answer of this code-protected action may be lost after the venue applied it, and
             // the register may die before it learns it.
-            perdreUneReponse();
-            if (chance(0.5)) QTimer::singleShot(20 + hasard(300), this, [this] { tuer(kCaisse); });
+            const CalendrierPannes::ActionACode& sort = m_calendrier.actionACode(++m_actionsACode);
+            if (sort.perdue) perdreUneReponse(sort.cote);
+            if (sort.tuerCaisseMs >= 0)
+                QTimer::singleShot(sort.tuerCaisseMs, this, [this, relance = sort.relanceMs] { m_morts.push_back({kCaisse, relance}); });
         }
+        ++a.envois;
         const std::string cle = a.cle;
         appareil.envoyer(commande, [this, cle](const Json& r) { repondu(cle, r); });
     }
 
     void repondu(const std::string& cle, const Json& r) {
+        relever(); // the listener that carried its envelope
         Action& a = m_actions.at(cle);
         const std::string issue = r.value("resultat", "");
+        if (a.coupure >= 0) compterPendantCoupure(a, issue, r.value("id", ""));
         a.debutAppareil = r.value("debut_ms", int64_t{-1});
         a.finAppareil = r.value("fin_ms", int64_t{-1});
         // An action that needs no code is kept on the device at once when the network does not
@@ -224,6 +256,7 @@ private:
             faute(a.cle + " a attendu " + std::to_string(attenduDerriere(a) / 1ms) + " ms derrière un envoi sans réponse (" + issue + ")");
         }
         if (issue == "acceptee" || issue == "a_verifier" || issue == "en_file" || issue == "transmise") {
+            if (r.contains("etat")) lireReponse(a, r["etat"]);
             a.etat = Action::faite;
             m_progres = std::chrono::steady_clock::now();
             a.enveloppe = r.value("id", "");
@@ -248,6 +281,33 @@ private:
         // on the same form.
         a.etat = Action::aEnvoyer;
         a.pasAvant = std::chrono::steady_clock::now() + 1500ms;
+    }
+
+    // What the register shows after a payment (what is left to pay) and after a closing (its totals).
+    void lireReponse(const Action& a, const Json& etat) {
+        if (a.type == "paiement.enregistrer" && etat.is_object() && etat.contains("reste_a_payer") &&
+            essai::lieu::entier(etat, "reste_a_payer") < 0)
+            faute("reste à payer négatif après " + a.cle + " : " + etat.dump());
+        if (a.type == "caisse.cloturer" && etat.is_object() && etat.contains("caisse")) {
+            const std::string caisse = essai::lieu::texte(a.donnees, "caisse");
+            TotauxCaisse attendu = totauxDe(caisse);
+            attendu.especesComptees = m_attendu[caisse];
+            for (const std::string& e : ecartsCaisse(attendu, etat["caisse"]))
+                faute("clôture de " + caisse + " lue par la caisse : " + e);
+        }
+    }
+
+    // Where an action sent during a cut went: the listener that received its envelope last, or
+    // the device's queue.
+    void compterPendantCoupure(const Action& a, const std::string& issue, const std::string& enveloppe) {
+        BilanQuart::ParCoupure& p = m_bilan.parCoupure[a.coupure];
+        const auto cote = m_coteEnveloppe.find(enveloppe);
+        if (issue == "en_file") ++p.enFile;
+        else if ((issue == "acceptee" || issue == "a_verifier" || issue == "transmise") && cote != m_coteEnveloppe.end())
+            ++(cote->second == Cote::Relais ? p.boitier : p.serveur);
+        else ++p.autres;
+        if (a.coupure == kCoupeServeur && (issue == "en_file" || issue == "acceptee" || issue == "a_verifier" || issue == "transmise"))
+            m_coupuresServeur[a.numeroCoupure].push_back(enveloppe);
     }
 
     // How long the member waited for an action behind an earlier one still waiting on a silent
@@ -291,6 +351,7 @@ private:
         for (const auto& requete : m_serveur->requetes()) {
             if (requete.methode != "POST" || requete.cheminSeul() != "/v1/operations") continue;
             const Cote cote = requete.ecoute == "relais" ? Cote::Relais : Cote::Serveur;
+            ++(cote == Cote::Relais ? m_bilan.operationsBoitier : m_bilan.operationsServeur);
             const Json corps = requete.json();
             if (m_perteArmee[cote]) {
                 m_perteArmee[cote] = false;
@@ -301,6 +362,7 @@ private:
                 if (!e.is_object()) continue;
                 auto& ids = m_enveloppes[cleDe(essai::lieu::texte(e, "type"), e.value("donnees", Json::object()))];
                 ids.insert(essai::lieu::texte(e, "id"));
+                m_coteEnveloppe[essai::lieu::texte(e, "id")] = cote;
             }
         }
         m_serveur->oublierRequetes();
@@ -310,17 +372,17 @@ private:
         const auto maintenant = std::chrono::steady_clock::now();
         for (int i = 0; i < kAppareils; ++i) {
             AppareilPilote& a = *m_appareils[i];
-            m_memoire[i][heure()] = std::max(m_memoire[i][heure()], a.rss());
+            if (const int64_t rss = a.rss(); rss > 0) m_vies[i][a.lancements()].emplace_back(heures(), rss);
             if (!a.pret()) continue;
             a.envoyer({{"faire", "etat"}}, [this, i, maintenant](const Json& r) {
                 if (!r.contains("file")) return;
                 Sondage& s = m_sondages[i];
                 s = {true, r.value("file", int64_t{-1}), r["membre"].is_string() ? r["membre"].get<std::string>() : "",
-                     r.value("verrouille", false), r.value("dialogue", false), maintenant};
+                     r.value("verrouille", false), r.value("dialogue", false), r.value("boitier", false), maintenant};
             });
         }
     }
-    int heure() const { return static_cast<int>((m_maintenant - m_debut) / 1h); }
+    double heures() const { return std::chrono::duration<double, std::ratio<3600>>(m_maintenant - m_debut).count(); }
 
     // A device is settled when it is ready, the network is whole and its queue was seen empty since.
     bool calme(int appareil) const {
@@ -346,12 +408,20 @@ private:
                 if (a.etat != Action::faite && a.etat != Action::refusee && attente.size() < 400)
                     attente += " " + cle + "@" + m_appareils[a.appareil]->reglages().nom + "(" + std::to_string(a.etat) + ")";
             }
+            for (int i = 0; i < kAppareils; ++i)
+                if (!calme(i) && attente.size() < 600)
+                    attente += " " + m_appareils[i]->reglages().nom + "(file " + std::to_string(m_sondages[i].file) +
+                               (m_appareils[i]->pret() ? "" : ", pas prêt") + ")";
+            if (m_finale)
+                attente += " ; fin : clôture « " + m_clotureFinale + " », lectures en attente " + std::to_string(m_lecturesFinales) +
+                           ", caisse lue « " + m_caisseLue + " »";
             faute("plus rien n’avance depuis deux minutes :" + attente);
             terminer();
             return;
         }
-        // Cuts end on time.
+        // Cuts end on time; the faults waiting their turn come.
         if (m_coupe && maintenant >= m_finCoupure) retablir();
+        appliquerPannes();
 
         // Actions to send, and the fate of those a kill left unknown.
         for (const std::string& cle : m_ordre) {
@@ -384,7 +454,6 @@ private:
             if (m_commandes.size() < 14 && caisseOuverte()) creer();
         } else if (m_commandes.empty() && !m_finale) {
             m_finale = true;
-            if (m_coupe) retablir();
         }
         if (m_finale) finir();
         if (m_chrono.elapsed() >= m_prochainPoint) {
@@ -427,14 +496,10 @@ private:
         ++m_bilan.commandes;
 
         // What happens to the venue meanwhile.
-        if (m_creees < m_options.commandes * 95 / 100) {
-            if (!m_coupe && chance(1.0 / 35)) couper();
-            if (chance(1.0 / 45)) tuer(hasard(kAppareils));
-            if (chance(1.0 / 20)) perdreUneReponse();
-        }
-        if (chance(1.0 / 60) && caisseOuverte() && m_releve <= 0)
+        prendrePannes(n);
+        if (const auto depense = m_calendrier.auPassage(n).depense; depense && caisseOuverte() && m_releve <= 0)
             nouvelle(kCaisse, "caisse.depense", {{"mouvement", "dep-" + std::to_string(n)}, {"caisse", m_caisse}, {"type", "depense"},
-                      {"montant", 100 * (5 + hasard(26))}, {"motif", "Glace et charbon"}}, pinCaisse());
+                      {"montant", *depense}, {"motif", "Glace et charbon"}}, pinCaisse());
     }
 
     bool tableLibre(const std::string& table) {
@@ -584,7 +649,7 @@ private:
     // Halfway through, the first cashier counts her drawer blind and hands the register over.
     void releveDeCaisse() {
         if (m_releve == 0 && m_creees >= m_options.commandes / 2 && m_caisse == "caisse-awa") m_releve = 1;
-        if (m_releve == 1 && registreCalme()) {
+        if (m_releve == 1 && registreCalme() && caisseLue()) {
             m_cloture = nouvelle(kCaisse, "caisse.cloturer", {{"caisse", m_caisse}, {"comptage", comptage(m_caisse)}}, "1234");
             m_releve = 2;
         } else if (m_releve == 2 && fait(m_cloture)) {
@@ -611,6 +676,40 @@ private:
         return calme(kCaisse);
     }
 
+    // One register as the shift recorded it: the actions done on it.
+    TotauxCaisse totauxDe(const std::string& caisse) const {
+        TotauxCaisse t;
+        for (const auto& [cle, a] : m_actions) {
+            if (a.etat != Action::faite || essai::lieu::texte(a.donnees, "caisse") != caisse) continue;
+            const long long m = essai::lieu::entier(a.donnees, "montant");
+            if (a.type == "caisse.ouvrir") t.fond += essai::lieu::entier(a.donnees, "fond");
+            if (a.type == "caisse.depense") t.depenses += m;
+            if (a.type != "paiement.enregistrer") continue;
+            ++t.encaissements;
+            const std::string moyen = essai::lieu::texte(a.donnees, "moyen");
+            if (moyen == "ardoise") t.aCredit += m;
+            else if (moyen != "especes") t.mobileMoney[moyen] += m;
+        }
+        return t;
+    }
+
+    // Before its blind closing, the register reads its own totals, as its screen shows them; true
+    // once it has (the register is settled then, and nothing is added to it before the closing).
+    bool caisseLue() {
+        if (m_caisseLue == m_caisse) return true;
+        if (m_lectureCaisse || !m_appareils[kCaisse]->pret()) return false;
+        m_lectureCaisse = true;
+        const std::string caisse = m_caisse;
+        m_appareils[kCaisse]->envoyer({{"faire", "lire"}, {"chemin", "/equipe/ma-caisse"}}, [this, caisse](const Json& r) {
+            m_lectureCaisse = false;
+            if (!r.contains("valeur")) return; // killed, or the network failed: read again
+            for (const std::string& e : ecartsCaisse(totauxDe(caisse), r["valeur"]))
+                faute("caisse " + caisse + " lue avant sa clôture : " + e);
+            m_caisseLue = caisse;
+        });
+        return false;
+    }
+
     // The blind count: what the cashier's own records say the drawer holds.
     Json comptage(const std::string& caisse) {
         long long especes = 0;
@@ -628,25 +727,53 @@ private:
 
     // ---- Faults ------------------------------------------------------------------------------------
 
-    void couper() {
-        const int quoi = hasard(4);
+    // The faults drawn for this order wait their turn: a cut while another lasts starts when it
+    // ends, a device is killed once it runs again, an answer is lost once it can be.
+    void prendrePannes(int n) {
+        const CalendrierPannes::AuPassage& p = m_calendrier.auPassage(n);
+        if (p.coupure) m_coupures.push_back(*p.coupure);
+        if (p.miseAMort) m_morts.push_back(*p.miseAMort);
+        if (p.perte) m_pertes.push_back(*p.perte);
+    }
+
+    void appliquerPannes() {
+        if (!m_coupe && !m_coupures.empty()) {
+            couper(m_coupures.front());
+            m_coupures.pop_front();
+        }
+        for (auto it = m_morts.begin(); it != m_morts.end();) {
+            if (!m_appareils[it->appareil]->vivant()) {
+                ++it;
+                continue;
+            }
+            tuer(it->appareil, it->relanceMs);
+            it = m_morts.erase(it);
+        }
+        while (!m_pertes.empty() && perdreUneReponse(m_pertes.front()))
+            m_pertes.pop_front();
+    }
+
+    void couper(const CalendrierPannes::Coupure& coupure) {
+        const int quoi = coupure.type;
         m_coupe = quoi;
-        if (quoi == 3) {
+        ++m_numeroCoupure;
+        if (quoi == kCoupeMuette) {
             // A network that takes the operations and never answers.
             for (const Cote cote : {Cote::Serveur, Cote::Relais})
                 m_serveur->scripter("POST", "/v1/operations", Script::avecPanne(Panne::Suspendre), cote);
             m_perteArmee.clear();
         } else {
-            if (quoi != 1) m_serveur->arreter(Cote::Serveur);
-            if (quoi != 0) m_serveur->arreter(Cote::Relais);
+            if (quoi != kCoupeBoitier) m_serveur->arreter(Cote::Serveur);
+            if (quoi != kCoupeServeur) m_serveur->arreter(Cote::Relais);
         }
-        (quoi == 0 ? m_bilan.coupuresServeur : quoi == 1 ? m_bilan.coupuresBoitier : quoi == 2 ? m_bilan.coupuresTout
-                                                                                             : m_bilan.coupuresMuettes)++;
-        m_finCoupure = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + hasard(5000));
+        (quoi == kCoupeServeur ? m_bilan.coupuresServeur : quoi == kCoupeBoitier ? m_bilan.coupuresBoitier
+                                                         : quoi == kCoupeTout    ? m_bilan.coupuresTout
+                                                                                 : m_bilan.coupuresMuettes)++;
+        m_finCoupure = std::chrono::steady_clock::now() + std::chrono::milliseconds(coupure.dureeMs);
     }
 
     void retablir() {
-        if (m_coupe == 3) {
+        if (m_coupe == kCoupeMuette) {
             m_serveur->effacerScripts();
             m_perteArmee.clear();
         }
@@ -656,12 +783,12 @@ private:
         m_depuisRetablissement = std::chrono::steady_clock::now();
     }
 
-    void tuer(int i) {
+    void tuer(int i, int relanceMs) {
         AppareilPilote& a = *m_appareils[i];
         if (!a.vivant()) return;
         a.tuer();
         ++m_bilan.tues;
-        QTimer::singleShot(300 + hasard(1500), this, [this, i] { relancer(i); });
+        QTimer::singleShot(relanceMs, this, [this, i] { relancer(i); });
     }
 
     // Started again on the same folders, as after a power cut.
@@ -672,15 +799,21 @@ private:
         m_sondages[i] = {};
     }
 
-    // The next answer of the listener in use (or of both) is lost after the venue applied it.
-    void perdreUneReponse() {
-        if (m_coupe == 3) return;
-        const int ou = hasard(3);
-        for (const Cote cote : {Cote::Relais, Cote::Serveur}) {
-            if ((ou == 0 && cote != Cote::Relais) || (ou == 1 && cote != Cote::Serveur) || m_perteArmee[cote]) continue;
+    // The next answer of the box, of the server or of both is lost after the venue applied it;
+    // false when it cannot be now (the network does not answer at all, or that answer is to be
+    // lost already).
+    bool perdreUneReponse(int ou) {
+        if (m_coupe == kCoupeMuette) return false;
+        std::vector<Cote> cotes;
+        if (ou != CalendrierPannes::kPerteServeur) cotes.push_back(Cote::Relais);
+        if (ou != CalendrierPannes::kPerteBoitier) cotes.push_back(Cote::Serveur);
+        for (const Cote cote : cotes)
+            if (m_perteArmee[cote]) return false;
+        for (const Cote cote : cotes) {
             m_serveur->scripter("POST", "/v1/operations", Script::avecPanne(Panne::CouperAvantTete).seulement(1), cote);
             m_perteArmee[cote] = true;
         }
+        return true;
     }
 
     // ---- The end -----------------------------------------------------------------------------------
@@ -692,12 +825,70 @@ private:
             if (a.etat != Action::faite && a.etat != Action::refusee) return;
         if (m_releve != -1 && m_releve != 0) return;
         if (m_clotureFinale.empty()) {
+            if (!caisseLue()) return;
             m_clotureFinale = nouvelle(kCaisse, "caisse.cloturer", {{"caisse", m_caisse}, {"comptage", comptage(m_caisse)}}, pinCaisse());
             return;
         }
         if (!fait(m_clotureFinale) || !applique(m_clotureFinale)) return;
+        if (m_lecturesFinales < 0) lireALaFin();
+        if (m_lecturesFinales > 0) return;
         verifier();
         terminer();
+    }
+
+    // At the end the register reads the tabs, the bills still open and each table's bill; the
+    // shift ends once every read has answered.
+    void lireALaFin() {
+        std::map<std::string, long long> soldes, payeParSession;
+        std::set<std::string> sessions, commandes;
+        for (const auto& [cle, a] : m_actions) {
+            if (a.etat != Action::faite) continue;
+            const long long m = essai::lieu::entier(a.donnees, "montant");
+            if (a.type == "session.ouvrir") sessions.insert(essai::lieu::texte(a.donnees, "session"));
+            if (a.type == "commande.envoyer") commandes.insert(essai::lieu::texte(a.donnees, "commande"));
+            if (a.type == "paiement.enregistrer") {
+                if (a.donnees.contains("nouvelle_ardoise")) soldes[essai::lieu::texte(a.donnees["nouvelle_ardoise"], "id")] += m;
+                if (a.donnees.contains("session")) payeParSession[essai::lieu::texte(a.donnees, "session")] += m;
+            }
+            if (a.type == "ardoise.rembourser") soldes[essai::lieu::texte(a.donnees, "ardoise")] -= m;
+        }
+        m_lecturesFinales = 0;
+        const auto lire = [this](const std::string& chemin, std::function<void(const Json&)> comparer) {
+            ++m_lecturesFinales;
+            m_lectures.emplace_back(chemin, std::move(comparer));
+        };
+        lire("/ardoises", [this, soldes](const Json& lue) {
+            for (const std::string& e : ecartsArdoises(soldes, lue))
+                faute("ardoises lues par la caisse : " + e);
+        });
+        lire("/caisse/additions-ouvertes", [this, sessions, commandes](const Json& lue) {
+            for (const Json& addition : lue.is_array() ? lue : Json::array()) {
+                const long long reste = essai::lieu::entier(addition, "reste_a_payer");
+                if (sessions.count(essai::lieu::texte(addition, "session")) ||
+                    commandes.count(essai::lieu::texte(addition, "commande")) || reste < 0)
+                    faute("addition encore ouverte à la caisse : " + addition.dump());
+            }
+        });
+        for (const std::string& session : sessions)
+            lire("/sessions/" + session + "/detail", [this, session, paye = payeParSession[session]](const Json& lue) {
+                for (const std::string& e : ecartsAddition(paye, lue))
+                    faute("addition de " + session + " lue par la caisse : " + e);
+            });
+        lireSuivante();
+    }
+
+    // One read at a time, as a cashier opens one screen after another: a thousand at once would
+    // only wait on each other past the client's time limits.
+    void lireSuivante() {
+        if (m_lectures.empty()) return;
+        auto [chemin, comparer] = std::move(m_lectures.front());
+        m_lectures.pop_front();
+        m_appareils[kCaisse]->envoyer({{"faire", "lire"}, {"chemin", chemin}}, [this, chemin, comparer](const Json& r) {
+            --m_lecturesFinales;
+            if (r.contains("valeur")) comparer(r["valeur"]);
+            else faute("lecture de " + chemin + " par la caisse : " + r.dump());
+            lireSuivante();
+        });
     }
 
     void terminer() {
@@ -706,6 +897,7 @@ private:
 
     void verifier() {
         BilanQuart& b = m_bilan;
+        b.verifie = true;
         b.renvoisDedupliques = m_serveur->renvoisDedupliques();
         // Every action recorded reached the venue once.
         for (const auto& [cle, a] : m_actions) {
@@ -753,29 +945,61 @@ private:
                 faute("appareil " + a.reglages().nom + " : file " + std::to_string(s.file) + ", membre « " + s.membre +
                       " », " + std::to_string(a.enAttente()) + " réponses attendues");
         }
-        // Resident memory: the last hour against the first.
-        const int derniere = heure() - 1;
+        // Resident memory, within one process: its last hour against its first, for the process
+        // of each device that lived longest (a process started again starts small).
         for (int i = 0; i < kAppareils; ++i) {
-            const auto& parHeure = m_memoire[i];
-            const int64_t premiere = parHeure.count(0) ? parHeure.at(0) : 0;
-            const int64_t fin = parHeure.count(derniere) ? parHeure.at(derniere) : 0;
+            const std::vector<std::pair<double, int64_t>>* vie = nullptr;
+            for (const auto& [lancement, releves] : m_vies[i])
+                if (!vie || releves.back().first - releves.front().first > vie->back().first - vie->front().first) vie = &releves;
+            if (!vie) continue;
+            const double debut = vie->front().first, fin = vie->back().first;
+            int64_t premiere = 0, derniere = 0;
+            for (const auto& [t, rss] : *vie) {
+                if (t <= debut + 1) premiere = std::max(premiere, rss);
+                if (t >= fin - 1) derniere = std::max(derniere, rss);
+            }
             std::ostringstream t;
-            t << m_appareils[i]->reglages().nom << " " << premiere / 1024 << " → " << fin / 1024 << " Mo";
+            t.precision(2);
+            t << m_appareils[i]->reglages().nom << " " << premiere / 1024 << " → " << derniere / 1024 << " Mo en "
+              << std::fixed << fin - debut << " h";
             b.memoire.push_back(t.str());
-            if (m_options.heures >= 3 && premiere > 0 && fin > premiere * 11 / 10)
-                faute("mémoire de " + t.str() + " (plus de 10 %)");
+            if (fin - debut >= 3 && derniere > premiere * 11 / 10) faute("mémoire de " + t.str() + " (plus de 10 %)");
+        }
+        // Every device went to the relay box first, and the server-alone cuts were carried by it.
+        for (int i = 0; i < kAppareils; ++i)
+            if (!m_sondages[i].boitier) faute("appareil " + m_appareils[i]->reglages().nom + " : n’utilise pas le boîtier");
+        // An action queued during such a cut (the device still held the network for silent after a
+        // cut of both) is sent on by its queue, through the box too: what counts is where its
+        // envelope reached the venue.
+        for (const auto& [numero, enveloppes] : m_coupuresServeur) {
+            const auto parBoitier = std::count_if(enveloppes.begin(), enveloppes.end(), [this](const std::string& id) {
+                const auto cote = m_coteEnveloppe.find(id);
+                return cote != m_coteEnveloppe.end() && cote->second == Cote::Relais;
+            });
+            if (!enveloppes.empty() && parBoitier == 0)
+                faute("coupure du serveur n° " + std::to_string(numero) + " : " + std::to_string(enveloppes.size()) +
+                      " actions faites, aucune arrivée par le boîtier");
         }
     }
 
     OptionsQuart m_options;
-    std::mt19937 m_alea;
+    CalendrierPannes m_calendrier;
+    std::deque<CalendrierPannes::Coupure> m_coupures; // cuts due, in order
+    std::deque<CalendrierPannes::MiseAMort> m_morts;  // devices to kill once they run
+    std::deque<int> m_pertes;                         // answers to lose once they can be
+    int m_actionsACode = 0, m_numeroCoupure = 0;
+    // Server-alone cuts by number: the envelopes of the actions done during it.
+    std::map<int, std::vector<std::string>> m_coupuresServeur;
+    std::map<std::string, Cote> m_coteEnveloppe; // envelope id -> the listener that received it last
     BilanQuart m_bilan;
     QElapsedTimer m_chrono;
     std::function<void()> m_fin;
     std::unique_ptr<ServeurFactice> m_serveur;
     std::vector<std::unique_ptr<AppareilPilote>> m_appareils;
     std::vector<Sondage> m_sondages;
-    std::vector<std::map<int, int64_t>> m_memoire; // per device: hour of the shift -> highest RSS (kB)
+    // Per device and per process (its start's number): the resident memory read (kB), with the
+    // venue's clock (hours) at each reading.
+    std::vector<std::map<int, std::vector<std::pair<double, int64_t>>>> m_vies;
     std::map<int, std::chrono::steady_clock::time_point> m_depuisLancement;
     std::chrono::steady_clock::time_point m_depuisRetablissement{};
     // 2026-12-11 09:00 in Benin: the shift starts.
@@ -795,7 +1019,10 @@ private:
     int m_creees = 0, m_formulaires = 0, m_releve = 0;
     int64_t m_sms = 0;
     std::string m_caisse, m_ouverture, m_cloture, m_clotureFinale;
-    bool m_finale = false;
+    bool m_finale = false, m_lectureCaisse = false;
+    std::string m_caisseLue;      // the register whose totals were read before its closing
+    int m_lecturesFinales = -1;   // the end's reads still unanswered; -1: not asked yet
+    std::deque<std::pair<std::string, std::function<void(const Json&)>>> m_lectures; // not sent yet
     int64_t m_prochainPoint = 10000;
     std::chrono::steady_clock::time_point m_progres = std::chrono::steady_clock::now();
 };
@@ -805,18 +1032,31 @@ private:
 std::string BilanQuart::texte() const {
     std::ostringstream t;
     t << "Commandes " << commandes << ", actions " << actions << " (paiements " << paiements << "), en " << secondes
-      << " s\n"
+      << " s ; pannes d’empreinte " << calendrier << "\n"
       << "Appareils tués " << tues << " ; coupures : serveur " << coupuresServeur << ", boîtier " << coupuresBoitier
       << ", les deux " << coupuresTout << ", sans réponse " << coupuresMuettes << "\n"
+      << "Actions envoyées pendant une coupure (par le boîtier / par le serveur / en file / non faites) :";
+    for (int type = 0; type < kTypesCoupure; ++type) {
+        const ParCoupure& p = parCoupure[type];
+        t << (type ? ";" : "") << " " << CalendrierPannes::nomCoupure(type) << " " << p.boitier << " / " << p.serveur
+          << " / " << p.enFile << " / " << p.autres;
+    }
+    t << "\n"
+      << "Opérations reçues : par le boîtier " << operationsBoitier << ", par le serveur " << operationsServeur << "\n"
       << "Réponses perdues " << reponsesPerdues << " (dont avec code " << reponsesPerduesAvecCode
-      << ") ; renvois dédupliqués par le lieu " << renvoisDedupliques << "\n"
-      << "Perdues " << perdues << ", appliquées deux fois " << doublees << ", envoyées sous plusieurs identifiants "
-      << nouveauxIds << ", refusées " << refusees << ", attentes derrière un envoi sans réponse " << attentesDerriere
-      << "\n"
-      << "Mémoire (1re heure → dernière heure) :";
-    for (const std::string& m : memoire)
-        t << " " << m << ";";
-    t << "\n";
+      << ") ; renvois dédupliqués par le lieu " << renvoisDedupliques << "\n";
+    if (verifie) {
+        t << "Perdues " << perdues << ", appliquées deux fois " << doublees << ", envoyées sous plusieurs identifiants "
+          << nouveauxIds << ", refusées " << refusees << ", attentes derrière un envoi sans réponse " << attentesDerriere
+          << "\n"
+          << "Mémoire (par appareil, son processus le plus long : 1re heure → dernière heure) :";
+        for (const std::string& m : memoire)
+            t << " " << m << ";";
+        t << "\n";
+    } else {
+        t << "Arrêté avant la fin : pertes, totaux et mémoire non vérifiés ; appliquées deux fois jusque-là " << doublees
+          << ", refusées " << refusees << "\n";
+    }
     for (const std::string& f : fautes)
         t << "FAUTE " << f << "\n";
     return t.str();
