@@ -19,11 +19,13 @@ CONFIG_TEST = cmake -S . -B build/test $(GENERATEUR) -DCMAKE_BUILD_TYPE=Debug -D
 	  -DBRASTO_SANITIZE=ON -DBRASTO_UB_PIEGE=ON -DBRASTO_TESTS=ON -DBRASTO_WERROR=$(WERROR) -DBRASTO_UNITE=ON \
 	  -DBRASTO_UNITE_TAILLE=$(UNITE_TAILLE)
 
-# Besides the tests, one fuzz target is built with clang (see `fuzz`), so that the fuzzing build cannot
-# break unseen.
+# Besides the tests, every source of a unity batch is compiled alone, syntax only, with its batch's
+# flags (outils/sources_seules.cmake), so that a missing include cannot hide in a batch; and one fuzz
+# target is built with clang (see `fuzz`), so that the fuzzing build cannot break unseen.
 test: installer fuzz-arbre
 	$(CONFIG_TEST)
 	cmake --build build/test -j $(JOBS)
+	cmake -DARBRE=build/test -DJOBS=$(JOBS) -P outils/sources_seules.cmake
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_canonique
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 

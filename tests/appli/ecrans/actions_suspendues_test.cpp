@@ -7,6 +7,7 @@
 #include "ui/occupation.h"
 
 #include "moteur/essai/testeur.h"
+#include "moteur/integration/vue.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

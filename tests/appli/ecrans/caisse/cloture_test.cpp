@@ -4,6 +4,7 @@
 
 #include "ecrans/caisse/cloture.h"
 #include "noyau/format.h"
+#include "ui/texte.h"
 
 #include "moteur/saisie/editable.h"
 

@@ -121,8 +121,9 @@ TEST(EcranCaisse, LeFondNeGardeQueLesChiffres) {
     EXPECT_EQ(r.donnees("caisse.ouvrir")["fond"], 125);
 }
 
-// The answer of the opening is lost twice: the same envelope goes again, naming the same cash, and
-// the venue never opens a second one; the form is gone, so no second tap can start another.
+// The answer of the opening is lost and the register cannot read its cash back, so the form stays and
+// the cashier taps it again: every tap sends the first envelope again, naming the same cash, and the
+// venue never opens a second one. Once the cash reads again the form is gone.
 TEST(EcranCaisse, UneReponsePerdueNOuvrePasUneSecondeCaisse) {
     Registre r;
     ASSERT_TRUE(r.attendreTexte("Bonjour Awa"));

@@ -12,6 +12,7 @@
 #include "noyau/base_locale.h"
 #include "noyau/cle_appareil.h"
 #include "noyau/coffre_systeme.h"
+#include "noyau/textes.h"
 #include "serveur/etablissement.h"
 #include "serveur/serveur_factice.h"
 #include "etat/annonces.h"
@@ -186,18 +187,30 @@ public:
         if constexpr (!std::is_void_v<T>) return std::move(*valeur);
     }
 
-    // Opens the cash from the form on screen with `pin` while the answer is lost twice (applied, never
-    // heard): the kept envelope goes again under its id, with no second tap and no second code.
-    // Answers every "caisse.ouvrir" sent, once the action is over and `ouverte` shows.
+    // Opens the cash from the form on screen with `pin` while every answer is lost (applied, never
+    // heard) and the cash cannot be read back either, so the form stays: the staff taps again, code
+    // and all, as long as the opening is not announced (three taps at most), the answers coming back
+    // from the second tap on. Then the cash reads again and `ouverte` shows.
+    // Gives every "caisse.ouvrir" the server received.
     std::vector<Json> ouvrirCaisseSansReponse(const std::string& pin, const std::string& ouverte) {
-        serveur.scripter("POST", "/v1/operations", essai::Script::avecPanne(essai::Panne::CouperAvantTete).seulement(2));
-        taper("ouvrir-caisse");
-        code(pin);
-        // The open cash may show from the venue's own news before the kept envelope has gone again:
-        // the action is over only when its answer is in.
-        EXPECT_TRUE(attendre([&] { return toast("Caisse ouverte"); }));
+        serveur.scripter("POST", "/v1/operations", essai::Script::avecPanne(essai::Panne::CouperAvantTete));
+        serveur.scripter("GET", "/v1/equipe/ma-caisse", essai::Script::erreur(503, "indisponible", "Indisponible."));
+        for (int tape = 1; tape <= 3 && !toast("Caisse ouverte"); ++tape) {
+            const size_t annonces = toasts.size();
+            taper("ouvrir-caisse");
+            code(pin);
+            // The tap's outcome is announced: kept without an answer, an earlier one recorded, or done.
+            EXPECT_TRUE(attendre([&] { return toasts.size() > annonces; })) << "tape " << tape;
+            if (tape == 1) {
+                EXPECT_TRUE(toast(textes::codeSansReponse));
+                serveur.scripter("POST", "/v1/operations", essai::Script::avecPanne(essai::Panne::Aucune));
+            }
+            EXPECT_NE(t.parCle("ouvrir-caisse"), nullptr); // the form stays while the cash cannot be read
+        }
+        EXPECT_TRUE(toast("Caisse ouverte"));
+        serveur.scripter("GET", "/v1/equipe/ma-caisse", essai::Script::erreur(503, "", "").seulement(0));
+        relireLecture(conteneur, "/equipe/ma-caisse");
         EXPECT_TRUE(attendreTexte(ouverte));
-        EXPECT_EQ(t.parCle("1"), nullptr); // no code asked again
         return operations("caisse.ouvrir");
     }
     // The operations the server received, by type, in order.

@@ -325,7 +325,8 @@ TEST(EcranServeur, AlertesVibrationEtBoutonsParType) {
     EXPECT_TRUE(s.affiche("Table T2 · appelle le serveur"));
 }
 
-// A lost answer: the same envelope goes again with the same cash, and the waiter has one cash open.
+// A lost answer while the cash cannot be read back: the form stays and the waiter taps it again; every
+// tap sends the first envelope again with the same cash, and the waiter has one cash open.
 TEST(EcranServeur, MaCaisseApresUneReponsePerdueResteUne) {
     ServiceSalle s;
     s.taperTexte("Ma caisse");
