@@ -97,6 +97,8 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
     if (!pret) co_return std::nullopt;
     // Held for the whole call: a device forgotten meanwhile does not pull the service from under us.
     const std::shared_ptr<Operations> operations = pret->operations;
+    // Read now: the container may be gone by the time the result is announced.
+    const std::shared_ptr<Api> api = ref->lire(apiProvider);
     Identite identite{pret->configuration.idEtablissement(), pret->appareil.id(), std::nullopt};
 
     EquipeNotifier& equipe = ref->notifier(equipe::equipeProvider);
@@ -177,7 +179,7 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
         break;
     }
 
-    annoncerResultat(annonces, *resultat, options, ref->lire(apiProvider)->horlogeFausse());
+    annoncerResultat(annonces, *resultat, options, api->horlogeFausse());
     if (resultat->enregistre() && toucheLesEspeces(type, donnees)) lancer(impression->ouvrirTiroir());
     if (gardeEquipe) equipe.rafraichir();
     co_return resultat;
