@@ -343,9 +343,17 @@ void EquipeNotifier::ecouter() {
                                        });
                 if (duBoitier) canal->ignoreSslErrors(erreurs);
             });
+    } else {
+        // The server's certificate refused for its dates tells that the device's clock is wrong,
+        // as it does for the API's requests.
+        QObject::connect(canal, &QWebSocket::sslErrors, canal,
+                         [courant, api = d->api](const QList<QSslError>& erreurs) {
+                             if (courant()) api->noterRefusTls(erreurs);
+                         });
     }
-    QObject::connect(canal, &QWebSocket::connected, canal, [this, courant] {
+    QObject::connect(canal, &QWebSocket::connected, canal, [this, courant, direct = !api.boitier()] {
         if (!courant()) return;
+        if (direct) d->api->noterServeurJoint();
         d->echecs = 0;
         poserEtat(etat().copie({.tempsReel = true}));
         d->minuteurTour = moteur::Minuterie(

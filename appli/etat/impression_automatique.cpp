@@ -31,15 +31,14 @@ struct Suivi {
     std::optional<std::vector<std::string>> imprimes;
     std::unordered_set<std::string> indexImprimes;
     // Tickets printed on some of their printers only: the printers that have them, by ticket, and
-    // the tickets oldest first. The others get the ticket when they answer.
+    // the tickets oldest first. The others get the ticket when they answer, while it may still
+    // come out at all.
     std::map<std::string, std::set<std::string>> partiels;
     std::vector<std::string> ordrePartiels;
     // Tickets that a pass is printing now.
     std::unordered_set<std::string> enCours;
     // "<printer id>:<ticket id>" of the failures already announced.
     std::unordered_set<std::string> signales;
-    // Tickets a failed printer was told it would get (while this wrapper lives).
-    std::unordered_set<std::string> promis;
     bool chargement = false;
 
     void retenir(std::vector<std::string> ids) {
@@ -48,7 +47,6 @@ struct Suivi {
     }
     void ajouter(const std::string& id) {
         oublierPartiel(id);
-        promis.erase(id);
         if (indexImprimes.insert(id).second) imprimes->push_back(id);
         if (imprimes->size() > ImpressionAutomatique::retenus)
             retenir({imprimes->end() - ImpressionAutomatique::retenus, imprimes->end()});
@@ -122,6 +120,21 @@ bool sertAutomatiquement(const Imprimante& imprimante, Usage usage) {
     return imprimante.automatique && imprimante.sert(usage);
 }
 
+// Whether a ticket may come out automatically now: new or in preparation, and created at `limite`
+// or later (a missing or unreadable date counts as recent).
+bool aImprimer(const Json& ticket, format::Instant limite) {
+    const std::string statut = texteDe(ticket, "statut").value_or("");
+    if (statut != "nouveau" && statut != "en_preparation") return false;
+    if (auto creeLe = texteDe(ticket, "cree_le")) {
+        try {
+            if (format::lireInstant(*creeLe) < limite) return false;
+        } catch (const std::invalid_argument&) {
+            // unreadable: counts as recent
+        }
+    }
+    return true;
+}
+
 // The automatic printers of a station, in list order.
 std::vector<Imprimante> automatiques(moteur::Conteneur& conteneur, const std::string& poste) {
     const Usage usage = poste == "bar" ? Usage::bar : Usage::cuisine;
@@ -183,18 +196,16 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
         if (!ticket.is_object()) continue;
         const std::optional<std::string> id = texteDe(ticket, "id");
         if (!id || suivi->indexImprimes.contains(*id) || suivi->enCours.contains(*id)) continue;
-        const std::string statut = texteDe(ticket, "statut").value_or("");
-        // A ticket that some printer of its station still owes (it printed elsewhere, or its failure
-        // was announced as "it will come out") prints whatever its age or its progress since.
-        if (!suivi->partiels.contains(*id) && !suivi->promis.contains(*id)) {
-            if (statut != "nouveau" && statut != "en_preparation") continue;
-            if (auto creeLe = texteDe(ticket, "cree_le")) {
-                try {
-                    if (format::lireInstant(*creeLe) < limite) continue;
-                } catch (const std::invalid_argument&) {
-                    // unreadable: counts as recent
-                }
+        // The same limits for a first print and for every retry: a ticket that a printer still owes
+        // (it printed elsewhere, or its failure was announced) comes out there only while it is new
+        // or in preparation and younger than 2 hours. Past that it is owed to none: a ticket already
+        // served is never cooked again because a printer came back late.
+        if (!aImprimer(ticket, limite)) {
+            if (suivi->partiels.contains(*id)) {
+                suivi->ajouter(*id);
+                co_await garder(base, suivi->texte());
             }
+            continue;
         }
         const std::vector<Imprimante> imprimantes =
             automatiques(*conteneur, texteDe(ticket, "poste").value_or("cuisine"));
@@ -226,7 +237,6 @@ QCoro::Task<> traiter(std::shared_ptr<Suivi> suivi, moteur::Garde garde, moteur:
             manquant = true;
             if (suivi->signales.insert(imprimante.id + ":" + *id).second)
                 annonces->erreur(*message + " Le ticket sortira dès qu’elle répondra.");
-            suivi->promis.insert(*id);
         }
         suivi->enCours.erase(*id);
         if (!manquant) {

@@ -387,6 +387,12 @@ std::string empreinteCertificat(const QByteArray& der) {
     return QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper().toStdString();
 }
 
+bool refusPourSesDates(const QList<QSslError>& erreurs) {
+    return !erreurs.isEmpty() && std::all_of(erreurs.begin(), erreurs.end(), [](const QSslError& e) {
+        return e.error() == QSslError::CertificateNotYetValid || e.error() == QSslError::CertificateExpired;
+    });
+}
+
 std::string urlServeurParDefaut() {
     return BRASTO_URL_SERVEUR;
 }
@@ -431,17 +437,26 @@ struct Api::Prive {
             // Under way until then, as a reply would be: whoever waits for none is left waits for it.
             ++api->d->refusEnAttente;
             co_await TourSuivant{};
-            if (api) --api->d->refusEnAttente;
+            if (api) {
+                --api->d->refusEnAttente;
+                api->poserHorlogeFausse(false);
+            }
             throw ErreurApi::injoignable();
         }
         QPointer<QNetworkReply> reponse;
         // Bytes of the request left on a connection: the HTTP client may have lost that connection
         // and been refused a new one to try again, but the server may have what it sent.
         auto parti = std::make_shared<bool>(false);
-        std::function<void(QNetworkReply*)> suivre = [suivi = api->d->suivi(), &reponse, parti](QNetworkReply* r) {
+        // The server's certificate refused for its dates: nothing went, and the clock is at fault.
+        auto dates = std::make_shared<bool>(false);
+        std::function<void(QNetworkReply*)> suivre = [suivi = api->d->suivi(), &reponse, parti,
+                                                      dates](QNetworkReply* r) {
             suivi(r);
             reponse = r;
             QObject::connect(r, &QNetworkReply::encrypted, r, [parti] { *parti = true; });
+            QObject::connect(r, &QNetworkReply::sslErrors, r, [dates](const QList<QSslError>& erreurs) {
+                *dates = refusPourSesDates(erreurs);
+            });
             QObject::connect(r, &QNetworkReply::uploadProgress, r, [parti](qint64 envoyes, qint64) {
                 if (envoyes > 0) *parti = true;
             });
@@ -451,6 +466,8 @@ struct Api::Prive {
             valeur = co_await echanger(api->d->client, std::move(requete), std::move(verbe), std::move(corps),
                                        std::move(multipart), etapes, suivre);
         } catch (const ErreurApi& e) {
+            if (api) api->poserHorlogeFausse(*dates);
+            if (*dates) throw ErreurApi::horloge();
             if (api && reponse && sansConnexion(reponse->error())) {
                 api->d->baseInjoignable = true;
                 const QNetworkReply::NetworkError erreur = reponse->error();
@@ -460,7 +477,10 @@ struct Api::Prive {
             }
             throw;
         }
-        if (api) api->d->baseInjoignable = false;
+        if (api) {
+            api->d->baseInjoignable = false;
+            api->poserHorlogeFausse(false);
+        }
         co_return valeur;
     }
 
@@ -512,6 +532,20 @@ void Api::poserEnLigne(bool valeur) {
     if (valeur == m_enLigne) return;
     m_enLigne = valeur;
     emit enLigneChange(valeur);
+}
+
+void Api::poserHorlogeFausse(bool valeur) {
+    if (valeur == m_horlogeFausse) return;
+    m_horlogeFausse = valeur;
+    emit horlogeFausseChange(valeur);
+}
+
+void Api::noterRefusTls(const QList<QSslError>& erreurs) {
+    poserHorlogeFausse(refusPourSesDates(erreurs));
+}
+
+void Api::noterServeurJoint() {
+    poserHorlogeFausse(false);
 }
 
 void Api::poserBoitier(std::optional<Boitier> boitier) {
@@ -612,6 +646,12 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
         reponse = co_await Prive::versLaBase(garde, requete, verbe, octets, std::unique_ptr<QHttpMultiPart>(),
                                              etapes);
     } catch (const ErreurApi& e) {
+        if (e.estHorloge()) {
+            // The server was reached and showed its certificate: the network is up, the date is not.
+            if (garde) poserEnLigne(true);
+            if (parLeBoitier) throw ErreurApi::horloge(false);
+            throw;
+        }
         if (garde) poserEnLigne(false);
         if (parLeBoitier && e.estInjoignable()) throw ErreurApi::reseau();
         throw;

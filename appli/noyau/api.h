@@ -31,6 +31,11 @@ struct Boitier {
 // SHA-256 of the DER bytes, 32 upper-case hexadecimal pairs joined by ":".
 std::string empreinteCertificat(const QByteArray& der);
 
+// Whether TLS errors refuse a certificate for its dates alone (not valid yet, or expired): what a
+// device whose date is wrong sees of a sound certificate. False for no error, or when any other
+// error comes with them (then the certificate itself is not trusted).
+bool refusPourSesDates(const QList<QSslError>& erreurs);
+
 // The server API root of this build (the BRASTO_URL_SERVEUR build setting).
 std::string urlServeurParDefaut();
 // The extra certificate authorities this build trusts for the server: the PEM file named by the
@@ -107,16 +112,26 @@ public:
 
     const std::string& urlBase() const { return m_urlBase; }
     bool enLigne() const { return m_enLigne; }
+    // Whether the device's clock is wrong: the last attempt to reach the server was refused for
+    // its certificate's dates. Set by such a refusal, cleared by any other outcome of a request to
+    // the server (an answer, or none). The relay box, trusted by its fingerprint, says nothing of it.
+    bool horlogeFausse() const { return m_horlogeFausse; }
+    // What became of a connection to the server that the device opened outside this client (the
+    // realtime channel): refused with these TLS errors, or opened.
+    void noterRefusTls(const QList<QSslError>& erreurs);
+    void noterServeurJoint();
     // How many requests of this client are under way (a test ends only once none is).
     int requetesEnCours() const;
 
 signals:
     // Emitted only when the online flag changes.
     void enLigneChange(bool enLigne);
+    void horlogeFausseChange(bool horlogeFausse);
 
 private:
     struct Prive;
     void poserEnLigne(bool valeur);
+    void poserHorlogeFausse(bool valeur);
 
     std::string m_urlBase;
     std::optional<Boitier> m_boitier;
@@ -124,5 +139,6 @@ private:
     std::optional<std::string> m_jetonMembre;
     Limites m_limites;
     bool m_enLigne = true;
+    bool m_horlogeFausse = false;
     std::unique_ptr<Prive> d;
 };

@@ -22,6 +22,16 @@ bool ErreurApi::estInjoignable() const {
     return statut == 0 && details.is_object() && details.value("injoignable", false) == true;
 }
 
+ErreurApi ErreurApi::horloge(bool injoignable) {
+    Json details{{"horloge", true}};
+    if (injoignable) details["injoignable"] = true;
+    return ErreurApi(0, "horloge", textes::horlogeFausse, std::move(details));
+}
+
+bool ErreurApi::estHorloge() const {
+    return statut == 0 && details.is_object() && details.value("horloge", false) == true;
+}
+
 std::string messageDErreur(std::exception_ptr erreur) {
     try {
         if (erreur) std::rethrow_exception(erreur);

@@ -27,6 +27,11 @@ public:
     // reached it.
     static ErreurApi injoignable();
     bool estInjoignable() const;
+    // The server's certificate was refused for its dates (not valid yet, or expired): the device's
+    // clock is wrong, the network is not at fault. `injoignable`: nothing of the request went, as
+    // for `injoignable()` (false when a relay box may have taken it before).
+    static ErreurApi horloge(bool injoignable = true);
+    bool estHorloge() const;
 
 private:
     std::string m_texte;

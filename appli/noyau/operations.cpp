@@ -350,6 +350,8 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
     }
     verifierVivant(vivant);
     if (co_await m_base.premiere()) {
+        // The queue waits for the clock, not for the network: that is what the staff must hear.
+        if (m_api.horlogeFausse()) throw ErreurApi::horloge();
         if (gardee) throw SansReponse();
         throw HorsLigne();
     }
@@ -401,6 +403,12 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
             co_await reponseRecue(action, id, resultats.front());
             co_return resultats.front();
         }
+        // The device's clock is wrong: nothing went this time, and trying again changes nothing
+        // until it is set right. Kept only when an earlier try may have gone.
+        if (echec->estHorloge()) {
+            if (echec->estInjoignable() && !gardee && envoi == 1) co_await m_base.oublierSansReponse(id);
+            throw *echec;
+        }
         // Nothing reached the server (no connection could be made): not done, and not kept unless
         // an earlier try may have gone.
         if (echec->estInjoignable() && !gardee && envoi == 1) {
@@ -450,6 +458,7 @@ QCoro::Task<bool> Operations::envoyerLesSansReponse(std::vector<EnvoiSansReponse
             echec = e;
         }
         verifierVivant(vivant);
+        if (echec && echec->estHorloge()) throw *echec;                                 // kept
         if (echec && (echec->statut < 400 || echec->statut >= 500)) throw HorsLigne(); // kept
         if (echec) {
             // Refused as a whole: nothing was applied, and its author learns it late.

@@ -21,6 +21,12 @@ struct Certificats {
     QSslCertificate autorite;  // to trust on the client side (Api's `racines`)
     CertificatServeur serveur; // signed by `autorite`
     CertificatServeur relais;  // self-signed: only its fingerprint makes it acceptable
+    // What a device whose clock is wrong sees of sound certificates: the server's, signed by
+    // `autorite`, valid from tomorrow only (a clock a day behind) or expired since yesterday (a
+    // clock ahead); the relay box's own, valid from tomorrow only.
+    CertificatServeur serveurDeDemain;
+    CertificatServeur serveurEchu;
+    CertificatServeur relaisDeDemain;
 };
 
 // Made once per process, unless `conserverCertificatsDans` gave them first.

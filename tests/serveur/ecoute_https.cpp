@@ -316,6 +316,13 @@ void EcouteHttps::couper() {
         delete c;
 }
 
+void EcouteHttps::changerCertificat(CertificatServeur certificat) {
+    m_certificat = std::move(certificat);
+    if (!m_serveur) return;
+    couper();
+    retablir();
+}
+
 bool EcouteHttps::actif() const {
     return m_serveur != nullptr;
 }

@@ -79,6 +79,10 @@ public:
     // Listens again on the same port after a cut.
     bool retablir();
     bool actif() const;
+    // The certificate shown from now on; a listening listener drops its open connections for it
+    // (not the WebSocket connections it handed over).
+    void changerCertificat(CertificatServeur certificat);
+    const CertificatServeur& certificat() const { return m_certificat; }
     quint16 port() const { return m_port; }
     const std::string& nom() const { return m_nom; }
 

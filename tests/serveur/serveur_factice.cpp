@@ -147,7 +147,7 @@ QList<QSslCertificate> ServeurFactice::racines() const {
 }
 
 Boitier ServeurFactice::boitier() const {
-    return Boitier{url(Cote::Relais), empreinteCertificat(certificats().relais.certificat.toDer())};
+    return Boitier{url(Cote::Relais), empreinteCertificat(m_relais->certificat().certificat.toDer())};
 }
 
 void ServeurFactice::arreter(Cote cote) {
@@ -159,6 +159,13 @@ void ServeurFactice::arreter(Cote cote) {
 
 void ServeurFactice::demarrer(Cote cote) {
     if (!ecoute(cote).retablir()) throw std::runtime_error("serveur factice : port indisponible");
+}
+
+void ServeurFactice::presenterCertificat(Cote cote, CertificatServeur certificat) {
+    const bool actif = ecoute(cote).actif();
+    arreter(cote);
+    ecoute(cote).changerCertificat(std::move(certificat));
+    if (actif) demarrer(cote);
 }
 
 void ServeurFactice::scripter(std::string methode, std::string chemin, Script script, Cote cote) {

@@ -5,9 +5,12 @@
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
 #include "etat/impression.h"
+#include "etat/services.h"
+#include "noyau/api.h"
 #include "noyau/erreur_api.h"
 #include "noyau/messages_refus.h"
 #include "noyau/niveaux.h"
+#include "noyau/textes.h"
 #include "ui/dialogue.h"
 
 #include "moteur/elements/composants.h"
@@ -58,7 +61,9 @@ QCoro::Task<std::optional<ReponseCode>> ouvrirDemandeCode(Contexte& ctx, std::op
         options.titre.value_or(titreParDefaut), {.description = options.description});
 }
 
-void annoncerResultat(const Annonces& annonces, const Resultat& r, const OptionsAgir& options) {
+// `horlogeFausse`: the device's clock keeps the queue from leaving, whatever the network does.
+void annoncerResultat(const Annonces& annonces, const Resultat& r, const OptionsAgir& options,
+                      bool horlogeFausse) {
     switch (r.resultat) {
     case IssueOperation::acceptee:
         if (options.succes) annonces.succes(*options.succes);
@@ -68,7 +73,10 @@ void annoncerResultat(const Annonces& annonces, const Resultat& r, const Options
                            ". Le patron verra ce point « à vérifier ».");
         return;
     case IssueOperation::en_file:
-        annonces.info("Gardé sur cet appareil : envoyé au retour du réseau.");
+        if (horlogeFausse)
+            annonces.info(std::string("Gardé sur cet appareil. ") + textes::horlogeFausse);
+        else
+            annonces.info("Gardé sur cet appareil : envoyé au retour du réseau.");
         return;
     case IssueOperation::transmise:
         annonces.info("Transmis au boîtier du restaurant.");
@@ -89,6 +97,8 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
     if (!pret) co_return std::nullopt;
     // Held for the whole call: a device forgotten meanwhile does not pull the service from under us.
     const std::shared_ptr<Operations> operations = pret->operations;
+    // Read now: the container may be gone by the time the result is announced.
+    const std::shared_ptr<Api> api = ref->lire(apiProvider);
     Identite identite{pret->configuration.idEtablissement(), pret->appareil.id(), std::nullopt};
 
     EquipeNotifier& equipe = ref->notifier(equipe::equipeProvider);
@@ -169,7 +179,7 @@ QCoro::Task<std::optional<Resultat>> executerAgir(Ecran ecran, Conteneur* ref, s
         break;
     }
 
-    annoncerResultat(annonces, *resultat, options);
+    annoncerResultat(annonces, *resultat, options, api->horlogeFausse());
     if (resultat->enregistre() && toucheLesEspeces(type, donnees)) lancer(impression->ouvrirTiroir());
     if (gardeEquipe) equipe.rafraichir();
     co_return resultat;

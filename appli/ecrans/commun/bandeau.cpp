@@ -2,6 +2,7 @@
 
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
+#include "etat/horloge_fausse.h"
 #include "etat/lectures.h"
 #include "theme/jetons.h"
 #include "theme/jetons_tons.h"
@@ -21,11 +22,20 @@ namespace {
 constexpr const char* wifiBarre =
     R"(<path d="M2 8.5a15 15 0 0 1 20 0"/><path d="M5 12a10 10 0 0 1 14 0"/>)"
     R"(<path d="M8.5 15.5a5 5 0 0 1 7 0"/><path d="M12 19h.01"/><path d="M3 3l18 18"/>)";
+// A clock face: the network is not at fault, the device's date is.
+constexpr const char* cadran = R"(<circle cx="12" cy="12" r="9"/><path d="M12 7v5l3 2"/>)";
 } // namespace
 
-std::optional<std::pair<std::string, std::string>> Bandeau::texte(bool enLigne, int64_t n, bool relais) {
-    if (enLigne && n == 0) return std::nullopt;
+std::optional<std::pair<std::string, std::string>> Bandeau::texte(bool enLigne, int64_t n, bool relais,
+                                                                  bool horlogeFausse) {
     const std::string attente = n == 0 ? "" : " (" + std::to_string(n) + " en attente)";
+    // Nothing leaves until the date is right, whatever the network does.
+    if (horlogeFausse)
+        return std::pair<std::string, std::string>{
+            "La date ou l’heure de cet appareil est fausse.",
+            " Corrigez-la dans les réglages de l’appareil. Les commandes et encaissements sont gardés ici" +
+                attente + " et partiront dès qu’elle sera juste."};
+    if (enLigne && n == 0) return std::nullopt;
     if (enLigne)
         return std::pair<std::string, std::string>{
             "Envoi en cours.", " " + std::to_string(n) + " action" + (n >= 2 ? "s" : "") + " à envoyer."};
@@ -54,7 +64,8 @@ PtrElement Bandeau::construire(Contexte&) const {
                 // A configuration without a readable authority counts as no relay box.
             }
         }
-        const auto t = texte(enLigne, n, relais);
+        const bool horlogeFausse = s.surveiller(horlogeFausseProvider);
+        const auto t = texte(enLigne, n, relais, horlogeFausse);
         if (!t) return cree<BoiteTaillee>(0.0, 0.0);
         const StyleTexte base = jetons::texte({13, 17.875});
         StyleTexte gras;
@@ -71,7 +82,7 @@ PtrElement Bandeau::construire(Contexte&) const {
             {}, boite({.remplissage = Marges{12, 10, 12, 10},
                        .decoration = d,
                        .marge = Marges{16, 12, 16, 0},
-                       .enfant = rangee({cree<Icone>(wifiBarre, 16, std::nullopt, Couleurs::rouge),
+                       .enfant = rangee({cree<Icone>(horlogeFausse ? cadran : wifiBarre, 16, std::nullopt, Couleurs::rouge),
                                          cree<BoiteTaillee>(10.0, std::nullopt),
                                          cree<Etendu>(cree<Texte>(std::move(riche)))},
                                         0, AlignementTransversal::centre)}));

@@ -4,6 +4,7 @@
 #include "lieu_essai.h"
 
 #include "noyau/canonique.h"
+#include "serveur/certificats.h"
 
 #include "noyau/impression/imprimante.h"
 #include "noyau/impression/liste_imprimantes.h"
@@ -293,6 +294,39 @@ TEST(Agir, HorsLigneGardeOuRefuse) {
     for (int i = 0; i < 200 && !vide; ++i)
         vide = !lieu.attendreTache(base.premiere()).has_value();
     EXPECT_TRUE(vide);
+}
+
+// The device's clock is behind, so the server's certificate is not valid yet: the network is up.
+// An action without code is kept on the device, an action with a code is not, and both tell the
+// staff to set the date, not to wait for the network. Once the date is right the queue goes.
+TEST(Agir, DateFausseLeDitAuLieuDuReseau) {
+    const std::string kHorloge =
+        "La date ou l’heure de cet appareil est fausse : corrigez-la pour que les commandes partent.";
+    Lieu lieu;
+    lieu.connecter("m-awa", "2468");
+    lieu.serveur.presenterCertificat(essai::Cote::Serveur, essai::certificats().serveurDeDemain);
+
+    auto sansCode = lieu.agir("commande.envoyer", Json{{"table", "T1"}});
+    ASSERT_TRUE(lieu.finir(*sansCode));
+    ASSERT_TRUE(sansCode->resultat.has_value()) << sansCode->echec;
+    EXPECT_EQ(sansCode->resultat->resultat, IssueOperation::en_file);
+    EXPECT_EQ(lieu.toasts.back(), std::make_pair(TypeAnnonce::info, "Gardé sur cet appareil. " + kHorloge));
+
+    auto avecCode = lieu.agir("caisse.ouvrir", Json{{"fond", 20000}});
+    lieu.code("2468");
+    ASSERT_TRUE(lieu.finir(*avecCode));
+    EXPECT_FALSE(avecCode->resultat.has_value()) << avecCode->echec;
+    EXPECT_EQ(lieu.toasts.back(), std::make_pair(TypeAnnonce::erreur, kHorloge));
+
+    lieu.serveur.presenterCertificat(essai::Cote::Serveur, essai::certificats().serveur);
+    ASSERT_TRUE(lieu.attendre(
+        [&] {
+            lieu.t.avancer(1s);
+            return !lieu.serveur.operationsAppliquees().empty();
+        },
+        30000));
+    ASSERT_EQ(lieu.serveur.operationsAppliquees().size(), 1u);
+    EXPECT_EQ(lieu.serveur.operationsAppliquees()[0]["id"], sansCode->resultat->id);
 }
 
 // An answer lost: the staff read that the action waits for its answer, not that it failed; after a

@@ -1,8 +1,11 @@
 // The offline banner: its texts (online with a queue, offline on a relay-box venue or elsewhere, with
-// and without waiting operations), the room it takes, and its box at every ratio.
+// and without waiting operations, the device's date wrong), the room it takes, and its box at every
+// ratio.
 #include "entete_essai.h"
 
 #include "ecrans/commun/bandeau.h"
+#include "noyau/erreur_api.h"
+#include "serveur/certificats.h"
 #include "ui/texte.h"
 
 #include "moteur/elements/flex.h"
@@ -102,4 +105,39 @@ TEST(Bandeau, CountsTheQueuedOperations) {
     e.enLigne(true);
     EXPECT_TRUE(
         e.attendreQue([&] { return e.t.parTexte("Envoi en cours. 2 actions à envoyer.") != nullptr; }));
+}
+
+// The device's date wrong comes before anything the network says, with or without a relay box.
+TEST(BandeauTexte, DateFausse) {
+    const std::string debut = "La date ou l’heure de cet appareil est fausse. Corrigez-la dans les réglages de "
+                              "l’appareil. Les commandes et encaissements sont gardés ici";
+    const std::string fin = " et partiront dès qu’elle sera juste.";
+    EXPECT_EQ(Bandeau::texte(true, 0, false, true)->first, "La date ou l’heure de cet appareil est fausse.");
+    const auto plat = [](bool enLigne, int64_t n, bool relais) {
+        const auto t = Bandeau::texte(enLigne, n, relais, true);
+        return t ? t->first + t->second : "";
+    };
+    EXPECT_EQ(plat(true, 0, false), debut + fin);
+    EXPECT_EQ(plat(true, 3, false), debut + " (3 en attente)" + fin);
+    EXPECT_EQ(plat(false, 1, true), debut + " (1 en attente)" + fin);
+}
+
+// A device whose clock is behind sees the server's certificate as not valid yet: the banner tells
+// it, not "offline", and goes once the server answers with the date right.
+TEST(Bandeau, DateFausseNonHorsLigne) {
+    Ecran e;
+    e.monter([](Contexte&) { return pageAvecBandeau(); });
+    e.pret();
+    auto api = e.conteneur.lire(apiProvider);
+    e.serveur.presenterCertificat(essai::Cote::Serveur, essai::certificats().serveurDeDemain);
+    EXPECT_THROW(essai::attendre(api->lire("/equipe/membres")), ErreurApi);
+    const std::string attendu = "La date ou l’heure de cet appareil est fausse. Corrigez-la dans les réglages "
+                                "de l’appareil. Les commandes et encaissements sont gardés ici et partiront "
+                                "dès qu’elle sera juste.";
+    EXPECT_TRUE(e.attendreQue([&] { return e.t.parTexte(attendu) != nullptr; }));
+    EXPECT_EQ(e.t.parTexte(platBandeau(false, 0, false)), nullptr);
+
+    e.serveur.presenterCertificat(essai::Cote::Serveur, essai::certificats().serveur);
+    essai::attendre(api->lire("/equipe/membres"));
+    EXPECT_TRUE(e.attendreQue([&] { return e.t.rectDe(e.t.parType<Bandeau>()).hauteur == 0; }));
 }

@@ -2,6 +2,8 @@
 #include "etat_essai.h"
 
 #include "noyau/operations.h"
+#include "appli/noyau/client_compte.h"
+#include "serveur/certificats.h"
 
 using essai::attendre;
 using essai::attendreQue;
@@ -259,6 +261,34 @@ TEST_F(Canal, AvecUnBoitierLeCanalPasseParLuiSiSonCertificatALEmpreinteAttendue)
             EXPECT_TRUE(signe.requetes().empty());
         }
     }
+}
+
+// The device's clock behind: the channel's handshake refuses the server's certificate for its
+// dates, and that alone tells that the date is wrong (no request of the API runs meanwhile); the
+// channel that opens again once the date is right clears it.
+TEST_F(Canal, UnCertificatRefusePourSesDatesDitQueLaDateEstFausse) {
+    // The API's client counts its requests, and goes with the API.
+    const auto client = std::make_shared<essai::ClientCompte>();
+    FabriquesServices f = *conteneur->lire(fabriquesProvider);
+    f.api = [this, client] {
+        return std::shared_ptr<Api>(new Api(serveur.url(), client.get(), serveur.racines()),
+                                    [client](Api* a) { delete a; });
+    };
+    poserFabriquesServices(*conteneur, f);
+    pretA("cuisine");
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    avancer(1s);
+    const int requetes = client->requetes;
+    serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeDemain);
+    ASSERT_TRUE(attendreQue([&] { return !etatEquipe().tempsReel; }));
+    avancer(2500ms, 250ms); // the channel tries again after 2 s
+    EXPECT_TRUE(attendreQue([&] { return api().horlogeFausse(); }));
+    EXPECT_EQ(client->requetes, requetes);
+
+    serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveur);
+    avancer(4500ms, 250ms); // then after 4 s
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    EXPECT_FALSE(api().horlogeFausse());
 }
 
 TEST_F(Canal, ReconnexionApres2Puis4Puis6SecondesEtRemiseAZero) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace essai_impression;
 using namespace std::chrono_literals;
 using impression::Imprimante;
@@ -265,29 +267,63 @@ TEST_F(ImpressionAutomatiqueTest, SansImprimanteAutomatiqueLesTicketsNeSontPasLu
     EXPECT_FALSE(appareil.reglage(ImpressionAutomatique::cleReglage));
 }
 
-// A ticket a printer still owes, by its station's other printer or by the announcement of its
-// failure, comes out when that printer answers, though the ticket is now more than two hours old and
-// no longer new or in preparation; a ticket owed to nobody does not.
-TEST_F(ImpressionAutomatiqueTest, UnTicketDuSortMemeVieuxOuPret) {
-    imprimantes({bar.imprimante("Muette", {Usage::cuisine}), cuisine.imprimante("Cuisine", {Usage::cuisine}),
+// A kitchen printer off for the evening comes back: of the tickets it still owes (printed by the
+// other kitchen printer, or announced as "it will come out" when the bar's only printer failed), it
+// prints only those still new or in preparation and younger than 2 hours. A ticket served, ready or
+// older never comes out, then or later, and is owed no more.
+TEST_F(ImpressionAutomatiqueTest, UneImprimanteDeRetourNeSortQueLesTicketsEncoreAFaire) {
+    imprimantes({bar.imprimante("Soir", {Usage::cuisine}), cuisine.imprimante("Cuisine", {Usage::cuisine}),
                  bar.imprimante("Bar", {Usage::bar})});
     appareil.poserReglage(ImpressionAutomatique::cleReglage, "[]");
     bar.arreter();
     Session s(appareil);
     Toasts toasts(*s.conteneur);
-    // "a": printed by the kitchen printer only; "b": the bar's only printer failed.
-    s.tickets(Json::array({ticket("a"), ticket("b", "nouveau", "bar")}));
-    ASSERT_TRUE(s.attendreQue([&] { return cuisine.travaux.size() == 1 && toasts.textes(TypeAnnonce::erreur).size() == 2; }));
+    const std::string recent = "2026-03-02T11:50:00Z", matin = "2026-03-02T10:05:00Z"; // 10 min, 1 h 55 old
+    struct Cas {
+        const char* id;
+        std::optional<std::string> poste;
+        std::string creeLe;
+        std::string statutAuRetour;
+        bool sort;
+    };
+    // Short ids: the table's name stays on one line of the ticket.
+    const Cas cas[] = {
+        {"remis", {}, recent, "remis", false},
+        {"pret", {}, recent, "pret", false},
+        {"vieux", {}, matin, "en_preparation", false}, // 3 h 25 old on its return
+        {"prep", {}, recent, "en_preparation", true},
+        {"neuf", {}, recent, "nouveau", true},
+        {"bremis", "bar", recent, "remis", false},
+        {"bneuf", "bar", recent, "nouveau", true},
+    };
+    Json avant = Json::array(), auRetour = Json::array();
+    for (const Cas& c : cas) {
+        avant.push_back(ticket(c.id, "nouveau", c.poste, c.creeLe));
+        auRetour.push_back(ticket(c.id, c.statutAuRetour, c.poste, c.creeLe));
+    }
+    s.tickets(avant);
+    ASSERT_TRUE(s.attendreQue(
+        [&] { return cuisine.travaux.size() == 5 && toasts.textes(TypeAnnonce::erreur).size() == 7; }));
+    ASSERT_TRUE(s.attendreQue([&] { return partiels().size() == 5; }));
 
-    horloge.regler(maintenant + 3h);
-    bar.demarrer();
-    s.tickets(Json::array({ticket("a", "pret"), ticket("b", "en_preparation", "bar"),
-                           ticket("c", "nouveau", {}, "2026-03-02T11:50:00Z")})); // "c": new, 3 h 10 old
-    ASSERT_TRUE(s.attendreQue([&] { return bar.travaux.size() == 2; }));
-    EXPECT_TRUE(bar.travaux[0].contains("T-a"));
-    EXPECT_TRUE(bar.travaux[1].contains("T-b"));
-    ASSERT_TRUE(s.attendreQue([&] { return imprimes() == std::vector<std::string>{"a", "b"}; }));
+    // The evening goes on: the board is read again while the printer is still off, then it answers.
+    horloge.regler(maintenant + 90min);
+    const size_t lectures = appareil.serveur.requetes("GET", "/v1/cuisine/tickets").size();
+    s.tickets(auRetour);
+    ASSERT_TRUE(s.attendreQue(
+        [&] { return appareil.serveur.requetes("GET", "/v1/cuisine/tickets").size() > lectures; }));
     s.laisser();
-    EXPECT_EQ(cuisine.travaux.size(), 1u);
-    EXPECT_EQ(bar.travaux.size(), 2u);
+    bar.demarrer();
+    s.tickets(auRetour);
+    ASSERT_TRUE(s.attendreQue([&] { return bar.travaux.size() == 3; }));
+    s.tickets(auRetour);
+    s.laisser();
+    std::vector<std::string> sortis;
+    for (const QByteArray& travail : bar.travaux)
+        for (const Cas& c : cas)
+            if (travail.contains("T-" + QByteArray(c.id))) sortis.push_back(c.id);
+    for (const Cas& c : cas)
+        EXPECT_EQ(std::count(sortis.begin(), sortis.end(), c.id), c.sort ? 1 : 0) << c.id;
+    EXPECT_EQ(cuisine.travaux.size(), 5u);
+    ASSERT_TRUE(s.attendreQue([&] { return partiels().empty(); }));
 }

@@ -687,3 +687,62 @@ TEST_F(ApiTest, ApiDetruitePendantUnAppel) {
 }
 
 } // namespace
+
+// A device whose clock is wrong refuses the server's sound certificate for its dates: not valid yet
+// (the clock is behind) or expired (ahead). The call fails with the date to fix, not as a network
+// down: the device stays online, and nothing of the request reached the server, as the one who
+// sends an operation with a code must know. The first answer once the date is right clears it.
+TEST_F(ApiTest, CertificatRefusePourSesDatesLaDateEstFausse) {
+    const std::string kHorloge =
+        "La date ou l’heure de cet appareil est fausse : corrigez-la pour que les commandes partent.";
+    const essai::Certificats& c = essai::certificats();
+    const std::pair<const char*, essai::CertificatServeur> cas[] = {{"pas encore valable", c.serveurDeDemain},
+                                                                    {"échu", c.serveurEchu}};
+    std::vector<bool> changements;
+    QObject::connect(api.get(), &Api::horlogeFausseChange, [&](bool v) { changements.push_back(v); });
+    for (const auto& [nom, certificat] : cas) {
+        SCOPED_TRACE(nom);
+        serveur.presenterCertificat(Cote::Serveur, certificat);
+        serveur.oublierRequetes();
+        const ErreurApi e = erreurDe(api->lire("/equipe/membres"));
+        EXPECT_EQ(e.texte(), "ErreurApi(0, horloge, " + kHorloge + ")");
+        EXPECT_TRUE(e.estInjoignable());
+        EXPECT_TRUE(api->enLigne());
+        EXPECT_TRUE(api->horlogeFausse());
+        EXPECT_EQ(erreurDe(api->envoyerPhoto("/photos", QByteArray("jpeg"), "p.jpg")).code, "horloge");
+        EXPECT_EQ(erreurDe(api->telecharger("/exports/x.csv")).code, "horloge");
+        EXPECT_TRUE(serveur.requetes().empty());
+
+        serveur.presenterCertificat(Cote::Serveur, c.serveur);
+        EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+        EXPECT_FALSE(api->horlogeFausse());
+    }
+    EXPECT_EQ(changements, (std::vector<bool>{true, false, true, false}));
+
+    // A network down says nothing of the clock: it is no longer claimed wrong.
+    serveur.presenterCertificat(Cote::Serveur, c.serveurDeDemain);
+    EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "reseau");
+    EXPECT_FALSE(api->horlogeFausse());
+    EXPECT_FALSE(api->enLigne());
+}
+
+// The relay box is trusted by its fingerprint, whatever its certificate's dates: with the clock
+// wrong it still takes the calls. When it does not answer, the server's refusal tells the date; the
+// box may have taken the request meanwhile, so it does not count as unsent.
+TEST_F(ApiTest, AvecLeBoitierLaDateNeCompteQuePourLeServeur) {
+    serveur.presenterCertificat(Cote::Relais, essai::certificats().relaisDeDemain);
+    serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeDemain);
+    api->poserBoitier(serveur.boitier());
+    EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+    EXPECT_EQ(serveur.requetes("GET", "/v1/equipe/membres", Cote::Relais).size(), 1u);
+    EXPECT_FALSE(api->horlogeFausse());
+
+    serveur.arreter(Cote::Relais);
+    const ErreurApi e = erreurDe(api->lire("/equipe/membres"));
+    EXPECT_EQ(e.code, "horloge");
+    EXPECT_FALSE(e.estInjoignable());
+    EXPECT_TRUE(api->enLigne());
+    EXPECT_TRUE(api->horlogeFausse());
+}

@@ -6,6 +6,7 @@
 #include "noyau/base_locale.h"
 #include "noyau/canonique.h"
 #include "noyau/erreur_api.h"
+#include "serveur/certificats.h"
 #include "serveur/serveur_factice.h"
 
 #include <QDir>
@@ -797,4 +798,42 @@ TEST(Resultat, LectureDUnObjetResultat) {
                               R"({"id":"o-1","resultat":"acceptee","etat":[1]})",
                               R"({"id":"o-1","resultat":"Acceptee"})", R"({"id":"o-1","resultat":"inconnu"})"})
         EXPECT_THROW(Resultat::depuis(Json::parse(texte)), std::invalid_argument) << texte;
+}
+
+// A device whose clock is behind: the server's certificate is not valid yet. An operation without
+// code is kept on the device as when the network is down, and goes once the date is right; one
+// with a code tells the date to fix, not the network (nothing is kept: nothing went).
+TEST_F(OperationsTest, DateFausseLesOperationsAttendentQuElleSoitCorrigee) {
+    serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeDemain);
+    const Resultat r = executer("ticket.statut", Json{{"ticket", "k-1"}, {"statut", "pret"}});
+    EXPECT_EQ(r.resultat, IssueOperation::en_file);
+    auto ligne = tete();
+    ASSERT_TRUE(ligne);
+    EXPECT_EQ(ligne->idOperation, r.id);
+    EXPECT_EQ(ligne->derniereErreur, "horloge");
+
+    const auto codeRefuse = [&](const OptionsExecution& options) -> std::string {
+        try {
+            executer("remise.appliquer", Json{{"ligne", "l-1"}}, options);
+        } catch (const ErreurApi& e) {
+            return e.code;
+        } catch (const HorsLigne& e) {
+            return e.texte();
+        }
+        return "aucune erreur";
+    };
+    // Behind a queue held by the date, then with the queue empty: the code never reaches the server.
+    EXPECT_EQ(codeRefuse(OptionsExecution{.pin = kPinAuteur}), "horloge");
+    attendre(base->retirer(r.id));
+    EXPECT_EQ(codeRefuse(OptionsExecution{.pin = kPinAuteur}), "horloge");
+    EXPECT_TRUE(attendre(base->sansReponse()).empty());
+    EXPECT_TRUE(envois().empty());
+
+    const Resultat suivante = executer("ticket.statut", Json{{"ticket", "k-2"}, {"statut", "pret"}});
+    EXPECT_EQ(suivante.resultat, IssueOperation::en_file);
+    serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveur);
+    const auto resultats = attendre(operations->viderFile());
+    EXPECT_EQ(resultats.at(suivante.id).resultat, IssueOperation::acceptee);
+    EXPECT_EQ(tete(), std::nullopt);
+    EXPECT_EQ(idsAppliques(), (std::vector<std::string>{suivante.id}));
 }
