@@ -99,11 +99,11 @@ public:
         saisie->masque = e.masque;
         saisie->clavier = e.clavier      ? *e.clavier
                           : e.multiligne ? moteur::TypeClavier::multiligne
-                          : e.chiffres   ? moteur::TypeClavier::nombre
+                          : e.chiffres   ? (e.signe ? moteur::TypeClavier::nombreSigne : moteur::TypeClavier::nombre)
                                          : moteur::TypeClavier::texte;
-        if (e.chiffres) saisie->filtres.push_back(moteur::filtreChiffres());
+        if (e.chiffres) saisie->filtres.push_back(e.signe ? moteur::filtreEntierSigne() : moteur::filtreChiffres());
         std::optional<int> longueur = e.longueurMax;
-        if (!longueur && e.chiffres) longueur = longueurChiffresParDefaut;
+        if (!longueur && e.chiffres) longueur = longueurChiffresParDefaut + (e.signe ? 1 : 0);
         if (longueur) saisie->filtres.push_back(moteur::filtreLongueur(*longueur));
         saisie->autofocus = e.autofocus;
         saisie->garderFocusEnValidant = e.garderFocus;
@@ -161,6 +161,7 @@ public:
             .indication = e.indication,
             .multiligne = e.multiligne,
             .chiffres = e.chiffres || e.code,
+            .signe = e.signe && !e.code,
             .centre = e.code,
             .clavier = e.clavier,
             .longueurMax = e.longueurMax,

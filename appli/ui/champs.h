@@ -24,6 +24,7 @@ struct ChampsEditableTextSimple {
     std::optional<std::string> indication;         // hint shown while the text is empty
     bool multiligne = false;                       // several lines, starting at the top-left
     bool chiffres = false;                         // digits only (numeric keyboard unless told)
+    bool signe = false;                            // with `chiffres`: a leading minus sign too
     bool centre = false;                           // text and hint centred
     std::optional<moteur::TypeClavier> clavier;
     std::optional<int> longueurMax; // characters; 9 for a digits-only input that gives none
@@ -54,6 +55,7 @@ struct ChampsChamp {
     bool masque = false;
     bool autofocus = false;
     bool chiffres = false;
+    bool signe = false;            // with `chiffres`: a whole number that may be negative ("-" first)
     bool code = false;             // large spaced centred digits, in a box at least 60 high
     std::optional<double> hauteur; // minimum height of the box
     double ecartLibelle = 6;       // between the label and the box

@@ -10,6 +10,8 @@ Qt::InputMethodHints indicesClavier(TypeClavier t) {
         return Qt::ImhMultiLine;
     case TypeClavier::nombre:
         return Qt::ImhDigitsOnly;
+    case TypeClavier::nombreSigne: // digits and a minus sign
+        return Qt::ImhFormattedNumbersOnly;
     case TypeClavier::telephone:
         return Qt::ImhDialableCharactersOnly;
     case TypeClavier::dateHeure:

@@ -15,7 +15,7 @@ struct EvenementTouche {
     bool repetition = false; // auto-repeat of a held key
 };
 
-enum class TypeClavier { texte, multiligne, nombre, telephone, dateHeure, email, url };
+enum class TypeClavier { texte, multiligne, nombre, nombreSigne, telephone, dateHeure, email, url };
 
 // The hints handed to the platform's input method for a keyboard kind.
 Qt::InputMethodHints indicesClavier(TypeClavier t);

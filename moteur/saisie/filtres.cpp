@@ -52,6 +52,19 @@ FiltreSaisie filtreChiffres() {
     };
 }
 
+FiltreSaisie filtreEntierSigne() {
+    return [](const ValeurEdition& avant, const ValeurEdition& apres) {
+        return filtrerInsertion(avant, apres, [](const QString& prefixe, const QString& insere, const QString& suffixe) {
+            QString r;
+            for (QChar c : insere)
+                if ((c >= u'0' && c <= u'9') ||
+                    (c == u'-' && prefixe.isEmpty() && r.isEmpty() && !suffixe.startsWith(u'-')))
+                    r += c;
+            return r;
+        });
+    };
+}
+
 FiltreSaisie filtreLongueur(int maximum) {
     return [maximum](const ValeurEdition& avant, const ValeurEdition& apres) {
         if (nombreCaracteres(apres.texte) <= maximum) return apres;

@@ -12,6 +12,8 @@ using FiltreSaisie = std::function<ValeurEdition(const ValeurEdition& avant, con
 
 // Keeps only the digits 0 to 9 of what is typed or pasted.
 FiltreSaisie filtreChiffres();
+// As filtreChiffres, and also a minus sign "-" inserted at the very start of a text that holds none.
+FiltreSaisie filtreEntierSigne();
 // At most `maximum` characters (code points); typed or pasted text is cut at the limit.
 FiltreSaisie filtreLongueur(int maximum);
 

@@ -15,6 +15,7 @@
 #include "noyau/lecture.h"
 #include "noyau/libelles.h"
 #include "noyau/messages_refus.h"
+#include "noyau/montants.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
 #include "etat/annonces.h"
@@ -52,8 +53,8 @@ std::vector<int64_t> partsEgales(int64_t total, int n) {
     return parts;
 }
 
-int64_t netLigne(const Json& ligne) {
-    return lecture::entier(ligne, "montant").value_or(0) - lecture::entier(ligne, "remise").value_or(0);
+std::optional<int64_t> netLigne(const Json& ligne) {
+    return montants::difference(lecture::entier(ligne, "montant").value_or(0), lecture::entier(ligne, "remise").value_or(0));
 }
 
 std::vector<Json> lignesPayables(const std::vector<Json>& lignes) {
@@ -63,7 +64,7 @@ std::vector<Json> lignesPayables(const std::vector<Json>& lignes) {
         if (payee && payee->is_boolean() && payee->get<bool>()) continue;
         const std::string statut = lecture::texte(l, "statut");
         if (statut == "annulee" || statut == "epuisee" || statut == "refusee") continue;
-        if (netLigne(l) > 0) payables.push_back(l);
+        if (const auto net = netLigne(l); net && *net > 0) payables.push_back(l);
     }
     return payables;
 }
@@ -204,22 +205,26 @@ public:
     }
 
     int64_t reste() const {
-        return std::clamp<int64_t>(element().cible.resteAPayer - encaisse, 0, int64_t(1) << 31);
+        return std::clamp<int64_t>(montants::difference(element().cible.resteAPayer, encaisse).value_or(0), 0,
+                                   int64_t(1) << 31);
     }
     std::vector<Json> payables() const { return lignesPayables(element().cible.lignes); }
 
-    int64_t aPayer() const {
+    // The sum of the nets of the chosen lines; nothing when it leaves the 64-bit range.
+    std::optional<int64_t> sommeDesPlats(const std::vector<std::string>& choisies) const {
+        std::optional<int64_t> somme = 0;
+        for (const Json& l : payables())
+            if (std::find(choisies.begin(), choisies.end(), lecture::texte(l, "id")) != choisies.end())
+                somme = montants::somme(somme, netLigne(l));
+        return somme;
+    }
+
+    // What this payment takes; nothing when it cannot be counted.
+    std::optional<int64_t> aPayer() const {
         switch (mode) {
         case Mode::tout: return reste();
         case Mode::partsEgales: return partsEgales(reste(), std::clamp(partTotal - partRang, 1, 30)).front();
-        case Mode::mesPlats: {
-            int64_t somme = 0;
-            for (const Json& l : payables())
-                if (std::find(lignesChoisies.begin(), lignesChoisies.end(), lecture::texte(l, "id")) !=
-                    lignesChoisies.end())
-                    somme += netLigne(l);
-            return somme;
-        }
+        case Mode::mesPlats: return sommeDesPlats(lignesChoisies);
         case Mode::libre: return montantSaisi(montant.texte()).value_or(0);
         }
         return 0;
@@ -232,17 +237,20 @@ public:
     int64_t monnaie() const {
         if (moyen != "especes") return 0;
         const int64_t r = montantSaisi(recu.texte()).value_or(0);
-        return std::max<int64_t>(0, r - aPayer() - pourboireSaisi().value_or(0));
+        const auto rendu = montants::difference(r, montants::somme(aPayer(), pourboireSaisi().value_or(0)));
+        return std::max<int64_t>(0, rendu.value_or(0));
     }
     bool valide() const {
-        const int64_t a = aPayer();
-        if (a < 1 || a > reste()) return false;
+        const std::optional<int64_t> du = aPayer();
+        if (!du || *du < 1 || *du > reste()) return false;
+        const int64_t a = *du;
         const std::optional<int64_t> tip = pourboireSaisi();
         if (!tip) return false;
         if (moyen == "ardoise") return client.valide();
         if (moyen == "especes") {
             const std::optional<int64_t> r = montantSaisi(recu.texte());
-            return r && (recu.texte().empty() || *r >= a + *tip);
+            const std::optional<int64_t> avecPourboire = montants::somme(a, *tip);
+            return r && (recu.texte().empty() || (avecPourboire && *r >= *avecPourboire));
         }
         return QString::fromStdString(reference.texte()).trimmed().size() >= 6;
     }
@@ -284,7 +292,7 @@ private:
              .enfant = colonne({::texte("À encaisser", {.style = jetons::texte(jetons::t14,
                                                                                 {.couleur = Couleurs::blancDiscret,
                                                                                  .graisse = 600})}),
-                                ::texte(format::montant(aPayer()),
+                                ::texte(format::montant(aPayer()), // "—" when it cannot be counted
                                         {.style = jetons::texte(jetons::t36, {.couleur = Couleurs::jaune, .titre = true})},
                                         Cle("a-encaisser"))},
                                0, AlignementTransversal::debut)}));
@@ -335,13 +343,17 @@ private:
                        .enfant = std::move(rang)}),
                 [g = garde(), this, id] {
                     if (!g) return;
-                    modifier([&] {
-                        auto it = std::find(lignesChoisies.begin(), lignesChoisies.end(), id);
-                        if (it == lignesChoisies.end())
-                            lignesChoisies.push_back(id);
-                        else
-                            lignesChoisies.erase(it);
-                    });
+                    std::vector<std::string> choisies = lignesChoisies;
+                    auto it = std::find(choisies.begin(), choisies.end(), id);
+                    if (it == choisies.end())
+                        choisies.push_back(id);
+                    else
+                        choisies.erase(it);
+                    if (!sommeDesPlats(choisies)) {
+                        annoncesDe(contexte()).erreur("Montant trop grand : encaissez ce plat à part.");
+                        return;
+                    }
+                    modifier([&] { lignesChoisies = std::move(choisies); });
                 },
                 Cle("plat-" + id)));
         }
@@ -389,7 +401,8 @@ private:
                 if (g) modifier([&] { moyen = m; });
             },
             56, 2, "Moyen de paiement"));
-        const int64_t a = aPayer();
+        const std::optional<int64_t> du = aPayer();
+        const int64_t a = du.value_or(0);
         if (moyen == "especes") {
             enfants.push_back(blocEspeces(a));
         } else if (mobileMoney(moyen)) {
@@ -413,8 +426,8 @@ private:
                                   {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})}));
         std::function<void()> action;
         if (!envoi.active() && valide()) action = envoi.sur([this] { return enregistrer(); });
-        const std::string libelle = moyen == "ardoise" ? "Mettre " + format::montant(a) + " sur l’ardoise"
-                                                       : "Encaisser " + format::montant(a);
+        const std::string libelle = moyen == "ardoise" ? "Mettre " + format::montant(du) + " sur l’ardoise"
+                                                       : "Encaisser " + format::montant(du);
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = libelle,
                                                     .variante = Variante::principal,
                                                     .taille = TailleBouton::grand,
@@ -484,7 +497,7 @@ private:
             for (const Json& l : payables())
                 if (std::find(lignesChoisies.begin(), lignesChoisies.end(), lecture::texte(l, "id")) !=
                     lignesChoisies.end())
-                    lignes.push_back(Json{{"ligne", lecture::texte(l, "id")}, {"montant", netLigne(l)}});
+                    lignes.push_back(Json{{"ligne", lecture::texte(l, "id")}, {"montant", netLigne(l).value_or(0)}});
             d["lignes"] = std::move(lignes);
         }
         return d;
@@ -496,7 +509,7 @@ private:
         const Garde g = garde();
         Contexte& ctx = contexte();
         Conteneur& conteneur = PorteeEtat::de(ctx);
-        const int64_t a = aPayer();
+        const int64_t a = aPayer().value_or(0); // valid: counted
         const int64_t tip = pourboireSaisi().value_or(0);
         const int64_t rendu = monnaie();
         const std::string moyenPaye = moyen;

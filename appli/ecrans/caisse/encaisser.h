@@ -28,8 +28,9 @@ struct Cible {
 // `total` in `n` amounts (n ≥ 1): equal multiples of 5 F, the first taking the remainder.
 std::vector<int64_t> partsEgales(int64_t total, int n);
 
-// What a line leaves to pay: "montant" less "remise" (absent counting 0).
-int64_t netLigne(const Json& ligne);
+// What a line leaves to pay: "montant" less "remise" (absent counting 0); nothing when the
+// difference leaves the 64-bit range.
+std::optional<int64_t> netLigne(const Json& ligne);
 // The lines that can still be paid by dish, in order: not paid, not cancelled, sold out or
 // refused, and with a net above 0.
 std::vector<Json> lignesPayables(const std::vector<Json>& lignes);

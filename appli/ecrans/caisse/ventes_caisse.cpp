@@ -115,7 +115,7 @@ QCoro::Task<bool> EtatEcranCaisse::envoyerComptoir(Garde g, std::string caisse, 
     Cible cible;
     cible.commande = commande;
     cible.libelle = numero.empty() ? "comptoir" : numero;
-    cible.resteAPayer = panier::total(lignes);
+    cible.resteAPayer = panier::total(lignes).value_or(0); // the order dialog sends no cart without a total
     // The payment opens once the order dialog has gone.
     apres(Duree(0), [this, cible, caisse] { lancer(sansEchec(annoncesDe(contexte()), encaisser(cible, caisse))); });
     co_return true;

@@ -12,6 +12,7 @@
 #include "noyau/erreur_api.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/montants.h"
 #include "noyau/textes.h"
 #include "noyau/uuid.h"
 #include "theme/jetons.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 using namespace moteur;
 
@@ -131,63 +133,111 @@ std::vector<Json> platsAffiches(const Json& menu, const std::string& categorie, 
     return plats;
 }
 
-int64_t supplement(const Json& plat, const std::vector<std::string>& ids) {
-    int64_t somme = 0;
+namespace {
+
+// The member `cle` as whole francs: `absent` when it is absent or null, nothing when it is there
+// but is no whole number in the 64-bit range (3500.75, "3500", 1e30).
+std::optional<int64_t> francsDe(const Json& objet, std::string_view cle, int64_t absent) {
+    const Json* valeur = lecture::membre(objet, cle);
+    if (!valeur || valeur->is_null()) return absent;
+    return lecture::entier(*valeur);
+}
+
+// Every chosen option of `plat`, in menu order.
+template <typename F>
+void pourChaqueOption(const Json& plat, const std::vector<std::string>& ids, F&& f) {
     for (const Json& groupe : lecture::objets(plat, "groupes_options"))
         for (const Json& option : lecture::objets(groupe, "options"))
-            if (std::find(ids.begin(), ids.end(), lecture::texte(option, "id")) != ids.end())
-                somme += lecture::entier(option, "supplement").value_or(0);
+            if (std::find(ids.begin(), ids.end(), lecture::texte(option, "id")) != ids.end()) f(option);
+}
+
+} // namespace
+
+std::optional<int64_t> prixDuPlat(const Json& plat) {
+    if (const Json* moment = lecture::membre(plat, "prix_du_moment"); moment && !moment->is_null())
+        return lecture::entier(*moment);
+    return francsDe(plat, "prix", 0);
+}
+
+bool prixLisible(const Json& plat, const std::vector<std::string>& options) {
+    bool lisible = true;
+    if (lecture::vrai(plat, "vendu_au_poids")) return francsDe(plat, "prix", 0).has_value();
+    pourChaqueOption(plat, options, [&](const Json& option) { lisible = lisible && francsDe(option, "supplement", 0); });
+    return lisible && (lecture::vrai(plat, "prix_a_saisir") || prixDuPlat(plat));
+}
+
+std::optional<int64_t> supplement(const Json& plat, const std::vector<std::string>& ids) {
+    std::optional<int64_t> somme = 0;
+    pourChaqueOption(plat, ids, [&](const Json& option) { somme = montants::somme(somme, francsDe(option, "supplement", 0)); });
     return somme;
 }
 
 std::vector<std::string> nomsOptions(const Json& plat, const std::vector<std::string>& ids) {
     std::vector<std::string> noms;
-    for (const Json& groupe : lecture::objets(plat, "groupes_options"))
-        for (const Json& option : lecture::objets(groupe, "options"))
-            if (std::find(ids.begin(), ids.end(), lecture::texte(option, "id")) != ids.end())
-                noms.push_back(lecture::texte(option, "nom"));
+    pourChaqueOption(plat, ids, [&](const Json& option) { noms.push_back(lecture::texte(option, "nom")); });
     return noms;
 }
 
-void ajouter(std::vector<LigneChoisie>& lignes, const Json& plat, const std::vector<std::string>& options,
-             std::optional<int64_t> prixSaisi, std::optional<int64_t> poidsG) {
+std::optional<Refus> ajouter(std::vector<LigneChoisie>& lignes, const Json& plat, const std::vector<std::string>& options,
+                             std::optional<int64_t> prixSaisi, std::optional<int64_t> poidsG) {
+    if (!prixLisible(plat, options)) return Refus::prixIllisible;
+    const std::optional<int64_t> supplements = supplement(plat, options);
     LigneChoisie ligne{.id = uuid7(),
                        .plat = lecture::texte(plat, "id"),
                        .nom = lecture::texte(plat, "nom"),
                        .options = options,
                        .nomsOptions = nomsOptions(plat, options)};
+    std::vector<LigneChoisie> apres = lignes;
+    std::optional<int64_t> prix;
     if (lecture::vrai(plat, "vendu_au_poids")) {
-        if (!poidsG) return;
-        ligne.prix = prixAuPoids(lecture::entier(plat, "prix").value_or(0), *poidsG);
+        if (!poidsG) return std::nullopt;
+        prix = prixAuPoids(francsDe(plat, "prix", 0).value_or(0), *poidsG);
         ligne.poidsG = poidsG;
-    } else if (lecture::vrai(plat, "prix_a_saisir")) {
-        if (!prixSaisi) return;
-        ligne.nom += " (" + format::montant(*prixSaisi) + ")";
-        ligne.prix = *prixSaisi + supplement(plat, options);
-        ligne.prixSaisi = prixSaisi;
     } else {
-        for (LigneChoisie& l : lignes)
-            if (!l.prixSaisi && !l.poidsG && l.plat == ligne.plat && l.options == options) {
-                ++l.quantite;
-                return;
+        if (!supplements) return Refus::montantTropGrand;
+        if (lecture::vrai(plat, "prix_a_saisir")) {
+            if (!prixSaisi) return std::nullopt;
+            ligne.nom += " (" + format::montant(*prixSaisi) + ")";
+            prix = montants::somme(*prixSaisi, supplements);
+            ligne.prixSaisi = prixSaisi;
+        } else {
+            const auto meme = std::find_if(apres.begin(), apres.end(), [&](const LigneChoisie& l) {
+                return !l.prixSaisi && !l.poidsG && l.plat == ligne.plat && l.options == options;
+            });
+            if (meme != apres.end()) {
+                ++meme->quantite;
+                if (!total(apres)) return Refus::montantTropGrand;
+                lignes = std::move(apres);
+                return std::nullopt;
             }
-        const auto prix = lecture::entier(plat, "prix_du_moment");
-        ligne.prix = prix.value_or(lecture::entier(plat, "prix").value_or(0)) + supplement(plat, options);
+            prix = montants::somme(prixDuPlat(plat), supplements);
+        }
     }
-    lignes.push_back(std::move(ligne));
+    if (!prix) return Refus::montantTropGrand;
+    ligne.prix = *prix;
+    apres.push_back(std::move(ligne));
+    if (!total(apres)) return Refus::montantTropGrand;
+    lignes = std::move(apres);
+    return std::nullopt;
 }
 
-void changer(std::vector<LigneChoisie>& lignes, const std::string& id, int delta) {
+std::optional<Refus> changer(std::vector<LigneChoisie>& lignes, const std::string& id, int delta) {
     auto it = std::find_if(lignes.begin(), lignes.end(), [&](const LigneChoisie& l) { return l.id == id; });
-    if (it == lignes.end()) return;
+    if (it == lignes.end()) return std::nullopt;
+    const int64_t avant = it->quantite;
     it->quantite += delta;
+    if (delta > 0 && !total(lignes)) {
+        it->quantite = avant;
+        return Refus::montantTropGrand;
+    }
     if (it->quantite < 1) lignes.erase(it);
+    return std::nullopt;
 }
 
-int64_t total(const std::vector<LigneChoisie>& lignes) {
-    int64_t somme = 0;
+std::optional<int64_t> total(const std::vector<LigneChoisie>& lignes) {
+    std::optional<int64_t> somme = 0;
     for (const LigneChoisie& l : lignes)
-        somme += l.prix * l.quantite;
+        somme = montants::somme(somme, montants::produit(l.prix, l.quantite));
     return somme;
 }
 
@@ -273,8 +323,27 @@ public:
     }
     void liberer() override { recherche.nePlusEcouter(ecoute); }
 
+    // Says why a dish or one more of it stayed out of the cart.
+    void refuser(panier::Refus refus) {
+        const std::string quoi = carteDe(PorteeEtat::de(contexte()).lire(appliProvider)).boutique ? "cet article" : "ce plat";
+        annoncesDe(contexte()).erreur(std::string(refus == panier::Refus::prixIllisible ? "Prix illisible : "
+                                                                                       : "Montant trop grand : ") +
+                                      quoi + " ne peut pas être ajouté.");
+    }
+
+    // Changes the cart by `changement`, or says why it stays as it was.
+    void changerPanier(const std::function<std::optional<panier::Refus>()>& changement) {
+        std::optional<panier::Refus> refus;
+        modifier([&] { refus = changement(); });
+        if (refus) refuser(*refus);
+    }
+
     QCoro::Task<> choisir(Json p) {
         if (lecture::vrai(p, "epuise")) co_return;
+        if (!panier::prixLisible(p)) {
+            refuser(panier::Refus::prixIllisible);
+            co_return;
+        }
         const Garde g = garde();
         std::vector<std::string> ids;
         if (!lecture::objets(p, "groupes_options").empty()) {
@@ -303,7 +372,7 @@ public:
                                        indique.value_or(0));
             if (!g || !prix) co_return;
         }
-        modifier([&] { panier::ajouter(lignes, p, ids, prix, poids); });
+        changerPanier([&] { return panier::ajouter(lignes, p, ids, prix, poids); });
     }
 
     QCoro::Task<> scanner(bool rienAffiche) {
@@ -341,7 +410,7 @@ public:
 
     TacheLiee envoyer() {
         const Annonces annonces = annoncesDe(contexte());
-        if (lignes.empty()) co_return;
+        if (lignes.empty() || !panier::total(lignes)) co_return;
         const Garde g = garde();
         const EnvoiCommande envoyer = element().envoyer;
         bool fait = false;
@@ -362,9 +431,10 @@ public:
             prix = format::montant(lecture::entier(p, "prix")) + " le kilo";
         else if (lecture::vrai(p, "prix_a_saisir"))
             prix = "Prix à saisir";
+        else if (const Json* moment = lecture::membre(p, "prix_du_moment"); moment && !moment->is_null())
+            prix = format::montant(lecture::entier(*moment)); // "—" when it cannot be read
         else
-            prix = format::montant(lecture::entier(p, "prix_du_moment") ? lecture::entier(p, "prix_du_moment")
-                                                                       : lecture::entier(p, "prix"));
+            prix = format::montant(lecture::entier(p, "prix"));
         auto tuile = boite(
             {.remplissage = Marges::toutes(12),
              .decoration = DecorationBoite{.couleur = Couleur(Couleurs::blanc.rgba()),
@@ -479,14 +549,14 @@ public:
             gauche.push_back(texte(joindre(l.nomsOptions, ", "), {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue})}));
         if (boutique || l.poidsG) {
             std::string montant = l.poidsG ? libellePoids(*l.poidsG) + " · " : std::string();
-            montant += format::montant(l.prix * l.quantite);
+            montant += format::montant(montants::produit(l.prix, l.quantite));
             gauche.push_back(texte(montant, {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})}));
         }
         const std::string id = l.id;
         Enfants droite{rond(
             traceMoins, (l.poidsG ? "Retirer : " : "Un de moins : ") + l.nom,
             [g = garde(), this, id] {
-                if (g) modifier([&] { panier::changer(lignes, id, -1); });
+                if (g) changerPanier([&] { return panier::changer(lignes, id, -1); });
             },
             Cle("moins:" + id))};
         if (!l.poidsG) {
@@ -497,7 +567,7 @@ public:
             droite.push_back(rond(
                 tracePlus, "Un de plus : " + l.nom,
                 [g = garde(), this, id] {
-                    if (g) modifier([&] { panier::changer(lignes, id, +1); });
+                    if (g) changerPanier([&] { return panier::changer(lignes, id, +1); });
                 },
                 Cle("plus:" + id)));
         }
@@ -525,11 +595,12 @@ public:
                                                       .longueurMax = 200,
                                                       .hauteur = 44},
                                           Cle("note")));
+        const std::optional<int64_t> somme = panier::total(lignes);
         enfants.push_back(cree<DeuxBouts>(
             texte("Total", {.style = jetons::texte(jetons::t16, {.graisse = 800})}),
-            texte(format::montant(panier::total(lignes)), {.style = jetons::texte(jetons::t16, {.graisse = 800})})));
+            texte(format::montant(somme), {.style = jetons::texte(jetons::t16, {.graisse = 800})})));
         std::function<void()> action;
-        if (!lignes.empty() && !envoi.active()) action = envoi.sur([this] { return envoyer(); });
+        if (!lignes.empty() && somme && !envoi.active()) action = envoi.sur([this] { return envoyer(); });
         enfants.push_back(cree<Bouton>(ChampsBouton{.libelle = element().libelleEnvoi,
                                                     .variante = Variante::principal,
                                                     .pleineLargeur = true,

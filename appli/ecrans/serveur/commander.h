@@ -50,18 +50,33 @@ std::string categorie(const Json& menu, const std::optional<std::string>& choisi
 // The dishes shown: with a search (trimmed, lowered), every dish whose lowered name holds it, in
 // menu order; else the dishes of the category `categorie`.
 std::vector<Json> platsAffiches(const Json& menu, const std::string& categorie, const std::string& recherche);
-// The sum of the supplements of the chosen options.
-int64_t supplement(const Json& plat, const std::vector<std::string>& ids);
+// Why a dish or one more of it stays out of the cart: a price, supplement or price per kilogram
+// that is there but is no whole number of francs; or a line or cart total beyond the 64-bit range.
+enum class Refus { prixIllisible, montantTropGrand };
+// The unit price of a plain dish before its options: "prix_du_moment", else "prix", else 0;
+// nothing when the member it comes from is there but is no whole number of francs.
+std::optional<int64_t> prixDuPlat(const Json& plat);
+// Whether the price a dish goes into the cart with can be read: its price and the supplements of
+// the chosen `options`, or its price per kilogram when weighed (an entered price is typed: the
+// dish's indication is never added).
+bool prixLisible(const Json& plat, const std::vector<std::string>& options = {});
+// The sum of the supplements of the chosen options (missing: 0); nothing when one of them is no
+// whole number of francs or the sum leaves the 64-bit range.
+std::optional<int64_t> supplement(const Json& plat, const std::vector<std::string>& ids);
 // The names of the chosen options, in menu order.
 std::vector<std::string> nomsOptions(const Json& plat, const std::vector<std::string>& ids);
 // Puts a dish whose options, weight or price are known into the cart: a weighed or price-entered
 // dish is always a line of its own; another joins the line of the same dish and options (in the
-// same order) or starts one.
-void ajouter(std::vector<LigneChoisie>& lignes, const Json& plat, const std::vector<std::string>& options,
-             std::optional<int64_t> prixSaisi = std::nullopt, std::optional<int64_t> poidsG = std::nullopt);
-// One more or one less of a line; a line below 1 leaves the cart.
-void changer(std::vector<LigneChoisie>& lignes, const std::string& id, int delta);
-int64_t total(const std::vector<LigneChoisie>& lignes);
+// same order) or starts one. A dish whose price cannot be read, or whose line or the cart's total
+// would leave the 64-bit range, leaves the cart as it was and gives the reason; so does a dish that
+// needs a weight or a price given none, with no reason.
+std::optional<Refus> ajouter(std::vector<LigneChoisie>& lignes, const Json& plat, const std::vector<std::string>& options,
+                             std::optional<int64_t> prixSaisi = std::nullopt, std::optional<int64_t> poidsG = std::nullopt);
+// One more or one less of a line; a line below 1 leaves the cart. One more that would take the
+// line's or the cart's total beyond the 64-bit range is refused and changes nothing.
+std::optional<Refus> changer(std::vector<LigneChoisie>& lignes, const std::string& id, int delta);
+// The sum of prix × quantite over the lines; nothing when a product or the sum leaves the 64-bit range.
+std::optional<int64_t> total(const std::vector<LigneChoisie>& lignes);
 // A submitted text worth asking the server for: 4 to 32 letters, digits or hyphens, one digit at least.
 bool codeBarres(const std::string& texte);
 

@@ -3,6 +3,7 @@
 #include "ecrans/commun/motif.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/montants.h"
 #include "theme/jetons.h"
 #include "ui/boite.h"
 #include "ui/bouton.h"
@@ -19,7 +20,6 @@
 #include "moteur/saisie/controleur.h"
 
 #include <algorithm>
-#include <limits>
 
 using namespace moteur;
 
@@ -36,11 +36,8 @@ std::string libellePoids(int64_t grammes) {
     return texte + " kg";
 }
 
-int64_t prixAuPoids(int64_t prixKilo, int64_t grammes) {
-    const __int128 prix = (static_cast<__int128>(prixKilo) * grammes + 2500) / 5000 * 5;
-    if (prix > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
-    if (prix < std::numeric_limits<int64_t>::min()) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(prix);
+std::optional<int64_t> prixAuPoids(int64_t prixKilo, int64_t grammes) {
+    return montants::dansLaPlage((static_cast<__int128>(prixKilo) * grammes + 2500) / 5000 * 5);
 }
 
 int64_t choixMax(const Json& groupe) {
@@ -237,8 +234,8 @@ public:
             for (int64_t g : {250, 500, 1000, 2000, 5000})
                 rapides.emplace_back(g, libellePoids(g));
         } else {
-            for (int64_t p : {e.prix, e.prix + 1000, e.prix + 2000})
-                if (p > 0) rapides.emplace_back(p, format::montant(p));
+            for (int64_t plus : {0, 1000, 2000})
+                if (const auto p = montants::somme(e.prix, plus); p && *p > 0) rapides.emplace_back(*p, format::montant(p));
         }
         Enfants puces;
         for (const auto& [nombre, libelle] : rapides)

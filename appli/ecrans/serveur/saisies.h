@@ -20,8 +20,8 @@
 std::string libellePoids(int64_t grammes);
 
 // The price of a weight at a price per kilogram, to the nearest 5 F, halves upwards:
-// (prix × grammes + 2500) ÷ 5000 × 5, in 128 bits, held in the 64-bit range.
-int64_t prixAuPoids(int64_t prixKilo, int64_t grammes);
+// (prix × grammes + 2500) ÷ 5000 × 5, in 128 bits; nothing when it leaves the 64-bit range.
+std::optional<int64_t> prixAuPoids(int64_t prixKilo, int64_t grammes);
 
 // The options chosen so far, group by group in the order in which each group was first touched.
 class ChoixOptions {

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string_view>
 
 using namespace moteur;
 namespace P = CouleursPatron;
@@ -49,12 +50,16 @@ std::string texteEntier(const Json* v, const std::string& defaut) {
 
 int64_t entierSaisi(const std::string& texte) {
     std::string chiffres;
+    bool negatif = false;
     for (char c : texte)
-        if (c >= '0' && c <= '9') chiffres += c;
+        if (c >= '0' && c <= '9')
+            chiffres += c;
+        else if (c == '-' && chiffres.empty())
+            negatif = true;
     chiffres.erase(0, std::min(chiffres.find_first_not_of('0'), chiffres.size()));
     if (chiffres.empty()) return 0;
-    if (chiffres.size() > 18) return 999999999999999999;
-    return std::stoll(chiffres);
+    const int64_t n = chiffres.size() > 18 ? 999999999999999999 : std::stoll(chiffres);
+    return negatif ? -n : n;
 }
 
 std::string hex(const QColor& c) {
@@ -107,6 +112,10 @@ const char* const kTextes[] = {"nom", "quartier", "whatsapp_patron", "lien_avis_
                                "heure_bascule"};
 const char* const kEntiers[] = {"seuil_ecart_validation", "ardoise_plafond_defaut", "emporter_seuil_confirmation",
                                 "retard_cuisine_min", "retard_bar_min"};
+// The one whole-number setting that may be below 0: its field takes a leading minus sign. The
+// others (a ceiling, an amount to confirm, delays) are digits only; a negative value stored in one
+// still keeps its sign when the form is saved.
+const char* const kEntierSigne = "seuil_ecart_validation";
 const char* const kOperateurs[] = {"mtn_momo", "moov_money", "celtiis_cash"};
 const char* const kInterrupteurs[] = {"caisse_peut_commander_pour_table", "comptoir_payer_avant_envoi",
                                       "pourboires_dans_attendu", "emporter_actif"};
@@ -265,12 +274,15 @@ public:
 
     PtrElement champ(const char* cle, std::string libelle, std::optional<std::string> aide = {}, bool chiffres = false,
                      std::optional<TypeClavier> clavier = {}, std::optional<int> longueur = {}) {
+        const bool signe = chiffres && std::string_view(cle) == kEntierSigne;
         return cree<Champ>(ChampsChamp{.libelle = std::move(libelle),
                                        .controleur = &texteDe(cle),
                                        .aide = std::move(aide),
-                                       .clavier = chiffres ? std::optional(TypeClavier::nombre) : clavier,
+                                       .clavier = chiffres ? std::optional(signe ? TypeClavier::nombreSigne : TypeClavier::nombre)
+                                                           : clavier,
                                        .longueurMax = longueur,
-                                       .chiffres = chiffres},
+                                       .chiffres = chiffres,
+                                       .signe = signe},
                            Cle(std::string("champ:") + cle));
     }
 

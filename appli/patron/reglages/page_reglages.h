@@ -28,7 +28,8 @@ struct Palette {
 // The text a numeric setting fills its field with: an integer (or an integral real, 25000.0) in
 // decimal with its sign, a text as it is, `defaut` when absent, null or anything else.
 std::string texteEntier(const Json* valeur, const std::string& defaut);
-// The value typed in a numeric field: every non-digit removed, 0 when nothing is left.
+// The value typed in a numeric field: every non-digit removed, 0 when nothing is left; negative
+// when a minus sign "-" comes before the first digit.
 int64_t entierSaisi(const std::string& texte);
 // "#1F4FD1": upper-case, six digits, alpha dropped.
 std::string hex(const QColor& c);

@@ -5,6 +5,7 @@
 #include "noyau/chemins.h"
 #include "noyau/format.h"
 #include "noyau/lecture.h"
+#include "noyau/montants.h"
 #include "patron/ecriture_patron.h"
 #include "patron/kit/choix.h"
 #include "patron/kit/elements.h"
@@ -327,13 +328,13 @@ private:
         auto listes = std::make_shared<std::vector<const Json*>>();
         std::vector<const Json*> aCommander;
         int suivis = 0;
-        std::int64_t somme = 0;
+        std::optional<std::int64_t> somme = 0; // nothing once it leaves the 64-bit range
         for (const Json& p : lecture::objets(*tenue)) {
             const bool actif = lecture::vrai(p, "actif");
             if (actif) ++suivis;
             if (!retires && !actif) continue;
             listes->push_back(&p);
-            somme += lecture::entierOu(p, "valeur");
+            somme = montants::somme(somme, lecture::entierOu(p, "valeur"));
             if (actif && lecture::vrai(p, "alerte")) aCommander.push_back(&p);
         }
         const auto n = static_cast<std::int64_t>(aCommander.size());
@@ -342,8 +343,13 @@ private:
             Enfants{cree<patron::Chiffre>(std::to_string(suivis), "Produits suivis"),
                     cree<patron::Chiffre>(std::to_string(n), "À commander",
                                           n != 0 ? std::optional<QColor>(P::rouge) : std::nullopt),
-                    cree<patron::Chiffre>(somme < 1 ? "–" : format::montant(somme), "Valeur du stock (prix d’achat)")},
+                    cree<patron::Chiffre>(!somme ? "—" : *somme < 1 ? "–" : format::montant(somme), "Valeur du stock (prix d’achat)")},
             true)};
+        if (!somme)
+            lignes.push_back(cree<patron::AlertePatron>(
+                patron::ChampsAlertePatron{.texte = "Valeur du stock trop grande pour être comptée : vérifiez les prix d’achat.",
+                                           .ton = patron::TonAlerte::alerte},
+                Cle("valeur-illisible")));
         if (!aCommander.empty()) {
             std::string t = "À commander : ";
             for (size_t i = 0; i < aCommander.size(); ++i)

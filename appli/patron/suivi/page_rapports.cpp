@@ -4,6 +4,7 @@
 #include "noyau/format.h"
 #include "noyau/jours.h"
 #include "noyau/lecture.h"
+#include "noyau/montants.h"
 #include "patron/fichiers.h"
 #include "patron/kit/elements.h"
 #include "patron/kit/jours.h"
@@ -289,13 +290,14 @@ private:
                 cases.push_back(texte(entete, {.style = jetons::texteEn(jetons::t(13, 18), P::attenue, 800)}));
             for (const Json& j : joursListe) {
                 const int64_t credit = lecture::entierOu(j, "a_credit");
-                const int64_t sortiesJour = lecture::entierOu(j, "depenses") + lecture::entierOu(j, "avances_personnel");
+                const std::optional<int64_t> sortiesJour =
+                    montants::somme(lecture::entierOu(j, "depenses"), lecture::entierOu(j, "avances_personnel"));
                 cases.push_back(gras(suivi::dateLongue(lecture::texte(j, "date"))));
                 cases.push_back(gras(format::montant(lecture::entierOu(j, "ventes"))));
                 cases.push_back(simple(format::montant(lecture::entierOu(j, "especes"))));
                 cases.push_back(simple(format::montant(lecture::entierOu(j, "mobile_money"))));
                 cases.push_back(simple(credit == 0 ? std::string("—") : format::montant(credit)));
-                cases.push_back(simple(sortiesJour == 0 ? std::string("—") : format::montant(sortiesJour)));
+                cases.push_back(simple(sortiesJour == 0 ? std::string("—") : format::montant(sortiesJour))); // "—" too beyond 64 bits
                 cases.push_back(simple(std::to_string(lecture::entierOu(j, "commandes"))));
             }
             blocs.push_back(cree<patron::CartePatron>(patron::ChampsCartePatron{

@@ -95,6 +95,29 @@ TEST(SaisieFiltres, ChiffresLongueurEtCollage) {
     }
 }
 
+// A whole number that may be negative: digits, and one minus sign only as the first character.
+TEST(SaisieFiltres, EntierSigne) {
+    const struct {
+        std::string initial;
+        QString saisi;
+        std::string attendu;
+    } cas[] = {
+        {"", "-12", "-12"}, {"", "1-2", "12"}, {"", "--3", "-3"}, {"5", "-", "5"}, {"-5", "-0", "-50"}, {"", "-a7", "-7"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.initial + " + " + c.saisi.toStdString());
+        Testeur t;
+        Champ champ;
+        champ.controleur.definirTexte(c.initial);
+        champ.options = [](TexteEditable& e) { e.filtres.push_back(filtreEntierSigne()); };
+        t.monter(ecran({champ.element()}));
+        champ.focus.demanderFocus();
+        t.pomper();
+        t.ecrire(c.saisi);
+        EXPECT_EQ(champ.controleur.texte(), c.attendu);
+    }
+}
+
 TEST(SaisieCurseur, DeplacementsEtSelectionAuClavier) {
     using M = Qt::KeyboardModifiers;
     struct Etape {

@@ -182,6 +182,35 @@ TEST(Encaisser, SesPlatsSansLignesNonPayables) {
     ASSERT_TRUE(c.finir(*o));
 }
 
+// Lines whose nets add up past 2^63 are not chosen together: the tap says so and the amount stays.
+TEST(Encaisser, SesPlatsQuiDepassent64BitsSEncaissentAPart) {
+    Caisse c;
+    c.connecter("m-ines", "5173");
+    c.ouvrirCaisse();
+    const std::string s = dixMille(c);
+    const int64_t grand = int64_t(1) << 62;
+    const std::vector<Json> lignes{
+        {{"id", "l-or"}, {"quantite", 1}, {"nom_plat", "Plat en or"}, {"montant", grand}},
+        {{"id", "l-argent"}, {"quantite", 1}, {"nom_plat", "Plat en argent"}, {"montant", grand}},
+        {{"id", "l-poulet"}, {"quantite", 1}, {"nom_plat", "Poulet braisé"}, {"montant", 3500}},
+    };
+    auto o = encaisser(c, cibleSession(s, 10000, lignes));
+    c.taper("Ses plats");
+    c.taperCle("plat-l-or");
+    EXPECT_EQ(c.libelle("encaisser"), "Encaisser " + format::montant(grand));
+    EXPECT_FALSE(c.actif("encaisser")); // more than the bill
+    c.taperCle("plat-l-argent");
+    EXPECT_EQ(c.textesToasts(TypeAnnonce::erreur), std::vector<std::string>{"Montant trop grand : encaissez ce plat à part."});
+    EXPECT_EQ(c.libelle("encaisser"), "Encaisser " + format::montant(grand));
+    c.taperCle("plat-l-or");
+    c.taperCle("plat-l-argent");
+    c.taperCle("plat-l-poulet");
+    EXPECT_EQ(c.libelle("encaisser"), "Encaisser " + format::montant(grand + 3500));
+    c.t.revenir();
+    ASSERT_TRUE(c.finir(*o));
+    EXPECT_TRUE(c.paiements().empty());
+}
+
 TEST(Encaisser, EspecesMonnaieEtMobileMoney) {
     Caisse c;
     c.connecter("m-ines", "5173");

@@ -10,6 +10,8 @@
 
 #include "moteur/elements/flex.h"
 
+#include <limits>
+
 using namespace essai_salle;
 
 namespace {
@@ -71,6 +73,76 @@ TEST(Panier, FusionPrixEtPoids) {
     panier::changer(lignes, premiere, -1); // below 1: the line leaves
     EXPECT_EQ(lignes.size(), 6u);
     EXPECT_NE(lignes[0].id, premiere);
+}
+
+// A dish whose price, supplement or price per kilogram is no whole number of francs cannot enter the
+// cart; nor can one whose line or the cart's total would pass 2^63. The cart stays as it was.
+TEST(Panier, PrixIllisiblesEtMontantsHorsDePlage) {
+    const int64_t grand = int64_t(1) << 62;
+    const int64_t max = std::numeric_limits<int64_t>::max();
+    const Json gros = plat("gros", grand);
+    const auto avecOption = [](Json p, Json supplement) {
+        p["groupes_options"] = Json::array({{{"id", "g"}, {"options", Json::array({{{"id", "o"}, {"supplement", supplement}}})}}});
+        return p;
+    };
+    const auto sorte = [](Json p, const char* drapeau) {
+        p[drapeau] = true;
+        return p;
+    };
+    const Json moment = Json{{"id", "moment"}, {"prix", 3500}, {"prix_du_moment", 3000.5}};
+    const Json sansPrix = Json{{"id", "sans-prix"}};
+    struct Cas {
+        const char* nom;
+        Json plat;
+        std::vector<std::string> options;
+        std::optional<int64_t> prixSaisi, poidsG;
+        std::optional<panier::Refus> refus;
+        int64_t prixLigne = 0; // of the new line when added
+    };
+    using panier::Refus;
+    const Cas cas[] = {
+        {"prix à virgule", Json{{"id", "a"}, {"prix", 3500.75}}, {}, {}, {}, Refus::prixIllisible},
+        {"prix en texte", Json{{"id", "a"}, {"prix", "3500"}}, {}, {}, {}, Refus::prixIllisible},
+        {"prix au-delà de 64 bits", Json{{"id", "a"}, {"prix", 1e30}}, {}, {}, {}, Refus::prixIllisible},
+        {"prix du moment à virgule", moment, {}, {}, {}, Refus::prixIllisible},
+        {"supplément à virgule", avecOption(plat("a", 3500), 500.5), {"o"}, {}, {}, Refus::prixIllisible},
+        {"prix au kilo à virgule", sorte(Json{{"id", "a"}, {"prix", 1500.5}}, "vendu_au_poids"), {}, {}, 500, Refus::prixIllisible},
+        {"prix réel entier", Json{{"id", "a"}, {"prix", 3500.0}}, {}, {}, {}, std::nullopt, 3500},
+        {"sans prix", sansPrix, {}, {}, {}, std::nullopt, 0},
+        {"prix saisi, indication illisible", sorte(Json{{"id", "a"}, {"prix", 0.5}}, "prix_a_saisir"), {}, 2000, {}, std::nullopt, 2000},
+        {"prix et supplément au-delà", avecOption(plat("a", max), 1), {"o"}, {}, {}, Refus::montantTropGrand},
+        {"prix saisi et supplément au-delà", sorte(avecOption(plat("a", 0), max), "prix_a_saisir"), {"o"}, 1, {}, Refus::montantTropGrand},
+        {"pesée au-delà", sorte(plat("a", grand), "vendu_au_poids"), {}, {}, 5000, Refus::montantTropGrand},
+        {"total au-delà", plat("autre", grand), {}, {}, {}, Refus::montantTropGrand},
+        {"le même plat une fois de plus", gros, {}, {}, {}, Refus::montantTropGrand},
+    };
+    for (const Cas& c : cas) {
+        std::vector<LigneChoisie> lignes;
+        ASSERT_EQ(panier::ajouter(lignes, gros, {}), std::nullopt);
+        const std::vector<LigneChoisie> avant = lignes;
+        EXPECT_EQ(panier::ajouter(lignes, c.plat, c.options, c.prixSaisi, c.poidsG), c.refus) << c.nom;
+        if (c.refus) {
+            EXPECT_EQ(lignes, avant) << c.nom;
+        } else {
+            ASSERT_EQ(lignes.size(), 2u) << c.nom;
+            EXPECT_EQ(lignes.back().prix, c.prixLigne) << c.nom;
+        }
+        EXPECT_EQ(panier::total(lignes), c.refus ? grand : grand + c.prixLigne) << c.nom;
+    }
+
+    // One more of a line is refused the same way; one less is not.
+    std::vector<LigneChoisie> lignes;
+    panier::ajouter(lignes, plat("a", grand), {});
+    panier::ajouter(lignes, plat("b", 1), {});
+    EXPECT_EQ(panier::changer(lignes, lignes[0].id, +1), Refus::montantTropGrand);
+    EXPECT_EQ(lignes[0].quantite, 1);
+    EXPECT_EQ(panier::changer(lignes, lignes[1].id, +1), std::nullopt);
+    EXPECT_EQ(panier::total(lignes), grand + 2);
+    EXPECT_EQ(panier::changer(lignes, lignes[0].id, -1), std::nullopt);
+    EXPECT_EQ(panier::total(lignes), 2);
+    // Lines made elsewhere whose product or sum passes 2^63 have no total.
+    EXPECT_EQ(panier::total({LigneChoisie{.prix = grand, .quantite = 2}}), std::nullopt);
+    EXPECT_EQ(panier::total({LigneChoisie{.prix = max}, LigneChoisie{.prix = 1}}), std::nullopt);
 }
 
 TEST(Panier, LaLigneTelleQueLaCommandeLaPorte) {
@@ -225,6 +297,45 @@ TEST(Commander, MoinsRetireLaLigneEtLeBoutonSeGrise) {
     c.taper("moins:" + id);
     EXPECT_TRUE(c.attendreTexte("Touchez un plat pour l’ajouter."));
     EXPECT_FALSE(c.actif("envoyer"));
+}
+
+// The venue's menu, not the staff, can hold a price no cart can take: the tap says why, and the
+// cart, its total and its send button stay as they were.
+TEST(Commander, UnPrixIllisibleOuTropGrandEstRefuseAuToucher) {
+    Commande c;
+    Json& plats = c.etat()["carte"]["categories"][0]["plats"];
+    plats[0]["prix"] = 3500.75;
+    plats[0]["nom"] = "Poulet à virgule";
+    plats[1] = Json{{"id", "p-gros"}, {"nom", "Plat en or"}, {"prix", int64_t(1) << 62}};
+    relireLecture(c.conteneur, "/menus/chez-essai");
+    ASSERT_TRUE(c.attendreTexte("Plat en or"));
+    EXPECT_TRUE(c.affiche("—")); // the unreadable price on its tile
+
+    c.taper("plat:p-poulet");
+    EXPECT_TRUE(c.attendre([&] { return c.toast("Prix illisible : ce plat ne peut pas être ajouté."); }));
+    EXPECT_TRUE(c.affiche("Touchez un plat pour l’ajouter."));
+    EXPECT_FALSE(c.actif("envoyer"));
+
+    const std::string enOr = format::montant(int64_t(1) << 62);
+    const auto montres = [&] {
+        return c.t.trouverTous([&](Noeud& n) {
+                      const auto t = n.element().texteAffiche();
+                      return t && *t == enOr;
+                  })
+            .size();
+    };
+    const size_t surLaTuile = montres();
+    c.taper("plat:p-gros");
+    ASSERT_TRUE(c.attendre([&] { return !cleCommencantPar(c, "plus:").empty(); }));
+    const size_t avecLeTotal = montres(); // one of it: the total reads 2^62 F too
+    EXPECT_GT(avecLeTotal, surLaTuile);
+    c.taper("plat:p-gros"); // twice 2^62 F passes 2^63
+    EXPECT_TRUE(c.attendre([&] { return c.toast("Montant trop grand : ce plat ne peut pas être ajouté."); }));
+    c.toasts.clear();
+    c.taper(cleCommencantPar(c, "plus:"));
+    EXPECT_TRUE(c.attendre([&] { return c.toast("Montant trop grand : ce plat ne peut pas être ajouté."); }));
+    EXPECT_EQ(montres(), avecLeTotal); // still one of it
+    EXPECT_TRUE(c.actif("envoyer"));
 }
 
 TEST(Commander, LeCodeBarresNeDemandeQueCeQuiRessembleAUnCode) {

@@ -39,8 +39,10 @@ TEST(PrixAuPoids, AuCinqFrancsLePlusProcheSansDepasser) {
     };
     for (const Cas& c : cas)
         EXPECT_EQ(prixAuPoids(c.prixKilo, c.grammes), c.attendu) << c.prixKilo << " × " << c.grammes;
-    // A price per kilogram no field can type still gives a number, held in range.
-    EXPECT_EQ(prixAuPoids(std::numeric_limits<int64_t>::max(), 999999), std::numeric_limits<int64_t>::max());
+    // A price per kilogram whose weighed price passes 2^63 gives none, not a number held in range.
+    EXPECT_EQ(prixAuPoids(std::numeric_limits<int64_t>::max(), 999999), std::nullopt);
+    EXPECT_EQ(prixAuPoids(std::numeric_limits<int64_t>::min(), 2000), std::nullopt);
+    EXPECT_EQ(prixAuPoids(std::numeric_limits<int64_t>::max() / 5 * 5, 1000), std::numeric_limits<int64_t>::max() / 5 * 5);
 }
 
 namespace {

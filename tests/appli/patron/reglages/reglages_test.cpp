@@ -28,6 +28,8 @@ TEST(Reglages, ValeursEntieresCouleursEtTuileDuLogo) {
         EXPECT_EQ(reglages::texteEntier(v.contains(cle) ? &v[cle] : nullptr, "déf"), attendu) << cle;
     EXPECT_EQ(reglages::entierSaisi(""), 0);
     EXPECT_EQ(reglages::entierSaisi("1 500 F"), 1500);
+    EXPECT_EQ(reglages::entierSaisi("-1 500"), -1500);
+    EXPECT_EQ(reglages::entierSaisi("15-00"), 1500); // a minus sign only counts before the digits
     EXPECT_EQ(reglages::hex(QColor(0x1F, 0x4F, 0xD1)), "#1F4FD1");
     EXPECT_EQ(reglages::hex(QColor(0x0a, 0x05, 0x00, 0x10)), "#0A0500");
     EXPECT_TRUE(reglages::tuileLogo(Json{{"principale", "#0f5d4e"}, {"fond", "#F4EEDF"}, {"accent", "#E8735A"}}));
@@ -41,6 +43,7 @@ protected:
     PageDesReglages() {
         Json& etab = b.serveur.configuration()["etablissement"];
         etab["seuil_ecart_validation"] = -500.0;
+        etab["retard_bar_min"] = -5;
         etab["numeros_marchands"] = Json::array({Json{{"operateur", "moov_money"}, {"numero", "96000001"}}});
         EXPECT_TRUE(b.connecter());
         abonnement = b.annonces().ecouter([this, a = b.annonces()] {
@@ -104,6 +107,30 @@ TEST_F(PageDesReglages, RemplissageEtEnregistrement) {
         return std::holds_alternative<PatronOuvert>(b.etat()) && lecture::texte(b.ouvert().etab(), "nom") == "Chez Essai Plage";
     }));
     EXPECT_TRUE(actif("enregistrer"));
+}
+
+// A whole-number setting keeps its sign. The threshold of a cash discrepancy takes a minus sign
+// typed first; a delay refuses it, yet a negative delay stored before is saved with its sign.
+TEST_F(PageDesReglages, UnReglageNegatifGardeSonSigne) {
+    EXPECT_EQ(valeur("retard_bar_min"), "-5");
+    b.t.entrerTexte(b.t.parCle("champ:retard_bar_min"), "-7");
+    b.t.entrerTexte(b.t.parCle("champ:seuil_ecart_validation"), "300");
+    b.t.entrerTexte(b.t.parCle("champ:seuil_ecart_validation"), "-12");
+    b.t.entrerTexte(b.t.parCle("champ:retard_cuisine_min"), "-3");
+    EXPECT_EQ(valeur("retard_bar_min"), "-7");
+    EXPECT_EQ(valeur("seuil_ecart_validation"), "-12");
+    EXPECT_EQ(valeur("retard_cuisine_min"), "3");
+    taper("enregistrer");
+    ASSERT_TRUE(b.attendreQue([&] { return !b.serveur.requetes("PATCH", "/v1/patron/etab-essai/reglages").empty(); }));
+    const Json corps = b.serveur.requetes("PATCH", "/v1/patron/etab-essai/reglages").back().json();
+    EXPECT_EQ(corps["retard_bar_min"], -7);
+    EXPECT_EQ(corps["seuil_ecart_validation"], -12);
+    EXPECT_EQ(corps["retard_cuisine_min"], 3);
+    EXPECT_TRUE(b.attendreQue([&] {
+        for (const std::string& v : vues)
+            if (v == "Réglages enregistrés.") return true;
+        return false;
+    }));
 }
 
 // A form with a picture field cannot save while the picture uploads: while the logo uploads, neither

@@ -138,6 +138,20 @@ TEST(PageStock, ChiffresCommandesEtTableauSelonLaLargeur) {
     EXPECT_TRUE(etroit.b.t.parTexte("Seuil"));
 }
 
+// Stock values whose sum passes 2^63 show no figure, and the owner is told where to look.
+TEST(PageStock, UneValeurDuStockAuDelaDe64BitsNeSAffichePas) {
+    Stock s;
+    const auto produit = [](const char* id, int64_t valeur) {
+        return Json{{"id", id}, {"nom", id}, {"unite", "bouteille"}, {"actif", true}, {"niveau", 4}, {"valeur", valeur}};
+    };
+    s.b.serveur.scripter("GET", "/v1/patron/etab-essai/stock/produits",
+                         essai::Script::json(200, Json::array({produit("or", int64_t(1) << 62), produit("argent", int64_t(1) << 62)})));
+    s.ouvrir();
+    EXPECT_EQ(s.chiffre("Valeur du stock (prix d’achat)"), "—");
+    EXPECT_TRUE(s.b.t.parTexte("Valeur du stock trop grande pour être comptée : vérifiez les prix d’achat."));
+    EXPECT_EQ(s.chiffre("Produits suivis"), "2");
+}
+
 TEST(PageStock, FicheProduitNouveauPuisRetrait) {
     Stock s;
     s.ouvrir();
