@@ -13,12 +13,14 @@ using namespace moteur;
 
 namespace {
 
-// A centred column of at most `largeur` px, as tall as its content, its children full width.
+// A centred column of at most `largeur` px, as tall as its content, its children full width; in a
+// narrow window it keeps 16 px from the edges.
 PtrElement colonneCentree(double largeur, Enfants enfants) {
-    return cree<Centrer>(cree<BoiteContrainte>(
-        Contraintes{0, largeur, 0, infini},
-        colonne(std::move(enfants), 0, AlignementTransversal::etirer, AlignementPrincipal::debut,
-                TailleAxePrincipal::min)));
+    return cree<Rembourrage>(
+        Marges::toutes(16),
+        cree<Centrer>(cree<BoiteContrainte>(Contraintes{0, largeur, 0, infini},
+                                            colonne(std::move(enfants), 0, AlignementTransversal::etirer,
+                                                    AlignementPrincipal::debut, TailleAxePrincipal::min))));
 }
 
 } // namespace

@@ -96,6 +96,7 @@ public:
         saisie->alignement = alignement;
         saisie->multiligne = e.multiligne;
         saisie->lignesMin = 1;
+        saisie->lignesMax = e.lignesMax;
         saisie->masque = e.masque;
         saisie->clavier = e.clavier      ? *e.clavier
                           : e.multiligne ? moteur::TypeClavier::multiligne
@@ -160,6 +161,7 @@ public:
             .style = style,
             .indication = e.indication,
             .multiligne = e.multiligne,
+            .lignesMax = e.lignesMax,
             .chiffres = e.chiffres || e.code,
             .signe = e.signe && !e.code,
             .centre = e.code,

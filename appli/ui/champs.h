@@ -23,6 +23,7 @@ struct ChampsEditableTextSimple {
     moteur::StyleTexte style;                      // of the typed text, over the ambient style
     std::optional<std::string> indication;         // hint shown while the text is empty
     bool multiligne = false;                       // several lines, starting at the top-left
+    int lignesMax = 0; // several lines: the most shown, then they scroll (0: all)
     bool chiffres = false;                         // digits only (numeric keyboard unless told)
     bool signe = false;                            // with `chiffres`: a leading minus sign too
     bool centre = false;                           // text and hint centred
@@ -61,6 +62,7 @@ struct ChampsChamp {
     double ecartLibelle = 6;       // between the label and the box
     bool libelleVisible = true;    // false: the label is only the field's accessible name
     bool multiligne = false;       // a text area: lines from the top-left, Enter makes a new line
+    int lignesMax = 0;             // a text area: the most lines shown, then they scroll (0: all)
     std::function<void(const std::string&)> onChange;
     std::function<void(const std::string&)> onValide;
 };

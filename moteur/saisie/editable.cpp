@@ -124,6 +124,7 @@ public:
         a.alignement = e.alignement;
         a.multiligne = e.multiligne;
         a.lignesMin = std::max(1, e.lignesMin);
+        a.lignesMax = e.lignesMax > 0 ? std::max(a.lignesMin, e.lignesMax) : 0;
         a.masque = e.masque;
         a.focalise = aLeFocus();
         a.couleurCurseur = e.couleurCurseur;

@@ -35,6 +35,8 @@ public:
     AlignementTexte alignement = AlignementTexte::debut;
     bool multiligne = false; // lines wrap, Enter starts a new line, the box grows with the text
     int lignesMin = 1;
+    int lignesMax = 0; // multi-line: the box grows up to this many lines (0: no limit), then its lines
+                       // scroll to keep the caret in view
     bool masque = false; // every character shown as a bullet; no copy or cut
     TypeClavier clavier = TypeClavier::texte;
     std::vector<FiltreSaisie> filtres; // applied in order to every edit that changes the text

@@ -21,13 +21,14 @@ void RenduEditable::definir(const ValeurEdition& v, const ApparenceEditable& a) 
                             a.style == m_apparence.style && a.alignement == m_apparence.alignement &&
                             a.multiligne == m_apparence.multiligne && a.masque == m_apparence.masque &&
                             (v.preedit.isEmpty() || v.extremite == m_valeur.extremite);
+    const bool autresLignes = a.lignesMin != m_apparence.lignesMin || a.lignesMax != m_apparence.lignesMax;
     m_valeur = v;
     m_apparence = a;
     if (!memeMesure) {
         preparer();
         marquerMiseEnPage();
-    } else if (!m_apparence.multiligne) {
-        marquerMiseEnPage(); // the caret moved: the line may scroll
+    } else if (!m_apparence.multiligne || m_apparence.lignesMax > 0 || autresLignes) {
+        marquerMiseEnPage(); // the caret moved: the lines may scroll
     }
     marquerPeinture();
 }
@@ -109,7 +110,8 @@ Taille RenduEditable::tailleDe(Paragraphe& p, const Contraintes& c) {
     const double w = c.largeurBornee() ? c.maxLargeur - m_apparence.largeurCurseur : infini;
     mettreEnPageParagraphe(p, std::max(0.0, w));
     const double ligne = p.lignes().empty() ? 0 : p.lignes().front().hauteur;
-    const double h = std::max(p.hauteur(), ligne * m_apparence.lignesMin);
+    double h = std::max(p.hauteur(), ligne * m_apparence.lignesMin);
+    if (m_apparence.multiligne && m_apparence.lignesMax > 0) h = std::min(h, ligne * m_apparence.lignesMax);
     const double l = c.largeurBornee() ? c.maxLargeur : p.ligneLaPlusLongue() + m_apparence.largeurCurseur;
     return c.contraindre({l, h});
 }
@@ -121,6 +123,16 @@ void RenduEditable::executerMiseEnPage() {
     m_largeur = t.largeur;
     if (m_apparence.multiligne) {
         m_defilement = 0;
+        // Lines past the most shown: the caret's line stays in view.
+        const double depasse = std::max(0.0, m_paragraphe->hauteur() - t.hauteur);
+        if (m_apparence.lignesMax <= 0 || depasse <= 0) {
+            m_defilementVertical = 0;
+            return;
+        }
+        const QRectF c = m_paragraphe->curseur({curseurAffiche()});
+        if (c.bottom() - m_defilementVertical > t.hauteur) m_defilementVertical = c.bottom() - t.hauteur;
+        if (c.top() - m_defilementVertical < 0) m_defilementVertical = c.top();
+        m_defilementVertical = std::clamp(m_defilementVertical, 0.0, depasse);
         return;
     }
     // Keeps the caret in view.
@@ -169,9 +181,11 @@ void RenduEditable::peindreContenu(ContextePeinture& ctx, Decalage d) {
     QPainter& p = ctx.peintre();
     p.save();
     const Taille t = taille();
-    // Sideways only: glyphs may reach above and below the line box.
-    p.setClipRect(QRectF(d.dx, d.dy - t.hauteur, t.largeur, 3 * t.hauteur), Qt::IntersectClip);
-    const QPointF origine(d.dx - m_defilement, d.dy);
+    // Sideways only, as glyphs may reach above and below the line box; to the box when lines scroll.
+    p.setClipRect(defileVerticalement() ? QRectF(d.dx, d.dy, t.largeur, t.hauteur)
+                                        : QRectF(d.dx, d.dy - t.hauteur, t.largeur, 3 * t.hauteur),
+                  Qt::IntersectClip);
+    const QPointF origine(d.dx - m_defilement, d.dy - m_defilementVertical);
     if (m_apparence.focalise && !m_valeur.reduite()) {
         for (const QRectF& r :
              m_paragraphe->boitesSelection(versAffiche(m_valeur.debut()), versAffiche(m_valeur.fin())))
@@ -187,8 +201,13 @@ void RenduEditable::peindreContenu(ContextePeinture& ctx, Decalage d) {
     p.restore();
 }
 
+bool RenduEditable::defileVerticalement() const {
+    return m_apparence.multiligne && m_apparence.lignesMax > 0 && m_paragraphe && m_paragraphe->misEnPage() &&
+           m_paragraphe->hauteur() > taille().hauteur;
+}
+
 Marges RenduEditable::debordPeinture() const {
-    if (!m_paragraphe || !m_paragraphe->misEnPage()) return {};
+    if (!m_paragraphe || !m_paragraphe->misEnPage() || defileVerticalement()) return {};
     // Above and below only, within the clip of the paint: glyphs, and the lines, their selection and
     // the caret, where the text is taller than the box it was given.
     const Taille t = taille();
@@ -199,7 +218,7 @@ Marges RenduEditable::debordPeinture() const {
 
 int RenduEditable::positionPour(Decalage local) {
     if (!m_paragraphe || !aUneTaille()) return 0;
-    const int d = m_paragraphe->positionPour(QPointF(local.dx + m_defilement, local.dy)).decalage;
+    const int d = m_paragraphe->positionPour(QPointF(local.dx + m_defilement, local.dy + m_defilementVertical)).decalage;
     return depuisAffiche(d);
 }
 
@@ -232,7 +251,7 @@ std::optional<int> RenduEditable::ligneVoisine(int decalage, int sens) {
 Rect RenduEditable::rectCurseur() {
     if (!m_paragraphe || !m_paragraphe->misEnPage()) return {};
     const QRectF c = m_paragraphe->curseur({curseurAffiche()});
-    return {c.x() - m_defilement, c.y(), m_apparence.largeurCurseur, c.height()};
+    return {c.x() - m_defilement, c.y() - m_defilementVertical, m_apparence.largeurCurseur, c.height()};
 }
 
 } // namespace moteur

@@ -1,6 +1,7 @@
 // The box of an editable text: lays out what is shown (the text, or bullets when hidden, with the
-// text being composed underlined at the caret), scrolls a single line sideways to keep the caret in
-// view, and paints the selection, the text and the caret. Its queries speak offsets of the text.
+// text being composed underlined at the caret), scrolls a single line sideways, and lines past the
+// most it shows up and down, to keep the caret in view, and paints the selection, the text and the
+// caret. Its queries speak offsets of the text.
 #pragma once
 
 #include "moteur/rendu/rendu.h"
@@ -16,6 +17,7 @@ struct ApparenceEditable {
     AlignementTexte alignement = AlignementTexte::debut;
     bool multiligne = false;
     int lignesMin = 1;
+    int lignesMax = 0; // multi-line: the most lines the box shows (0: all)
     bool masque = false;
     bool focalise = false;
     QColor couleurCurseur{0x10, 0x20, 0x4F};
@@ -42,6 +44,7 @@ public:
     Rect rectCurseur();
     const QString& texteAffiche() const { return m_affiche; }
     double defilement() const { return m_defilement; }
+    double defilementVertical() const { return m_defilementVertical; }
 
 protected:
     void executerMiseEnPage() override;
@@ -58,6 +61,8 @@ protected:
 
 private:
     void preparer();
+    // Whether the lines pass the most shown, and are clipped to the box.
+    bool defileVerticalement() const;
     Taille tailleDe(Paragraphe& p, const Contraintes& c);
     void mettreEnPageParagraphe(Paragraphe& p, double largeur);
     int versAffiche(int i) const;
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<Paragraphe> m_paragraphe;
     std::unique_ptr<Paragraphe> m_mesure;
     double m_defilement = 0;
+    double m_defilementVertical = 0;
     double m_largeur = 0;
 };
 

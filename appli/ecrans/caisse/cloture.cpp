@@ -290,7 +290,8 @@ private:
                                                       .longueurMax = 300,
                                                       .hauteur = 100,
                                                       .libelleVisible = false,
-                                                      .multiligne = true},
+                                                      .multiligne = true,
+                                                      .lignesMax = 3},
                                           Cle("explication")));
             if (s < std::llabs(ecart))
                 enfants.push_back(::texte("Au-delà de " + format::montant(s) + ", un gérant ou le patron doit valider.",

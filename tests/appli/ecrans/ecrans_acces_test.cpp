@@ -357,3 +357,38 @@ TEST(EcranConnexion, CeQuUnLecteurDEcranEnLit) {
     EXPECT_EQ(interfaceNommee(fenetre(), "Code à 4 chiffres"), nullptr);
     EXPECT_TRUE(t.erreurs.empty());
 }
+
+// The relay box's screen and the error screen: their column is centred at most its width and, in a
+// narrow window, keeps 16 px from either edge.
+TEST(EcransDemarrage, LaColonneGardeSesMargesDansUneFenetreEtroite) {
+    polices();
+    const std::string phrase = "« Caisse 1 » est lié comme boîtier relais de Chez Tantie.";
+    const std::string note = "Le boîtier se met en service depuis sa propre page, sur le Wi-Fi du restaurant. Cet "
+                             "écran n’a rien à faire : liez-le plutôt comme caisse, téléphone ou écran cuisine.";
+    const std::string erreur = "Connexion impossible. Vérifiez le réseau et réessayez.";
+    struct Cas {
+        double largeur;
+        bool relais;
+        double gauche; // of the column's texts
+    };
+    for (const Cas c : {Cas{320, true, 16}, Cas{540, true, 16}, Cas{1280, true, 384}, Cas{320, false, 16},
+                        Cas{410, false, 16}, Cas{1280, false, 448}}) {
+        SCOPED_TRACE(std::to_string(int(c.largeur)) + (c.relais ? " relais" : " erreur"));
+        Testeur t({c.largeur, 700});
+        if (c.relais)
+            t.monter(cree<EcranRelais>("Caisse 1", "Chez Tantie", [] {}));
+        else
+            t.monter(cree<EcranErreur>(erreur, [] {}));
+        t.pomper();
+        const std::vector<std::string> textes =
+            c.relais ? std::vector<std::string>{"Boîtier relais", phrase, note} : std::vector<std::string>{erreur};
+        for (const std::string& texte : textes) {
+            const Noeud* n = t.parTexte(texte);
+            ASSERT_NE(n, nullptr) << texte;
+            const Rect r = t.rectDe(n);
+            EXPECT_DOUBLE_EQ(r.x, c.gauche) << texte;
+            EXPECT_DOUBLE_EQ(r.x + r.largeur, c.largeur - c.gauche) << texte;
+        }
+        EXPECT_TRUE(t.erreurs.empty());
+    }
+}

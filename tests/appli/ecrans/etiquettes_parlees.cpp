@@ -5,6 +5,9 @@
 #include "moteur/elements/noeud.h"
 #include "moteur/elements/semantique.h"
 #include "moteur/essai/testeur.h"
+#include "moteur/saisie/editable.h"
+
+#include <functional>
 
 using namespace moteur;
 
@@ -23,7 +26,19 @@ struct Ligne {
     // What marks the screen: a text shown and a key present (either may be empty).
     std::string texte, cle;
     std::vector<Attendu> attendus;
+    std::function<bool(const Testeur&)> aussi = {}; // a further mark, where a text or a key cannot tell
 };
+
+// A field of that name whose text is empty is on screen.
+std::function<bool(const Testeur&)> champVide(std::string libelle) {
+    return [libelle = std::move(libelle)](const Testeur& t) {
+        for (const Noeud* n : t.tousParType<TexteEditable>())
+            if (const auto* e = dynamic_cast<const TexteEditable*>(&n->element());
+                e && e->libelle == libelle && e->controleur && e->controleur->texte().empty())
+                return true;
+        return false;
+    };
+}
 
 constexpr auto bouton = RoleSemantique::bouton;
 constexpr auto champ = RoleSemantique::champTexte;
@@ -34,6 +49,8 @@ const std::vector<Ligne>& table() {
         // Waiter: the floor's tiles, the table detail's way back.
         {"La salle", "", {{"Table 1, ", bouton, Etat::aucun, true}}},
         {"Reste", "retour", {{"Retour à la salle", bouton}}},
+        // The order dialog's cart: a weighed line is taken out whole.
+        {"750 g · 4\u202F500 F", "", {{"Retirer : Porc au four", bouton}}},
         // Register: the payment dialog's modes and split, its means; the cash-out; the closing's rows.
         {"Montant libre", "", {{"Comment payer", groupe}, {"Moyen de paiement", groupe}}},
         {"Nombre de parts", "", {{"Une part de moins", bouton}, {"Une part de plus", bouton}}},
@@ -63,6 +80,11 @@ const std::vector<Ligne>& table() {
          {{"Quantité de ", champ, Etat::aucun, true}, {"Prix estimé de ", champ, Etat::aucun, true}}},
         {"Fermer les dessins", "", {{"Automatique, d’après le nom du plat", bouton, Etat::choisi}}},
         {"Groupes de taxation", "", {{"Groupes de taxation", bouton, Etat::deplie}}},
+        // The dish form's choices: each one's bin says which it takes away, an unnamed one "ce choix".
+        {"Accompagnement", "ajouter-choix", {{"Retirer Accompagnement", bouton}}},
+        {"", "ajouter-choix", {{"Retirer ce choix", bouton}}, champVide("Nom du choix")},
+        // Printers: the paper width grid, named though no heading is shown.
+        {"Papier 80 mm", "", {{"Largeur du papier", groupe}}},
     };
     return lignes;
 }
@@ -108,6 +130,7 @@ std::vector<std::string> fautesEtiquettes(Testeur& t, std::set<int>* vues) {
         const Ligne& l = table()[i];
         if (!l.texte.empty() && !t.parTexte(l.texte)) continue;
         if (!l.cle.empty() && !t.parCle(Cle(l.cle))) continue;
+        if (l.aussi && !l.aussi(t)) continue;
         if (vues) vues->insert(int(i));
         for (const Attendu& a : l.attendus) {
             bool trouve = false;
@@ -124,6 +147,11 @@ std::vector<std::string> fautesEtiquettes(Testeur& t, std::set<int>* vues) {
 
 int nombreEtiquettes() {
     return int(table().size());
+}
+
+std::string marqueEtiquette(int i) {
+    const Ligne& l = table().at(size_t(i));
+    return l.texte.empty() ? l.cle : l.texte;
 }
 
 // Checked at every state the galleries of this program draw.

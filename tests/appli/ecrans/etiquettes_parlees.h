@@ -17,5 +17,7 @@ namespace essai {
 std::vector<std::string> fautesEtiquettes(moteur::Testeur& t, std::set<int>* lignes = nullptr);
 // How many rows the table has.
 int nombreEtiquettes();
+// What marks row `i`, for messages: its text, else its key.
+std::string marqueEtiquette(int i);
 
 } // namespace essai

@@ -1,7 +1,11 @@
 // What a screen reader finds around every staff screen, through Qt's accessibility interfaces: the
 // header's title as a heading, the member's avatar as one button that opens the menu of buttons, and
-// the offline banner read out as it shows and as it changes.
+// the offline banner read out as it shows and as it changes. And the table of the spoken labels the
+// screens owe, checked at every state the galleries draw: each of its rows is met on some state.
 #include "entete_essai.h"
+#include "etiquettes_parlees.h"
+
+#include "commun/parcours.h"
 
 #include "ecrans/commun/bandeau.h"
 #include "ecrans/commun/entete.h"
@@ -12,6 +16,8 @@
 #include "moteur/integration/accessibilite.h"
 
 #include <QAccessible>
+
+#include <set>
 
 using namespace essai_entete;
 using namespace std::chrono_literals;
@@ -90,4 +96,23 @@ TEST(Etiquettes, EnteteAvatarMenuEtBandeau) {
     ASSERT_TRUE(
         e.attendreQue([&] { return e.conteneur.notifier(equipe::equipeProvider).etat().verrouille; }));
     EXPECT_TRUE(e.t.erreurs.empty());
+}
+
+// A row whose screen no gallery shows would never be checked.
+TEST(EtiquettesParlees, ChaqueLigneEstVueDansUneGalerie) {
+    std::set<int> vues;
+    const essai::Propriete releve{.nom = "releve",
+                                  .retenir =
+                                      [&](const essai::PointGalerie& p) {
+                                          for (const std::string& f : essai::fautesEtiquettes(p.t, &vues))
+                                              ADD_FAILURE() << p.galerie << ", " << p.nom << " : " << f;
+                                          return false; // reads only: every gallery runs once, to its end
+                                      },
+                                  .agir = {}};
+    for (const std::string& g : essai::galeries())
+        essai::parcourir(g, releve);
+    std::string jamaisVues;
+    for (int i = 0; i < essai::nombreEtiquettes(); ++i)
+        if (!vues.count(i)) jamaisVues += "« " + essai::marqueEtiquette(i) + " » ";
+    EXPECT_EQ(jamaisVues, "");
 }

@@ -5,6 +5,10 @@
 
 #include "patron/espace_patron.h"
 
+#include "moteur/integration/vue.h"
+
+#include <algorithm>
+
 using namespace essai_patron;
 using namespace moteur;
 
@@ -32,6 +36,18 @@ struct Vue {
         b.t.taper(b.t.parCle(cle));
         b.t.pomper();
     }
+    // Scrolls the wheel over the screen's middle until the control with key `cle` is in view.
+    void amener(const std::string& cle) {
+        ASSERT_TRUE(b.attendreQue([&] { return b.t.parCle(cle) != nullptr; })) << cle;
+        const Taille vue = b.t.vue().tailleLogique();
+        for (int i = 0; i < 40; ++i) {
+            const Rect r = b.t.rectDe(b.t.parCle(cle));
+            if (r.haut() >= 0 && r.bas() <= vue.hauteur) return;
+            const double x = std::clamp(r.centre().dx, 1.0, vue.largeur - 1);
+            b.t.molette(Decalage{x, vue.hauteur / 2}, Decalage{0, r.haut() < 0 ? -200.0 : 200.0});
+        }
+        FAIL() << cle << " hors de vue";
+    }
     BancPatron b;
 };
 
@@ -51,6 +67,10 @@ GALERIE(GalerieCarte, PageEtFeuilles) {
             v.photo(QStringLiteral("patron-carte-plat-%1").arg(f.nom));
             v.taper("photo-dessins");
             v.photo(QStringLiteral("patron-carte-plat-dessins-%1").arg(f.nom));
+            // A choice added beside the dish's own, still unnamed.
+            v.amener("ajouter-choix");
+            v.taper("ajouter-choix");
+            v.photo(QStringLiteral("patron-carte-plat-choix-%1").arg(f.nom));
         }
         {
             Vue v(f.taille, "/carte");

@@ -9,6 +9,10 @@
 #include "moteur/elements/constructeurs.h"
 #include "moteur/elements/disposition.h"
 #include "moteur/gestes/detecteur.h"
+#include "moteur/elements/texte.h"
+#include "moteur/texte/polices.h"
+
+#include <QFontMetricsF>
 #include "moteur/elements/flex.h"
 #include "moteur/navigation/navigateur.h"
 #include "moteur/navigation/portee_etat.h"
@@ -300,4 +304,48 @@ TEST(KitDialogue, EachContainerHasItsOwnOpenDialogs) {
     EXPECT_TRUE(proche(t.pixelLogique(10, 10), QColor(255, 255, 255), 0));
     EXPECT_TRUE(proche(t.pixelLogique(650, 10), voileSurBlanc(0.5), 1));
     EXPECT_TRUE(t.erreurs.empty());
+}
+
+// The title takes what the row leaves beside the close button (w − 40 − 12 − 44) and breaks only
+// where its advances pass it, at every ratio, for a card opened at that width or resized to it: at
+// 420 px "Commander · table 1" (301.125 px, its "1" wider than a "2" or a "4") breaks and the others
+// stand on one line.
+TEST(KitDialogue, TitleBreaksOnlyWhereItsAdvancesPassItsRoom) {
+    chargerPolices();
+    const auto lignesDuTitre = [](Ecran& e, const std::string& titre) {
+        const RenduParagraphe* p = nullptr;
+        const std::function<void(const RenduBoite&)> chercher = [&](const RenduBoite& r) {
+            if (const auto* q = dynamic_cast<const RenduParagraphe*>(&r)) p = q;
+            r.visiterEnfants([&](RenduBoite& enfant) {
+                if (!p) chercher(enfant);
+            });
+        };
+        if (const Noeud* n = e.t.parTexte(titre)) chercher(*e.t.renduDe(n));
+        return p ? p->paragraphe().nombreLignes() : 0;
+    };
+    const QFontMetricsF mesure(Polices::police("BowlbyOne", 400, 24));
+    for (const double r : {1.0, 1.5})
+        for (const std::string titre : {"Commander · table 1", "Commander · table 2", "Commander · table 4"}) {
+            const double avance = mesure.horizontalAdvance(QString::fromStdString(titre));
+            for (const double ecart : {-1.0 / 64, 0.0}) {
+                const double largeur = 24 + 40 + 12 + 44 + avance + ecart;
+                const int attendu = ecart < 0 ? 2 : 1;
+                SCOPED_TRACE(titre + " r = " + std::to_string(r) + ", écran " + std::to_string(largeur));
+                Ecran e({largeur, 800}, r);
+                e.t.suivre(ouvrirDialogue<int>(e.ctx(), bloc(100, 40), titre));
+                e.t.avancer(300ms);
+                EXPECT_EQ(lignesDuTitre(e, titre), attendu);
+                // Resized from wider and from narrower.
+                e.t.definirGeometrie({largeur + 30, 800}, r);
+                EXPECT_EQ(lignesDuTitre(e, titre), 1);
+                e.t.definirGeometrie({largeur - 30, 800}, r);
+                EXPECT_EQ(lignesDuTitre(e, titre), 2);
+                e.t.definirGeometrie({largeur, 800}, r);
+                EXPECT_EQ(lignesDuTitre(e, titre), attendu);
+            }
+            Ecran e({420, 800}, r);
+            e.t.suivre(ouvrirDialogue<int>(e.ctx(), bloc(100, 40), titre));
+            e.t.avancer(300ms);
+            EXPECT_EQ(lignesDuTitre(e, titre), titre.back() == '1' ? 2 : 1);
+        }
 }

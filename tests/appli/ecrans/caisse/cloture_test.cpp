@@ -7,6 +7,7 @@
 #include "ui/texte.h"
 
 #include "moteur/saisie/editable.h"
+#include "moteur/saisie/rendu_editable.h"
 
 using namespace essai_caisse;
 
@@ -143,5 +144,44 @@ TEST(Cloture, EcartExpliqueAVerifierParLePatron) {
     EXPECT_TRUE(points[0]["traite_le"].is_string()) << points.dump();
     EXPECT_EQ(points[0]["commentaire"], "Vu avec Inès");
     c.taperCle("terminer");
+    ASSERT_TRUE(c.finir(*o));
+}
+
+// A long explanation keeps its box three lines high: the lines scroll so that the caret's stays in
+// view, at the end as typed, at the top when the caret goes back up; a tap lands on the line shown.
+TEST(Cloture, LongueExplicationDefileDansSaZone) {
+    Caisse c;
+    c.connecter("m-ines", "5173");
+    c.ouvrirCaisse();
+    Json& caisse = c.serveur.lieu().etat()["caisses"][0];
+    caisse["statut"] = "ecart_a_expliquer";
+    caisse["ecart"] = -1500;
+    auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", "ecart_a_expliquer"); });
+    ASSERT_NE(c.t.parCle(Cle("explication")), nullptr);
+    EXPECT_EQ(c.t.rectDe(c.t.parCle(Cle("explication"))).hauteur, 100);
+    c.saisir("explication", "Un\nDeux\nTrois\nQuatre\nCinq\nSix\nSept\nHuit");
+    EXPECT_EQ(c.t.rectDe(c.t.parCle(Cle("explication"))).hauteur, 100);
+    const Noeud* saisie = c.t.parType<TexteEditable>();
+    const Noeud* boiteSaisie =
+        c.t.trouver([&](Noeud& n) { return dynamic_cast<RenduEditable*>(c.t.renduDe(&n)) != nullptr; });
+    ASSERT_NE(boiteSaisie, nullptr);
+    auto* rendu = dynamic_cast<RenduEditable*>(c.t.renduDe(boiteSaisie));
+    const Rect lignes = c.t.rectDe(boiteSaisie);
+    EXPECT_EQ(lignes.hauteur, 3 * 24);
+    // The caret after "Huit", on the last line shown.
+    EXPECT_EQ(rendu->defilementVertical(), 5 * 24);
+    EXPECT_EQ(rendu->rectCurseur().y, 2 * 24);
+    // A tap past the end of the first line shown puts the caret after "Six".
+    c.t.taper(Decalage{lignes.x + 100, lignes.y + 12});
+    EXPECT_EQ(c.t.valeurDe(saisie).extremite, int(QString("Un\nDeux\nTrois\nQuatre\nCinq\nSix").size()));
+    // Five lines up: the first line shows at the top.
+    for (int i = 0; i < 5; ++i)
+        c.t.toucher(Qt::Key_Up);
+    c.t.pomper();
+    EXPECT_EQ(c.t.valeurDe(saisie).extremite, 2);
+    EXPECT_EQ(rendu->defilementVertical(), 0);
+    EXPECT_EQ(rendu->rectCurseur().y, 0);
+    EXPECT_TRUE(c.t.erreurs.empty());
+    c.t.revenir();
     ASSERT_TRUE(c.finir(*o));
 }

@@ -1,5 +1,5 @@
 // A gallery of the waiter's screens against the demo venue — the floor, a table's detail with a
-// line selected, the order dialog with a cart — at r = 1 and 1.5, written as PNG under the build
+// line selected, the order dialog with a cart (a weighed line in it) — at r = 1 and 1.5, written as PNG under the build
 // tree (galerie/salle-*.png) for a look by eye.
 #include "commun/parcours.h"
 #include "salle_essai.h"
@@ -33,6 +33,11 @@ GALERIE(SalleGalerie, Png) {
         s.taper("plat:p-poulet");
         s.taper("plat:p-poulet");
         s.taper("plat:p-amiwo");
+        s.taper("plat:p-porc");
+        ASSERT_TRUE(s.attendreTexte("6\u202F000 F le kilo. Indiquez le poids pesé, en grammes."));
+        s.t.ecrire("750");
+        s.t.toucher(Qt::Key_Return);
+        ASSERT_TRUE(s.attendreTexte("750 g · 4\u202F500 F"));
         enregistrer("commande");
         EXPECT_TRUE(s.t.erreurs.empty());
     }
