@@ -112,9 +112,11 @@ bool certificatValable(const QSslCertificate& certificat) {
 std::optional<Certificats> relireCertificats(const QDir& dossier) {
     const auto certificat = [&](const char* nom) { return QSslCertificate(lireFichierCertificat(dossier, nom), QSsl::Pem); };
     const auto cle = [&](const char* nom) { return QSslKey(lireFichierCertificat(dossier, nom), QSsl::Ec, QSsl::Pem); };
-    Certificats c{certificat("autorite.pem"),
-                  {certificat("serveur.pem"), cle("serveur-cle.pem")},
-                  {certificat("relais.pem"), cle("relais-cle.pem")}};
+    // Only what the demo serves is kept; the certificates of a wrong clock are for the tests alone.
+    Certificats c;
+    c.autorite = certificat("autorite.pem");
+    c.serveur = {certificat("serveur.pem"), cle("serveur-cle.pem")};
+    c.relais = {certificat("relais.pem"), cle("relais-cle.pem")};
     for (const QSslCertificate* x : {&c.autorite, &c.serveur.certificat, &c.relais.certificat})
         if (!certificatValable(*x)) return std::nullopt;
     if (c.serveur.cle.isNull() || c.relais.cle.isNull()) return std::nullopt;
