@@ -133,7 +133,12 @@ QCoro::Task<> reclamerPoints(Conteneur* conteneur, Reclamation r, bool enFile) {
     if (enFile) {
         co_await points_en_attente::garderPoints(conteneur->lire(baseProvider), r.commande, r.session,
                                                  r.telephone);
-        annonces.info("Sans réseau : les points partiront avec le paiement, au retour du réseau.");
+        // Held back by a wrong date, the payment does not leave when the network returns.
+        if (conteneur->lire(apiProvider)->horlogeFausse())
+            annonces.info("Points gardés sur cet appareil : ils partiront avec le paiement quand sa date et son "
+                          "heure seront justes.");
+        else
+            annonces.info("Sans réseau : les points partiront avec le paiement, au retour du réseau.");
         co_return;
     }
     const std::shared_ptr<Api> api = conteneur->lire(apiProvider);

@@ -11,6 +11,20 @@
 
 using namespace essai_caisse;
 
+namespace {
+
+// The cashier's register with a gap to explain, its closing opened at the explanation step.
+auto clotureAExpliquer(Caisse& c, int64_t ecart) {
+    c.connecter("m-ines", "5173");
+    c.ouvrirCaisse();
+    Json& caisse = c.serveur.lieu().etat()["caisses"][0];
+    caisse["statut"] = "ecart_a_expliquer";
+    caisse["ecart"] = ecart;
+    return c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", "ecart_a_expliquer"); });
+}
+
+} // namespace
+
 TEST(Cloture, ComptageParValeur) {
     EXPECT_EQ(comptage({}), Json::object());
     EXPECT_EQ(comptage({{"b500", 3}, {"p500", 4}, {"b10000", 0}, {"p5", 2}}), (Json{{"500", 7}, {"5", 2}}));
@@ -68,11 +82,7 @@ TEST(Cloture, OuverteALExplicationEtCaisseJuste) {
     // Opened at the explanation step: no drawer, no note, no approval asked up front.
     {
         Caisse c;
-        c.connecter("m-ines", "5173");
-        c.ouvrirCaisse();
-        c.serveur.lieu().etat()["caisses"][0]["statut"] = "ecart_a_expliquer";
-        c.serveur.lieu().etat()["caisses"][0]["ecart"] = 200;
-        auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", "ecart_a_expliquer"); });
+        auto o = clotureAExpliquer(c, 200);
         EXPECT_TRUE(c.affiche("Écart constaté"));
         EXPECT_TRUE(c.affiche("Écart à expliquer"));
         EXPECT_EQ(c.t.parTexte("Au-delà de " + format::montant(0) + ", un gérant ou le patron doit valider."), nullptr);
@@ -108,12 +118,7 @@ TEST(Cloture, OuverteALExplicationEtCaisseJuste) {
 // closed, the gap and the explanation, and marks it handled with a comment.
 TEST(Cloture, EcartExpliqueAVerifierParLePatron) {
     Caisse c;
-    c.connecter("m-ines", "5173");
-    c.ouvrirCaisse();
-    Json& caisse = c.serveur.lieu().etat()["caisses"][0];
-    caisse["statut"] = "ecart_a_expliquer";
-    caisse["ecart"] = -1500;
-    auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", "ecart_a_expliquer"); });
+    auto o = clotureAExpliquer(c, -1500);
     c.saisir("explication", " Monnaie rendue\nen trop ");
     // A text area with no visible label: the lines typed show from its top-left, one under the other.
     EXPECT_FALSE(c.t.trouver([](Noeud& n) {
@@ -151,12 +156,7 @@ TEST(Cloture, EcartExpliqueAVerifierParLePatron) {
 // view, at the end as typed, at the top when the caret goes back up; a tap lands on the line shown.
 TEST(Cloture, LongueExplicationDefileDansSaZone) {
     Caisse c;
-    c.connecter("m-ines", "5173");
-    c.ouvrirCaisse();
-    Json& caisse = c.serveur.lieu().etat()["caisses"][0];
-    caisse["statut"] = "ecart_a_expliquer";
-    caisse["ecart"] = -1500;
-    auto o = c.ouvrir<bool>([](Contexte& ctx) { return ouvrirCloture(ctx, "caisse-1", "ecart_a_expliquer"); });
+    auto o = clotureAExpliquer(c, -1500);
     ASSERT_NE(c.t.parCle(Cle("explication")), nullptr);
     EXPECT_EQ(c.t.rectDe(c.t.parCle(Cle("explication"))).hauteur, 100);
     c.saisir("explication", "Un\nDeux\nTrois\nQuatre\nCinq\nSix\nSept\nHuit");

@@ -4,6 +4,7 @@
 
 #include "ecrans/caisse/encaisser.h"
 #include "noyau/format.h"
+#include "serveur/certificats.h"
 
 using namespace essai_caisse;
 
@@ -20,6 +21,15 @@ std::shared_ptr<Ouverture<bool>> encaisser(Caisse& c, Cible cible) {
 // A bill of exactly 10 000 F: two grilled chickens (7 000 F) and six sodabi (3 000 F).
 std::string dixMille(Caisse& c) {
     return c.session("s-dix", "t-9", {{"p-poulet", 2}, {"p-sodabi", 6}});
+}
+
+// A venue with loyalty, the cashier signed in on her open register.
+void caisseAvecFidelite(Caisse& c) {
+    c.serveur.configuration()["etablissement"]["fidelite"] = true;
+    c.arreter();
+    c.demarrer();
+    c.connecter("m-ines", "5173");
+    c.ouvrirCaisse();
 }
 
 } // namespace
@@ -328,11 +338,7 @@ TEST(Encaisser, ArdoiseEtSonPlafond) {
 
 TEST(Encaisser, PointsFideliteApresLeSolde) {
     Caisse c;
-    c.serveur.configuration()["etablissement"]["fidelite"] = true;
-    c.arreter();
-    c.demarrer();
-    c.connecter("m-ines", "5173");
-    c.ouvrirCaisse();
+    caisseAvecFidelite(c);
     const std::string s = c.session("s-pts", "t-4", {{"p-biere", 1}});
     auto o = encaisser(c, cibleSession(s, 800));
     ASSERT_TRUE(c.affiche("Points Zimo Fidélité"));
@@ -357,6 +363,30 @@ TEST(Encaisser, PointsFideliteApresLeSolde) {
     EXPECT_EQ(c.textesToasts(TypeAnnonce::info).back(),
               "Points non ajoutés : l’accord du client n’est pas coché. Vous pouvez les ajouter dans « Réglées ».");
     EXPECT_EQ(c.serveur.requetes("POST", "/v1/fidelite/achats").size(), 1u);
+}
+
+// A payment kept on the device because its date is wrong keeps the customer's points with it, and the
+// cashier is not told that they leave when the network returns: the network is there.
+TEST(Encaisser, DateFaussePointsGardesSansPromettreLeReseau) {
+    Caisse c;
+    caisseAvecFidelite(c);
+    const std::string s = c.session("s-date", "t-4", {{"p-biere", 1}});
+    c.serveur.presenterCertificat(essai::Cote::Serveur, essai::certificats().serveurDeDemain);
+    auto o = encaisser(c, cibleSession(s, 800));
+    ASSERT_TRUE(c.affiche("Points Zimo Fidélité"));
+    c.saisir("telephone-points", "97 00 11 22");
+    c.taperCle("accord-points");
+    c.taperCle("encaisser");
+    ASSERT_TRUE(c.finir(*o));
+    EXPECT_TRUE(o->valeur); // kept on the device: recorded
+    ASSERT_TRUE(c.attendre([&] {
+        const auto infos = c.textesToasts(TypeAnnonce::info);
+        return !infos.empty() && infos.back().starts_with("Points gardés");
+    }));
+    EXPECT_EQ(c.textesToasts(TypeAnnonce::info).back(),
+              "Points gardés sur cet appareil : ils partiront avec le paiement quand sa date et son heure seront "
+              "justes.");
+    EXPECT_TRUE(c.serveur.requetes("POST", "/v1/fidelite/achats").empty());
 }
 
 // The application dies after the payment was kept on the device and before the venue answered it;
