@@ -354,10 +354,14 @@ void EquipeNotifier::ecouter() {
     QObject::connect(canal, &QWebSocket::connected, canal, [this, courant, direct = !api.boitier()] {
         if (!courant()) return;
         if (direct) d->api->noterServeurJoint();
+        // Open again after a loss: what changed meanwhile was pushed to no one, so the screens read
+        // again now rather than at the next 30-s tick.
+        const bool apresUnePerte = d->echecs > 0;
         d->echecs = 0;
         poserEtat(etat().copie({.tempsReel = true}));
         d->minuteurTour = moteur::Minuterie(
             std::chrono::seconds(30), [this] { tour(); }, true);
+        if (apresUnePerte) rafraichir();
         ref().lancer(renvoyerFile());
     });
     QObject::connect(canal, &QWebSocket::textMessageReceived, canal, [this, courant](const QString& texte) {

@@ -314,6 +314,20 @@ TEST_F(Canal, ReconnexionApres2Puis4Puis6SecondesEtRemiseAZero) {
     EXPECT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
 }
 
+// What changed while the channel was down was pushed to no one: the screens read again as soon as it
+// opens again, not at the next 30-s tick (a kitchen board would miss the orders sent meanwhile).
+TEST_F(Canal, RouvertApresUnePerteLesEcransRelisentAussitot) {
+    pretA("cuisine");
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    serveur.arreter(Cote::Serveur);
+    ASSERT_TRUE(attendreQue([&] { return !etatEquipe().tempsReel; }));
+    serveur.demarrer(Cote::Serveur);
+    const int64_t version = etatEquipe().version;
+    avancer(2s, 250ms); // the first try again, 2 s after the loss; the 5-s tick starts over from there
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    EXPECT_EQ(etatEquipe().version, version + 1);
+}
+
 TEST_F(Canal, LeTourRelitToutesLes30SecondesCanalOuvertEt5SecondesCanalFerme) {
     pretA("cuisine");
     ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
