@@ -42,6 +42,7 @@ QCoro::Task<> SeqCoffre::reserver(int64_t seq) {
 }
 
 void SeqCoffre::noter(std::shared_ptr<SeqCoffre> seqs, int64_t seq) {
-    if (!seqs->m_ecriture && seq + bloc / 2 <= seqs->m_plafond) return;
+    // Nothing to do far below the bound, or while a write is under way (it covers this number).
+    if (seqs->m_ecriture || seq + bloc / 2 <= seqs->m_plafond) return;
     reserverSansAttendre(std::move(seqs), seq);
 }
