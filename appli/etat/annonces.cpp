@@ -1,5 +1,6 @@
 #include "etat/annonces.h"
 
+#include "noyau/connexion_sqlite.h"
 #include "noyau/erreur_api.h"
 #include "noyau/textes.h"
 
@@ -81,6 +82,8 @@ std::string texteErreur(std::exception_ptr e) {
         if (e) std::rethrow_exception(e);
     } catch (const ErreurApi& erreur) {
         if (!erreur.message.empty()) return erreur.message;
+    } catch (const BaseEndommagee&) {
+        return textes::baseAbimee;
     } catch (...) {
     }
     return textes::erreurInconnue;

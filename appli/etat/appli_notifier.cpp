@@ -66,6 +66,7 @@ EtatAppli AppliNotifier::construire() {
     m_api = ref().lire(apiProvider);
     m_base = ref().lire(baseProvider);
     const moteur::Ref r = ref();
+    m_abimee = m_base->abimee([r] { annoncesDe(r).attentionTenue(messageBaseAbimee); });
     r.planifier([this, r] { r.lancer(demarrer()); });
     return Chargement{};
 }

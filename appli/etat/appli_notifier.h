@@ -3,6 +3,7 @@
 // pairing at start, pairs the device with a 6-digit code and forgets the pairing.
 #pragma once
 
+#include "moteur/base/flux.h"
 #include "moteur/etat/fournisseurs.h"
 #include "moteur/etat/notifier.h"
 #include "noyau/json.h"
@@ -82,6 +83,12 @@ public:
         "Les données enregistrées sur cet appareil ont disparu depuis son dernier démarrage (effacées "
         "ou réinstallées). Ce qui était gardé sur cet appareil avant n’est peut-être jamais parti : "
         "prévenez le gérant pour qu’il vérifie les ventes et les paiements.";
+    // What the staff are told when the database is found damaged while the device runs: nothing can
+    // be kept on it any more until the next start sets the file aside.
+    static constexpr const char* messageBaseAbimee =
+        "Les données enregistrées sur cet appareil sont abîmées : plus rien ne peut y être gardé. "
+        "Fermez puis rouvrez l’application : elles seront mises de côté, sans rien effacer, et "
+        "l’appareil repartira avec des données neuves. Prévenez le gérant.";
 
 private:
     // `oublier`, then `ALier` with that reason.
@@ -99,6 +106,7 @@ private:
     std::shared_ptr<Api> m_api;
     std::shared_ptr<BaseLocale> m_base;
     std::shared_ptr<SeqCoffre> m_seqs; // the bound of this pairing's numbers, once known
+    moteur::Abonnement m_abimee;       // the database found damaged while open
 };
 
 extern const moteur::FournisseurNotifier<AppliNotifier> appliProvider;

@@ -13,6 +13,7 @@
 #include <exception>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 using sqlite::Connexion;
 using sqlite::kEcriture;
@@ -198,6 +199,7 @@ struct BaseLocale::Compteurs {
     std::optional<std::optional<int64_t>> enAttenteEcartee; // once counted
     int64_t seqReserve = 0;        // the highest number given out
     std::optional<int64_t> taille; // the queue's size, when known
+    bool abimee = false;           // a statement found the open file damaged
     int64_t version = 0;           // `versionDonnees` when `taille` was last right
 };
 
@@ -218,7 +220,14 @@ BaseLocale::BaseLocale(std::string chemin)
 BaseLocale::~BaseLocale() = default;
 
 template <typename T> QCoro::Task<T> BaseLocale::executer(std::function<T(Connexion&)> travail) {
-    return d->executer<T>(std::move(travail));
+    return d->executer<T>([this, travail = std::move(travail)](Connexion& cx) -> T {
+        try {
+            return travail(cx);
+        } catch (const BaseEndommagee&) {
+            signalerAbimee();
+            throw;
+        }
+    });
 }
 
 int64_t BaseLocale::taille(Connexion& cx) {
@@ -236,6 +245,16 @@ int64_t BaseLocale::taille(Connexion& cx) {
 
 // Called on the worker thread: the listeners hear it on the owner's thread, before the task that
 // made the change completes.
+void BaseLocale::signalerAbimee() {
+    if (std::exchange(m_compteurs->abimee, true)) return;
+    QMetaObject::invokeMethod(
+        m_contexte.get(), [this] { m_abimee.emettre(true); }, Qt::QueuedConnection);
+}
+
+moteur::Abonnement BaseLocale::abimee(std::function<void()> rappel) {
+    return m_abimee.ecouter([rappel = std::move(rappel)](const bool&) { rappel(); });
+}
+
 void BaseLocale::annoncerTaille(int64_t taille) {
     QMetaObject::invokeMethod(
         m_contexte.get(), [this, taille] { m_tailleFile.emettre(taille); }, Qt::QueuedConnection);

@@ -134,6 +134,10 @@ public:
     // Calls `rappel` with the number of queued operations, at once (asynchronously) and after every
     // change of the queue, until the subscription ends.
     [[nodiscard]] moteur::Abonnement tailleFile(std::function<void(int64_t)> rappel);
+    // Calls `rappel` once, on the owner's thread, when a statement first finds the open file damaged
+    // (SQLite reports it corrupt or not a database). Nothing more is done to the file then: only an
+    // opening, at the next start, sets it aside. A listener added after that call is not called.
+    [[nodiscard]] moteur::Abonnement abimee(std::function<void()> rappel);
 
     // Code-protected envelopes whose answer is not known, kept (synced) before they are sent and
     // until an answer comes, so that no restart turns a retry into a second action. A second one
@@ -170,9 +174,12 @@ private:
     // On the worker thread: the queue's size, counted once and then kept up to date.
     int64_t taille(sqlite::Connexion& cx);
     void annoncerTaille(int64_t taille);
+    // On the worker thread: tells the owner's thread, once, that the open file is damaged.
+    void signalerAbimee();
 
     std::string m_chemin;
     moteur::Flux<int64_t> m_tailleFile;
+    moteur::Flux<bool> m_abimee;
     std::unique_ptr<QObject> m_contexte;    // on the owner's thread: where the sizes are told
     std::unique_ptr<Compteurs> m_compteurs; // used by the worker thread only
     std::unique_ptr<sqlite::Travailleur> d; // last: stopped first

@@ -15,6 +15,8 @@ inline constexpr const char* codeHorsLigne =
 inline constexpr const char* codeSansReponse =
     "Sans réponse pour l’instant : cette action est peut-être déjà faite. Réessayez : elle ne comptera "
     "qu’une fois.";
+inline constexpr const char* baseAbimee =
+    "Les données de cet appareil sont abîmées : fermez puis rouvrez l’application.";
 inline constexpr const char* horlogeFausse =
     "La date ou l’heure de cet appareil est fausse : corrigez-la pour que les commandes partent.";
 inline constexpr const char* precedenteEnregistree =

@@ -3,10 +3,14 @@
 
 #include "moteur/plateforme/stockage_fichier.h"
 #include "noyau/coffre_systeme.h"
+#include "noyau/connexion_sqlite.h"
 #include "noyau/operations.h"
 #include "noyau/seq_coffre.h"
+#include "noyau/textes.h"
+#include "etat/annonces.h"
 
 #include <QDir>
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -306,6 +310,51 @@ TEST_F(BasePerdue, UneBaseDisparueEstDiteEtLesNumerosNeReculentPas) {
     });
     ASSERT_EQ(vues->size(), 1u);
     EXPECT_GT(numeroSuivant(), apres);
+}
+
+// The database damaged while the device runs (here its schema, which every statement reads): the
+// first statement that meets it tells the staff, once, to close and reopen the application, and each
+// failing action says so too; the next start sets the file aside and goes on as above.
+TEST_F(BasePerdue, UnFichierAbimeEnMarcheLeDitEtLeProchainDemarrageLeMetDeCote) {
+    demarrerEtGarder(2);
+    const int64_t avant = numeroSuivant();
+    auto vues = suivreAnnonces();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(cheminBase().c_str(), &db), SQLITE_OK);
+        int version = 0;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        const std::string sql = "PRAGMA writable_schema = ON; "
+                                "UPDATE sqlite_master SET rootpage = 9999 WHERE name = 'file_operations'; "
+                                "PRAGMA schema_version = " + std::to_string(version + 1) + ";";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    for (int i = 0; i < 2; ++i) {
+        std::string texte;
+        try {
+            operation();
+            ADD_FAILURE() << "une opération gardée dans une base abîmée";
+        } catch (const BaseEndommagee&) {
+            texte = texteErreur(std::current_exception());
+        }
+        EXPECT_EQ(texte, textes::baseAbimee);
+    }
+    ASSERT_TRUE(attendreQue([&] { return !vues->empty(); }));
+    avancer(std::chrono::seconds(2), std::chrono::milliseconds(100));
+    ASSERT_EQ(vues->size(), 1u);
+    EXPECT_EQ(vues->at(0).type, TypeAnnonce::attention);
+    EXPECT_EQ(vues->at(0).texte, AppliNotifier::messageBaseAbimee);
+
+    vues = redemarrer([] {});
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    ASSERT_EQ(ecartes().size(), 1);
+    ASSERT_EQ(vues->size(), 1u);
+    EXPECT_EQ(vues->at(0).texte, AppliNotifier::messageBaseEcartee(std::nullopt));
+    EXPECT_GT(numeroSuivant(), avant);
 }
 
 // The bound of the numbers goes ahead of them in secure storage, a block at a time, not at each one.
