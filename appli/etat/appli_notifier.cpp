@@ -12,7 +12,13 @@
 #include "noyau/seq_coffre.h"
 #include "noyau/textes.h"
 
+#include <QDateTime>
+#include <QFile>
+
+#include <limits>
 #include <stdexcept>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -48,6 +54,38 @@ std::optional<Json> decoderCache(const std::optional<std::string>& texte) {
     Json valeur = decoderJson(*texte);
     if (valeur.is_discarded() || !reponseLisible(valeur)) return std::nullopt;
     return valeur;
+}
+
+// Writes the queued operations, envelopes whole, to a new file beside the database, readable by the
+// user alone and on the disk before this returns. False when it could not be written.
+bool copierFile(const std::string& cheminBase, const std::vector<FileOperation>& file) {
+    Json lignes = Json::array();
+    for (const FileOperation& f : file) {
+        Json enveloppe = decoderJson(f.enveloppe);
+        if (enveloppe.is_discarded()) enveloppe = f.enveloppe;
+        lignes.push_back(Json{{"id_operation", f.idOperation},
+                              {"type", f.type},
+                              {"enveloppe", std::move(enveloppe)},
+                              {"ajoutee_le", f.ajouteeLe.time_since_epoch().count()}});
+    }
+    const std::string base = cheminBase + ".file-non-partie-" +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    for (int n = 1; n < 100; ++n) {
+        QFile fichier(QString::fromStdString(base + (n == 1 ? "" : "-" + std::to_string(n)) + ".json"));
+        if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (fichier.exists()) continue;
+            return false;
+        }
+        fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const std::string texte = lignes.dump(2);
+        const bool ecrit = fichier.write(texte.data(), static_cast<qint64>(texte.size())) ==
+                               static_cast<qint64>(texte.size()) &&
+                           fichier.flush() && ::fsync(fichier.handle()) == 0;
+        fichier.close();
+        if (!ecrit) fichier.remove();
+        return ecrit;
+    }
+    return false;
 }
 
 std::string rogner(const std::string& texte) {
@@ -90,7 +128,10 @@ QCoro::Task<> AppliNotifier::demarrer() {
         }
         if (!garde) co_return;
         if (illisible) {
-            co_await oublierCar(messageLiaisonIllisible);
+            // (Named first: GCC 12 may free a temporary of a co_await expression too soon.)
+            const std::string file = co_await garderLaFile();
+            std::string raison = avecLaFile(messageLiaisonIllisible, file);
+            co_await oublierCar(std::move(raison));
             co_return;
         }
         if (!jeton || !hex) {
@@ -104,7 +145,10 @@ QCoro::Task<> AppliNotifier::demarrer() {
         }
         if (!cle) {
             // A key that cannot be read cannot sign anything: the device must be paired again.
-            co_await oublierCar(messageLiaisonIllisible);
+            // (Named first: GCC 12 may free a temporary of a co_await expression too soon.)
+            const std::string file = co_await garderLaFile();
+            std::string raison = avecLaFile(messageLiaisonIllisible, file);
+            co_await oublierCar(std::move(raison));
             co_return;
         }
         api->poserJetonAppareil(*jeton);
@@ -135,7 +179,10 @@ QCoro::Task<> AppliNotifier::demarrer() {
             co_return;
         }
         if (erreur && (erreur->statut == 401 || erreur->statut == 403)) {
-            co_await oublier();
+            // The venue no longer knows this device: what it still holds can never leave under it.
+            const std::string file = co_await garderLaFile();
+            std::string raison = file.empty() ? std::string() : avecLaFile(messageAppareilInconnu, file);
+            co_await oublierCar(std::move(raison));
             co_return;
         }
         if (!cache) {
@@ -241,6 +288,34 @@ QCoro::Task<> AppliNotifier::oublierCar(std::string raison) {
     } catch (const std::exception&) {
     }
     if (garde) poserEtat(ALier{std::move(raison)});
+}
+
+std::string AppliNotifier::messageFileNonPartie(int64_t n, bool copiee) {
+    const bool une = n == 1;
+    std::string message = une ? "1 opération gardée sur cet appareil n’a pas pu partir"
+                              : std::to_string(n) + " opérations gardées sur cet appareil n’ont pas pu partir";
+    if (copiee)
+        message += une ? " : elle est copiée" : " : elles sont copiées";
+    else
+        message += une ? " et n’a pas pu être copiée" : " et n’ont pas pu être copiées";
+    return message + (copiee ? " à part sur l’appareil, sans rien effacer ; " : " : ") +
+           "prévenez le gérant pour qu’il vérifie les ventes et les paiements.";
+}
+
+std::string AppliNotifier::avecLaFile(const std::string& raison, const std::string& file) {
+    return file.empty() ? raison : raison + " " + file;
+}
+
+QCoro::Task<std::string> AppliNotifier::garderLaFile() {
+    auto base = m_base;
+    std::vector<FileOperation> file;
+    try {
+        file = co_await base->premieres(std::numeric_limits<int>::max());
+    } catch (const std::exception&) {
+        co_return std::string();
+    }
+    if (file.empty()) co_return std::string();
+    co_return messageFileNonPartie(static_cast<int64_t>(file.size()), copierFile(base->chemin(), file));
 }
 
 std::string AppliNotifier::messageBaseEcartee(std::optional<int64_t> ecartees) {

@@ -83,6 +83,13 @@ public:
         "Les données enregistrées sur cet appareil ont disparu depuis son dernier démarrage (effacées "
         "ou réinstallées). Ce qui était gardé sur cet appareil avant n’est peut-être jamais parti : "
         "prévenez le gérant pour qu’il vérifie les ventes et les paiements.";
+    // The venue answered that it does not know this device (401 or 403).
+    static constexpr const char* messageAppareilInconnu =
+        "L’établissement ne reconnaît plus cet appareil : liez-le de nouveau avec un code de l’espace "
+        "patron.";
+    // What is added to the reason a pairing is forgotten for when operations were still queued: `n`
+    // of them, copied beside the database or not (`copiee`).
+    static std::string messageFileNonPartie(int64_t n, bool copiee);
     // What the staff are told when the database is found damaged while the device runs: nothing can
     // be kept on it any more until the next start sets the file aside.
     static constexpr const char* messageBaseAbimee =
@@ -93,6 +100,11 @@ public:
 private:
     // `oublier`, then `ALier` with that reason.
     QCoro::Task<> oublierCar(std::string raison);
+    // Before a pairing is forgotten against the staff's will: the operations still queued, which can
+    // never leave under it, are copied (envelopes whole) to a file beside the database, kept, before
+    // the database is emptied. Gives what to tell the staff of them, empty when none was queued.
+    QCoro::Task<std::string> garderLaFile();
+    static std::string avecLaFile(const std::string& raison, const std::string& file);
     // Builds and publishes `Pret` from a configuration answer {"appareil", "configuration"}.
     // `avis`, when not empty, is shown to the staff as a warning that stays until it is tapped.
     void pret(const Json& reponse, const CleAppareil& cle, bool leger, std::string avis = {});

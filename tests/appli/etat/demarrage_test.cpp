@@ -118,6 +118,59 @@ TEST_F(Demarrage, UneCleIlisibleOublieLAppairage) {
     coffre->valeurs["cle_privee"] = "pas-une-cle";
     EXPECT_EQ(demarrer(), EtatAppli(ALier{AppliNotifier::messageLiaisonIllisible}));
     EXPECT_TRUE(coffre->valeurs.empty());
+    EXPECT_TRUE(QDir(dossier.path()).entryList({"*.file-non-partie-*"}).isEmpty());
+}
+
+// A pairing forgotten against the staff's will while operations are queued (the key unreadable, the
+// venue no longer knowing the device): they can never leave under it, so they are copied whole to a
+// file beside the database, readable by the user alone, before the queue is emptied, and the pairing
+// screen says how many and to warn the manager.
+TEST_F(Demarrage, UneLiaisonPerdueGardeACoteLesOperationsEnFile) {
+    struct Cas {
+        const char* nom;
+        std::function<void()> perdre;
+        std::string raison;
+    };
+    const std::vector<Cas> cas = {
+        {"clé illisible", [&] { coffre->valeurs["cle_privee"] = "pas-une-cle"; },
+         AppliNotifier::messageLiaisonIllisible},
+        {"appareil inconnu",
+         [&] {
+             serveur.scripter("GET", "/v1/appareils/configuration", Script::erreur(401, "appareil_inconnu", "Non."));
+         },
+         AppliNotifier::messageAppareilInconnu},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        appairer("caisse");
+        cacher();
+        attendre(base().mettreEnFile("op-1", "paiement.enregistrer", R"({"id": "op-1", "montant": 3500})"));
+        attendre(base().mettreEnFile("op-2", "commande.envoyer", R"({"id": "op-2"})"));
+        c.perdre();
+        EXPECT_EQ(demarrer(), EtatAppli(ALier{c.raison + " " + AppliNotifier::messageFileNonPartie(2, true)}));
+        EXPECT_FALSE(attendre(base().premiere()));
+        const QStringList copies = QDir(dossier.path()).entryList({"brasto.sqlite.file-non-partie-*.json"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        QFile copie(dossier.filePath(copies[0]));
+        EXPECT_EQ(copie.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        ASSERT_TRUE(copie.open(QIODevice::ReadOnly));
+        const Json lignes = decoderJson(copie.readAll().toStdString());
+        ASSERT_TRUE(lignes.is_array());
+        ASSERT_EQ(lignes.size(), 2u);
+        EXPECT_EQ(lignes[0]["id_operation"], "op-1");
+        EXPECT_EQ(lignes[0]["type"], "paiement.enregistrer");
+        EXPECT_EQ(lignes[0]["enveloppe"]["montant"], 3500);
+        EXPECT_EQ(lignes[1]["id_operation"], "op-2");
+
+        serveur.effacerScripts();
+        conteneur = std::make_unique<moteur::Conteneur>();
+        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files))
+            QFile::remove(dossier.filePath(f));
+        coffre->valeurs.clear();
+    }
+    EXPECT_EQ(AppliNotifier::messageFileNonPartie(1, false),
+              "1 opération gardée sur cet appareil n’a pas pu partir et n’a pas pu être copiée : prévenez le gérant "
+              "pour qu’il vérifie les ventes et les paiements.");
 }
 
 // A secure-store file cut short (a power cut while it was written, a full disk) holds a key that
