@@ -240,6 +240,19 @@ std::string ilYa(std::string_view iso) {
     return d.empty() || d == "à l’instant" ? "à l’instant" : "il y a " + d;
 }
 
+std::string poids(int64_t grammes) {
+    if (grammes < 1000) return std::to_string(grammes) + " g";
+    std::string texte = std::to_string(grammes / 1000);
+    if (const int64_t reste = grammes % 1000; reste != 0) {
+        std::string decimales = std::to_string(reste);
+        decimales.insert(0, 3 - decimales.size(), '0');
+        while (decimales.back() == '0')
+            decimales.pop_back();
+        texte += "," + decimales;
+    }
+    return texte + " kg";
+}
+
 std::string pluriel(std::size_t n, const std::string& mot) {
     return std::to_string(n) + " " + mot + (n >= 2 ? "s" : "");
 }

@@ -21,6 +21,10 @@ Instant horloge();
 // "—" (U+2014) for no amount.
 std::string montant(std::optional<int64_t> valeur);
 
+// "750 g" below a kilogram; from 1000 g, the kilograms with their decimals and a comma ("1 kg",
+// "1,5 kg", "2,005 kg"), computed in integers.
+std::string poids(int64_t grammes);
+
 // The instant moved one hour later, so that its UTC calendar fields read Benin wall time.
 Instant heureBenin(Instant instant);
 

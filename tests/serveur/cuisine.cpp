@@ -2,6 +2,8 @@
 // tickets they make, lines served, dishes sold out.
 #include "serveur/module.h"
 
+#include "noyau/format.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QDateTime>
@@ -216,26 +218,12 @@ Json epuiser(Operation& op, bool epuise) {
     return acceptee();
 }
 
-// A weight as the order screen writes it: "750 g", "1,25 kg", "2 kg".
-std::string poidsEnCuisine(long long grammes) {
-    if (grammes < 1000) return std::to_string(grammes) + " g";
-    std::string texte = std::to_string(grammes / 1000);
-    if (const long long reste = grammes % 1000; reste != 0) {
-        std::string decimales = std::to_string(reste);
-        decimales.insert(0, 3 - decimales.size(), '0');
-        while (decimales.back() == '0')
-            decimales.pop_back();
-        texte += "," + decimales;
-    }
-    return texte + " kg";
-}
-
-// A line as the board shows it: a weighed dish's weight comes first among its options, as the cook
-// needs it to make the portion.
+// A line as the board shows it: a weighed dish's weight comes first among its options, written as
+// the order screen writes it, as the cook needs it to make the portion.
 Json ligneEnCuisine(const Json& ligne) {
     Json copie = ligne;
     if (const long long poids = entier(ligne, "poids_g"); poids > 0) {
-        Json options = Json::array({poidsEnCuisine(poids)});
+        Json options = Json::array({format::poids(poids)});
         for (const Json& option : ligne.value("options", Json::array()))
             options.push_back(option);
         copie["options"] = std::move(options);

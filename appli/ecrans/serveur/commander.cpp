@@ -548,7 +548,7 @@ public:
         if (!l.nomsOptions.empty())
             gauche.push_back(texte(joindre(l.nomsOptions, ", "), {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue})}));
         if (boutique || l.poidsG) {
-            std::string montant = l.poidsG ? libellePoids(*l.poidsG) + " · " : std::string();
+            std::string montant = l.poidsG ? format::poids(*l.poidsG) + " · " : std::string();
             montant += format::montant(montants::produit(l.prix, l.quantite));
             gauche.push_back(texte(montant, {.style = jetons::texte(jetons::t12, {.couleur = Couleurs::attenue, .graisse = 600})}));
         }

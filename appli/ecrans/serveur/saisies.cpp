@@ -23,19 +23,6 @@
 
 using namespace moteur;
 
-std::string libellePoids(int64_t grammes) {
-    if (grammes < 1000) return std::to_string(grammes) + " g";
-    std::string texte = std::to_string(grammes / 1000);
-    if (const int64_t reste = grammes % 1000; reste != 0) {
-        std::string decimales = std::to_string(reste);
-        decimales.insert(0, 3 - decimales.size(), '0');
-        while (decimales.back() == '0')
-            decimales.pop_back();
-        texte += "," + decimales;
-    }
-    return texte + " kg";
-}
-
 std::optional<int64_t> prixAuPoids(int64_t prixKilo, int64_t grammes) {
     return montants::dansLaPlage((static_cast<__int128>(prixKilo) * grammes + 2500) / 5000 * 5);
 }
@@ -232,7 +219,7 @@ public:
         std::vector<std::pair<int64_t, std::string>> rapides;
         if (poids) {
             for (int64_t g : {250, 500, 1000, 2000, 5000})
-                rapides.emplace_back(g, libellePoids(g));
+                rapides.emplace_back(g, format::poids(g));
         } else {
             for (int64_t plus : {0, 1000, 2000})
                 if (const auto p = montants::somme(e.prix, plus); p && *p > 0) rapides.emplace_back(*p, format::montant(p));
@@ -245,7 +232,7 @@ public:
         std::string libelle;
         if (poids)
             libelle = v < 1 ? "Ajouter"
-                            : "Ajouter " + libellePoids(v) + " · " + format::montant(prixAuPoids(e.prix, v));
+                            : "Ajouter " + format::poids(v) + " · " + format::montant(prixAuPoids(e.prix, v));
         else
             libelle = "Ajouter à " + format::montant(v);
         std::function<void()> action;

@@ -15,10 +15,6 @@
 #include <utility>
 #include <vector>
 
-// "750 g" below a kilogram; from 1000 g, the kilograms with their decimals and a comma ("1 kg",
-// "1,5 kg", "2,005 kg"), computed in integers.
-std::string libellePoids(int64_t grammes);
-
 // The price of a weight at a price per kilogram, to the nearest 5 F, halves upwards:
 // (prix × grammes + 2500) ÷ 5000 × 5, in 128 bits; nothing when it leaves the 64-bit range.
 std::optional<int64_t> prixAuPoids(int64_t prixKilo, int64_t grammes);

@@ -1,6 +1,7 @@
 // What a dish needs before it enters an order: the weight label and price, the option rules, and
 // the weight, price and option dialogs as staff use them.
 #include "ecrans/serveur/saisies.h"
+#include "noyau/format.h"
 
 #include "appli/ui/kit_essai.h"
 #include "ui/bouton.h"
@@ -23,7 +24,7 @@ TEST(LibellePoids, GrammesPuisKilogrammesAvecVirgule) {
                                                    {2005, "2,005 kg"},  {2050, "2,05 kg"},    {5000, "5 kg"},
                                                    {999999, "999,999 kg"}};
     for (const auto& [g, attendu] : cas)
-        EXPECT_EQ(libellePoids(g), attendu) << g;
+        EXPECT_EQ(format::poids(g), attendu) << g;
 }
 
 TEST(PrixAuPoids, AuCinqFrancsLePlusProcheSansDepasser) {
