@@ -130,6 +130,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
         if (illisible) {
             // (Named first: GCC 12 may free a temporary of a co_await expression too soon.)
             const std::string file = co_await garderLaFile();
+            if (!garde) co_return;
             std::string raison = avecLaFile(messageLiaisonIllisible, file);
             co_await oublierCar(std::move(raison));
             co_return;
@@ -147,6 +148,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
             // A key that cannot be read cannot sign anything: the device must be paired again.
             // (Named first: GCC 12 may free a temporary of a co_await expression too soon.)
             const std::string file = co_await garderLaFile();
+            if (!garde) co_return;
             std::string raison = avecLaFile(messageLiaisonIllisible, file);
             co_await oublierCar(std::move(raison));
             co_return;
@@ -181,6 +183,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
         if (erreur && (erreur->statut == 401 || erreur->statut == 403)) {
             // The venue no longer knows this device: what it still holds can never leave under it.
             const std::string file = co_await garderLaFile();
+            if (!garde) co_return;
             std::string raison = file.empty() ? std::string() : avecLaFile(messageAppareilInconnu, file);
             co_await oublierCar(std::move(raison));
             co_return;
