@@ -124,7 +124,12 @@ void verifierFichier(Connexion& cx) {
 // version 4 their answers. True when the file had no schema yet (a new file).
 bool preparerSchema(Connexion& cx) {
     verifierFichier(cx);
-    if (versionSchema(cx) >= 4) return false;
+    const int trouvee = versionSchema(cx);
+    if (trouvee >= 4) return false;
+    // A file that reads as new although a log lay beside it: the log was spoiled (a kill, a power
+    // cut) and all it held is unreadable. It is damaged, not lost: set aside with it.
+    if (trouvee == 0 && cx.journalALOuverture())
+        throw BaseEndommagee("Base locale : fichier endommagé (journal illisible)");
     return cx.transaction([&] {
         // Another process may have done it between the check and the lock.
         const int version = versionSchema(cx);

@@ -2,13 +2,14 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -62,7 +63,8 @@ bool fichierPresent(const std::string& chemin) {
 
 // Renames the damaged file and its journal files (a log left beside a new file would be replayed
 // into it) to "<chemin>.abimee-<date>-<heure>", with "-2", "-3"… when that name is taken. The new
-// name, or none when the file could not be moved.
+// name, or none when nothing could be moved (nothing there, or a folder that cannot be written).
+// Whatever lies there is moved, a folder too.
 std::optional<std::string> mettreDeCote(const std::string& chemin) {
     const std::string base =
         chemin + ".abimee-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
@@ -74,12 +76,35 @@ std::optional<std::string> mettreDeCote(const std::string& chemin) {
         if (libre) break;
         cible = base + "-" + std::to_string(n);
     }
-    if (!QFile::rename(QString::fromStdString(chemin), QString::fromStdString(cible))) return std::nullopt;
+    std::error_code erreur;
+    std::filesystem::rename(std::filesystem::path(chemin), std::filesystem::path(cible), erreur);
+    if (erreur) return std::nullopt;
     for (const char* suffixe : kAnnexes) {
         if (fichierPresent(chemin + suffixe))
-            QFile::rename(QString::fromStdString(chemin + suffixe), QString::fromStdString(cible + suffixe));
+            std::filesystem::rename(std::filesystem::path(chemin + suffixe), std::filesystem::path(cible + suffixe),
+                                    erreur);
     }
     return cible;
+}
+
+// A copy of the write-ahead log left beside the file by a process that did not close it, taken
+// before SQLite reads it (a log it finds spoiled is dropped at the next write or close). None
+// when there is no such log or it cannot be copied.
+std::optional<std::string> copierJournal(const std::string& chemin) {
+    std::error_code erreur;
+    const std::filesystem::path journal(chemin + "-wal");
+    const auto taille = std::filesystem::file_size(journal, erreur);
+    if (erreur || taille == 0) return std::nullopt;
+    const std::string copie = chemin + ".journal-ouverture";
+    std::filesystem::copy_file(journal, std::filesystem::path(copie),
+                               std::filesystem::copy_options::overwrite_existing, erreur);
+    if (erreur) return std::nullopt;
+    return copie;
+}
+
+// What SQLite cannot open, or open for writing, for what the file is or where it lies.
+bool inaccessible(int code) {
+    return code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_IOERR || code == SQLITE_READONLY;
 }
 
 } // namespace
@@ -90,9 +115,10 @@ void echouer(const char* action, std::string_view detail) {
 
 void echouer(sqlite3* db, const char* action) {
     const int code = sqlite3_errcode(db) & 0xff;
-    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
-        throw BaseEndommagee("Base locale : " + std::string(action) + " impossible (" + sqlite3_errmsg(db) + ")");
-    echouer(action, sqlite3_errmsg(db));
+    const std::string texte = "Base locale : " + std::string(action) + " impossible (" + sqlite3_errmsg(db) + ")";
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) throw BaseEndommagee(texte);
+    if (inaccessible(code)) throw BaseInaccessible(texte);
+    throw ErreurBase(texte);
 }
 
 std::optional<int64_t> entierEnLectureSeule(const std::string& chemin, const char* sql) {
@@ -199,15 +225,46 @@ void Connexion::synchro(bool complete) {
 
 sqlite3* Connexion::ouvrir() {
     if (m_db) return m_db;
+    m_journal = copierJournal(m_chemin);
+    const auto sansCopie = [this] {
+        if (!m_journal) return;
+        std::error_code erreur;
+        std::filesystem::remove(std::filesystem::path(*m_journal), erreur);
+        m_journal.reset();
+    };
+    std::string raison;
+    try {
+        sqlite3* db = ouvrirFichier();
+        sansCopie();
+        return db;
+    } catch (const BaseEndommagee& e) {
+        raison = e.what();
+    } catch (const BaseInaccessible& e) {
+        raison = e.what();
+    } catch (...) {
+        sansCopie();
+        throw;
+    }
+    std::optional<std::string> ecartee = mettreDeCote(m_chemin);
+    if (!ecartee) {
+        sansCopie();
+        throw StockageEnDefaut(raison);
+    }
+    // The log as it was found goes with the file, in place of what SQLite left of it.
+    if (m_journal) {
+        std::error_code erreur;
+        std::filesystem::rename(std::filesystem::path(*m_journal), std::filesystem::path(*ecartee + "-wal"), erreur);
+        sansCopie();
+    }
+    m_ecartee = std::move(ecartee);
+    // A new file; when even that cannot be made, the storage is at fault.
     try {
         return ouvrirFichier();
-    } catch (const BaseEndommagee&) {
-        std::optional<std::string> ecartee = mettreDeCote(m_chemin);
-        if (!ecartee) throw;
-        m_ecartee = std::move(ecartee);
+    } catch (const BaseEndommagee& e) {
+        throw StockageEnDefaut(e.what());
+    } catch (const BaseInaccessible& e) {
+        throw StockageEnDefaut(e.what());
     }
-    // A new file; when even that fails, the failure is the caller's.
-    return ouvrirFichier();
 }
 
 sqlite3* Connexion::ouvrirFichier() {
@@ -221,16 +278,27 @@ sqlite3* Connexion::ouvrirFichier() {
     if (rc != SQLITE_OK) {
         const std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
+        if (inaccessible(rc & 0xff))
+            throw BaseInaccessible("Base locale : " + std::string(kOuverture) + " impossible (" + detail + ")");
         echouer(kOuverture, detail);
     }
     sqlite3_busy_timeout(db, kAttenteVerrouMs);
     m_db = db;
     try {
+        // A file the device may not write (SQLite then opens it for reading alone) is of no use.
+        if (sqlite3_db_readonly(db, "main") == 1)
+            throw BaseInaccessible("Base locale : " + std::string(kOuverture) + " impossible (fichier en lecture seule)");
         // WAL: a commit appends to the log and syncs it once, instead of writing, syncing and
         // deleting a journal. FULL: every commit is on the disk when it returns.
         sql("PRAGMA journal_mode = WAL", kOuverture);
         sql("PRAGMA synchronous = FULL", kOuverture);
         if (m_preparer) m_preparer(*this);
+    } catch (const ErreurBase& e) {
+        // A full disk: moving the file aside would not help.
+        const bool plein = (sqlite3_errcode(m_db) & 0xff) == SQLITE_FULL;
+        fermer();
+        if (plein) throw StockageEnDefaut(e.what());
+        throw;
     } catch (...) {
         fermer();
         throw;

@@ -29,6 +29,20 @@ public:
     using ErreurBase::ErreurBase;
 };
 
+// The file cannot be opened for writing (something else in its place, no permission, an I/O error,
+// a read-only file).
+class BaseInaccessible : public ErreurBase {
+public:
+    using ErreurBase::ErreurBase;
+};
+
+// The device's storage is at fault: the file cannot be opened, nor moved aside for a new one (the
+// folder cannot be written, the disk is full). Nothing the application does can mend it.
+class StockageEnDefaut : public ErreurBase {
+public:
+    using ErreurBase::ErreurBase;
+};
+
 namespace sqlite {
 
 constexpr const char* kLecture = "lecture";
@@ -38,7 +52,7 @@ constexpr const char* kOuverture = "ouverture";
 // Throws ErreurBase("Base locale : <action> impossible (<detail>)").
 [[noreturn]] void echouer(const char* action, std::string_view detail);
 // The same with SQLite's text for the last failure on `db`: BaseEndommagee when it says the file is
-// damaged.
+// damaged, BaseInaccessible when it cannot be opened or written for what it is or where it lies.
 [[noreturn]] void echouer(sqlite3* db, const char* action);
 
 // The integer in the first column of the first row of `sql`, read from the file at `chemin` opened
@@ -85,9 +99,11 @@ public:
 
     // Opened at the first statement: the folder is made, a new file is created with mode 0600 and
     // an existing one is set to it (with its journal files), then `preparer` runs. A file found
-    // damaged while it is opened and prepared (BaseEndommagee, which `preparer` may throw too) is
-    // renamed beside itself with the date and time, its journal files with it, and a new one is
-    // made in its place: nothing is deleted, and the device is never left with a file it cannot open.
+    // damaged or inaccessible while it is opened and prepared (BaseEndommagee, which `preparer` may
+    // throw too, or BaseInaccessible) is renamed beside itself with the date and time, its journal
+    // files with it, and a new one is made in its place: nothing is deleted, and the device is never
+    // left with a file it cannot open. The log found at opening goes aside as it was on the disk,
+    // before SQLite read it. When nothing can be moved, or the disk is full, StockageEnDefaut.
     Connexion(std::string chemin, Preparation preparer);
     ~Connexion();
     Connexion(const Connexion&) = delete;
@@ -96,6 +112,9 @@ public:
     const std::string& chemin() const { return m_chemin; }
     // Where the damaged file was set aside by this connection, if it was.
     const std::optional<std::string>& ecartee() const { return m_ecartee; }
+    // Whether a write-ahead log with content lay beside the file when it was opened (the process
+    // that wrote it did not close it): a file that then reads as new lost what that log held.
+    bool journalALOuverture() const { return m_journal.has_value(); }
 
     // A statement prepared at its first use and kept: `sql` must be a string literal (it is the key).
     Requete requete(const char* sql, const char* action);
@@ -149,6 +168,7 @@ private:
     sqlite3* m_db = nullptr;
     std::map<const char*, sqlite3_stmt*> m_requetes;
     std::optional<std::string> m_ecartee;
+    std::optional<std::string> m_journal; // a copy of the log found at opening, while it is opened
 };
 
 } // namespace sqlite

@@ -472,15 +472,22 @@ TEST_F(BaseLocaleTest, OrdreDesInstructionsEtFermetureQuiAttendLaFile) {
 }
 
 TEST_F(BaseLocaleTest, ErreursDeSQLiteEnFrancaisAvecLeurTexte) {
-    // A folder where the file should be.
-    QDir(dossier.path()).mkpath("dossier.sqlite");
-    BaseLocale illisible(dossier.filePath("dossier.sqlite").toStdString());
-    try {
-        attendre(illisible.reglage("mode"));
-        ADD_FAILURE() << "aucune erreur";
-    } catch (const ErreurBase& e) {
-        EXPECT_EQ(std::string(e.what()), "Base locale : ouverture impossible (unable to open database file)");
+    // A file that cannot be made where nothing can be moved aside (its folder is a file): the
+    // storage is at fault.
+    {
+        QFile fichier(dossier.filePath("fichier"));
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
     }
+    BaseLocale illisible(dossier.filePath("fichier/brasto.sqlite").toStdString());
+    for (int essai = 0; essai < 2; ++essai) {
+        try {
+            attendre(illisible.reglage("mode"));
+            ADD_FAILURE() << "aucune erreur";
+        } catch (const StockageEnDefaut& e) {
+            EXPECT_EQ(std::string(e.what()), "Base locale : ouverture impossible (unable to open database file)");
+        }
+    }
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"fichier"});
 
     // A lock held by another connection: briefly, the write waits; too long, it fails.
     attendre(base->poserReglage("mode", "normal"));
@@ -582,13 +589,66 @@ TEST_F(BaseLocaleTest, UnFichierAbimeEstMisDeCoteEtRemplace) {
         EXPECT_EQ(fichiersCommencantPar(dossierBase, "brasto.sqlite.abimee-").size(), 1);
     }
 
-    // A file that cannot be opened for another reason (a folder in its place) is not set aside.
+    // Something SQLite cannot open at all (a folder in the file's place, with what it holds) is set
+    // aside the same way, whole.
     const std::string cheminDossier = dossier.filePath("dossier.sqlite").toStdString();
-    QDir(dossier.path()).mkpath("dossier.sqlite");
-    BaseLocale illisible(cheminDossier);
-    EXPECT_THROW(attendre(illisible.ouverture()), ErreurBase);
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(cheminDossier)).isDir());
-    EXPECT_TRUE(fichiersCommencantPar(dossier.path(), "dossier.sqlite.").isEmpty());
+    QDir(dossier.path()).mkpath("dossier.sqlite/contenu");
+    BaseLocale inaccessible(cheminDossier);
+    const OuvertureBase ouverture = attendre(inaccessible.ouverture());
+    EXPECT_TRUE(ouverture.neuve);
+    ASSERT_TRUE(ouverture.ecartee);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(*ouverture.ecartee + "/contenu")).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(cheminDossier)).isFile());
+    attendre(inaccessible.poserReglage("mode", "normal"));
+    EXPECT_EQ(attendre(inaccessible.reglage("mode")), "normal");
+}
+
+// A process killed before it closed the file leaves its log beside it. When that log is spoiled
+// (a power cut, a bad sector) SQLite drops it, and a file whose content was all in the log reads
+// as new: that is damage, not a deletion. The file is set aside with the log as it was found.
+TEST_F(BaseLocaleTest, UnJournalAbimeApresUnArretBrutalEstMisDeCoteAvecLeFichier) {
+    const QString dossierBase = QFileInfo(QString::fromStdString(chemin())).absolutePath();
+    for (int i = 0; i < 3; ++i)
+        attendre(base->mettreEnFile("op" + std::to_string(i), "t", "{}"));
+    // The files as a kill leaves them: the connection still open.
+    const auto lire = [](const std::string& nom) {
+        QFile f(QString::fromStdString(nom));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nom;
+        return f.readAll();
+    };
+    const QByteArray fichier = lire(chemin());
+    QByteArray journal = lire(chemin() + "-wal");
+    ASSERT_GT(journal.size(), 32);
+    base.reset();
+    const auto ecrire = [](const std::string& nom, const QByteArray& octets) {
+        QFile f(QString::fromStdString(nom));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << nom;
+        f.write(octets);
+    };
+    QFile::remove(QString::fromStdString(chemin() + "-shm"));
+    ecrire(chemin(), fichier);
+
+    // An intact log is read back: nothing is set aside.
+    ecrire(chemin() + "-wal", journal);
+    base = std::make_unique<BaseLocale>(chemin());
+    EXPECT_EQ(attendre(base->ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 0}));
+    EXPECT_EQ(attendre(base->premieres(10)).size(), 3u);
+    base.reset();
+
+    // The same log with its header spoiled.
+    QFile::remove(QString::fromStdString(chemin() + "-shm"));
+    ecrire(chemin(), fichier);
+    journal.replace(16, 4, QByteArray(4, '\xff'));
+    ecrire(chemin() + "-wal", journal);
+    base = std::make_unique<BaseLocale>(chemin());
+    const OuvertureBase ouverture = attendre(base->ouverture());
+    EXPECT_TRUE(ouverture.neuve);
+    ASSERT_TRUE(ouverture.ecartee);
+    EXPECT_EQ(ouverture.enAttenteEcartee, std::nullopt);
+    EXPECT_EQ(lire(*ouverture.ecartee + "-wal"), journal);
+    EXPECT_EQ(fichiersCommencantPar(dossierBase, "brasto.sqlite.abimee-").size(), 1);
+    EXPECT_EQ(fichiersCommencantPar(dossierBase, "brasto.sqlite.journal").size(), 0);
+    EXPECT_TRUE(attendre(base->premieres(10)).empty());
 }
 
 // A set-aside file whose queue can still be read gives its count; a set-aside name already taken
