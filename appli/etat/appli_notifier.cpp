@@ -24,6 +24,28 @@ namespace {
 
 constexpr const char* kJeton = "jeton_appareil";
 constexpr const char* kCle = "cle_privee";
+// The venue's relay box, kept with the pairing: {"adresse", "empreinte"}.
+constexpr const char* kBoitier = "boitier_relais";
+
+// The relay box a configuration names, as secure storage keeps it; empty when it names none.
+std::string texteBoitier(const Configuration& configuration) {
+    const auto adresse = configuration.adresseRelais();
+    const auto empreinte = configuration.empreinteRelais();
+    if (configuration.autorite() != "relais" || !adresse || !empreinte) return {};
+    return Json{{"adresse", *adresse}, {"empreinte", *empreinte}}.dump();
+}
+
+// The relay box kept in secure storage, none when absent or unreadable.
+std::optional<Boitier> lireBoitier(const std::optional<std::string>& texte) {
+    if (!texte) return std::nullopt;
+    const Json valeur = decoderJson(*texte);
+    if (!valeur.is_object()) return std::nullopt;
+    const auto adresse = valeur.find("adresse");
+    const auto empreinte = valeur.find("empreinte");
+    if (adresse == valeur.end() || empreinte == valeur.end() || !adresse->is_string() || !empreinte->is_string())
+        return std::nullopt;
+    return Boitier{adresse->get<std::string>(), empreinte->get<std::string>()};
+}
 
 // A configuration answer that start-up can use: the device and the venue as their views read them.
 bool reponseLisible(const Json& reponse) {
@@ -116,12 +138,13 @@ QCoro::Task<> AppliNotifier::demarrer() {
     auto base = m_base;
     poserEtat(Chargement{});
     try {
-        std::optional<std::string> jeton, hex, plafond;
+        std::optional<std::string> jeton, hex, plafond, boitier;
         bool illisible = false;
         try {
             jeton = co_await coffre->lire(kJeton);
             hex = co_await coffre->lire(kCle);
             plafond = co_await coffre->lire(SeqCoffre::cle);
+            boitier = co_await coffre->lire(kBoitier);
         } catch (const CoffreIllisible&) {
             // The store was damaged: the key is lost, as if it could not be read.
             illisible = true;
@@ -136,9 +159,21 @@ QCoro::Task<> AppliNotifier::demarrer() {
             co_return;
         }
         if (!jeton || !hex) {
-            poserEtat(ALier{});
+            // No pairing in the store. When the local data show there was one (the store wiped, a
+            // reinstall that kept the data), what they still hold can never leave under it.
+            const std::string file = co_await garderLaFile();
+            if (!garde) co_return;
+            const std::optional<std::string> configuration = co_await base->reglage("configuration");
+            if (!garde) co_return;
+            if (file.empty() && !configuration) {
+                poserEtat(ALier{});
+                co_return;
+            }
+            std::string raison = avecLaFile(messageLiaisonDisparue, file);
+            co_await oublierCar(std::move(raison));
             co_return;
         }
+        m_boitierGarde = boitier.value_or(std::string());
         std::optional<CleAppareil> cle;
         try {
             cle = CleAppareil::depuisHex(*hex);
@@ -164,7 +199,12 @@ QCoro::Task<> AppliNotifier::demarrer() {
         const std::optional<std::string> texteCache = co_await base->reglage("configuration");
         const std::optional<Json> cache = decoderCache(texteCache);
         if (!garde) co_return;
-        if (cache) poserBoitier(Configuration((*cache)["configuration"]));
+        // The box the cached configuration names, else the one kept with the pairing (the local
+        // data were set aside or lost): the venue may be reachable through it alone.
+        if (cache)
+            poserBoitier(Configuration((*cache)["configuration"]));
+        else
+            api->poserBoitier(lireBoitier(boitier));
 
         std::optional<ErreurApi> erreur;
         std::optional<Json> reponse;
@@ -176,6 +216,8 @@ QCoro::Task<> AppliNotifier::demarrer() {
         if (!garde) co_return;
         if (reponse && reponseLisible(*reponse)) {
             co_await base->poserReglage("configuration", reponse->dump());
+            if (!garde) co_return;
+            co_await garderBoitier(Configuration((*reponse)["configuration"]));
             if (!garde) co_return;
             pret(*reponse, *cle, leger, avis);
             co_return;
@@ -192,7 +234,11 @@ QCoro::Task<> AppliNotifier::demarrer() {
             poserEtat(EnErreur{messageConnexionImpossible});
             co_return;
         }
+        co_await garderBoitier(Configuration((*cache)["configuration"]));
+        if (!garde) co_return;
         pret(*cache, *cle, leger, avis);
+    } catch (const StockageEnDefaut&) {
+        if (garde) poserEtat(EnErreur{messageStockageEnDefaut});
     } catch (const std::exception&) {
         // Secure storage or the database failed: the error screen offers a retry.
         if (garde) poserEtat(EnErreur{textes::erreurInconnue});
@@ -247,6 +293,8 @@ QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bo
         if (garde) m_seqs = seqs;
         co_await coffre->ecrire(kCle, cle.enHex());
         co_await coffre->ecrire(kJeton, jetonAppareil);
+        if (garde) m_boitierGarde.reset(); // whatever a pairing before this one left
+        if (garde) co_await garderBoitier(Configuration(reponse["configuration"]));
         api->poserJetonAppareil(jetonAppareil);
         co_await base->poserReglage("mode", leger ? "leger" : "normal");
         Json cache = Json::object();
@@ -286,6 +334,11 @@ QCoro::Task<> AppliNotifier::oublierCar(std::string raison) {
         co_await coffre->effacer(SeqCoffre::cle);
     } catch (const std::exception&) {
     }
+    try {
+        co_await coffre->effacer(kBoitier);
+    } catch (const std::exception&) {
+    }
+    if (garde) m_boitierGarde = std::string();
     try {
         co_await base->toutEffacer();
     } catch (const std::exception&) {
@@ -370,6 +423,22 @@ void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger
     if (m_seqs) operations->suivreNumeros([seqs = m_seqs](int64_t seq) { SeqCoffre::noter(seqs, seq); });
     poserEtat(Pret{std::move(appareil), std::move(configuration), estLeger, std::move(operations)});
     if (!avis.empty()) annoncesDe(ref()).attentionTenue(std::move(avis));
+}
+
+QCoro::Task<> AppliNotifier::garderBoitier(Configuration configuration) {
+    const auto garde = this->garde();
+    auto coffre = m_coffre;
+    const std::string texte = texteBoitier(configuration);
+    if (m_boitierGarde == texte) co_return;
+    try {
+        if (texte.empty())
+            co_await coffre->effacer(kBoitier);
+        else
+            co_await coffre->ecrire(kBoitier, texte);
+        if (garde) m_boitierGarde = texte;
+    } catch (const std::exception&) {
+        // Kept for the next start, which writes it again.
+    }
 }
 
 void AppliNotifier::poserBoitier(const Configuration& configuration) {

@@ -83,6 +83,15 @@ public:
         "Les données enregistrées sur cet appareil ont disparu depuis son dernier démarrage (effacées "
         "ou réinstallées). Ce qui était gardé sur cet appareil avant n’est peut-être jamais parti : "
         "prévenez le gérant pour qu’il vérifie les ventes et les paiements.";
+    // The secure store holds no pairing any more while the local data show there was one.
+    static constexpr const char* messageLiaisonDisparue =
+        "La liaison de cet appareil a disparu de son stockage sécurisé (effacé ou réinstallé) : liez-le de "
+        "nouveau avec un code de l’espace patron.";
+    // The local database can be neither opened nor set aside for a new one.
+    static constexpr const char* messageStockageEnDefaut =
+        "Le stockage de cet appareil est en défaut : ses données ne peuvent être ni ouvertes ni mises de côté "
+        "(disque plein, protégé en écriture ou abîmé). Libérez de la place ou faites vérifier l’appareil, puis "
+        "réessayez. Prévenez le gérant.";
     // The venue answered that it does not know this device (401 or 403).
     static constexpr const char* messageAppareilInconnu =
         "L’établissement ne reconnaît plus cet appareil : liez-le de nouveau avec un code de l’espace "
@@ -113,11 +122,17 @@ private:
     QCoro::Task<std::string> reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> plafond);
     // Sets the relay box of the client when the configuration names one, else clears it.
     void poserBoitier(const Configuration& configuration);
+    // Keeps the relay box the configuration names (or none) with the pairing in secure storage, so
+    // that a device whose local data are lost still reaches the venue through it. Writes only what
+    // changed since `m_boitierGarde`; a failure costs nothing but that.
+    QCoro::Task<> garderBoitier(Configuration configuration);
 
     std::shared_ptr<Coffre> m_coffre;
     std::shared_ptr<Api> m_api;
     std::shared_ptr<BaseLocale> m_base;
     std::shared_ptr<SeqCoffre> m_seqs; // the bound of this pairing's numbers, once known
+    // The relay box as secure storage holds it (its text, empty for none); none when not known.
+    std::optional<std::string> m_boitierGarde;
     moteur::Abonnement m_abimee;       // the database found damaged while open
 };
 

@@ -139,6 +139,7 @@ TEST_F(Demarrage, UneLiaisonPerdueGardeACoteLesOperationsEnFile) {
              serveur.scripter("GET", "/v1/appareils/configuration", Script::erreur(401, "appareil_inconnu", "Non."));
          },
          AppliNotifier::messageAppareilInconnu},
+        {"coffre vidé", [&] { coffre->valeurs.clear(); }, AppliNotifier::messageLiaisonDisparue},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -171,6 +172,35 @@ TEST_F(Demarrage, UneLiaisonPerdueGardeACoteLesOperationsEnFile) {
     EXPECT_EQ(AppliNotifier::messageFileNonPartie(1, false),
               "1 opération gardée sur cet appareil n’a pas pu partir et n’a pas pu être copiée : prévenez le gérant "
               "pour qu’il vérifie les ventes et les paiements.");
+}
+
+// A secure store found empty on a device whose data show a pairing (the store wiped, a reinstall
+// that kept the data): the pairing screen says why, what was queued is set aside as above, and the
+// device pairs again with a new code, the copy kept.
+TEST_F(Demarrage, UnCoffreVideApresUneLiaisonLeDitEtLAppareilSeLieDeNouveau) {
+    appairer("caisse");
+    cacher();
+    coffre->valeurs.clear();
+    EXPECT_EQ(demarrer(), EtatAppli(ALier{AppliNotifier::messageLiaisonDisparue}));
+    EXPECT_TRUE(serveur.requetes().empty());
+    EXPECT_FALSE(reglage("configuration"));
+
+    appairer("caisse");
+    cacher();
+    attendre(base().mettreEnFile("op-1", "commande.envoyer", R"({"id": "op-1"})"));
+    coffre->valeurs.clear();
+    conteneur = std::make_unique<moteur::Conteneur>();
+    EXPECT_EQ(demarrer(),
+              EtatAppli(ALier{std::string(AppliNotifier::messageLiaisonDisparue) + " " +
+                              AppliNotifier::messageFileNonPartie(1, true)}));
+    serveur.ajouterCodeLiaison("482915", "caisse");
+    EXPECT_EQ(attendre(conteneur->notifier(appliProvider).lier("482915", false, "Caisse")), std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    EXPECT_EQ(QDir(dossier.path()).entryList({"brasto.sqlite.file-non-partie-*.json"}, QDir::Files).size(), 1);
+
+    // Paired again, the device starts on its new pairing and says nothing more.
+    conteneur = std::make_unique<moteur::Conteneur>();
+    EXPECT_TRUE(std::holds_alternative<Pret>(demarrer()));
 }
 
 // A secure-store file cut short (a power cut while it was written, a full disk) holds a key that
@@ -408,6 +438,118 @@ TEST_F(BasePerdue, UnFichierAbimeEnMarcheLeDitEtLeProchainDemarrageLeMetDeCote) 
     ASSERT_EQ(vues->size(), 1u);
     EXPECT_EQ(vues->at(0).texte, AppliNotifier::messageBaseEcartee(std::nullopt));
     EXPECT_GT(numeroSuivant(), avant);
+}
+
+// The local data set aside or lost while the internet is down and the venue's relay box answers:
+// the box is kept with the pairing in secure storage, so the device starts through it and says at
+// once what became of its data.
+TEST_F(BasePerdue, SansInternetLeBoitierGardeAvecLaLiaisonSertAuDemarrage) {
+    struct Cas {
+        const char* nom;
+        std::function<void(const std::string&)> perdre;
+        std::string avis;
+    };
+    const std::vector<Cas> cas = {
+        {"fichier abîmé",
+         [](const std::string& chemin) {
+             QFile f(QString::fromStdString(chemin));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(5000, 'z'));
+         },
+         AppliNotifier::messageBaseEcartee(std::nullopt)},
+        {"fichier effacé",
+         [](const std::string& chemin) {
+             for (const char* suffixe : {"", "-wal", "-shm"})
+                 QFile::remove(QString::fromStdString(chemin + suffixe));
+         },
+         AppliNotifier::messageBasePerdue},
+    };
+    Json configuration = serveur.configuration();
+    configuration["autorite"] = "relais";
+    configuration["adresse_relais"] = serveur.boitier().adresse;
+    configuration["empreinte_certificat_relais"] = serveur.boitier().empreinte;
+    serveur.configuration() = configuration;
+    int n = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        demarrerEtGarder(0, "app-" + std::to_string(++n));
+        serveur.arreter(Cote::Serveur);
+        const size_t parLeBoitier = serveur.requetes("GET", "/v1/appareils/configuration", Cote::Relais).size();
+        const auto vues = redemarrer([&] { c.perdre(cheminBase()); });
+        ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+        EXPECT_EQ(serveur.requetes("GET", "/v1/appareils/configuration", Cote::Relais).size(), parLeBoitier + 1);
+        ASSERT_EQ(vues->size(), 1u);
+        EXPECT_EQ(vues->at(0).texte, c.avis);
+        ASSERT_TRUE(api().boitier());
+        EXPECT_EQ(api().boitier()->empreinte, serveur.boitier().empreinte);
+
+        serveur.demarrer(Cote::Serveur);
+        conteneur = std::make_unique<moteur::Conteneur>();
+        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files))
+            QFile::remove(dossier.filePath(f));
+        coffre->valeurs.clear();
+    }
+}
+
+// The write-ahead log spoiled by a kill while all the file held was in it: the device says its data
+// were damaged and set aside (with the log as it was), not that they were deleted.
+TEST_F(BasePerdue, UnJournalAbimeApresUnArretBrutalEstDitCommeUnFichierAbime) {
+    demarrerEtGarder(3);
+    QByteArray fichier, journal;
+    {
+        QFile f(QString::fromStdString(cheminBase()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        fichier = f.readAll();
+        QFile j(QString::fromStdString(cheminBase() + "-wal"));
+        ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+        journal = j.readAll();
+    }
+    ASSERT_GT(journal.size(), 32);
+    journal.replace(16, 4, QByteArray(4, '\xff'));
+    const auto vues = redemarrer([&] {
+        QFile::remove(QString::fromStdString(cheminBase() + "-shm"));
+        for (const auto& [suffixe, octets] : {std::pair{"", fichier}, std::pair{"-wal", journal}}) {
+            QFile f(QString::fromStdString(cheminBase() + suffixe));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(octets);
+        }
+    });
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    ASSERT_EQ(vues->size(), 1u);
+    EXPECT_EQ(vues->at(0).texte, AppliNotifier::messageBaseEcartee(std::nullopt));
+    ASSERT_EQ(ecartes().size(), 1);
+    QFile garde(dossier.filePath(ecartes()[0] + "-wal"));
+    ASSERT_TRUE(garde.open(QIODevice::ReadOnly));
+    EXPECT_EQ(garde.readAll(), journal);
+    EXPECT_EQ(numeroSuivant(), SeqCoffre::bloc + 1);
+}
+
+// A database that can be neither opened nor set aside: the error screen says in plain words that
+// the storage is at fault, at each retry. Something in the file's place is moved aside at once.
+TEST_F(BasePerdue, UnFichierQuiNePeutSOuvrirEstMisDeCoteOuLeStockageEstMisEnCause) {
+    demarrerEtGarder(0);
+    auto vues = redemarrer([&] {
+        for (const char* suffixe : {"", "-wal", "-shm"})
+            QFile::remove(QString::fromStdString(cheminBase() + suffixe));
+        QDir(dossier.path()).mkpath("brasto.sqlite");
+    });
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    ASSERT_EQ(vues->size(), 1u);
+    EXPECT_EQ(vues->at(0).texte, AppliNotifier::messageBaseEcartee(std::nullopt));
+
+    // The folder the file lies in cannot be written: nothing can be moved.
+    conteneur = std::make_unique<moteur::Conteneur>();
+    FabriquesServices f = *conteneur->lire(fabriquesProvider);
+    const QString fichier = dossier.filePath("fichier");
+    {
+        QFile bloque(fichier);
+        ASSERT_TRUE(bloque.open(QIODevice::WriteOnly));
+    }
+    f.base = [fichier] { return std::make_shared<BaseLocale>((fichier + "/brasto.sqlite").toStdString()); };
+    poserFabriquesServices(*conteneur, f);
+    EXPECT_EQ(demarrer(), EtatAppli(EnErreur{AppliNotifier::messageStockageEnDefaut}));
+    attendre(conteneur->notifier(appliProvider).demarrer()); // "Réessayer"
+    EXPECT_EQ(etatAppli(), EtatAppli(EnErreur{AppliNotifier::messageStockageEnDefaut}));
 }
 
 // The bound of the numbers goes ahead of them in secure storage, a block at a time, not at each one.
