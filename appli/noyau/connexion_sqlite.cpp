@@ -92,10 +92,11 @@ std::optional<std::string> mettreDeCote(const std::string& chemin) {
 // when there is no such log or it cannot be copied.
 std::optional<std::string> copierJournal(const std::string& chemin) {
     std::error_code erreur;
+    const std::string copie = chemin + ".journal-ouverture";
+    std::filesystem::remove(std::filesystem::path(copie), erreur); // left by a process killed while opening
     const std::filesystem::path journal(chemin + "-wal");
     const auto taille = std::filesystem::file_size(journal, erreur);
     if (erreur || taille == 0) return std::nullopt;
-    const std::string copie = chemin + ".journal-ouverture";
     std::filesystem::copy_file(journal, std::filesystem::path(copie),
                                std::filesystem::copy_options::overwrite_existing, erreur);
     if (erreur) return std::nullopt;
