@@ -377,7 +377,7 @@ bool aEmpreinte(const QSslCertificate& certificat, const std::string& empreinte)
 }
 
 std::string avecBarre(std::string chemin) {
-    if (chemin.empty() || chemin.front() != '/') chemin.insert(0, "/");
+    if (chemin.empty() || chemin.front() != '/') chemin.insert(chemin.begin(), '/');
     return chemin;
 }
 

@@ -14,7 +14,8 @@ std::chrono::year_month_day jourBenin(format::Instant date, int n) {
 }
 
 std::string deuxChiffresHoraires(unsigned v) {
-    return (v < 10 ? "0" : "") + std::to_string(v);
+    const std::string chiffres = std::to_string(v);
+    return (v < 10 ? "0" : "") + chiffres;
 }
 
 } // namespace

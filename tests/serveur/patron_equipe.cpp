@@ -369,9 +369,11 @@ std::string csvDu(const Json& bilan) {
     for (const Json& l : bilan["membres"]) {
         const Json& m = l["membre"];
         csv += champ(texte(m, "nom_affiche")) + ";" + champ(texte(m, "poste"));
-        for (const char* cle : {"jours", "minutes", "retards", "minutes_retard", "departs_oublies", "ventes", "encaisse",
-                                "pourboires", "avances", "salaire_mensuel", "reste_a_payer"})
-            csv += ";" + (l[cle].is_number_integer() ? std::to_string(l[cle].get<long long>()) : std::string());
+        for (const char* cle : {"jours", "minutes", "retards", "minutes_retard", "departs_oublies", "ventes",
+                                "encaisse", "pourboires", "avances", "salaire_mensuel", "reste_a_payer"}) {
+            csv += ';';
+            if (l[cle].is_number_integer()) csv += std::to_string(l[cle].get<long long>());
+        }
         csv += "\n";
     }
     return csv;

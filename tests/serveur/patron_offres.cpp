@@ -157,7 +157,7 @@ Json bonLu(const Json& etat, const Json& bon) {
         total += entier(l, "prix_estime");
         message += "\n- " + std::to_string(entier(l, "quantite")) + " " + texte(l, "unite") + " " + texte(l, "nom");
     }
-    if (!texte(bon, "note").empty()) message += "\n" + texte(bon, "note");
+    if (const std::string note = texte(bon, "note"); !note.empty()) message += "\n" + note;
     b["total_estime"] = total;
     b["texte"] = message + "\nMerci, " + texte(etat["configuration"]["etablissement"], "nom") + ".";
     return b;

@@ -175,9 +175,9 @@ public:
 
 private:
     PtrElement ligne(int64_t valeur, bool piece) {
-        const std::string cle = (piece ? "p" : "b") + std::to_string(valeur);
-        const std::string mot = piece ? "pièce" : "billet";
         const std::string v = std::to_string(valeur);
+        const std::string cle = (piece ? "p" : "b") + v;
+        const std::string mot = piece ? "pièce" : "billet";
         auto rang = rangee(
             {cree<BoiteTaillee>(96.0, std::nullopt,
                                 ::texte(format::montant(valeur), {.style = jetons::texte(jetons::t16, {.graisse = 800})})),

@@ -185,7 +185,9 @@ PtrElement Inventaires::construire(Contexte&) const {
         for (const Json& i : liste) {
             const std::int64_t ecart = lecture::entierOu(i, "ecart");
             const std::int64_t valeur = lecture::entierOu(i, "valeur_ecart");
-            Enfants droite{badgeEcart(ecart, "Juste")};
+            // Not a one-element list then push_back: GCC 12 at -O3 reports that push_back out of bounds.
+            Enfants droite;
+            droite.push_back(badgeEcart(ecart, "Juste"));
             if (valeur != 0) droite.push_back(patron::texteAttenue(format::montant(valeur), jetons::t(13)));
             std::string second = format::ilYa(lecture::texte(i, "le"));
             second += " · " + lecture::texte(i, "membre");

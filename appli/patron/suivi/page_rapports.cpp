@@ -111,8 +111,8 @@ PtrElement sortie(const Json& m) {
     for (size_t i = 0; i < details.size(); ++i) detail += (i ? " · " : "") + details[i];
     const int64_t montant = lecture::entierOu(m, "montant");
     const bool sort = montant < 1;
-    const std::string somme =
-        sort ? "\u2212" + format::montant(montant < 0 ? -montant : montant) : "+" + format::montant(montant);
+    const std::string chiffres = format::montant(montant < 0 ? -montant : montant);
+    const std::string somme = (sort ? "\u2212" : "+") + chiffres;
     return rangee({cree<Etendu>(suivi::pile(
                        {cree<RangeeRepliee>(8, Enfants{cree<patron::BadgePatron>(libelle, ton),
                                                       patron::texteAttenue(suivi::dateLongue(lecture::texte(m, "journee")), jetons::t(14, 20))}),
