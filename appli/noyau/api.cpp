@@ -118,6 +118,7 @@ struct Reponse {
     int statut = 0;
     QByteArray typeContenu;
     QByteArray corps;
+    bool renvoyee = false; // see `Echange::envoisEntiers`
 };
 
 // The body is read as it arrives so that its size is capped while it downloads.
@@ -126,6 +127,10 @@ struct Echange {
     std::int64_t maximum = 0;
     bool connecte = false;
     bool tropGros = false;
+    // How many times the whole body left: the HTTP client sends a request again, on a new
+    // connection, when the one it was sent on closes before any answer, so an answer may come to a
+    // second sending while the peer took the first.
+    int envoisEntiers = 0;
 
     void lire(QNetworkReply* r) {
         if (!r->isOpen()) return;
@@ -194,6 +199,9 @@ QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRe
             echange->refuser(brut);
     });
     QObject::connect(brut, &QNetworkReply::readyRead, brut, [echange, brut] { echange->lire(brut); });
+    QObject::connect(brut, &QNetworkReply::uploadProgress, brut, [echange](qint64 envoyes, qint64 total) {
+        if (envoyes > 0 && envoyes == total) ++echange->envoisEntiers;
+    });
 
     QElapsedTimer chrono;
     chrono.start();
@@ -217,6 +225,7 @@ QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRe
     reponse.statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reponse.typeContenu = r->rawHeader("Content-Type");
     reponse.corps = std::move(echange->corps);
+    reponse.renvoyee = echange->envoisEntiers > 1;
     co_return reponse;
 }
 
@@ -321,7 +330,12 @@ Json interpreterJson(const Reponse& reponse) {
         reponse.typeContenu.toLower().contains("application/json"))
         valeur = decoder(reponse.corps);
     if (reponse.statut < 400) return valeur;
-    leverErreur(reponse.statut, valeur, textes::erreurInconnue, true);
+    try {
+        leverErreur(reponse.statut, valeur, textes::erreurInconnue, true);
+    } catch (ErreurApi& e) {
+        if (reponse.renvoyee) e.details["apres_renvoi"] = true;
+        throw;
+    }
 }
 
 std::string sansBarreFinale(std::string base) {

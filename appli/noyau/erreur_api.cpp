@@ -32,6 +32,10 @@ bool ErreurApi::estHorloge() const {
     return statut == 0 && details.is_object() && details.value("horloge", false) == true;
 }
 
+bool ErreurApi::estApresRenvoi() const {
+    return statut != 0 && details.is_object() && details.value("apres_renvoi", false) == true;
+}
+
 std::string messageDErreur(std::exception_ptr erreur) {
     try {
         if (erreur) std::rethrow_exception(erreur);

@@ -32,6 +32,9 @@ public:
     // for `injoignable()` (false when a relay box may have taken it before).
     static ErreurApi horloge(bool injoignable = true);
     bool estHorloge() const;
+    // An error status that answered the HTTP client's second sending of the request, made after the
+    // first had left whole: it tells nothing of what the peer did with the first.
+    bool estApresRenvoi() const;
 
 private:
     std::string m_texte;

@@ -417,9 +417,11 @@ QCoro::Task<Resultat> Operations::envoyerAvecCodes(Identite identite, std::strin
         }
         if (echec->statut == 0 && envoi < kEnvois) continue;
         // An error status below 500 is the server's answer to the request as a whole: nothing was
-        // applied. Anything else may hide an envelope applied: it stays kept.
+        // applied by it. The envelope is forgotten only when no earlier sending of it may have
+        // reached the venue; otherwise it stays kept and goes again under its id. Anything else
+        // may hide an envelope applied: it stays kept.
         if (echec->statut >= 400 && echec->statut < 500) {
-            co_await m_base.oublierSansReponse(id);
+            if (!gardee && envoi == 1 && !echec->estApresRenvoi()) co_await m_base.oublierSansReponse(id);
             throw *echec;
         }
         if (echec->statut == 0) throw SansReponse();
@@ -460,14 +462,10 @@ QCoro::Task<bool> Operations::envoyerLesSansReponse(std::vector<EnvoiSansReponse
         verifierVivant(vivant);
         if (echec && echec->estHorloge()) throw *echec;                                 // kept
         if (echec && (echec->statut < 400 || echec->statut >= 500)) throw HorsLigne(); // kept
-        if (echec) {
-            // Refused as a whole: nothing was applied, and its author learns it late.
-            co_await m_base.oublierSansReponse(envoi.idOperation);
-            verifierVivant(vivant);
-            m_refus.emettre(Resultat{envoi.idOperation, IssueOperation::refusee, echec->code, echec->message,
-                                     std::nullopt});
-            continue;
-        }
+        // Refused as a whole: nothing was applied by this request, but the envelope went before
+        // without an answer and may be applied: it stays kept for its form, whose next tap sends it
+        // again under its id, and the action that sent it now is not sent either.
+        if (echec) throw *echec;
         co_await reponseRecue(envoi.cle, envoi.idOperation, recus.front());
         verifierVivant(vivant);
         for (const Resultat& r : recus) {

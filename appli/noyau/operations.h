@@ -139,7 +139,8 @@ public:
     // Throws HorsLigne when the queue cannot be emptied or the network is down, SansReponse when
     // this envelope may have gone and no answer came, PrecedenteEnregistree when an earlier
     // unanswered envelope was just recorded (this one is not sent), ErreurApi for any other failure
-    // (an error status or an unreadable answer: below 500 nothing was applied and nothing is kept).
+    // (an error status or an unreadable answer: below 500 that request applied nothing, and the
+    // envelope is not kept unless an earlier sending of it may have reached the venue).
     QCoro::Task<Resultat> executer(Identite identite, std::string type, Json donnees,
                                    OptionsExecution options = {});
 
@@ -174,7 +175,8 @@ private:
     // while it sends an envelope other than `id` (the flush then goes on alone).
     QCoro::Task<ResultatsParId> attendreVidage(QCoro::Task<ResultatsParId> vidage, std::string id);
     // Sends again the envelopes of other actions whose answer never came; true when one of them
-    // turns out recorded. Throws HorsLigne when one still gets no answer (it stays kept).
+    // turns out recorded. Throws HorsLigne when one still gets no answer, ErreurApi when one is
+    // refused as a whole (either way it stays kept).
     // The answer of a kept envelope came: a recorded one stays on the disk for its form's next call,
     // anything else is forgotten.
     QCoro::Task<> reponseRecue(std::string cle, std::string idOperation, Resultat resultat);

@@ -837,3 +837,79 @@ TEST_F(OperationsTest, DateFausseLesOperationsAttendentQuElleSoitCorrigee) {
     EXPECT_EQ(tete(), std::nullopt);
     EXPECT_EQ(idsAppliques(), (std::vector<std::string>{suivante.id}));
 }
+
+// A discount sent to the relay box, which applies it and loses the connection before answering:
+// the HTTP client sends the request again on a new connection, and that second sending is refused
+// as a whole (the member's session expired meanwhile). The refusal says nothing of the first
+// sending: the envelope stays kept, and the form's next tap sends it again under its id.
+TEST_F(OperationsTest, UnRefusDuRenvoiDuClientHttpGardeLEnveloppe) {
+    api->poserBoitier(serveur.boitier());
+    serveur.scripterOperation("ligne.remise", Json::object()); // no real bill behind it
+    const OptionsExecution code{.pin = kPinAuteur, .action = Operations::nouvelleAction()};
+    const Json remise{{"session", "s-1"}, {"type", "pourcentage"}, {"valeur", 10}, {"code_promo", "BIENVENUE"}};
+    serveur.enchainer("POST", "/v1/operations",
+                      {Script::avecPanne(essai::Panne::CouperAvantTete),
+                       Script::erreur(401, "session_expiree", "Session expirée.")},
+                      Cote::Relais);
+    try {
+        executer("ligne.remise", remise, code);
+        ADD_FAILURE() << "aucune erreur";
+    } catch (const ErreurApi& e) {
+        EXPECT_EQ(e.statut, 401);
+    }
+    ASSERT_EQ(serveur.requetes("POST", "/v1/operations", Cote::Relais).size(), 2u);
+    ASSERT_EQ(idsAppliques().size(), 1u);
+    const std::string id = idsAppliques()[0];
+    EXPECT_EQ(attendre(base->sansReponse()).size(), 1u);
+
+    const Resultat r = executer("ligne.remise", remise, code);
+    EXPECT_EQ(r.id, id);
+    EXPECT_EQ(r.resultat, IssueOperation::acceptee);
+    EXPECT_EQ(idsAppliques(), std::vector<std::string>{id});
+}
+
+// A discount applied and its answer lost is kept; the member's session then expires. Whether its
+// own form taps again or another action sends it first, the request is refused as a whole: the
+// envelope stays kept (nothing is announced as refused, the other action is not sent), and once
+// the member is signed in again the form's tap gets it through under its first id.
+TEST_F(OperationsTest, UneEnveloppeGardeeRefuseeEnBlocResteGardee) {
+    serveur.scripterOperation("ligne.remise", Json::object());
+    serveur.scripterOperation("caisse.depense", Json::object());
+    const Json remise{{"session", "s-1"}, {"type", "pourcentage"}, {"valeur", 10}, {"code_promo", "BIENVENUE"}};
+    const Script sessionExpiree = Script::erreur(401, "session_expiree", "Session expirée.");
+    for (const bool parUneAutreAction : {false, true}) {
+        SCOPED_TRACE(parUneAutreAction ? "envoyée par une autre action" : "envoyée par son formulaire");
+        serveur.effacerScripts();
+        serveur.oublierRequetes();
+        const size_t appliquees = idsAppliques().size();
+        const OptionsExecution code{.pin = kPinAuteur, .action = Operations::nouvelleAction()};
+        serveur.scripter("POST", "/v1/operations", Script::avecPanne(essai::Panne::CouperAvantTete));
+        EXPECT_THROW(executer("ligne.remise", remise, code), SansReponse);
+        ASSERT_EQ(idsAppliques().size(), appliquees + 1);
+        const std::string id = idsAppliques().back();
+
+        std::vector<Resultat> publies;
+        auto abonnement = operations->refus().ecouter([&](const Resultat& r) { publies.push_back(r); });
+        serveur.scripter("POST", "/v1/operations", sessionExpiree);
+        try {
+            if (parUneAutreAction)
+                executer("caisse.depense", Json{{"mouvement", "dep-1"}, {"montant", 500}},
+                         {.pin = kPinAuteur, .action = Operations::nouvelleAction()});
+            else
+                executer("ligne.remise", remise, code);
+            ADD_FAILURE() << "aucune erreur";
+        } catch (const ErreurApi& e) {
+            EXPECT_EQ(e.statut, 401);
+        }
+        EXPECT_TRUE(publies.empty());
+        ASSERT_EQ(attendre(base->sansReponse()).size(), 1u);
+        EXPECT_EQ(attendre(base->sansReponse())[0].idOperation, id);
+
+        serveur.effacerScripts();
+        const Resultat r = executer("ligne.remise", remise, code);
+        EXPECT_EQ(r.id, id);
+        EXPECT_EQ(r.resultat, IssueOperation::acceptee);
+        EXPECT_EQ(idsAppliques().size(), appliquees + 1);
+        EXPECT_TRUE(attendre(base->sansReponse()).empty());
+    }
+}
