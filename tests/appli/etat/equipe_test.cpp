@@ -346,6 +346,26 @@ TEST_F(Canal, LeTourRelitToutesLes30SecondesCanalOuvertEt5SecondesCanalFerme) {
     EXPECT_EQ(etatEquipe().version, depart + 2);
 }
 
+// A cut: the screens read again every 5 s from the loss on, and the tries to open the channel again
+// (after 2 s, then 4, 6, 8 s more) never put the next reading off.
+TEST_F(Canal, CanalCoupeLeTourGardeSonRythmeMalgreLesReconnexions) {
+    pretA("cuisine");
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    avancer(3s); // anywhere in the 30-s tick
+    serveur.arreter(Cote::Serveur);
+    ASSERT_TRUE(attendreQue([&] { return !etatEquipe().tempsReel; }));
+    const int64_t coupure = horloge.monotoneMs();
+    std::vector<int64_t> lectures;
+    int64_t version = etatEquipe().version;
+    while (horloge.monotoneMs() - coupure < 21'000) {
+        avancer(250ms, 250ms);
+        if (etatEquipe().version == version) continue;
+        version = etatEquipe().version;
+        lectures.push_back(horloge.monotoneMs() - coupure);
+    }
+    EXPECT_EQ(lectures, (std::vector<int64_t>{5000, 10000, 15000, 20000}));
+}
+
 TEST_F(Canal, LeTourRejoueLaFileEtAnnonceLesRefusDesOperationsRejouees) {
     const auto vues = suivreAnnonces();
     pretA("cuisine");
