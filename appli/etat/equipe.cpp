@@ -233,6 +233,8 @@ QCoro::Task<std::optional<std::string>> EquipeNotifier::connecter(Membre membre,
         if (erreur->statut == 423) co_return messages::messageRefus("pin_bloque");
         if (erreur->statut == 401) co_return std::string("Code incorrect.");
         if (erreur->statut > 0) co_return erreur->message;
+        // No answer while the device's clock is wrong: setting it is what the staff must do.
+        if (erreur->estHorloge() || api->horlogeFausse()) co_return std::string(textes::horlogeFausse);
         co_return std::string(textes::connexionImpossible);
     }
     if (!garde) co_return std::nullopt;
