@@ -64,12 +64,17 @@ EtatEquipe EtatEquipe::copie(ChangementsEquipe c) const {
     return e;
 }
 
+// What the tick does: nothing; sending the queue alone (nobody listens on the device); refreshing
+// the screens and sending the queue every 5 s while the channel is down, every 30 s while it is open.
+enum class Rythme { aucun, file, canalFerme, canalOuvert };
+
 struct EquipeNotifier::Prive {
     std::shared_ptr<Api> api;
     std::shared_ptr<BaseLocale> base;
     moteur::Minuterie minuteurVerrou;
     moteur::Minuterie minuteurReconnexion;
     moteur::Minuterie minuteurTour;
+    Rythme rythme = Rythme::aucun;
     moteur::Minuterie minuteurMembres;
     int64_t derniereActivite = 0;
     // The current channel and its number: events of any other number belong to a channel that is
@@ -82,6 +87,28 @@ struct EquipeNotifier::Prive {
     int echecs = 0;
     bool arrete = false;
     moteur::Abonnement refus;
+
+    // The tick at `r`. One already running at that rhythm goes on as it is: a channel opened again
+    // does not postpone a tick that is due.
+    void rythmer(EquipeNotifier& n, Rythme r) {
+        if (r == rythme && minuteurTour.active()) return;
+        minuteurTour.annuler();
+        rythme = r;
+        switch (r) {
+        case Rythme::aucun:
+            break;
+        case Rythme::file:
+            minuteurTour = moteur::Minuterie(
+                std::chrono::seconds(5), [&n] { n.ref().lancer(n.renvoyerFile()); }, true);
+            break;
+        case Rythme::canalFerme:
+        case Rythme::canalOuvert:
+            minuteurTour = moteur::Minuterie(
+                r == Rythme::canalOuvert ? std::chrono::seconds(30) : std::chrono::seconds(5), [&n] { n.tour(); },
+                true);
+            break;
+        }
+    }
 
     // Reads the members again when nobody is signed in on a ready device.
     void relireMembres(EquipeNotifier& n) {
@@ -206,6 +233,8 @@ QCoro::Task<std::optional<std::string>> EquipeNotifier::connecter(Membre membre,
         if (erreur->statut == 423) co_return messages::messageRefus("pin_bloque");
         if (erreur->statut == 401) co_return std::string("Code incorrect.");
         if (erreur->statut > 0) co_return erreur->message;
+        // No answer while the device's clock is wrong: setting it is what the staff must do.
+        if (erreur->estHorloge() || api->horlogeFausse()) co_return std::string(textes::horlogeFausse);
         co_return std::string(textes::connexionImpossible);
     }
     if (!garde) co_return std::nullopt;
@@ -303,18 +332,18 @@ bool EquipeNotifier::peutEcouter() const {
 }
 
 void EquipeNotifier::ecouter() {
-    d->minuteurTour.annuler();
-    if (d->arrete || !pret()) return;
+    if (d->arrete || !pret()) {
+        d->rythmer(*this, Rythme::aucun);
+        return;
+    }
     if (!peutEcouter()) {
         // Nobody signed in where staff sign in: no channel and no refresh, but what the queue holds
         // (left by a crash or a sign-out, signed with its author) goes as the network allows.
-        d->minuteurTour = moteur::Minuterie(
-            std::chrono::seconds(5), [this] { ref().lancer(renvoyerFile()); }, true);
+        d->rythmer(*this, Rythme::file);
         ref().lancer(renvoyerFile());
         return;
     }
-    d->minuteurTour = moteur::Minuterie(
-        etat().tempsReel ? std::chrono::seconds(30) : std::chrono::seconds(5), [this] { tour(); }, true);
+    d->rythmer(*this, etat().tempsReel ? Rythme::canalOuvert : Rythme::canalFerme);
 
     const uint64_t numero = ++d->numeroCanal;
     d->canalPerdu = false;
@@ -359,8 +388,7 @@ void EquipeNotifier::ecouter() {
         const bool apresUnePerte = d->echecs > 0;
         d->echecs = 0;
         poserEtat(etat().copie({.tempsReel = true}));
-        d->minuteurTour = moteur::Minuterie(
-            std::chrono::seconds(30), [this] { tour(); }, true);
+        d->rythmer(*this, Rythme::canalOuvert);
         if (apresUnePerte) rafraichir();
         ref().lancer(renvoyerFile());
     });
@@ -395,6 +423,8 @@ void EquipeNotifier::perdu(uint64_t numero) {
     if (d->arrete || numero != d->numeroCanal || d->canalPerdu) return;
     d->canalPerdu = true;
     if (etat().tempsReel) poserEtat(etat().copie({.tempsReel = false}));
+    // Down from now: the tick runs every 5 s, whatever the tries to open it again do.
+    d->rythmer(*this, Rythme::canalFerme);
     ++d->echecs;
     d->minuteurReconnexion =
         moteur::Minuterie(std::chrono::seconds(delaiReconnexion(d->echecs)), [this] { relancerEcoute(); });
@@ -433,7 +463,7 @@ void EquipeNotifier::arreter() {
     d->arrete = true;
     d->minuteurVerrou.annuler();
     d->minuteurReconnexion.annuler();
-    d->minuteurTour.annuler();
+    d->rythmer(*this, Rythme::aucun);
     d->minuteurMembres.annuler();
     d->refus.annuler();
     d->fermerCanal(true);

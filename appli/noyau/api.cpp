@@ -1,10 +1,12 @@
 #include "noyau/api.h"
 
 #include "noyau/erreur_api.h"
+#include "noyau/format.h"
 #include "noyau/textes.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -15,6 +17,10 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QTimer>
+
+#include <botan/pk_keys.h>
+#include <botan/pkix_types.h>
+#include <botan/x509cert.h>
 
 #include <algorithm>
 #include <coroutine>
@@ -395,16 +401,73 @@ std::string avecBarre(std::string chemin) {
     return chemin;
 }
 
+bool erreurDeDates(const QSslError& e) {
+    return e.error() == QSslError::CertificateNotYetValid || e.error() == QSslError::CertificateExpired;
+}
+
+// No trusted authority found above the certificate: what an authority out of its dates leaves, as
+// the TLS library leaves an expired one out of those it is given to trust.
+bool erreurDEmetteur(const QSslError& e) {
+    return e.error() == QSslError::UnableToGetLocalIssuerCertificate ||
+           e.error() == QSslError::UnableToGetIssuerCertificate ||
+           e.error() == QSslError::UnableToVerifyFirstCertificate;
+}
+
+bool horsDeSesDates(const QSslCertificate& certificat, const QDateTime& instant) {
+    return instant < certificat.effectiveDate() || instant > certificat.expiryDate();
+}
+
+Botan::X509_Certificate versBotan(const QSslCertificate& certificat) {
+    const QByteArray der = certificat.toDer();
+    return Botan::X509_Certificate(reinterpret_cast<const uint8_t*>(der.constData()), size_t(der.size()));
+}
+
+// Whether `autorite` signed `certificat`.
+bool signePar(const QSslCertificate& certificat, const QSslCertificate& autorite) {
+    if (certificat.isNull() || autorite.isNull()) return false;
+    try {
+        const Botan::X509_Certificate signe = versBotan(certificat);
+        const Botan::X509_Certificate emetteur = versBotan(autorite);
+        return signe.issuer_dn() == emetteur.subject_dn() &&
+               signe.check_signature(*emetteur.load_subject_public_key());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The certificates that TLS errors refuse for their dates alone (not valid yet, or expired): what a
+// device whose date is wrong sees of a sound chain. A missing issuer counts as such when one of
+// `racines` (the trusted authorities, asked for only then) signed the certificate and is itself out
+// of its dates: that authority is among those given. Empty for no error, or when any other error
+// comes with them: the chain is then refused for something else than the clock (another host, an
+// authority not trusted).
+QList<QSslCertificate> refusesPourLeursDates(const QList<QSslError>& erreurs,
+                                            const std::function<QList<QSslCertificate>()>& racines) {
+    QList<QSslCertificate> refuses;
+    std::optional<QList<QSslCertificate>> confiance;
+    // The TLS library's own time, which refused them.
+    const QDateTime maintenant = QDateTime::currentDateTimeUtc();
+    for (const QSslError& e : erreurs) {
+        if (e.certificate().isNull()) return {};
+        if (erreurDeDates(e)) {
+            refuses.append(e.certificate());
+            continue;
+        }
+        if (!erreurDEmetteur(e)) return {};
+        if (!confiance) confiance = racines();
+        const auto autorite = std::find_if(confiance->begin(), confiance->end(), [&](const QSslCertificate& r) {
+            return horsDeSesDates(r, maintenant) && signePar(e.certificate(), r);
+        });
+        if (autorite == confiance->end()) return {};
+        refuses.append(*autorite);
+    }
+    return refuses;
+}
+
 } // namespace
 
 std::string empreinteCertificat(const QByteArray& der) {
     return QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper().toStdString();
-}
-
-bool refusPourSesDates(const QList<QSslError>& erreurs) {
-    return !erreurs.isEmpty() && std::all_of(erreurs.begin(), erreurs.end(), [](const QSslError& e) {
-        return e.error() == QSslError::CertificateNotYetValid || e.error() == QSslError::CertificateExpired;
-    });
 }
 
 std::string urlServeurParDefaut() {
@@ -429,6 +492,9 @@ struct Api::Prive {
     bool baseInjoignable = false;
     // Requests refused by that connect whose failure is not delivered yet.
     int refusEnAttente = 0;
+    // The dates (ms since the epoch) of the certificates the server's chain was last refused for:
+    // the clock is wrong while it is outside one of them.
+    std::vector<std::pair<int64_t, int64_t>> datesRefusees;
 
     std::function<void(QNetworkReply*)> suivi() {
         return [this](QNetworkReply* reponse) {
@@ -446,31 +512,28 @@ struct Api::Prive {
                                            std::optional<QByteArray> corps,
                                            std::unique_ptr<QHttpMultiPart> multipart, Etapes etapes) {
         if (!api) throw ErreurApi::reseau();
+        api->revoirHorloge();
         if (api->d->baseInjoignable && api->d->client && connexionDirecte(*api->d->client, requete.url()) &&
             refusAussitot(requete.url())) {
             // Under way until then, as a reply would be: whoever waits for none is left waits for it.
             ++api->d->refusEnAttente;
             co_await TourSuivant{};
-            if (api) {
-                --api->d->refusEnAttente;
-                api->poserHorlogeFausse(false);
-            }
+            if (api) --api->d->refusEnAttente;
             throw ErreurApi::injoignable();
         }
         QPointer<QNetworkReply> reponse;
         // Bytes of the request left on a connection: the HTTP client may have lost that connection
         // and been refused a new one to try again, but the server may have what it sent.
         auto parti = std::make_shared<bool>(false);
-        // The server's certificate refused for its dates: nothing went, and the clock is at fault.
-        auto dates = std::make_shared<bool>(false);
+        // The server's certificate refused: nothing went; for its dates alone, the clock is at fault.
+        auto refus = std::make_shared<QList<QSslError>>();
         std::function<void(QNetworkReply*)> suivre = [suivi = api->d->suivi(), &reponse, parti,
-                                                      dates](QNetworkReply* r) {
+                                                      refus](QNetworkReply* r) {
             suivi(r);
             reponse = r;
             QObject::connect(r, &QNetworkReply::encrypted, r, [parti] { *parti = true; });
-            QObject::connect(r, &QNetworkReply::sslErrors, r, [dates](const QList<QSslError>& erreurs) {
-                *dates = refusPourSesDates(erreurs);
-            });
+            QObject::connect(r, &QNetworkReply::sslErrors, r,
+                             [refus](const QList<QSslError>& erreurs) { *refus = erreurs; });
             QObject::connect(r, &QNetworkReply::uploadProgress, r, [parti](qint64 envoyes, qint64) {
                 if (envoyes > 0) *parti = true;
             });
@@ -480,8 +543,7 @@ struct Api::Prive {
             valeur = co_await echanger(api->d->client, std::move(requete), std::move(verbe), std::move(corps),
                                        std::move(multipart), etapes, suivre);
         } catch (const ErreurApi& e) {
-            if (api) api->poserHorlogeFausse(*dates);
-            if (*dates) throw ErreurApi::horloge();
+            if (api && !refus->isEmpty() && api->noterDates(*refus)) throw ErreurApi::horloge();
             if (api && reponse && sansConnexion(reponse->error())) {
                 api->d->baseInjoignable = true;
                 const QNetworkReply::NetworkError erreur = reponse->error();
@@ -549,13 +611,34 @@ void Api::poserEnLigne(bool valeur) {
 }
 
 void Api::poserHorlogeFausse(bool valeur) {
+    if (!valeur) d->datesRefusees.clear();
     if (valeur == m_horlogeFausse) return;
     m_horlogeFausse = valeur;
     emit horlogeFausseChange(valeur);
 }
 
+bool Api::noterDates(const QList<QSslError>& erreurs) {
+    const QList<QSslCertificate> refuses =
+        refusesPourLeursDates(erreurs, [this] { return configurationTls().caCertificates(); });
+    if (refuses.isEmpty()) return false;
+    d->datesRefusees.clear();
+    for (const QSslCertificate& c : refuses)
+        d->datesRefusees.emplace_back(c.effectiveDate().toMSecsSinceEpoch(), c.expiryDate().toMSecsSinceEpoch());
+    poserHorlogeFausse(true);
+    return true;
+}
+
+void Api::revoirHorloge() {
+    if (!m_horlogeFausse) return;
+    const int64_t maintenant =
+        std::chrono::duration_cast<milliseconds>(format::horloge().time_since_epoch()).count();
+    for (const auto& [debut, fin] : d->datesRefusees)
+        if (maintenant < debut || maintenant > fin) return;
+    poserHorlogeFausse(false);
+}
+
 void Api::noterRefusTls(const QList<QSslError>& erreurs) {
-    poserHorlogeFausse(refusPourSesDates(erreurs));
+    noterDates(erreurs);
 }
 
 void Api::noterServeurJoint() {
@@ -625,6 +708,7 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
     std::optional<QByteArray> octets;
     if (corps) octets = QByteArray::fromStdString(corps->dump());
     QPointer<Api> garde(this);
+    revoirHorloge();
     // The relay box may have taken what it did not answer: then a server out of reach does not
     // mean that nothing went.
     const bool parLeBoitier = d->relais && m_boitier;

@@ -31,11 +31,6 @@ struct Boitier {
 // SHA-256 of the DER bytes, 32 upper-case hexadecimal pairs joined by ":".
 std::string empreinteCertificat(const QByteArray& der);
 
-// Whether TLS errors refuse a certificate for its dates alone (not valid yet, or expired): what a
-// device whose date is wrong sees of a sound certificate. False for no error, or when any other
-// error comes with them (then the certificate itself is not trusted).
-bool refusPourSesDates(const QList<QSslError>& erreurs);
-
 // The server API root of this build (the BRASTO_URL_SERVEUR build setting).
 std::string urlServeurParDefaut();
 // The extra certificate authorities this build trusts for the server: the PEM file named by the
@@ -112,10 +107,16 @@ public:
 
     const std::string& urlBase() const { return m_urlBase; }
     bool enLigne() const { return m_enLigne; }
-    // Whether the device's clock is wrong: the last attempt to reach the server was refused for
-    // its certificate's dates. Set by such a refusal, cleared by any other outcome of a request to
-    // the server (an answer, or none). The relay box, trusted by its fingerprint, says nothing of it.
+    // Whether the device's clock is wrong. Set when the server's chain is refused for the dates of
+    // one of its certificates (the server's own, or the authority that signed it); it then holds
+    // while the clock (`format::horloge`) is outside the dates of one of those certificates, as
+    // `revoirHorloge` finds. Any answer of the server clears it. A request that fails otherwise (no
+    // network, a certificate refused for another reason) says nothing of the clock, nor does the
+    // relay box (trusted by its fingerprint, whatever its dates).
     bool horlogeFausse() const { return m_horlogeFausse; }
+    // Clears the flag once the clock is within the dates it was set for. Every request (to the
+    // relay box or the server) does it first; whoever shows the flag does it every so often too.
+    void revoirHorloge();
     // What became of a connection to the server that the device opened outside this client (the
     // realtime channel): refused with these TLS errors, or opened.
     void noterRefusTls(const QList<QSslError>& erreurs);
@@ -132,6 +133,9 @@ private:
     struct Prive;
     void poserEnLigne(bool valeur);
     void poserHorlogeFausse(bool valeur);
+    // The chain refused with `erreurs`, when it is for dates alone: the clock is wrong from now on.
+    // True when it was.
+    bool noterDates(const QList<QSslError>& erreurs);
 
     std::string m_urlBase;
     std::optional<Boitier> m_boitier;

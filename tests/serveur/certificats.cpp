@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -41,13 +42,19 @@ Botan::X509_Cert_Options options(const std::string& nom, std::chrono::hours debu
     return o;
 }
 
-// A leaf for 127.0.0.1 and localhost signed by the authority, valid from `debut` to `fin` after now.
+// A leaf for 127.0.0.1 and localhost (or for `autreHote` alone) signed by the authority, valid from
+// `debut` to `fin` after now.
 CertificatServeur feuille(const Botan::X509_CA& ca, Botan::RandomNumberGenerator& alea,
-                          const Botan::EC_Group& courbe, std::chrono::hours debut, std::chrono::hours fin) {
+                          const Botan::EC_Group& courbe, std::chrono::hours debut, std::chrono::hours fin,
+                          const std::string& autreHote = {}) {
     Botan::ECDSA_PrivateKey cle(alea, courbe);
-    Botan::X509_Cert_Options o = options("127.0.0.1", debut, fin);
-    o.ip = "127.0.0.1";
-    o.dns = "localhost";
+    Botan::X509_Cert_Options o = options(autreHote.empty() ? "127.0.0.1" : autreHote, debut, fin);
+    if (autreHote.empty()) {
+        o.ip = "127.0.0.1";
+        o.dns = "localhost";
+    } else {
+        o.dns = autreHote;
+    }
     o.add_ex_constraint("PKIX.ServerAuth");
     const Botan::PKCS10_Request demande = Botan::X509::create_cert_req(o, cle, "SHA-256", alea);
     return {versQt(ca.sign_request(demande, alea, o.start, o.end)), versQt(cle)};
@@ -56,15 +63,26 @@ CertificatServeur feuille(const Botan::X509_CA& ca, Botan::RandomNumberGenerator
 Certificats fabriquer() {
     Botan::AutoSeeded_RNG alea;
     const Botan::EC_Group courbe("secp256r1");
-
-    Botan::ECDSA_PrivateKey cleAutorite(alea, courbe);
-    Botan::X509_Cert_Options oAutorite = options("Autorite d'essai Brasto");
-    oAutorite.CA_key();
-    const Botan::X509_Certificate autorite =
-        Botan::X509::create_self_signed_cert(oAutorite, cleAutorite, "SHA-256", alea);
-
-    const Botan::X509_CA ca(autorite, cleAutorite, "SHA-256", alea);
     using std::chrono::hours;
+
+    // An authority valid from `debut` to `fin` after now; its key lives as long as the authority.
+    struct Autorite {
+        std::unique_ptr<Botan::ECDSA_PrivateKey> cle;
+        Botan::X509_Certificate certificat;
+        std::unique_ptr<Botan::X509_CA> ca;
+    };
+    const auto autorite = [&](const std::string& nom, hours debut, hours fin) {
+        Autorite a;
+        a.cle = std::make_unique<Botan::ECDSA_PrivateKey>(alea, courbe);
+        Botan::X509_Cert_Options o = options(nom, debut, fin);
+        o.CA_key();
+        a.certificat = Botan::X509::create_self_signed_cert(o, *a.cle, "SHA-256", alea);
+        a.ca = std::make_unique<Botan::X509_CA>(a.certificat, *a.cle, "SHA-256", alea);
+        return a;
+    };
+    const Autorite essai = autorite("Autorite d'essai Brasto", hours(-1), hours(24 * 30));
+    const Autorite echue = autorite("Autorite echue d'essai Brasto", hours(-24 * 31), hours(-24));
+    const Autorite inconnue = autorite("Autorite inconnue", hours(-1), hours(24 * 30));
 
     const auto relais = [&](hours debut) {
         Botan::ECDSA_PrivateKey cle(alea, courbe);
@@ -74,12 +92,16 @@ Certificats fabriquer() {
                                  versQt(cle)};
     };
 
-    return Certificats{versQt(autorite),
-                       feuille(ca, alea, courbe, hours(-1), hours(24 * 30)),
+    return Certificats{versQt(essai.certificat),
+                       feuille(*essai.ca, alea, courbe, hours(-1), hours(24 * 30)),
                        relais(hours(-1)),
-                       feuille(ca, alea, courbe, hours(24), hours(24 * 30)),
-                       feuille(ca, alea, courbe, hours(-24 * 30), hours(-24)),
-                       relais(hours(24))};
+                       feuille(*essai.ca, alea, courbe, hours(24), hours(24 * 30)),
+                       feuille(*essai.ca, alea, courbe, hours(-24 * 30), hours(-24)),
+                       relais(hours(24)),
+                       versQt(echue.certificat),
+                       feuille(*echue.ca, alea, courbe, hours(-24 * 31), hours(-24)),
+                       feuille(*inconnue.ca, alea, courbe, hours(-24 * 30), hours(-24)),
+                       feuille(*essai.ca, alea, courbe, hours(-24 * 30), hours(-24), "autre-hote.example")};
 }
 
 std::optional<Certificats>& certificatsDuProcessus() {

@@ -27,6 +27,14 @@ struct Certificats {
     CertificatServeur serveurDeDemain;
     CertificatServeur serveurEchu;
     CertificatServeur relaisDeDemain;
+    // A clock a month ahead: the server's certificate and the authority that signed it both expired
+    // (the client trusts that authority as well: `ServeurFactice::racines`).
+    QSslCertificate autoriteEchue;
+    CertificatServeur serveurDeLAutoriteEchue;
+    // Refused for more than their dates whatever the clock: expired and signed by an authority the
+    // client does not know (itself within its dates); expired and made for another host.
+    CertificatServeur echuDUneAutoriteInconnue;
+    CertificatServeur echuPourUnAutreHote;
 };
 
 // Made once per process, unless `conserverCertificatsDans` gave them first.

@@ -143,7 +143,9 @@ quint16 ServeurFactice::port(Cote cote) const {
 }
 
 QList<QSslCertificate> ServeurFactice::racines() const {
-    return {certificats().autorite};
+    QList<QSslCertificate> racines{certificats().autorite};
+    if (!certificats().autoriteEchue.isNull()) racines.append(certificats().autoriteEchue);
+    return racines;
 }
 
 Boitier ServeurFactice::boitier() const {

@@ -76,7 +76,7 @@ public:
     // "https://127.0.0.1:<port>": the base URL to give Api.
     std::string url(Cote cote = Cote::Serveur) const;
     quint16 port(Cote cote = Cote::Serveur) const;
-    // The test certificate authority: Api's `racines`.
+    // The test certificate authorities (the one of a month ago too, when made): Api's `racines`.
     QList<QSslCertificate> racines() const;
     // The relay box as the venue configuration gives it (https address and fingerprint).
     Boitier boitier() const;

@@ -3,6 +3,7 @@
 // ratio.
 #include "entete_essai.h"
 
+#include "commun/horloge_essai.h"
 #include "ecrans/commun/bandeau.h"
 #include "noyau/erreur_api.h"
 #include "serveur/certificats.h"
@@ -139,5 +140,34 @@ TEST(Bandeau, DateFausseNonHorsLigne) {
 
     e.serveur.presenterCertificat(essai::Cote::Serveur, essai::certificats().serveur);
     essai::attendre(api->lire("/equipe/membres"));
+    EXPECT_TRUE(e.attendreQue([&] { return e.t.rectDe(e.t.parType<Bandeau>()).hauteur == 0; }));
+}
+
+// The clock a day behind, then set right, on a venue that works through its relay box: the banner
+// tells the date while it is wrong, whatever the box answers, and goes within 30 s of the date set
+// right, though the server never answers and no request is made meanwhile.
+TEST(Bandeau, DateCorrigeeLeBandeauTombeAussiParLeBoitier) {
+    Ecran e;
+    e.monter([](Contexte&) { return pageAvecBandeau(); });
+    e.pret("caisse", false, true);
+    const auto maintenant = std::chrono::system_clock::now(); // the TLS library's time
+    essai::HorlogeA horloge(maintenant);                      // the device's, as the application reads it
+    auto api = e.conteneur.lire(apiProvider);
+    api->poserBoitier(e.serveur.boitier());
+    e.serveur.presenterCertificat(essai::Cote::Serveur, essai::certificats().serveurDeDemain);
+    e.serveur.arreter(essai::Cote::Relais);
+    EXPECT_THROW(essai::attendre(api->lire("/equipe/membres")), ErreurApi);
+    e.serveur.demarrer(essai::Cote::Relais);
+    EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+    const std::string attendu = "La date ou l’heure de cet appareil est fausse. Corrigez-la dans les réglages "
+                                "de l’appareil. Les commandes et encaissements sont gardés ici et partiront "
+                                "dès qu’elle sera juste.";
+    const auto dateFausse = [&] { return e.t.parTexte(attendu) != nullptr; };
+    EXPECT_TRUE(e.attendreQue(dateFausse));
+    e.t.avancer(std::chrono::seconds(90));
+    EXPECT_TRUE(dateFausse());
+
+    horloge.regler(maintenant + std::chrono::hours(48));
+    e.t.avancer(std::chrono::seconds(30));
     EXPECT_TRUE(e.attendreQue([&] { return e.t.rectDe(e.t.parType<Bandeau>()).hauteur == 0; }));
 }

@@ -3,6 +3,7 @@
 
 #include "noyau/operations.h"
 #include "appli/noyau/client_compte.h"
+#include "commun/horloge_essai.h"
 #include "serveur/certificats.h"
 
 using essai::attendre;
@@ -113,6 +114,24 @@ TEST_F(Equipe, ConnexionJusteFausseBloqueeEtSansReseau) {
     ASSERT_FALSE(octets.isEmpty());
     EXPECT_FALSE(octets.contains(QByteArray::fromStdString(jetonMembre)));
     EXPECT_FALSE(octets.contains(QByteArray::fromStdString(jeton)));
+}
+
+// Signing in with the device's clock wrong, behind or a month ahead (the authority out of its dates
+// too): the staff read that the date is to be set, not that the network is down; with the server out
+// of reach meanwhile the clock is still what stops them. A network down alone keeps its own text
+// (above).
+TEST_F(Equipe, ConnexionAvecLaDateFausseLeDit) {
+    const std::string kHorloge =
+        "La date ou l’heure de cet appareil est fausse : corrigez-la pour que les commandes partent.";
+    const essai::HorlogeA aLHeureDuSysteme(std::chrono::system_clock::now());
+    pretA("caisse");
+    serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeDemain);
+    EXPECT_EQ(connecter("m-1", kPinCaissier), kHorloge);
+    serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeLAutoriteEchue);
+    EXPECT_EQ(connecter("m-1", kPinCaissier), kHorloge);
+    serveur.arreter(Cote::Serveur);
+    EXPECT_EQ(connecter("m-1", kPinCaissier), kHorloge);
+    EXPECT_FALSE(etatEquipe().membre);
 }
 
 TEST_F(Equipe, LaDeconnexionSeFaitMemeQuandLeServeurNeRepondPas) {
@@ -291,6 +310,27 @@ TEST_F(Canal, UnCertificatRefusePourSesDatesDitQueLaDateEstFausse) {
     EXPECT_FALSE(api().horlogeFausse());
 }
 
+// The clock a month ahead: the server's certificate and the authority that signed it are both out
+// of their dates. The channel's tries and the queue sent at every tick all tell the same: the flag is
+// set once and stays, and the order waits on the device.
+TEST_F(Canal, HorlogeEnAvanceDUnMoisLeDrapeauTientSansBattre) {
+    const essai::HorlogeA aLHeureDuSysteme(std::chrono::system_clock::now());
+    pretA("cuisine");
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    std::vector<bool> changements;
+    QObject::connect(&api(), &Api::horlogeFausseChange, [&](bool v) { changements.push_back(v); });
+    serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeLAutoriteEchue);
+    ASSERT_TRUE(attendreQue([&] { return !etatEquipe().tempsReel; }));
+    const Identite identite{pret().configuration.idEtablissement(), pret().appareil.id(), std::nullopt};
+    const Resultat garde =
+        attendre(pret().operations->executer(identite, "ticket.statut", Json{{"ticket", "t-1"}}));
+    EXPECT_EQ(garde.resultat, IssueOperation::en_file);
+    avancer(30s, 250ms);
+    EXPECT_EQ(changements, std::vector<bool>{true});
+    EXPECT_TRUE(attendre(base().premiere()).has_value());
+    EXPECT_TRUE(serveur.operationsAppliquees().empty());
+}
+
 TEST_F(Canal, ReconnexionApres2Puis4Puis6SecondesEtRemiseAZero) {
     pretA("cuisine");
     ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
@@ -344,6 +384,26 @@ TEST_F(Canal, LeTourRelitToutesLes30SecondesCanalOuvertEt5SecondesCanalFerme) {
     const int64_t depart = etatEquipe().version;
     avancer(10s, 1s);
     EXPECT_EQ(etatEquipe().version, depart + 2);
+}
+
+// A cut: the screens read again every 5 s from the loss on, and the tries to open the channel again
+// (after 2 s, then 4, 6, 8 s more) never put the next reading off.
+TEST_F(Canal, CanalCoupeLeTourGardeSonRythmeMalgreLesReconnexions) {
+    pretA("cuisine");
+    ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
+    avancer(3s); // anywhere in the 30-s tick
+    serveur.arreter(Cote::Serveur);
+    ASSERT_TRUE(attendreQue([&] { return !etatEquipe().tempsReel; }));
+    const int64_t coupure = horloge.monotoneMs();
+    std::vector<int64_t> lectures;
+    int64_t version = etatEquipe().version;
+    while (horloge.monotoneMs() - coupure < 21'000) {
+        avancer(250ms, 250ms);
+        if (etatEquipe().version == version) continue;
+        version = etatEquipe().version;
+        lectures.push_back(horloge.monotoneMs() - coupure);
+    }
+    EXPECT_EQ(lectures, (std::vector<int64_t>{5000, 10000, 15000, 20000}));
 }
 
 TEST_F(Canal, LeTourRejoueLaFileEtAnnonceLesRefusDesOperationsRejouees) {

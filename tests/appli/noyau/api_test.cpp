@@ -4,6 +4,7 @@
 #include "appli/noyau/client_compte.h"
 #include "appli/noyau/erreur_de.h"
 #include "commun/attendre.h"
+#include "commun/horloge_essai.h"
 #include "commun/port_ferme.h"
 #include "serveur/certificats.h"
 #include "serveur/serveur_factice.h"
@@ -689,15 +690,18 @@ TEST_F(ApiTest, ApiDetruitePendantUnAppel) {
 } // namespace
 
 // A device whose clock is wrong refuses the server's sound certificate for its dates: not valid yet
-// (the clock is behind) or expired (ahead). The call fails with the date to fix, not as a network
+// (the clock is behind), expired (ahead), or expired with the authority that signed it (a month
+// ahead: the TLS library then finds no authority at all). The call fails with the date to fix, not as a network
 // down: the device stays online, and nothing of the request reached the server, as the one who
 // sends an operation with a code must know. The first answer once the date is right clears it.
 TEST_F(ApiTest, CertificatRefusePourSesDatesLaDateEstFausse) {
     const std::string kHorloge =
         "La date ou l’heure de cet appareil est fausse : corrigez-la pour que les commandes partent.";
     const essai::Certificats& c = essai::certificats();
-    const std::pair<const char*, essai::CertificatServeur> cas[] = {{"pas encore valable", c.serveurDeDemain},
-                                                                    {"échu", c.serveurEchu}};
+    const std::pair<const char*, essai::CertificatServeur> cas[] = {
+        {"pas encore valable", c.serveurDeDemain},
+        {"échu", c.serveurEchu},
+        {"échu, son autorité aussi", c.serveurDeLAutoriteEchue}};
     std::vector<bool> changements;
     QObject::connect(api.get(), &Api::horlogeFausseChange, [&](bool v) { changements.push_back(v); });
     for (const auto& [nom, certificat] : cas) {
@@ -717,15 +721,69 @@ TEST_F(ApiTest, CertificatRefusePourSesDatesLaDateEstFausse) {
         EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
         EXPECT_FALSE(api->horlogeFausse());
     }
-    EXPECT_EQ(changements, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(changements, (std::vector<bool>{true, false, true, false, true, false}));
 
-    // A network down says nothing of the clock: it is no longer claimed wrong.
-    serveur.presenterCertificat(Cote::Serveur, c.serveurDeDemain);
+    // A network down says nothing of the clock, which is still wrong: the flag stays.
+    serveur.presenterCertificat(Cote::Serveur, c.serveurDeLAutoriteEchue);
     EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
     serveur.arreter(Cote::Serveur);
     EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "reseau");
-    EXPECT_FALSE(api->horlogeFausse());
+    EXPECT_TRUE(api->horlogeFausse());
     EXPECT_FALSE(api->enLigne());
+    EXPECT_EQ(changements.size(), 7u);
+}
+
+// A chain refused for more than its dates fails as the network does, whatever the dates: expired
+// and signed by an authority the device does not trust (itself within its dates), or expired and
+// made for another host. It does not tell that the clock is wrong, nor that it is right again.
+TEST_F(ApiTest, UnCertificatRefusePourAutreChoseQueSesDatesNeDitRienDeLHorloge) {
+    const essai::Certificats& c = essai::certificats();
+    const std::pair<const char*, essai::CertificatServeur> cas[] = {
+        {"autorité inconnue", c.echuDUneAutoriteInconnue}, {"autre hôte", c.echuPourUnAutreHote}};
+    for (const auto& [nom, certificat] : cas) {
+        SCOPED_TRACE(nom);
+        serveur.presenterCertificat(Cote::Serveur, certificat);
+        EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "reseau");
+        EXPECT_FALSE(api->horlogeFausse());
+        EXPECT_FALSE(api->enLigne());
+    }
+    serveur.presenterCertificat(Cote::Serveur, c.serveurEchu);
+    EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
+    for (const auto& [nom, certificat] : cas) {
+        SCOPED_TRACE(nom);
+        serveur.presenterCertificat(Cote::Serveur, certificat);
+        EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "reseau");
+        EXPECT_TRUE(api->horlogeFausse());
+    }
+}
+
+// The clock a day behind, then set right, while the venue works through its relay box: the server
+// never answers, yet the flag goes at the next request to the box. While the clock stays wrong it
+// holds, whatever the box answers.
+TEST_F(ApiTest, LaDateCorrigeeLeDrapeauTombeAussiParLeBoitier) {
+    const auto maintenant = std::chrono::system_clock::now(); // the TLS library's time
+    essai::HorlogeA horloge(maintenant);                      // the device's, as the application reads it
+    api->poserBoitier(serveur.boitier());
+    serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeDemain);
+    std::vector<bool> changements;
+    QObject::connect(api.get(), &Api::horlogeFausseChange, [&](bool v) { changements.push_back(v); });
+    // The box out of reach for one request: the server refuses its certificate for its dates.
+    serveur.arreter(Cote::Relais);
+    EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
+    serveur.demarrer(Cote::Relais);
+    EXPECT_TRUE(api->horlogeFausse());
+
+    EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+    EXPECT_TRUE(api->horlogeFausse());
+    api->revoirHorloge();
+    EXPECT_TRUE(api->horlogeFausse());
+
+    // Set right: the server's certificate is valid from tomorrow on.
+    horloge.regler(maintenant + std::chrono::hours(48));
+    EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+    EXPECT_FALSE(api->horlogeFausse());
+    EXPECT_EQ(changements, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(serveur.requetes("GET", "/v1/equipe/membres", Cote::Serveur).empty());
 }
 
 // The relay box is trusted by its fingerprint, whatever its certificate's dates: with the clock
