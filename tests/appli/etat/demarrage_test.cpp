@@ -28,6 +28,13 @@ protected:
     void poserReglage(const std::string& cle, const std::string& valeur) {
         attendre(base().poserReglage(cle, valeur));
     }
+    // A device that never ran: a new process, no file in the data folder, an empty secure store.
+    void repartirDeZero() {
+        conteneur = std::make_unique<moteur::Conteneur>();
+        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files))
+            QFile::remove(dossier.filePath(f));
+        coffre->valeurs.clear();
+    }
     // A configuration answer as the server gives it, cached under "configuration".
     void cacher(Json configuration = Json()) {
         Json cache = Json::object();
@@ -164,10 +171,7 @@ TEST_F(Demarrage, UneLiaisonPerdueGardeACoteLesOperationsEnFile) {
         EXPECT_EQ(lignes[1]["id_operation"], "op-2");
 
         serveur.effacerScripts();
-        conteneur = std::make_unique<moteur::Conteneur>();
-        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files))
-            QFile::remove(dossier.filePath(f));
-        coffre->valeurs.clear();
+        repartirDeZero();
     }
     EXPECT_EQ(AppliNotifier::messageFileNonPartie(1, false),
               "1 opération gardée sur cet appareil n’a pas pu partir et n’a pas pu être copiée : prévenez le gérant "
@@ -358,10 +362,7 @@ TEST_F(BasePerdue, UnFichierAbimeEstMisDeCoteEtLAppareilDemarreEnLeDisant) {
         EXPECT_TRUE(attendre(base().premieres(10)).empty());
         EXPECT_EQ(numeroSuivant(), SeqCoffre::bloc + 1);
 
-        conteneur = std::make_unique<moteur::Conteneur>();
-        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files))
-            QFile::remove(dossier.filePath(f));
-        coffre->valeurs.clear();
+        repartirDeZero();
     }
 }
 
@@ -484,10 +485,7 @@ TEST_F(BasePerdue, SansInternetLeBoitierGardeAvecLaLiaisonSertAuDemarrage) {
         EXPECT_EQ(api().boitier()->empreinte, serveur.boitier().empreinte);
 
         serveur.demarrer(Cote::Serveur);
-        conteneur = std::make_unique<moteur::Conteneur>();
-        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files))
-            QFile::remove(dossier.filePath(f));
-        coffre->valeurs.clear();
+        repartirDeZero();
     }
 }
 

@@ -318,7 +318,8 @@ TEST_F(Canal, HorlogeEnAvanceDUnMoisLeDrapeauTientSansBattre) {
     pretA("cuisine");
     ASSERT_TRUE(attendreQue([&] { return etatEquipe().tempsReel; }));
     std::vector<bool> changements;
-    QObject::connect(&api(), &Api::horlogeFausseChange, [&](bool v) { changements.push_back(v); });
+    const QObject ecoute; // the connection ends with the vector it fills
+    QObject::connect(&api(), &Api::horlogeFausseChange, &ecoute, [&](bool v) { changements.push_back(v); });
     serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeLAutoriteEchue);
     ASSERT_TRUE(attendreQue([&] { return !etatEquipe().tempsReel; }));
     const Identite identite{pret().configuration.idEtablissement(), pret().appareil.id(), std::nullopt};

@@ -766,7 +766,8 @@ TEST_F(ApiTest, LaDateCorrigeeLeDrapeauTombeAussiParLeBoitier) {
     api->poserBoitier(serveur.boitier());
     serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeDemain);
     std::vector<bool> changements;
-    QObject::connect(api.get(), &Api::horlogeFausseChange, [&](bool v) { changements.push_back(v); });
+    const QObject ecoute; // the connection ends with the vector it fills
+    QObject::connect(api.get(), &Api::horlogeFausseChange, &ecoute, [&](bool v) { changements.push_back(v); });
     // The box out of reach for one request: the server refuses its certificate for its dates.
     serveur.arreter(Cote::Relais);
     EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
