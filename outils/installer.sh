@@ -12,7 +12,7 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   g++-mingw-w64-x86-64 wine wine64 icoutils librsvg2-bin
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core faketime
   nodejs
 )
 
