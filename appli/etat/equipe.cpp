@@ -376,8 +376,8 @@ void EquipeNotifier::ecouter() {
         // The server's certificate refused for its dates tells that the device's clock is wrong,
         // as it does for the API's requests.
         QObject::connect(canal, &QWebSocket::sslErrors, canal,
-                         [courant, api = d->api](const QList<QSslError>& erreurs) {
-                             if (courant()) api->noterRefusTls(erreurs);
+                         [canal, courant, api = d->api](const QList<QSslError>& erreurs) {
+                             if (courant()) api->noterRefusTls(erreurs, canal->sslConfiguration().peerCertificateChain());
                          });
     }
     QObject::connect(canal, &QWebSocket::connected, canal, [this, courant, direct = !api.boitier()] {

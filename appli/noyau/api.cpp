@@ -436,30 +436,46 @@ bool signePar(const QSslCertificate& certificat, const QSslCertificate& autorite
 }
 
 // The certificates that TLS errors refuse for their dates alone (not valid yet, or expired): what a
-// device whose date is wrong sees of a sound chain. A missing issuer counts as such when one of
-// `racines` (the trusted authorities, asked for only then) signed the certificate and is itself out
-// of its dates: that authority is among those given. Empty for no error, or when any other error
-// comes with them: the chain is then refused for something else than the clock (another host, an
-// authority not trusted).
-QList<QSslCertificate> refusesPourLeursDates(const QList<QSslError>& erreurs,
+// device whose date is wrong sees of a sound chain. A date error may name no certificate: the TLS
+// library names only those the peer sent, so an authority out of its dates, which comes from the
+// trusted ones, is then found among `racines` (asked for only when needed) as the one, out of its
+// dates, that signed a certificate of `chaine` (what the peer sent) or of the errors. A missing
+// issuer counts likewise when one of `racines` out of its dates signed the certificate: the TLS
+// library leaves an expired authority out of those it trusts. Empty for no error, or when any other
+// error comes with them: the chain is then refused for something else than the clock (another
+// host, an authority not trusted).
+QList<QSslCertificate> refusesPourLeursDates(const QList<QSslError>& erreurs, const QList<QSslCertificate>& chaine,
                                             const std::function<QList<QSslCertificate>()>& racines) {
     QList<QSslCertificate> refuses;
     std::optional<QList<QSslCertificate>> confiance;
     // The TLS library's own time, which refused them.
     const QDateTime maintenant = QDateTime::currentDateTimeUtc();
-    for (const QSslError& e : erreurs) {
-        if (e.certificate().isNull()) return {};
-        if (erreurDeDates(e)) {
-            refuses.append(e.certificate());
-            continue;
-        }
-        if (!erreurDEmetteur(e)) return {};
+    // The trusted authority out of its dates that signed one of `signes`, if any.
+    const auto autoriteHorsDates = [&](const QList<QSslCertificate>& signes) -> std::optional<QSslCertificate> {
         if (!confiance) confiance = racines();
-        const auto autorite = std::find_if(confiance->begin(), confiance->end(), [&](const QSslCertificate& r) {
-            return horsDeSesDates(r, maintenant) && signePar(e.certificate(), r);
-        });
-        if (autorite == confiance->end()) return {};
-        refuses.append(*autorite);
+        for (const QSslCertificate& r : *confiance) {
+            if (!horsDeSesDates(r, maintenant)) continue;
+            for (const QSslCertificate& c : signes)
+                if (!c.isNull() && c != r && signePar(c, r)) return r;
+        }
+        return std::nullopt;
+    };
+    for (const QSslError& e : erreurs) {
+        std::optional<QSslCertificate> refuse;
+        if (erreurDeDates(e)) {
+            if (!e.certificate().isNull()) {
+                refuse = e.certificate();
+            } else {
+                QList<QSslCertificate> signes = chaine;
+                for (const QSslError& autre : erreurs)
+                    if (!autre.certificate().isNull()) signes.append(autre.certificate());
+                refuse = autoriteHorsDates(signes);
+            }
+        } else if (erreurDEmetteur(e) && !e.certificate().isNull()) {
+            refuse = autoriteHorsDates({e.certificate()});
+        }
+        if (!refuse) return {};
+        refuses.append(*refuse);
     }
     return refuses;
 }
@@ -482,6 +498,9 @@ QList<QSslCertificate> racinesParDefaut() {
 
 struct Api::Prive {
     QPointer<QNetworkAccessManager> client;
+    // Whether `client` is this Api's own, to delete when it is replaced; a given one stays its
+    // owner's.
+    bool clientPropre = false;
     // The relay box's own client, pinned to its fingerprint; replaced with the box.
     QNetworkAccessManager* relais = nullptr;
     // Trust for server requests when roots of its own were given.
@@ -526,14 +545,15 @@ struct Api::Prive {
         // and been refused a new one to try again, but the server may have what it sent.
         auto parti = std::make_shared<bool>(false);
         // The server's certificate refused: nothing went; for its dates alone, the clock is at fault.
-        auto refus = std::make_shared<QList<QSslError>>();
+        auto refus = std::make_shared<std::pair<QList<QSslError>, QList<QSslCertificate>>>();
         std::function<void(QNetworkReply*)> suivre = [suivi = api->d->suivi(), &reponse, parti,
                                                       refus](QNetworkReply* r) {
             suivi(r);
             reponse = r;
             QObject::connect(r, &QNetworkReply::encrypted, r, [parti] { *parti = true; });
-            QObject::connect(r, &QNetworkReply::sslErrors, r,
-                             [refus](const QList<QSslError>& erreurs) { *refus = erreurs; });
+            QObject::connect(r, &QNetworkReply::sslErrors, r, [refus, r](const QList<QSslError>& erreurs) {
+                *refus = {erreurs, r->sslConfiguration().peerCertificateChain()};
+            });
             QObject::connect(r, &QNetworkReply::uploadProgress, r, [parti](qint64 envoyes, qint64) {
                 if (envoyes > 0) *parti = true;
             });
@@ -543,7 +563,15 @@ struct Api::Prive {
             valeur = co_await echanger(api->d->client, std::move(requete), std::move(verbe), std::move(corps),
                                        std::move(multipart), etapes, suivre);
         } catch (const ErreurApi& e) {
-            if (api && !refus->isEmpty() && api->noterDates(*refus)) throw ErreurApi::horloge();
+            if (api && !refus->first.isEmpty()) {
+                const bool dates = api->noterDates(refus->first, refus->second);
+                // TLS set up while the clock was wrong keeps refusing once it is right (an expired
+                // authority is left out of those it trusts), and a refusal that reaches here after
+                // the clock was set right no longer reads as one for dates: after any refusal of
+                // the chain, the next try sets TLS up afresh.
+                api->d->renouvelerClient(*api);
+                if (dates) throw ErreurApi::horloge();
+            }
             if (api && reponse && sansConnexion(reponse->error())) {
                 api->d->baseInjoignable = true;
                 const QNetworkReply::NetworkError erreur = reponse->error();
@@ -560,6 +588,32 @@ struct Api::Prive {
         co_return valeur;
     }
 
+    // The next server request sets up its connection and TLS afresh, on a client of this Api's
+    // own (with the proxy of the one before); the one before goes once its requests under way end,
+    // unless it was given. (Dropping a client's cached connections would stop its network thread,
+    // and the requests under way with it.)
+    void renouvelerClient(Api& api) {
+        if (!client) return;
+        QNetworkAccessManager* ancien = client;
+        client = new QNetworkAccessManager(&api);
+        client->setProxy(ancien->proxy());
+        if (clientPropre) retirer(ancien);
+        clientPropre = true;
+    }
+
+    // Deletes a client once no reply of its is left (each is deleted once its request is done).
+    static void retirer(QNetworkAccessManager* ancien) {
+        const QList<QNetworkReply*> restantes = ancien->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        if (restantes.isEmpty()) {
+            ancien->deleteLater();
+            return;
+        }
+        for (QNetworkReply* r : restantes)
+            QObject::connect(r, &QObject::destroyed, ancien, [ancien] {
+                if (ancien->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).isEmpty()) ancien->deleteLater();
+            });
+    }
+
     QNetworkRequest requete(const Api& api, const QUrl& url, const char* accepte, bool avecCorps,
                             bool serveur) const {
         QNetworkRequest r(url);
@@ -571,6 +625,10 @@ struct Api::Prive {
         if (api.m_jetonMembre)
             r.setRawHeader("X-Jeton-Membre", QByteArray::fromStdString(*api.m_jetonMembre));
         r.setRawHeader("X-BX-Appli", kVersionAppli);
+        // Tokens only: no cookie is sent or kept, whichever client carries the request (a given one,
+        // which may keep none, is replaced by one of this Api's own after a refused chain).
+        r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         if (!serveur)
             r.setSslConfiguration(api.configurationBoitier());
         else if (tls)
@@ -582,6 +640,7 @@ struct Api::Prive {
 Api::Api(std::string urlBase, QNetworkAccessManager* client, QList<QSslCertificate> racines, QObject* parent)
     : QObject(parent), m_urlBase(std::move(urlBase)), d(std::make_unique<Prive>()) {
     d->client = client ? client : new QNetworkAccessManager(this);
+    d->clientPropre = !client;
     if (!racines.isEmpty()) {
         // Only these: the system's 140-odd roots would be copied into every new TLS connection.
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -617,9 +676,9 @@ void Api::poserHorlogeFausse(bool valeur) {
     emit horlogeFausseChange(valeur);
 }
 
-bool Api::noterDates(const QList<QSslError>& erreurs) {
+bool Api::noterDates(const QList<QSslError>& erreurs, const QList<QSslCertificate>& chaine) {
     const QList<QSslCertificate> refuses =
-        refusesPourLeursDates(erreurs, [this] { return configurationTls().caCertificates(); });
+        refusesPourLeursDates(erreurs, chaine, [this] { return configurationTls().caCertificates(); });
     if (refuses.isEmpty()) return false;
     d->datesRefusees.clear();
     for (const QSslCertificate& c : refuses)
@@ -637,8 +696,8 @@ void Api::revoirHorloge() {
     poserHorlogeFausse(false);
 }
 
-void Api::noterRefusTls(const QList<QSslError>& erreurs) {
-    noterDates(erreurs);
+void Api::noterRefusTls(const QList<QSslError>& erreurs, const QList<QSslCertificate>& chaine) {
+    noterDates(erreurs, chaine);
 }
 
 void Api::noterServeurJoint() {
@@ -751,6 +810,9 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
             throw;
         }
         if (garde) poserEnLigne(false);
+        // While the clock is known wrong, no answer is the clock's doing as far as the staff can
+        // act: every call says so, as the banner does.
+        if (garde && e.statut == 0 && m_horlogeFausse) throw ErreurApi::horloge(!parLeBoitier && e.estInjoignable());
         if (parLeBoitier && e.estInjoignable()) throw ErreurApi::reseau();
         throw;
     }

@@ -56,7 +56,8 @@ public:
     };
 
     // `urlBase`: the server API root without "/v1". `client`: replaces the default HTTP client
-    // (not owned). `racines`: when given (test and demo builds only; a production build passes
+    // (not owned) until the server's chain is refused: the next try then sets TLS up afresh on a
+    // client of the Api's own. `racines`: when given (test and demo builds only; a production build passes
     // none), the only certificate authorities trusted for the server, in place of the system's;
     // the relay box is never checked against them. They are taken once, here: by default what the
     // build's authority file holds when the client is made (which is why the demo server keeps its
@@ -119,7 +120,8 @@ public:
     void revoirHorloge();
     // What became of a connection to the server that the device opened outside this client (the
     // realtime channel): refused with these TLS errors, or opened.
-    void noterRefusTls(const QList<QSslError>& erreurs);
+    // `chaine`: the certificates the server sent, where the errors may name none.
+    void noterRefusTls(const QList<QSslError>& erreurs, const QList<QSslCertificate>& chaine = {});
     void noterServeurJoint();
     // How many requests of this client are under way (a test ends only once none is).
     int requetesEnCours() const;
@@ -133,9 +135,9 @@ private:
     struct Prive;
     void poserEnLigne(bool valeur);
     void poserHorlogeFausse(bool valeur);
-    // The chain refused with `erreurs`, when it is for dates alone: the clock is wrong from now on.
+    // The chain `chaine` refused with `erreurs`, when it is for dates alone: the clock is wrong from now on.
     // True when it was.
-    bool noterDates(const QList<QSslError>& erreurs);
+    bool noterDates(const QList<QSslError>& erreurs, const QList<QSslCertificate>& chaine);
 
     std::string m_urlBase;
     std::optional<Boitier> m_boitier;

@@ -60,6 +60,8 @@ void AppareilPilote::lancer() {
     QDir().mkpath(execution);
     QFile::setPermissions(execution, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environnement.insert("XDG_RUNTIME_DIR", execution);
+    for (const auto& [nom, valeur] : m_reglages.environnement)
+        environnement.insert(nom, valeur);
     m_processus.setProcessEnvironment(environnement);
     m_processus.start(m_programme, arguments);
     ++m_lancements;

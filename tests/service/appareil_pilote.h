@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace service {
 
@@ -23,6 +25,8 @@ public:
         std::string code; // pairing code, used at the first start only
         std::string membre, pin;
         QString dossier;
+        // Added to the environment of each of its processes (a moved clock, say).
+        std::vector<std::pair<QString, QString>> environnement;
     };
     using Rappel = std::function<void(const Json& reponse)>;
 

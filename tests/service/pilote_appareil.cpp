@@ -12,15 +12,20 @@
 //        machine's monotonic clock (the same for every process), so the test can time the member's
 //        wait whatever its own loop was doing meanwhile.
 //   in:  {"n": 2, "faire": "etat"}
-//   out: {"n": 2, "etat": "pret", "membre": "m-awa", "verrouille": false, "file": 0, "boitier": true}
-//        ("boitier": whether its API client goes to the venue's relay box first)
+//   out: {"n": 2, "etat": "pret", "membre": "m-awa", "verrouille": false, "file": 0, "boitier": true,
+//         "horloge_fausse": false, "bandeau": "Hors ligne."}
+//        ("boitier": whether its API client goes to the venue's relay box first; "bandeau": the first
+//        sentence of the staff banner, "" when none shows)
 //   in:  {"n": 4, "faire": "lire", "chemin": "/ardoises"}
 //   out: {"n": 4, "valeur": <the answer>}  or  {"n": 4, "erreur": "..."}
 //        a read through the device's API client, as a screen makes it
 //   in:  {"n": 3, "faire": "connecter", "membre": "m-chantal", "pin": "3456"}     out: {"n": 3, "ok": true}
 //   out: {"evenement": "pret", "appareil": "..."}, {"evenement": "refus", "id": "...", "code": "..."}
+#include "ecrans/commun/bandeau.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
+#include "etat/horloge_fausse.h"
+#include "etat/lectures.h"
 #include "etat/services.h"
 #include "moteur/etat/conteneur.h"
 #include "moteur/plateforme/stockage_fichier.h"
@@ -74,6 +79,10 @@ public:
         m_taille = m_conteneur.ecouter(equipe::tailleFileProvider, [this](const auto& valeur) {
             if (const int64_t* taille = valeur.donnee()) m_file = *taille;
         });
+        // Watched as the staff banner watches them: the wrong-date flag is looked at again while it
+        // shows.
+        m_horloge = m_conteneur.ecouter(horlogeFausseProvider, [](bool) {});
+        m_enLigne = m_conteneur.ecouter(enLigneProvider, [](bool) {});
         m_conteneur.lancer(demarrer());
     }
 
@@ -137,6 +146,15 @@ private:
             reponse["dialogue"] = equipe.dialogueOuvert();
             reponse["file"] = m_file;
             reponse["boitier"] = m_conteneur.lire(apiProvider)->boitier().has_value();
+            const bool horlogeFausse = m_conteneur.lire(horlogeFausseProvider);
+            reponse["horloge_fausse"] = horlogeFausse;
+            bool relais = false;
+            try {
+                relais = pret && pret->configuration.autorite() == "relais";
+            } catch (const std::exception&) {
+            }
+            const auto bandeau = Bandeau::texte(m_conteneur.lire(enLigneProvider), m_file, relais, horlogeFausse);
+            reponse["bandeau"] = bandeau ? bandeau->first : "";
             ecrireLigne(reponse);
             co_return;
         }
@@ -158,8 +176,16 @@ private:
             std::optional<std::string> refus = "membre inconnu";
             if (equipe.etat().membre) co_await equipe.deconnecter();
             std::optional<Membre> membre;
-            for (const Membre& m : equipe.etat().membres)
-                if (m.id() == commande.value("membre", "")) membre = m;
+            const auto chercher = [&] {
+                for (const Membre& m : equipe.etat().membres)
+                    if (m.id() == commande.value("membre", "")) membre = m;
+            };
+            chercher();
+            if (!membre) {
+                // The sign-in list as the screen shows it: the venue's, else the copy kept.
+                co_await equipe.chargerMembres();
+                chercher();
+            }
             if (membre) refus = co_await equipe.connecter(*membre, commande.value("pin", ""));
             reponse["ok"] = !refus;
             if (refus) reponse["message"] = *refus;
@@ -207,6 +233,8 @@ private:
     int64_t m_file = 0;
     moteur::Abonnement m_taille;
     moteur::Abonnement m_refus;
+    moteur::Abonnement m_horloge;
+    moteur::Abonnement m_enLigne;
 };
 
 } // namespace

@@ -723,11 +723,14 @@ TEST_F(ApiTest, CertificatRefusePourSesDatesLaDateEstFausse) {
     }
     EXPECT_EQ(changements, (std::vector<bool>{true, false, true, false, true, false}));
 
-    // A network down says nothing of the clock, which is still wrong: the flag stays.
+    // A network down says nothing of the clock, which is still wrong: the flag stays, and the call
+    // says the date, as the banner does (nothing left: the connection was refused).
     serveur.presenterCertificat(Cote::Serveur, c.serveurDeLAutoriteEchue);
     EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
     serveur.arreter(Cote::Serveur);
-    EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "reseau");
+    const ErreurApi coupe = erreurDe(api->lire("/equipe/membres"));
+    EXPECT_EQ(coupe.code, "horloge");
+    EXPECT_TRUE(coupe.estInjoignable());
     EXPECT_TRUE(api->horlogeFausse());
     EXPECT_FALSE(api->enLigne());
     EXPECT_EQ(changements.size(), 7u);
@@ -747,12 +750,14 @@ TEST_F(ApiTest, UnCertificatRefusePourAutreChoseQueSesDatesNeDitRienDeLHorloge) 
         EXPECT_FALSE(api->horlogeFausse());
         EXPECT_FALSE(api->enLigne());
     }
+    // Once the clock is known wrong, such a refusal leaves the flag, and the call says the date
+    // as the banner does.
     serveur.presenterCertificat(Cote::Serveur, c.serveurEchu);
     EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
     for (const auto& [nom, certificat] : cas) {
         SCOPED_TRACE(nom);
         serveur.presenterCertificat(Cote::Serveur, certificat);
-        EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "reseau");
+        EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
         EXPECT_TRUE(api->horlogeFausse());
     }
 }
