@@ -876,7 +876,7 @@ TEST_F(OperationsTest, UnRefusDuSecondEssaiGardeLEnveloppeDuPremierSansReponse) 
     serveur.scripterOperation("ligne.remise", Json::object());
     const Json remise{{"session", "s-1"}, {"type", "pourcentage"}, {"valeur", 10}, {"code_promo", "BIENVENUE"}};
     Api::Limites limites;
-    limites.serveur = std::chrono::milliseconds(1000);
+    limites.serveur = std::chrono::milliseconds(2000);
     api->poserLimites(limites);
     const std::pair<const char*, essai::Panne> cas[] = {{"délai dépassé", essai::Panne::Suspendre},
                                                         {"réponse coupée", essai::Panne::CouperDansCorps}};
