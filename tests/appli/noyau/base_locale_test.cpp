@@ -635,6 +635,16 @@ TEST_F(BaseLocaleTest, UnJournalAbimeApresUnArretBrutalEstMisDeCoteAvecLeFichier
     EXPECT_EQ(attendre(base->premieres(10)).size(), 3u);
     base.reset();
 
+    // A copy of the log left by a process killed while it opened the file, no log beside the file
+    // since (it was closed cleanly later): the next opening removes the copy, and sets nothing aside.
+    ASSERT_FALSE(QFile::exists(QString::fromStdString(chemin() + "-wal")));
+    ecrire(chemin() + ".journal-ouverture", journal);
+    base = std::make_unique<BaseLocale>(chemin());
+    EXPECT_EQ(attendre(base->ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 0}));
+    EXPECT_EQ(attendre(base->premieres(10)).size(), 3u);
+    EXPECT_EQ(fichiersCommencantPar(dossierBase, "brasto.sqlite.").join(", ").toStdString(), "");
+    base.reset();
+
     // The same log with its header spoiled.
     QFile::remove(QString::fromStdString(chemin() + "-shm"));
     ecrire(chemin(), fichier);
