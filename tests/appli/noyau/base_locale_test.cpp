@@ -601,6 +601,34 @@ TEST_F(BaseLocaleTest, UnFichierAbimeEstMisDeCoteEtRemplace) {
     EXPECT_TRUE(QFileInfo(QString::fromStdString(cheminDossier)).isFile());
     attendre(inaccessible.poserReglage("mode", "normal"));
     EXPECT_EQ(attendre(inaccessible.reglage("mode")), "normal");
+
+    // A file another process holds whole (its lock outlasts the wait): the opening fails with the
+    // lock, nothing is set aside, and what the file holds is there once the lock is released.
+    const std::string cheminVerrouille = dossier.filePath("verrouillee.sqlite").toStdString();
+    {
+        BaseLocale premiere(cheminVerrouille);
+        attendre(premiere.mettreEnFile("op", "t", "{}"));
+    }
+    BaseLocale verrouillee(cheminVerrouille);
+    {
+        Brut autre(cheminVerrouille);
+        autre.executer("PRAGMA locking_mode = EXCLUSIVE");
+        autre.executer("BEGIN EXCLUSIVE");
+        try {
+            attendre(verrouillee.ouverture());
+            ADD_FAILURE() << "aucune erreur";
+        } catch (const StockageEnDefaut& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const ErreurBase& e) {
+            EXPECT_EQ(std::string(e.what()), "Base locale : ouverture impossible (database is locked)");
+        }
+        EXPECT_EQ(fichiersCommencantPar(dossier.path(), "verrouillee.sqlite.").join(", ").toStdString(), "");
+        autre.executer("COMMIT");
+    }
+    EXPECT_EQ(attendre(verrouillee.ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 0}));
+    ASSERT_EQ(attendre(verrouillee.premieres(10)).size(), 1u);
+    EXPECT_EQ(attendre(verrouillee.premieres(10))[0].idOperation, "op");
+    EXPECT_EQ(fichiersCommencantPar(dossier.path(), "verrouillee.sqlite.").join(", ").toStdString(), "");
 }
 
 // A process killed before it closed the file leaves its log beside it. When that log is spoiled
