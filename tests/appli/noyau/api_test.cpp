@@ -723,12 +723,16 @@ TEST_F(ApiTest, CertificatRefusePourSesDatesLaDateEstFausse) {
     }
     EXPECT_EQ(changements, (std::vector<bool>{true, false, true, false, true, false}));
 
-    // A network down says nothing of the clock, which is still wrong: the flag stays.
+    // A network down says nothing of the clock, which is still wrong: the flag stays, through the
+    // HTTP client's refusal and through the requests that follow, refused at once without it.
     serveur.presenterCertificat(Cote::Serveur, c.serveurDeLAutoriteEchue);
     EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
     serveur.arreter(Cote::Serveur);
-    EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "reseau");
-    EXPECT_TRUE(api->horlogeFausse());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "reseau");
+        EXPECT_TRUE(api->horlogeFausse());
+    }
     EXPECT_FALSE(api->enLigne());
     EXPECT_EQ(changements.size(), 7u);
 }
