@@ -164,10 +164,12 @@ TEST(Bandeau, DateCorrigeeLeBandeauTombeAussiParLeBoitier) {
                                 "dès qu’elle sera juste.";
     const auto dateFausse = [&] { return e.t.parTexte(attendu) != nullptr; };
     EXPECT_TRUE(e.attendreQue(dateFausse));
-    e.t.avancer(std::chrono::seconds(90));
+    e.t.avancer(std::chrono::seconds(140));
     EXPECT_TRUE(dateFausse());
 
+    // Set right 140 s after the flag rose: the look at 150 s takes the banner away, well before a
+    // look every 45 or 60 s would (at 180 s).
     horloge.regler(maintenant + std::chrono::hours(48));
-    e.t.avancer(std::chrono::seconds(30));
+    e.t.avancer(std::chrono::seconds(31));
     EXPECT_TRUE(e.attendreQue([&] { return e.t.rectDe(e.t.parType<Bandeau>()).hauteur == 0; }));
 }

@@ -330,6 +330,21 @@ TEST_F(Canal, HorlogeEnAvanceDUnMoisLeDrapeauTientSansBattre) {
     EXPECT_EQ(changements, std::vector<bool>{true});
     EXPECT_TRUE(attendre(base().premiere()).has_value());
     EXPECT_TRUE(serveur.operationsAppliquees().empty());
+
+    // Failures that say nothing of the clock come between: the chain refused for more than its
+    // dates (to the channel's handshake and to the queue's requests), then the server gone (its
+    // connection refused, then the requests refused at once). The clock is still wrong: the flag
+    // holds through them.
+    for (const auto& certificat :
+         {essai::certificats().echuDUneAutoriteInconnue, essai::certificats().echuPourUnAutreHote}) {
+        serveur.presenterCertificat(Cote::Serveur, certificat);
+        avancer(20s, 250ms);
+    }
+    EXPECT_EQ(changements, std::vector<bool>{true});
+    serveur.arreter(Cote::Serveur);
+    avancer(20s, 250ms);
+    EXPECT_EQ(changements, std::vector<bool>{true});
+    EXPECT_TRUE(attendre(base().premiere()).has_value());
 }
 
 TEST_F(Canal, ReconnexionApres2Puis4Puis6SecondesEtRemiseAZero) {

@@ -723,15 +723,19 @@ TEST_F(ApiTest, CertificatRefusePourSesDatesLaDateEstFausse) {
     }
     EXPECT_EQ(changements, (std::vector<bool>{true, false, true, false, true, false}));
 
-    // A network down says nothing of the clock, which is still wrong: the flag stays, and the call
-    // says the date, as the banner does (nothing left: the connection was refused).
+    // A network down says nothing of the clock, which is still wrong: the flag stays, through the
+    // HTTP client's refusal and through the requests that follow, refused at once without it; and
+    // each call says the date, as the banner does (nothing left: the connection was refused).
     serveur.presenterCertificat(Cote::Serveur, c.serveurDeLAutoriteEchue);
     EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "horloge");
     serveur.arreter(Cote::Serveur);
-    const ErreurApi coupe = erreurDe(api->lire("/equipe/membres"));
-    EXPECT_EQ(coupe.code, "horloge");
-    EXPECT_TRUE(coupe.estInjoignable());
-    EXPECT_TRUE(api->horlogeFausse());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const ErreurApi coupe = erreurDe(api->lire("/equipe/membres"));
+        EXPECT_EQ(coupe.code, "horloge");
+        EXPECT_TRUE(coupe.estInjoignable());
+        EXPECT_TRUE(api->horlogeFausse());
+    }
     EXPECT_FALSE(api->enLigne());
     EXPECT_EQ(changements.size(), 7u);
 }

@@ -601,6 +601,34 @@ TEST_F(BaseLocaleTest, UnFichierAbimeEstMisDeCoteEtRemplace) {
     EXPECT_TRUE(QFileInfo(QString::fromStdString(cheminDossier)).isFile());
     attendre(inaccessible.poserReglage("mode", "normal"));
     EXPECT_EQ(attendre(inaccessible.reglage("mode")), "normal");
+
+    // A file another process holds whole (its lock outlasts the wait): the opening fails with the
+    // lock, nothing is set aside, and what the file holds is there once the lock is released.
+    const std::string cheminVerrouille = dossier.filePath("verrouillee.sqlite").toStdString();
+    {
+        BaseLocale premiere(cheminVerrouille);
+        attendre(premiere.mettreEnFile("op", "t", "{}"));
+    }
+    BaseLocale verrouillee(cheminVerrouille);
+    {
+        Brut autre(cheminVerrouille);
+        autre.executer("PRAGMA locking_mode = EXCLUSIVE");
+        autre.executer("BEGIN EXCLUSIVE");
+        try {
+            attendre(verrouillee.ouverture());
+            ADD_FAILURE() << "aucune erreur";
+        } catch (const StockageEnDefaut& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const ErreurBase& e) {
+            EXPECT_EQ(std::string(e.what()), "Base locale : ouverture impossible (database is locked)");
+        }
+        EXPECT_EQ(fichiersCommencantPar(dossier.path(), "verrouillee.sqlite.").join(", ").toStdString(), "");
+        autre.executer("COMMIT");
+    }
+    EXPECT_EQ(attendre(verrouillee.ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 0}));
+    ASSERT_EQ(attendre(verrouillee.premieres(10)).size(), 1u);
+    EXPECT_EQ(attendre(verrouillee.premieres(10))[0].idOperation, "op");
+    EXPECT_EQ(fichiersCommencantPar(dossier.path(), "verrouillee.sqlite.").join(", ").toStdString(), "");
 }
 
 // A process killed before it closed the file leaves its log beside it. When that log is spoiled
@@ -633,6 +661,16 @@ TEST_F(BaseLocaleTest, UnJournalAbimeApresUnArretBrutalEstMisDeCoteAvecLeFichier
     base = std::make_unique<BaseLocale>(chemin());
     EXPECT_EQ(attendre(base->ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 0}));
     EXPECT_EQ(attendre(base->premieres(10)).size(), 3u);
+    base.reset();
+
+    // A copy of the log left by a process killed while it opened the file, no log beside the file
+    // since (it was closed cleanly later): the next opening removes the copy, and sets nothing aside.
+    ASSERT_FALSE(QFile::exists(QString::fromStdString(chemin() + "-wal")));
+    ecrire(chemin() + ".journal-ouverture", journal);
+    base = std::make_unique<BaseLocale>(chemin());
+    EXPECT_EQ(attendre(base->ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 0}));
+    EXPECT_EQ(attendre(base->premieres(10)).size(), 3u);
+    EXPECT_EQ(fichiersCommencantPar(dossierBase, "brasto.sqlite.").join(", ").toStdString(), "");
     base.reset();
 
     // The same log with its header spoiled.

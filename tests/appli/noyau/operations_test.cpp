@@ -868,6 +868,51 @@ TEST_F(OperationsTest, UnRefusDuRenvoiDuClientHttpGardeLEnveloppe) {
     EXPECT_EQ(idsAppliques(), std::vector<std::string>{id});
 }
 
+// A discount whose first sending gets no answer (the time-out passes, or the answer is cut halfway)
+// and whose second, under the same id, is refused as a whole (the member's session expired
+// meanwhile): the first may have been applied, so the envelope stays kept, and the form's next tap
+// sends it again under its id.
+TEST_F(OperationsTest, UnRefusDuSecondEssaiGardeLEnveloppeDuPremierSansReponse) {
+    serveur.scripterOperation("ligne.remise", Json::object());
+    const Json remise{{"session", "s-1"}, {"type", "pourcentage"}, {"valeur", 10}, {"code_promo", "BIENVENUE"}};
+    Api::Limites limites;
+    limites.serveur = std::chrono::milliseconds(2000);
+    api->poserLimites(limites);
+    const std::pair<const char*, essai::Panne> cas[] = {{"délai dépassé", essai::Panne::Suspendre},
+                                                        {"réponse coupée", essai::Panne::CouperDansCorps}};
+    for (const auto& [nom, panne] : cas) {
+        SCOPED_TRACE(nom);
+        serveur.effacerScripts();
+        serveur.oublierRequetes();
+        const size_t appliquees = idsAppliques().size();
+        const OptionsExecution code{.pin = kPinAuteur, .action = Operations::nouvelleAction()};
+        serveur.enchainer("POST", "/v1/operations",
+                          {Script::avecPanne(panne), Script::erreur(401, "session_expiree", "Session expirée.")});
+        try {
+            executer("ligne.remise", remise, code);
+            ADD_FAILURE() << "aucune erreur";
+        } catch (const ErreurApi& e) {
+            EXPECT_EQ(e.statut, 401);
+        }
+        const std::vector<std::string> envoyes = idsEnvoyes();
+        ASSERT_EQ(envoyes.size(), 2u);
+        EXPECT_EQ(envoyes[0], envoyes[1]);
+        ASSERT_EQ(idsAppliques().size(), appliquees + 1);
+        const std::string id = idsAppliques().back();
+        EXPECT_EQ(id, envoyes[0]);
+        std::vector<std::string> gardees;
+        for (const auto& g : attendre(base->sansReponse()))
+            gardees.push_back(g.idOperation);
+        EXPECT_EQ(gardees, std::vector<std::string>{id});
+
+        const Resultat r = executer("ligne.remise", remise, code);
+        EXPECT_EQ(r.id, id);
+        EXPECT_EQ(r.resultat, IssueOperation::acceptee);
+        EXPECT_EQ(idsAppliques().size(), appliquees + 1);
+        EXPECT_TRUE(attendre(base->sansReponse()).empty());
+    }
+}
+
 // A discount applied and its answer lost is kept; the member's session then expires. Whether its
 // own form taps again or another action sends it first, the request is refused as a whole: the
 // envelope stays kept (nothing is announced as refused, the other action is not sent), and once
