@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <unistd.h>
@@ -26,6 +27,26 @@ constexpr const char* kJeton = "jeton_appareil";
 constexpr const char* kCle = "cle_privee";
 // The venue's relay box, kept with the pairing: {"adresse", "empreinte"}.
 constexpr const char* kBoitier = "boitier_relais";
+
+// Notices of lost local data as secure storage keeps them; what cannot be read is dropped.
+std::vector<std::string> lireAvis(const std::optional<std::string>& texte) {
+    std::vector<std::string> avis;
+    if (!texte) return avis;
+    const Json valeur = decoderJson(*texte);
+    if (!valeur.is_array()) return avis;
+    for (const Json& a : valeur)
+        if (a.is_string() && !a.get<std::string>().empty()) avis.push_back(a.get<std::string>());
+    return avis;
+}
+
+// The notices just shown no longer wait. When that cannot be written, the next ready state shows
+// them again: twice rather than never.
+QCoro::Task<> oublierAvis(std::shared_ptr<Coffre> coffre) {
+    try {
+        co_await coffre->effacer(AppliNotifier::cleAvisBase);
+    } catch (const std::exception&) {
+    }
+}
 
 // The relay box a configuration names, as secure storage keeps it; empty when it names none.
 std::string texteBoitier(const Configuration& configuration) {
@@ -138,13 +159,14 @@ QCoro::Task<> AppliNotifier::demarrer() {
     auto base = m_base;
     poserEtat(Chargement{});
     try {
-        std::optional<std::string> jeton, hex, plafond, boitier;
+        std::optional<std::string> jeton, hex, plafond, boitier, avisGardes;
         bool illisible = false;
         try {
             jeton = co_await coffre->lire(kJeton);
             hex = co_await coffre->lire(kCle);
             plafond = co_await coffre->lire(SeqCoffre::cle);
             boitier = co_await coffre->lire(kBoitier);
+            avisGardes = co_await coffre->lire(cleAvisBase);
         } catch (const CoffreIllisible&) {
             // The store was damaged: the key is lost, as if it could not be read.
             illisible = true;
@@ -191,7 +213,12 @@ QCoro::Task<> AppliNotifier::demarrer() {
         api->poserJetonAppareil(*jeton);
         const OuvertureBase ouverture = co_await base->ouverture();
         if (!garde) co_return;
-        const std::string avis = co_await reprendreNumeros(ouverture, plafond);
+        // Kept before anything that waits on the network: a start that goes no further (no network,
+        // a kill) leaves it to the next one.
+        const std::vector<std::string> avis =
+            co_await retenirOuverture(ouverture, plafond.has_value(), lireAvis(avisGardes));
+        if (!garde) co_return;
+        co_await reprendreNumeros(ouverture, plafond);
         if (!garde) co_return;
         const std::optional<std::string> mode = co_await base->reglage("mode");
         if (!garde) co_return;
@@ -220,6 +247,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
             co_await garderBoitier(Configuration((*reponse)["configuration"]));
             if (!garde) co_return;
             pret(*reponse, *cle, leger, avis);
+            if (!avis.empty()) co_await oublierAvis(coffre);
             co_return;
         }
         if (erreur && (erreur->statut == 401 || erreur->statut == 403)) {
@@ -237,6 +265,7 @@ QCoro::Task<> AppliNotifier::demarrer() {
         co_await garderBoitier(Configuration((*cache)["configuration"]));
         if (!garde) co_return;
         pret(*cache, *cle, leger, avis);
+        if (!avis.empty()) co_await oublierAvis(coffre);
     } catch (const StockageEnDefaut&) {
         if (garde) poserEtat(EnErreur{messageStockageEnDefaut});
     } catch (const std::exception&) {
@@ -301,8 +330,16 @@ QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bo
         cache["appareil"] = reponse["appareil"];
         cache["configuration"] = reponse["configuration"];
         co_await base->poserReglage("configuration", cache.dump());
+        // What a start before this pairing could not show yet (the pairing forgotten meanwhile).
+        std::optional<std::string> avisGardes;
+        try {
+            avisGardes = co_await coffre->lire(cleAvisBase);
+        } catch (const std::exception&) {
+        }
         if (!garde) co_return std::nullopt;
-        pret(reponse, cle, leger);
+        const std::vector<std::string> avis = lireAvis(avisGardes);
+        pret(reponse, cle, leger, avis);
+        if (!avis.empty()) co_await oublierAvis(coffre);
         co_return std::nullopt;
     } catch (const std::exception&) {
         co_return std::string(textes::erreurInconnue);
@@ -391,15 +428,32 @@ std::string AppliNotifier::messageBaseEcartee(std::optional<int64_t> ecartees) {
     return message;
 }
 
-QCoro::Task<std::string> AppliNotifier::reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> texte) {
+QCoro::Task<std::vector<std::string>> AppliNotifier::retenirOuverture(OuvertureBase ouverture, bool avaitUneBase,
+                                                                      std::vector<std::string> avis) {
+    // A start tried again on the same opening finds its notice kept already.
+    if (m_ouvertureRetenue) co_return avis;
+    const auto garde = this->garde();
+    auto coffre = m_coffre;
+    std::string texte;
+    if (ouverture.ecartee)
+        texte = messageBaseEcartee(ouverture.enAttenteEcartee);
+    else if (ouverture.neuve && avaitUneBase)
+        texte = messageBasePerdue;
+    // A second loss before the first was shown adds its own text: each says what its file held.
+    // The same words twice say nothing more, unless they count operations (two files held them).
+    const bool compte = ouverture.ecartee && ouverture.enAttenteEcartee.value_or(0) > 0;
+    if (!texte.empty() && (compte || std::find(avis.begin(), avis.end(), texte) == avis.end())) {
+        avis.push_back(std::move(texte));
+        co_await coffre->ecrire(cleAvisBase, Json(avis).dump());
+    }
+    if (garde) m_ouvertureRetenue = true;
+    co_return avis;
+}
+
+QCoro::Task<> AppliNotifier::reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> texte) {
     const auto garde = this->garde();
     auto base = m_base;
     const std::optional<int64_t> plafond = SeqCoffre::lire(texte);
-    std::string avis;
-    if (ouverture.ecartee)
-        avis = messageBaseEcartee(ouverture.enAttenteEcartee);
-    else if (ouverture.neuve && texte)
-        avis = messageBasePerdue;
     int64_t seq = ouverture.seq;
     // A new file under a pairing that had one: the numbers it gave are known only by their bound.
     // (Once per file: a start tried again finds the bound already moved ahead.)
@@ -407,10 +461,10 @@ QCoro::Task<std::string> AppliNotifier::reprendreNumeros(OuvertureBase ouverture
     auto seqs = std::make_shared<SeqCoffre>(m_coffre, plafond.value_or(0));
     co_await seqs->reserver(seq);
     if (garde) m_seqs = std::move(seqs);
-    co_return avis;
 }
 
-void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger, std::string avis) {
+void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger,
+                         const std::vector<std::string>& avis) {
     Appareil appareil(reponse["appareil"]);
     Configuration configuration(reponse["configuration"]);
     poserBoitier(configuration);
@@ -422,7 +476,10 @@ void AppliNotifier::pret(const Json& reponse, const CleAppareil& cle, bool leger
                                            [api, base](Operations* o) { delete o; });
     if (m_seqs) operations->suivreNumeros([seqs = m_seqs](int64_t seq) { SeqCoffre::noter(seqs, seq); });
     poserEtat(Pret{std::move(appareil), std::move(configuration), estLeger, std::move(operations)});
-    if (!avis.empty()) annoncesDe(ref()).attentionTenue(std::move(avis));
+    if (avis.empty()) return;
+    std::string texte;
+    for (const std::string& a : avis) texte += (texte.empty() ? "" : " ") + a;
+    annoncesDe(ref()).attentionTenue(std::move(texte));
 }
 
 QCoro::Task<> AppliNotifier::garderBoitier(Configuration configuration) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 class Api;
 class BaseLocale;
@@ -62,12 +63,23 @@ public:
     EtatAppli construire() override;
 
     // Restores the pairing: reaches `ALier`, `EnErreur` or `Pret`. Also the error screen's retry.
+    // Local data found lost or set aside at opening are told to the staff (`messageBasePerdue`,
+    // `messageBaseEcartee`) at the first start that reaches `Pret`, however many starts fail or are
+    // cut short before it: what to tell is kept in secure storage (`cleAvisBase`) as soon as the
+    // opening is known, before anything waits on the network, and goes once it was shown.
     QCoro::Task<> demarrer();
     // Pairs this device. Gives the text to show, or nothing on success (the state is then `Pret`).
+    // Notices of lost local data not shown yet are shown on success, as at a start.
     QCoro::Task<std::optional<std::string>> lier(std::string code, bool leger, std::string nom);
     // Forgets the pairing: tokens and key in secure storage, the local database, the client's
-    // tokens and relay box; the state becomes `ALier`.
+    // tokens and relay box; the state becomes `ALier`. Notices of lost local data not shown yet
+    // stay for the next ready state: they are about the device, not its pairing.
     QCoro::Task<> oublier();
+
+    // The key of secure storage under which notices of lost local data wait to be shown: a JSON
+    // array of their texts, oldest first. Secure storage, not the new file: it outlives that file
+    // being lost or set aside in its turn, and a new pairing.
+    static constexpr const char* cleAvisBase = "avis_base";
 
     static constexpr const char* messageConnexionImpossible =
         "Connexion impossible. Vérifiez le réseau et réessayez.";
@@ -115,11 +127,17 @@ private:
     QCoro::Task<std::string> garderLaFile();
     static std::string avecLaFile(const std::string& raison, const std::string& file);
     // Builds and publishes `Pret` from a configuration answer {"appareil", "configuration"}.
-    // `avis`, when not empty, is shown to the staff as a warning that stays until it is tapped.
-    void pret(const Json& reponse, const CleAppareil& cle, bool leger, std::string avis = {});
+    // `avis`, when not empty, is shown to the staff as one warning that stays until it is tapped.
+    void pret(const Json& reponse, const CleAppareil& cle, bool leger, const std::vector<std::string>& avis = {});
+    // After the database opened on a paired device: what the opening found is added, once per
+    // opening, to the notices waiting in secure storage (`avis`, as read from it) and written there.
+    // `avaitUneBase`: secure storage holds the bound of this pairing's numbers, so a database
+    // existed for it. Gives the notices to show. Throws when they cannot be kept.
+    QCoro::Task<std::vector<std::string>> retenirOuverture(OuvertureBase ouverture, bool avaitUneBase,
+                                                          std::vector<std::string> avis);
     // After the database opened on a paired device: the numbering goes on above the bound kept in
-    // secure storage when the database is new, and that bound is reserved ahead. Gives what to tell.
-    QCoro::Task<std::string> reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> plafond);
+    // secure storage when the database is new, and that bound is reserved ahead.
+    QCoro::Task<> reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> plafond);
     // Sets the relay box of the client when the configuration names one, else clears it.
     void poserBoitier(const Configuration& configuration);
     // Keeps the relay box the configuration names (or none) with the pairing in secure storage, so
@@ -131,6 +149,7 @@ private:
     std::shared_ptr<Api> m_api;
     std::shared_ptr<BaseLocale> m_base;
     std::shared_ptr<SeqCoffre> m_seqs; // the bound of this pairing's numbers, once known
+    bool m_ouvertureRetenue = false;   // what the opening found is in the notices kept
     // The relay box as secure storage holds it (its text, empty for none); none when not known.
     std::optional<std::string> m_boitierGarde;
     moteur::Abonnement m_abimee;       // the database found damaged while open

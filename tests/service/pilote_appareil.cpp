@@ -20,8 +20,10 @@
 //   out: {"n": 4, "valeur": <the answer>}  or  {"n": 4, "erreur": "..."}
 //        a read through the device's API client, as a screen makes it
 //   in:  {"n": 3, "faire": "connecter", "membre": "m-chantal", "pin": "3456"}     out: {"n": 3, "ok": true}
-//   out: {"evenement": "pret", "appareil": "..."}, {"evenement": "refus", "id": "...", "code": "..."}
+//   out: {"evenement": "pret", "appareil": "...", "annonces": ["..."]}, {"evenement": "refus", "id": "...", "code": "..."}
+//        ("annonces": the texts of the toasts shown when the device became ready, newest first)
 #include "ecrans/commun/bandeau.h"
+#include "etat/annonces.h"
 #include "etat/appli_notifier.h"
 #include "etat/equipe.h"
 #include "etat/horloge_fausse.h"
@@ -114,7 +116,9 @@ private:
             else if (!co_await equipe.connecter(*membre, m_options.pin)) break;
             co_await QCoro::sleepFor(500ms);
         }
-        ecrireLigne({{"evenement", "pret"}, {"appareil", pret.appareil.id()}});
+        Json annonces = Json::array();
+        for (const PtrAnnonce& a : annoncesDe(m_conteneur).liste()) annonces.push_back(a->texte);
+        ecrireLigne({{"evenement", "pret"}, {"appareil", pret.appareil.id()}, {"annonces", std::move(annonces)}});
     }
 
     void lireEntree(QSocketNotifier* notificateur) {

@@ -327,6 +327,31 @@ protected:
         noms.removeIf([](const QString& nom) { return nom.endsWith("-wal") || nom.endsWith("-shm"); });
         return noms;
     }
+    // The closed database and its journal files removed.
+    void effacerBase() {
+        for (const char* suffixe : {"", "-wal", "-shm"})
+            QFile::remove(QString::fromStdString(cheminBase() + suffixe));
+    }
+    // The closed database damaged in the page of its cached reads alone: the queue can still be
+    // counted in it.
+    void abimerLectures() {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(cheminBase().c_str(), &db), SQLITE_OK);
+        int64_t page = 0, taillePage = 0;
+        for (auto [sql, valeur] : {std::pair{"SELECT rootpage FROM sqlite_master WHERE name = 'lectures'", &page},
+                                   std::pair{"PRAGMA page_size", &taillePage}}) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+            if (sqlite3_step(st) == SQLITE_ROW) *valeur = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        ASSERT_GT(page, 1);
+        QFile f(QString::fromStdString(cheminBase()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((page - 1) * taillePage));
+        f.write(QByteArray(64, '\xff'));
+    }
 };
 
 // A database file that is not a database, or cut in half after a clean close with operations
@@ -487,6 +512,86 @@ TEST_F(BasePerdue, SansInternetLeBoitierGardeAvecLaLiaisonSertAuDemarrage) {
         serveur.demarrer(Cote::Serveur);
         repartirDeZero();
     }
+}
+
+// Local data lost or set aside at a start that cannot reach the venue (no network, no box, no
+// cached configuration in the new file): that start ends on the error screen, a retry there too, and
+// the application is closed. The next start that reaches the venue says what became of the data,
+// with what they held when that could be counted; the one after it says nothing.
+TEST_F(BasePerdue, UnePerteAUnDemarrageSansReseauEstDiteAuPremierQuiAboutit) {
+    struct Cas {
+        const char* nom;
+        std::function<void()> perdre;
+        std::string avis;
+    };
+    const std::vector<Cas> cas = {
+        {"fichier effacé", [&] { effacerBase(); }, AppliNotifier::messageBasePerdue},
+        {"fichier écrasé, journal retiré",
+         [&] {
+             QFile f(QString::fromStdString(cheminBase()));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(5000, 'z'));
+             for (const char* suffixe : {"-wal", "-shm"})
+                 QFile::remove(QString::fromStdString(cheminBase() + suffixe));
+         },
+         AppliNotifier::messageBaseEcartee(std::nullopt)},
+        {"page des lectures abîmée", [&] { abimerLectures(); }, AppliNotifier::messageBaseEcartee(2)},
+    };
+    int n = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        demarrerEtGarder(2, "app-" + std::to_string(++n));
+        serveur.arreter(Cote::Serveur);
+        auto vues = redemarrer(c.perdre);
+        EXPECT_EQ(etatAppli(), EtatAppli(EnErreur{AppliNotifier::messageConnexionImpossible}));
+        attendre(conteneur->notifier(appliProvider).demarrer()); // "Réessayer"
+        EXPECT_EQ(etatAppli(), EtatAppli(EnErreur{AppliNotifier::messageConnexionImpossible}));
+        EXPECT_TRUE(vues->empty());
+
+        serveur.demarrer(Cote::Serveur);
+        vues = redemarrer([] {});
+        ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+        ASSERT_EQ(vues->size(), 1u);
+        EXPECT_EQ(vues->at(0).type, TypeAnnonce::attention);
+        EXPECT_EQ(vues->at(0).texte, c.avis);
+        avancer(std::chrono::seconds(10), std::chrono::seconds(1));
+        EXPECT_EQ(annoncesDe(*conteneur).liste().size(), 1u);
+
+        vues = redemarrer([] {});
+        ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+        EXPECT_TRUE(vues->empty());
+        EXPECT_FALSE(coffre->valeurs.contains(AppliNotifier::cleAvisBase));
+
+        repartirDeZero();
+    }
+}
+
+// A notice not shown yet is not lost to a second loss before a start succeeds (each loss says its
+// own), nor to the pairing forgotten by the venue and made again: the device shows them, oldest
+// first, once it is ready on its new pairing.
+TEST_F(BasePerdue, UnAvisEnAttenteSurvitAUneAutrePerteEtAUneNouvelleLiaison) {
+    demarrerEtGarder(2);
+    serveur.arreter(Cote::Serveur);
+    redemarrer([&] { abimerLectures(); });
+    EXPECT_TRUE(std::holds_alternative<EnErreur>(etatAppli()));
+    redemarrer([&] { effacerBase(); });
+    EXPECT_TRUE(std::holds_alternative<EnErreur>(etatAppli()));
+
+    serveur.demarrer(Cote::Serveur);
+    serveur.scripter("GET", "/v1/appareils/configuration", Script::erreur(401, "appareil_inconnu", "Non."));
+    auto vues = redemarrer([] {});
+    EXPECT_EQ(etatAppli(), EtatAppli(ALier{}));
+    serveur.effacerScripts();
+    serveur.ajouterCodeLiaison("482915", "caisse");
+    EXPECT_EQ(attendre(conteneur->notifier(appliProvider).lier("482915", false, "Caisse")), std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    ASSERT_EQ(vues->size(), 1u);
+    EXPECT_EQ(vues->at(0).texte,
+              AppliNotifier::messageBaseEcartee(2) + " " + AppliNotifier::messageBasePerdue);
+
+    vues = redemarrer([] {});
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    EXPECT_TRUE(vues->empty());
 }
 
 // The write-ahead log spoiled by a kill while all the file held was in it: the device says its data
