@@ -59,6 +59,44 @@ QSizeF coinInterieur(double r, double lx, double ly) {
     return QSizeF(std::max(0.0, r - lx), std::max(0.0, r - ly));
 }
 
+// The box passes: each value becomes the mean, rounded down, of the 2 demi + 1 values centred on it
+// along its row, or its column, of a w × h plane, the values beyond the edge counting as 0.
+void passeLignes(const uint8_t* src, uint8_t* dst, int w, int h, int demi) {
+    const int largeur = 2 * demi + 1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = src + size_t(y) * w;
+        uint8_t* d = dst + size_t(y) * w;
+        int somme = 0;
+        for (int x = 0; x <= std::min(demi, w - 1); ++x)
+            somme += s[x];
+        for (int x = 0; x < w; ++x) {
+            d[x] = uint8_t(somme / largeur);
+            if (x + demi + 1 < w) somme += s[x + demi + 1];
+            if (x - demi >= 0) somme -= s[x - demi];
+        }
+    }
+}
+
+// (The columns' running sums advance a whole row at a time, so that memory is read in order.)
+void passeColonnes(const uint8_t* src, uint8_t* dst, int w, int h, int demi) {
+    const int largeur = 2 * demi + 1;
+    std::vector<int> sommes(size_t(w), 0);
+    const auto ajouter = [&](int y, int signe) {
+        const uint8_t* s = src + size_t(y) * w;
+        for (int x = 0; x < w; ++x)
+            sommes[size_t(x)] += signe * s[x];
+    };
+    for (int y = 0; y <= std::min(demi, h - 1); ++y)
+        ajouter(y, 1);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* d = dst + size_t(y) * w;
+        for (int x = 0; x < w; ++x)
+            d[x] = uint8_t(sommes[size_t(x)] / largeur);
+        if (y + demi + 1 < h) ajouter(y + demi + 1, 1);
+        if (y - demi >= 0) ajouter(y - demi, -1);
+    }
+}
+
 // Three box blurs approximate a Gaussian of sigma = rayon / 2 (the CSS blur radius).
 void flouter(QImage& img, double rayonPixels) {
     const double sigma = rayonPixels / 2;
@@ -72,29 +110,9 @@ void flouter(QImage& img, double rayonPixels) {
         for (int x = 0; x < w; ++x)
             a[size_t(y) * w + x] = uint8_t(qAlpha(ligne[x]));
     }
-    auto passe = [&](std::vector<uint8_t>& src, std::vector<uint8_t>& dst, bool horizontal) {
-        const int n = horizontal ? w : h, m = horizontal ? h : w;
-        for (int j = 0; j < m; ++j) {
-            int somme = 0;
-            auto at = [&](int i) -> int {
-                if (i < 0 || i >= n) return 0;
-                return horizontal ? src[size_t(j) * w + i] : src[size_t(i) * w + j];
-            };
-            for (int i = -demi; i <= demi; ++i)
-                somme += at(i);
-            for (int i = 0; i < n; ++i) {
-                const uint8_t v = uint8_t(somme / (2 * demi + 1));
-                if (horizontal)
-                    dst[size_t(j) * w + i] = v;
-                else
-                    dst[size_t(i) * w + j] = v;
-                somme += at(i + demi + 1) - at(i - demi);
-            }
-        }
-    };
     for (int k = 0; k < 3; ++k) {
-        passe(a, tmp, true);
-        passe(tmp, a, false);
+        passeLignes(a.data(), tmp.data(), w, h, demi);
+        passeColonnes(tmp.data(), a.data(), w, h, demi);
     }
     for (int y = 0; y < h; ++y) {
         auto* ligne = reinterpret_cast<QRgb*>(img.scanLine(y));

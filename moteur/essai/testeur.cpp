@@ -283,7 +283,7 @@ QColor Testeur::pixelLogique(double x, double y) const {
 }
 
 bool Testeur::enregistrerPng(const QString& chemin) const {
-    const bool ok = m_image.save(chemin, "PNG");
+    const bool ok = !ecrirePng() || m_image.save(chemin, "PNG");
     if (const ObservateurPng& o = observateurPng()) o(const_cast<Testeur&>(*this), chemin);
     return ok;
 }
@@ -291,6 +291,11 @@ bool Testeur::enregistrerPng(const QString& chemin) const {
 Testeur::ObservateurPng& Testeur::observateurPng() {
     static ObservateurPng o;
     return o;
+}
+
+bool& Testeur::ecrirePng() {
+    static bool e = true;
+    return e;
 }
 
 } // namespace moteur

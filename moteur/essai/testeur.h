@@ -123,6 +123,10 @@ public:
     // test support's screen walk runs its checks there. One for the whole program; empty by default.
     using ObservateurPng = std::function<void(Testeur&, const QString& chemin)>;
     static ObservateurPng& observateurPng();
+    // Whether `enregistrerPng` writes its file (by default). Off, it only hands the state to the
+    // observer and answers true: a screen walk that runs a gallery again to reach its states leaves
+    // the pictures to the gallery's own test, and spares their encoding.
+    static bool& ecrirePng();
 
     std::vector<std::string> erreurs;
 

@@ -84,20 +84,26 @@ void auPoint(moteur::Testeur& t, const QString& chemin) {
     throw FinDuParcours{};
 }
 
-// Installs the walk's observer on the harness for the life of one run.
+// Installs the walk's observer on the harness for the life of one run. A property's run writes no
+// picture: they are the gallery's own test's, and encoding them is most of what a run costs beside
+// drawing.
 class Observation {
 public:
-    explicit Observation(Course& c) : m_precedente(courseCourante()) {
+    explicit Observation(Course& c)
+        : m_precedente(courseCourante()), m_ecrirePng(moteur::Testeur::ecrirePng()) {
         courseCourante() = &c;
         moteur::Testeur::observateurPng() = auPoint;
+        moteur::Testeur::ecrirePng() = !c.propriete;
     }
     ~Observation() {
         courseCourante() = m_precedente;
+        moteur::Testeur::ecrirePng() = m_ecrirePng;
         if (!m_precedente) moteur::Testeur::observateurPng() = {};
     }
 
 private:
     Course* m_precedente;
+    bool m_ecrirePng;
 };
 
 void (*corpsDe(const std::string& nom))() {

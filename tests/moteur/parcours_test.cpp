@@ -12,6 +12,7 @@
 #include "moteur/gestes/detecteur.h"
 #include "outils.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ struct TraceParcours {
     std::vector<std::string> points; // every point met, with the count of taps at it
     int controles = 0;
     bool finAtteinte = false;
+    std::vector<bool> ecrits; // whether each picture saved and passed is on disk
 };
 TraceParcours& traceParcours() {
     static TraceParcours t;
@@ -56,7 +58,9 @@ GALERIE(ParcoursEssai, TroisPoints) {
     for (const char* nom : {"un", "deux", "trois"}) {
         traceParcours().points.push_back(std::string(nom) + ":" + std::to_string(compte));
         t.taper(Decalage{60, 20});
-        t.enregistrerPng(dossier.filePath(QString::fromUtf8(nom) + ".png"));
+        const QString chemin = dossier.filePath(QString::fromUtf8(nom) + ".png");
+        t.enregistrerPng(chemin);
+        traceParcours().ecrits.push_back(QFileInfo::exists(chemin));
     }
     traceParcours().finAtteinte = true;
 }
@@ -81,8 +85,11 @@ TEST(Parcours, ChaquePointEstAtteintEnRejouantLaGalerieDepuisSonDebut) {
     EXPECT_EQ(traceParcours().points, (std::vector<std::string>{"un:0", "un:0", "deux:1", "trois:2", "un:0",
                                                                 "deux:1", "trois:2"}));
     EXPECT_TRUE(traceParcours().finAtteinte);
-    // The checks run only in the gallery's own test, not in a property's runs.
+    // The checks run only in the gallery's own test, not in a property's runs, and the pictures are
+    // its own too: a property's runs write none (five pictures passed on without acting, over the
+    // three runs).
     EXPECT_EQ(traceParcours().controles, 0);
+    EXPECT_EQ(traceParcours().ecrits, std::vector<bool>(5, false));
     // The hidden target lies under an opaque box: two targets are reachable.
     EXPECT_EQ(cibles, (std::vector<size_t>{2, 2}));
 }
@@ -95,6 +102,7 @@ TEST(Parcours, LesControlesTournentAChaquePointDeLaGalerie) {
     });
     EXPECT_EQ(traceParcours().controles, 3);
     EXPECT_TRUE(traceParcours().finAtteinte);
+    EXPECT_EQ(traceParcours().ecrits, std::vector<bool>(3, true));
 }
 
 TEST(Parcours, UnFixtureDitCommentQuitterSonEcran) {

@@ -172,6 +172,31 @@ TEST(PeintureBoites, UneOmbreFloueRepeinteEstLaMemeEtSeulementElle) {
     EXPECT_EQ(deplacee.copy(10, 5, 110, 115), premiere.copy(0, 0, 110, 115));
 }
 
+// The blurred shadow's falloff, to the value, along a row and a column through a box's shadow: three
+// box passes each way, the edge of the image counting as empty (the values were read from the blur as
+// first written, one pass a pixel at a time).
+TEST(PeintureBoites, UneOmbreFloueDecroitCommeTroisPassesDeBoite) {
+    QImage surface(100, 100, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::white);
+    {
+        QPainter p(&surface);
+        DecorationBoite d;
+        d.couleur = 0xFFFFFFFF;
+        d.ombres = {OmbreBoite{0xFF000000, {0, 0}, 10, 0}};
+        d.peindre(p, Rect{30, 40, 40, 20});
+    }
+    std::vector<int> ligne, colonne;
+    for (int i = 14; i <= 32; ++i) {
+        ligne.push_back(qRed(surface.pixel(i, 50)));
+        colonne.push_back(qRed(surface.pixel(50, i + 10)));
+    }
+    // (The box covers its shadow from 30 on, and from 40 down.)
+    EXPECT_EQ(ligne, (std::vector<int>{255, 255, 255, 254, 253, 250, 247, 242, 235, 227, 218, 206, 193, 178, 163,
+                                       147, 255, 255, 255}));
+    EXPECT_EQ(colonne, (std::vector<int>{255, 255, 255, 254, 252, 249, 245, 240, 233, 224, 214, 201, 187, 171, 155,
+                                         138, 255, 255, 255}));
+}
+
 // A box over its own shadows: where its background covers them, the frame is the same, pixel for
 // pixel, as shadows drawn whole under a fill of the box's outline, at every ratio, place, corner and
 // painter state (a translucent background or painter lets the shadows show through).

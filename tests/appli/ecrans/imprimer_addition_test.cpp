@@ -36,6 +36,7 @@ TEST_F(ImprimerAddition, LitLeDetailDeLaCommandeEtLImprime) {
     imprimante();
     serveur.scripter("GET", "/v1/commandes/c-1/detail", essai::Script::json(200, detailAddition()));
     essai::attendre(imprimerAddition(*conteneur, std::nullopt, "A-12", "c-1"));
+    ASSERT_TRUE(caisse.attendreTravaux(1));
     ASSERT_EQ(caisse.travaux.size(), 1u);
     EXPECT_TRUE(caisse.travaux[0].contains("A-12"));
     EXPECT_TRUE(caisse.travaux[0].contains("Servi par Awa"));
@@ -46,6 +47,7 @@ TEST_F(ImprimerAddition, LitLeDetailDeLaCommandeEtLImprime) {
 
     // A detail already held is printed as it is, without a read.
     essai::attendre(imprimerAddition(*conteneur, detailAddition(), "Table 4"));
+    ASSERT_TRUE(caisse.attendreTravaux(2));
     ASSERT_EQ(caisse.travaux.size(), 2u);
     EXPECT_TRUE(caisse.travaux[1].contains("Table 4"));
     EXPECT_EQ(serveur.requetes("GET", "/v1/commandes/c-1/detail").size(), 1u);

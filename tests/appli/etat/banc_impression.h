@@ -62,6 +62,11 @@ public:
         i.automatique = automatique;
         return i;
     }
+    // Runs the event loop until `n` jobs are in. The sender is done once its bytes are out and its
+    // end closed; this end reads them and sees the close at later turns of the event loop.
+    bool attendreTravaux(size_t n) {
+        return essai::attendreQue([&] { return travaux.size() >= n; });
+    }
     std::vector<QByteArray> travaux;
 
 private:

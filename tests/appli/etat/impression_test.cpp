@@ -47,6 +47,7 @@ TEST(ServiceImpression, ImprimeSurChaqueImprimanteDeCaisseEtDitCeQuiARate) {
     const bool imprime =
         essai::attendre(c.lire(impressionProvider)->imprimer(ticketSimple(), "Addition envoyée."));
     EXPECT_TRUE(imprime);
+    ASSERT_TRUE(caisse.attendreTravaux(1));
     ASSERT_EQ(caisse.travaux.size(), 1u);
     EXPECT_TRUE(caisse.travaux[0].contains("Bonjour"));
     EXPECT_TRUE(cuisine.travaux.empty());
@@ -100,6 +101,7 @@ TEST(TiroirCaisse, SOuvreSurLesImprimantesDeCaisseAvecTiroirEtNeFaillitJamais) {
                     cuisineAvecTiroir.imprimante("Cuisine", {Usage::cuisine}, true)});
     Toasts toasts(c);
     essai::attendre(c.lire(impressionProvider)->ouvrirTiroir());
+    ASSERT_TRUE(avecTiroir.attendreTravaux(1));
     ASSERT_EQ(avecTiroir.travaux.size(), 1u);
     // The kick alone: no header, no trailer.
     EXPECT_EQ(avecTiroir.travaux[0], QByteArray("\x1b\x70\x00\x19\xfa", 5));

@@ -18,15 +18,16 @@ struct Vue {
     Vue(Taille taille, const char* section) : b(taille) {
         b.monter(cree<EspacePatron>(section));
         EXPECT_TRUE(b.connecter());
-        b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0 && b.t.parCle(attendu(section)); });
+        EXPECT_TRUE(b.attendreQue([&] { return b.auRepos() && b.t.parCle(attendu(section)); }));
         b.t.pomper();
     }
     static std::string attendu(const char* section) {
         return std::string(section) == "/carte" ? "categorie:c-plats" : "tableau-produits";
     }
     void photo(const QString& nom) {
-        b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0; });
+        EXPECT_TRUE(b.attendreQue([&] { return b.auRepos(); }));
         b.t.pomper();
+        EXPECT_EQ(b.t.parTexte("Chargement…"), nullptr) << nom.toStdString();
         const QString chemin = dossierGalerie() + "/" + nom + ".png";
         EXPECT_TRUE(b.t.enregistrerPng(chemin)) << chemin.toStdString();
         EXPECT_TRUE(b.t.erreurs.empty());

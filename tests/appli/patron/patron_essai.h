@@ -129,6 +129,14 @@ struct BancPatron {
         return condition();
     }
 
+    // No request under way and every read handed to its screen: a reply that has arrived still
+    // reaches its read from the event loop, so the requests alone may be done while the screen
+    // still shows the read loading.
+    bool auRepos() {
+        return conteneur->constructionsEnCours() == 0 &&
+               (!conteneur->existe(apiPatronProvider) || conteneur->lire(apiPatronProvider)->requetesEnCours() == 0);
+    }
+
     // Signs the demo venue's owner in.
     bool connecter() {
         conteneur->lancer([](PatronNotifier& p) -> QCoro::Task<> {

@@ -189,6 +189,7 @@ TEST(Factures, DemandeeAttenteConfirmeeImprimee) {
     f.taper("imprimer-facture");
     ASSERT_TRUE(f.toastDe(TypeAnnonce::succes, "Facture envoyée à l’imprimante."));
     EXPECT_EQ(f.serveur.requetes("GET", cheminTicket).size(), 1u);
+    ASSERT_TRUE(caisse.attendreTravaux(1));
     ASSERT_EQ(caisse.travaux.size(), 1u);
     EXPECT_TRUE(caisse.travaux[0].contains(QByteArray::fromStdString(numero)));
 }

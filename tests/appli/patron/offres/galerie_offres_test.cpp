@@ -33,11 +33,13 @@ struct EcranGalerieOffres {
         attendre();
     }
     void attendre() {
-        b.attendreQue([&] { return b.conteneur->lire(apiPatronProvider)->requetesEnCours() == 0 && !b.t.parType<patron::ChargementPatron>(); });
+        EXPECT_TRUE(b.attendreQue([&] { return b.auRepos() && !b.t.parType<patron::ChargementPatron>(); }));
         b.t.pomper();
     }
     void photo(const QString& nom) {
         attendre();
+        // (A sheet over reads of its own says "Chargement…" until both are in.)
+        EXPECT_EQ(b.t.parTexte("Chargement…"), nullptr) << nom.toStdString();
         const QString chemin = dossierGalerie() + "/" + nom + ".png";
         EXPECT_TRUE(b.t.enregistrerPng(chemin)) << chemin.toStdString();
         EXPECT_TRUE(b.t.erreurs.empty());
