@@ -22,5 +22,9 @@ int main(int argc, char** argv) {
     essai::inscrireControleSemantique();
     essai::inscrireMarcheGaleries();
     essai::inscrireParcours();
-    return RUN_ALL_TESTS();
+    const int code = RUN_ALL_TESTS();
+    // What the last tests handed to deleteLater with no event loop after them (a database worker's
+    // return object, say) goes now, before the leak check at exit.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }
