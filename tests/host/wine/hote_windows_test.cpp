@@ -82,6 +82,7 @@ struct Systeme {
 struct Lancement {
     int code = -1;
     std::vector<std::string> journal; // the calls recorded by the engine stand-in and dwmapi
+    std::string sortie;               // what Wine and the program wrote (a start that failed says why)
 
     bool contient(const std::string& ligne) const {
         return std::find(journal.begin(), journal.end(), ligne) != journal.end();
@@ -127,7 +128,9 @@ Lancement lancer(const std::string& nom, const Systeme& systeme, const std::vect
     for (const std::string& a : arguments)
         commande += " " + guillemets(a);
     Lancement l;
-    l.code = executer(commande).code;
+    const Resultat r = executer(commande + " 2>&1");
+    l.code = r.code;
+    l.sortie = r.sortie;
     l.journal = lignes(lireFichier(dossier / "journal.txt"));
     return l;
 }
@@ -136,6 +139,7 @@ std::string journalEnTexte(const Lancement& l) {
     std::string t;
     for (const std::string& s : l.journal)
         t += s + "\n";
+    if (!l.sortie.empty()) t += "sortie : " + l.sortie;
     return t;
 }
 
