@@ -4,12 +4,12 @@
 // everywhere (the flag, the banner, a sign-in, a read), keep what the staff do, and send nothing;
 // once the clock is set right it must come back on its own, without a restart: the flag gone
 // within a minute, its queue sent in order and once, sign-in working.
+#include "commun/attendre.h"
 #include "noyau/textes.h"
 #include "serveur/certificats.h"
 #include "serveur/serveur_factice.h"
 #include "service/appareil_pilote.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -28,10 +28,6 @@
 #ifndef BRASTO_FAKETIME
 #error "BRASTO_FAKETIME is set by the build"
 #endif
-
-extern "C" const char* __asan_default_options() {
-    return "intercept_tls_get_addr=0:handle_sigill=1";
-}
 
 namespace {
 
@@ -52,18 +48,18 @@ std::string nomDe(const testing::TestParamInfo<Ligne>& info) {
     return info.param.nom;
 }
 
-// Runs the event loop until `condition` holds, looking every `pas`, or until `limite` passes.
+// Runs the event loop until `condition` holds or `limite` passes, looking every `pas`: each look at
+// the device is a command it answers.
 bool attendreQue(const std::function<bool()>& condition, std::chrono::milliseconds limite,
                  std::chrono::milliseconds pas = std::chrono::milliseconds(0)) {
-    QDeadlineTimer fin(limite);
-    while (!condition()) {
-        if (fin.hasExpired()) return false;
-        QDeadlineTimer prochain(pas);
-        do
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        while (!prochain.hasExpired() && !fin.hasExpired());
-    }
-    return true;
+    QDeadlineTimer prochain(0);
+    return essai::attendreQue(
+        [&] {
+            if (!prochain.hasExpired()) return false;
+            prochain.setRemainingTime(pas);
+            return condition();
+        },
+        static_cast<int>(limite.count()));
 }
 
 constexpr std::chrono::milliseconds kSondage(250);
@@ -233,9 +229,3 @@ INSTANTIATE_TEST_SUITE_P(
     nomDe);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -152,12 +152,8 @@ private:
             reponse["boitier"] = m_conteneur.lire(apiProvider)->boitier().has_value();
             const bool horlogeFausse = m_conteneur.lire(horlogeFausseProvider);
             reponse["horloge_fausse"] = horlogeFausse;
-            bool relais = false;
-            try {
-                relais = pret && pret->configuration.autorite() == "relais";
-            } catch (const std::exception&) {
-            }
-            const auto bandeau = Bandeau::texte(m_conteneur.lire(enLigneProvider), m_file, relais, horlogeFausse);
+            const auto bandeau = Bandeau::texte(m_conteneur.lire(enLigneProvider), m_file, Bandeau::parBoitier(pret),
+                                                 horlogeFausse);
             reponse["bandeau"] = bandeau ? bandeau->first : "";
             ecrireLigne(reponse);
             co_return;

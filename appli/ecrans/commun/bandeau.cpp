@@ -50,20 +50,22 @@ std::optional<std::pair<std::string, std::string>> Bandeau::texte(bool enLigne, 
                            " et partiront au retour du réseau. Les actions à code attendent le réseau."};
 }
 
+bool Bandeau::parBoitier(const Pret* pret) {
+    if (!pret) return false;
+    try {
+        return pret->configuration.autorite() == "relais";
+    } catch (const std::exception&) {
+        return false; // a configuration without a readable authority counts as no relay box
+    }
+}
+
 PtrElement Bandeau::construire(Contexte&) const {
     return cree<Consommateur>([](Contexte&, Surveillant& s) -> PtrElement {
         const bool enLigne = s.surveiller(enLigneProvider);
         const ValeurAsync<int64_t>& file = s.surveiller(equipe::tailleFileProvider);
         const int64_t n = file.donnee() ? *file.donnee() : 0;
         const Pret* pret = pretDe(s.surveiller(appliProvider));
-        bool relais = false;
-        if (pret) {
-            try {
-                relais = pret->configuration.autorite() == "relais";
-            } catch (const std::exception&) {
-                // A configuration without a readable authority counts as no relay box.
-            }
-        }
+        const bool relais = parBoitier(pret);
         const bool horlogeFausse = s.surveiller(horlogeFausseProvider);
         const auto t = texte(enLigne, n, relais, horlogeFausse);
         if (!t) return cree<BoiteTaillee>(0.0, 0.0);

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+struct Pret;
+
 class Bandeau : public moteur::ElementSansEtat {
 public:
     explicit Bandeau(moteur::Cle cle = {}) : ElementSansEtat(std::move(cle)) {}
@@ -19,4 +21,7 @@ public:
     // server refused its certificate for its dates, so the device's clock is wrong.
     static std::optional<std::pair<std::string, std::string>> texte(bool enLigne, int64_t enAttente,
                                                                     bool relais, bool horlogeFausse = false);
+    // Whether the ready device's venue works through a relay box (false when not ready, or when its
+    // configuration has no readable authority).
+    static bool parBoitier(const Pret* pret);
 };
