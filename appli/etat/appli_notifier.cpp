@@ -8,6 +8,7 @@
 #include "noyau/cle_appareil.h"
 #include "noyau/coffre.h"
 #include "noyau/erreur_api.h"
+#include "noyau/etapes.h"
 #include "noyau/operations.h"
 #include "noyau/seq_coffre.h"
 #include "noyau/textes.h"
@@ -28,15 +29,32 @@ constexpr const char* kCle = "cle_privee";
 // The venue's relay box, kept with the pairing: {"adresse", "empreinte"}.
 constexpr const char* kBoitier = "boitier_relais";
 
-// Notices of lost local data as secure storage keeps them; what cannot be read is dropped.
-std::vector<std::string> lireAvis(const std::optional<std::string>& texte) {
-    std::vector<std::string> avis;
+// Notices of lost local data as secure storage keeps them: {"texte", "ouverture"} each, or a text
+// alone; what cannot be read is dropped.
+std::vector<AppliNotifier::AvisBase> lireAvis(const std::optional<std::string>& texte) {
+    std::vector<AppliNotifier::AvisBase> avis;
     if (!texte) return avis;
     const Json valeur = decoderJson(*texte);
     if (!valeur.is_array()) return avis;
-    for (const Json& a : valeur)
-        if (a.is_string() && !a.get<std::string>().empty()) avis.push_back(a.get<std::string>());
+    for (const Json& a : valeur) {
+        if (a.is_string() && !a.get<std::string>().empty()) {
+            avis.push_back({a.get<std::string>(), {}});
+            continue;
+        }
+        if (!a.is_object()) continue;
+        const auto t = a.find("texte");
+        const auto o = a.find("ouverture");
+        if (t == a.end() || !t->is_string() || t->get<std::string>().empty()) continue;
+        avis.push_back({t->get<std::string>(), o != a.end() && o->is_string() ? o->get<std::string>() : ""});
+    }
     return avis;
+}
+
+std::string texteAvis(const std::vector<AppliNotifier::AvisBase>& avis) {
+    Json valeur = Json::array();
+    for (const AppliNotifier::AvisBase& a : avis)
+        valeur.push_back(Json{{"texte", a.texte}, {"ouverture", a.ouverture}});
+    return valeur.dump();
 }
 
 // The notices just shown no longer wait. When that cannot be written, the next ready state shows
@@ -213,13 +231,17 @@ QCoro::Task<> AppliNotifier::demarrer() {
         api->poserJetonAppareil(*jeton);
         const OuvertureBase ouverture = co_await base->ouverture();
         if (!garde) co_return;
+        etapes::marquer("demarrage.ouverture");
         // Kept before anything that waits on the network: a start that goes no further (no network,
-        // a kill) leaves it to the next one.
+        // a kill) leaves it to the next one. The new file keeps saying what its opening found until
+        // the numbers are taken up, so that a start cut before does both at the next one.
         const std::vector<std::string> avis =
             co_await retenirOuverture(ouverture, plafond.has_value(), lireAvis(avisGardes));
         if (!garde) co_return;
+        etapes::marquer("demarrage.avis");
         co_await reprendreNumeros(ouverture, plafond);
         if (!garde) co_return;
+        etapes::marquer("demarrage.numeros");
         const std::optional<std::string> mode = co_await base->reglage("mode");
         if (!garde) co_return;
         const bool leger = mode == std::optional<std::string>("leger");
@@ -337,7 +359,9 @@ QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bo
         } catch (const std::exception&) {
         }
         if (!garde) co_return std::nullopt;
-        const std::vector<std::string> avis = lireAvis(avisGardes);
+        std::vector<std::string> avis;
+        for (AvisBase& a : lireAvis(avisGardes))
+            avis.push_back(std::move(a.texte));
         pret(reponse, cle, leger, avis);
         if (!avis.empty()) co_await oublierAvis(coffre);
         co_return std::nullopt;
@@ -428,10 +452,21 @@ std::string AppliNotifier::messageBaseEcartee(std::optional<int64_t> ecartees) {
     return message;
 }
 
-QCoro::Task<std::vector<std::string>> AppliNotifier::retenirOuverture(OuvertureBase ouverture, bool avaitUneBase,
-                                                                      std::vector<std::string> avis) {
-    // A start tried again on the same opening finds its notice kept already.
-    if (m_ouvertureRetenue) co_return avis;
+QCoro::Task<std::vector<std::string>>
+AppliNotifier::retenirOuverture(OuvertureBase ouverture, bool avaitUneBase, std::vector<AvisBase> avis) {
+    const auto textes = [&avis] {
+        std::vector<std::string> t;
+        for (const AvisBase& a : avis)
+            t.push_back(a.texte);
+        return t;
+    };
+    // A start tried again on the same opening finds its notice kept already; so does a start after
+    // one that kept it and died before the opening was settled.
+    if (m_ouvertureRetenue) co_return textes();
+    const auto deja = [&](const std::string& id) {
+        return std::any_of(avis.begin(), avis.end(), [&](const AvisBase& a) { return a.ouverture == id; });
+    };
+    if (!ouverture.id.empty() && deja(ouverture.id)) co_return textes();
     const auto garde = this->garde();
     auto coffre = m_coffre;
     std::string texte;
@@ -442,12 +477,14 @@ QCoro::Task<std::vector<std::string>> AppliNotifier::retenirOuverture(OuvertureB
     // A second loss before the first was shown adds its own text: each says what its file held.
     // The same words twice say nothing more, unless they count operations (two files held them).
     const bool compte = ouverture.ecartee && ouverture.enAttenteEcartee.value_or(0) > 0;
-    if (!texte.empty() && (compte || std::find(avis.begin(), avis.end(), texte) == avis.end())) {
-        avis.push_back(std::move(texte));
-        co_await coffre->ecrire(cleAvisBase, Json(avis).dump());
+    const bool dit =
+        std::any_of(avis.begin(), avis.end(), [&](const AvisBase& a) { return a.texte == texte; });
+    if (!texte.empty() && (compte || !dit)) {
+        avis.push_back({std::move(texte), ouverture.id});
+        co_await coffre->ecrire(cleAvisBase, texteAvis(avis));
     }
     if (garde) m_ouvertureRetenue = true;
-    co_return avis;
+    co_return textes();
 }
 
 QCoro::Task<> AppliNotifier::reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> texte) {
@@ -456,8 +493,9 @@ QCoro::Task<> AppliNotifier::reprendreNumeros(OuvertureBase ouverture, std::opti
     const std::optional<int64_t> plafond = SeqCoffre::lire(texte);
     int64_t seq = ouverture.seq;
     // A new file under a pairing that had one: the numbers it gave are known only by their bound.
-    // (Once per file: a start tried again finds the bound already moved ahead.)
-    if (ouverture.neuve && plafond && !m_seqs) seq = co_await base->seqAuMoins(*plafond);
+    // Once per file: the file stops saying it is new in the same write, so that a start cut after
+    // it does not raise the numbers again to the bound reserved ahead below.
+    if (ouverture.neuve) seq = co_await base->reglerOuverture(plafond && !m_seqs ? *plafond : 0);
     auto seqs = std::make_shared<SeqCoffre>(m_coffre, plafond.value_or(0));
     co_await seqs->reserver(seq);
     if (garde) m_seqs = std::move(seqs);

@@ -77,9 +77,14 @@ public:
     QCoro::Task<> oublier();
 
     // The key of secure storage under which notices of lost local data wait to be shown: a JSON
-    // array of their texts, oldest first. Secure storage, not the new file: it outlives that file
-    // being lost or set aside in its turn, and a new pairing.
+    // array of {"texte", "ouverture"} (the opening that found the loss), oldest first. Secure
+    // storage, not the new file: it outlives that file being lost or set aside in its turn, and a
+    // new pairing.
     static constexpr const char* cleAvisBase = "avis_base";
+    struct AvisBase {
+        std::string texte;
+        std::string ouverture; // `OuvertureBase::id`; empty when not known
+    };
 
     static constexpr const char* messageConnexionImpossible =
         "Connexion impossible. Vérifiez le réseau et réessayez.";
@@ -130,11 +135,12 @@ private:
     // `avis`, when not empty, is shown to the staff as one warning that stays until it is tapped.
     void pret(const Json& reponse, const CleAppareil& cle, bool leger, const std::vector<std::string>& avis = {});
     // After the database opened on a paired device: what the opening found is added, once per
-    // opening, to the notices waiting in secure storage (`avis`, as read from it) and written there.
+    // opening (its id), to the notices waiting in secure storage (`avis`, as read from it) and
+    // written there.
     // `avaitUneBase`: secure storage holds the bound of this pairing's numbers, so a database
     // existed for it. Gives the notices to show. Throws when they cannot be kept.
     QCoro::Task<std::vector<std::string>> retenirOuverture(OuvertureBase ouverture, bool avaitUneBase,
-                                                          std::vector<std::string> avis);
+                                                           std::vector<AvisBase> avis);
     // After the database opened on a paired device: the numbering goes on above the bound kept in
     // secure storage when the database is new, and that bound is reserved ahead.
     QCoro::Task<> reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> plafond);

@@ -1,11 +1,13 @@
 #include "noyau/base_locale.h"
 
 #include "noyau/format.h"
+#include "noyau/json.h"
 #include "noyau/travailleur_sqlite.h"
 
 #include <QDir>
 #include <QObject>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <algorithm>
 #include <charconv>
@@ -104,6 +106,8 @@ constexpr const char* kPoserReglage = "INSERT INTO reglages (cle, valeur) VALUES
                                       "UPDATE SET valeur = excluded.valeur";
 constexpr const char* kLireReglage = "SELECT valeur FROM reglages WHERE cle = ?";
 constexpr std::string_view kCleSeq = "seq_appareil";
+// What the opening that made the file found, until it is settled: {"id", "ecartee", "en_attente"}.
+constexpr std::string_view kCleOuverture = "ouverture_a_regler";
 
 int versionSchema(Connexion& cx) {
     auto r = cx.requete("PRAGMA user_version", kOuverture);
@@ -121,24 +125,60 @@ void verifierFichier(Connexion& cx) {
 }
 
 // Version 1 had no set-aside rows; version 2 adds them; version 3 the unanswered envelopes;
-// version 4 their answers. True when the file had no schema yet (a new file).
-bool preparerSchema(Connexion& cx) {
+// version 4 their answers. A new file gets what its opening found (`kCleOuverture`) in the
+// transaction of its schema: a process that dies after it leaves a file that still says so.
+void preparerSchema(Connexion& cx) {
     verifierFichier(cx);
     const int trouvee = versionSchema(cx);
-    if (trouvee >= 4) return false;
+    if (trouvee >= 4) return;
     // A file that reads as new although a log lay beside it: the log was spoiled (a kill, a power
     // cut) and all it held is unreadable. It is damaged, not lost: set aside with it.
     if (trouvee == 0 && cx.journalALOuverture())
         throw BaseEndommagee("Base locale : fichier endommagé (journal illisible)");
-    return cx.transaction([&] {
+    Json trouve = Json::object();
+    if (trouvee == 0) {
+        trouve["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        trouve["ecartee"] = nullptr;
+        trouve["en_attente"] = nullptr;
+        if (cx.ecartee()) {
+            trouve["ecartee"] = *cx.ecartee();
+            if (const auto n =
+                    sqlite::entierEnLectureSeule(*cx.ecartee(), "SELECT COUNT(*) FROM file_operations"))
+                trouve["en_attente"] = *n;
+        }
+    }
+    cx.transaction([&] {
         // Another process may have done it between the check and the lock.
         const int version = versionSchema(cx);
         if (version == 0) cx.sql(kSchema, kOuverture);
         if (version < 2) cx.sql(kSchemaEcartees, kOuverture);
         if (version < 3) cx.sql(kSchemaSansReponse, kOuverture);
         if (version < 4) cx.sql(kSchemaReponses, kOuverture);
-        return version == 0;
+        if (version == 0 && trouve.contains("id"))
+            cx.requete(kPoserReglage, kOuverture).lier(1, kCleOuverture).lier(2, trouve.dump()).executer();
     });
+}
+
+// What the opening that made the file found, while it is not settled; a value that cannot be read
+// still says that the file is new.
+OuvertureBase lireOuverture(Connexion& cx) {
+    OuvertureBase o;
+    auto r = cx.requete(kLireReglage, kLecture);
+    r.lier(1, kCleOuverture);
+    if (!r.pas()) return o;
+    const std::string texte = r.texte(0);
+    o.neuve = true;
+    o.id = texte;
+    const Json valeur = decoderJson(texte);
+    if (!valeur.is_object()) return o;
+    const auto id = valeur.find("id");
+    const auto ecartee = valeur.find("ecartee");
+    const auto enAttente = valeur.find("en_attente");
+    if (id != valeur.end() && id->is_string()) o.id = id->get<std::string>();
+    if (ecartee != valeur.end() && ecartee->is_string()) o.ecartee = ecartee->get<std::string>();
+    if (enAttente != valeur.end() && enAttente->is_number_integer())
+        o.enAttenteEcartee = enAttente->get<int64_t>();
+    return o;
 }
 
 // The stored sequence number, 0 when none.
@@ -200,8 +240,6 @@ FileOperation ligneFile(const sqlite::Requete& r) {
 
 // What the worker thread keeps between jobs.
 struct BaseLocale::Compteurs {
-    bool neuve = false;            // the file was made at this opening
-    std::optional<std::optional<int64_t>> enAttenteEcartee; // once counted
     int64_t seqReserve = 0;        // the highest number given out
     std::optional<int64_t> taille; // the queue's size, when known
     bool abimee = false;           // a statement found the open file damaged
@@ -217,9 +255,7 @@ std::string BaseLocale::cheminParDefaut() {
 BaseLocale::BaseLocale(std::string chemin)
     : m_chemin(std::move(chemin)), m_contexte(std::make_unique<QObject>()),
       m_compteurs(std::make_unique<Compteurs>()),
-      d(std::make_unique<sqlite::Travailleur>(m_chemin, [c = m_compteurs.get()](Connexion& cx) {
-          if (preparerSchema(cx)) c->neuve = true;
-      })) {}
+      d(std::make_unique<sqlite::Travailleur>(m_chemin, preparerSchema)) {}
 
 // The worker finishes its jobs before the connection is closed and the counters go.
 BaseLocale::~BaseLocale() = default;
@@ -516,11 +552,25 @@ QCoro::Task<int64_t> BaseLocale::prochainSeq() {
 
 QCoro::Task<OuvertureBase> BaseLocale::ouverture() {
     return executer<OuvertureBase>([this](Connexion& cx) {
-        const int64_t seq = lireSeq(cx); // opens the file
-        Compteurs& c = *m_compteurs;
-        if (cx.ecartee() && !c.enAttenteEcartee)
-            c.enAttenteEcartee = sqlite::entierEnLectureSeule(*cx.ecartee(), "SELECT COUNT(*) FROM file_operations");
-        return OuvertureBase{c.neuve, cx.ecartee(), c.enAttenteEcartee.value_or(std::nullopt), seq};
+        OuvertureBase o = lireOuverture(cx); // opens the file
+        o.seq = lireSeq(cx);
+        return o;
+    });
+}
+
+QCoro::Task<int64_t> BaseLocale::reglerOuverture(int64_t minimum) {
+    return executer<int64_t>([this, minimum](Connexion& cx) {
+        const int64_t seq = cx.transaction([&] {
+            int64_t valeur = lireSeq(cx);
+            if (valeur < minimum) {
+                ecrireSeq(cx, minimum);
+                valeur = minimum;
+            }
+            cx.requete("DELETE FROM reglages WHERE cle = ?", kEcriture).lier(1, kCleOuverture).executer();
+            return valeur;
+        });
+        m_compteurs->seqReserve = std::max(m_compteurs->seqReserve, seq);
+        return seq;
     });
 }
 

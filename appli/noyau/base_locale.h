@@ -69,7 +69,9 @@ struct EntreeFile {
 
 // What the opening of the file found.
 struct OuvertureBase {
-    // The file was made at this opening: there was none, or the one there was set aside.
+    // The file was made new (there was none, or the one there was set aside) at an opening whose
+    // findings are not settled yet (`reglerOuverture`): every opening says so until then, across
+    // restarts, since what was meant for that loss may not have been done before the process died.
     bool neuve = false;
     // Where a damaged file was set aside (renamed beside itself), and how many queued operations it
     // still holds when that could be read from it.
@@ -77,6 +79,9 @@ struct OuvertureBase {
     std::optional<int64_t> enAttenteEcartee;
     // The last sequence number given out, 0 when none.
     int64_t seq = 0;
+    // Names the opening that made the file, the same at each opening until it is settled, so that
+    // what is done for it once is not done twice; empty when the file is not new.
+    std::string id;
     bool operator==(const OuvertureBase&) const = default;
 };
 
@@ -161,9 +166,14 @@ public:
 
     // Opens the file if it is not open yet and says what the opening found. The file is read whole
     // at opening: one that is not a database or is damaged is set aside beside itself with the date
-    // in its name and a new one is made (see sqlite::Connexion). Throws ErreurBase when no file
-    // can be opened.
+    // in its name and a new one is made (see sqlite::Connexion). A new file is written with what its
+    // opening found, in the transaction of its schema, and says it at every opening until
+    // `reglerOuverture`. Throws ErreurBase when no file can be opened.
     QCoro::Task<OuvertureBase> ouverture();
+    // What the opening that made the file found is dealt with: in one transaction, the numbers go
+    // on from at least `minimum` (as `seqAuMoins`) and no opening says it any more. Gives the last
+    // number given out.
+    QCoro::Task<int64_t> reglerOuverture(int64_t minimum = 0);
     // Empties the queue, the set-aside rows, the unanswered envelopes, the cache and the settings,
     // in one transaction.
     QCoro::Task<> toutEffacer();

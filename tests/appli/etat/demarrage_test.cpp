@@ -1,13 +1,14 @@
 // Start-up, pairing and forgetting the pairing, against the fake venue server.
 #include "etat_essai.h"
 
+#include "etat/annonces.h"
 #include "moteur/plateforme/stockage_fichier.h"
 #include "noyau/coffre_systeme.h"
 #include "noyau/connexion_sqlite.h"
+#include "noyau/etapes.h"
 #include "noyau/operations.h"
 #include "noyau/seq_coffre.h"
 #include "noyau/textes.h"
-#include "etat/annonces.h"
 
 #include <QDir>
 #include <sqlite3.h>
@@ -589,6 +590,68 @@ TEST_F(BasePerdue, UnAvisEnAttenteSurvitAUneAutrePerteEtAUneNouvelleLiaison) {
     EXPECT_EQ(vues->at(0).texte,
               AppliNotifier::messageBaseEcartee(2) + " " + AppliNotifier::messageBasePerdue);
 
+    vues = redemarrer([] {});
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    EXPECT_TRUE(vues->empty());
+}
+
+// A start cut at any point after the local data were found lost or set aside: once the new file
+// is made, once the notice is kept, once the numbers are taken up above their bound (the start ends
+// there as at a kill: nothing after that step runs). The next start that reaches ready tells the
+// loss once, what the file held counted, and numbers go on above all the device gave.
+TEST_F(BasePerdue, UnDemarrageCoupeApresUnePerteLaDitAuSuivantEtLesNumerosNeReculentPas) {
+    struct Perte {
+        const char* nom;
+        std::function<void()> perdre;
+        std::string avis;
+        int ecartes;
+    };
+    const std::vector<Perte> pertes = {
+        {"fichier effacé", [&] { effacerBase(); }, AppliNotifier::messageBasePerdue, 0},
+        {"fichier mis de côté", [&] { abimerLectures(); }, AppliNotifier::messageBaseEcartee(2), 1},
+    };
+    int n = 0;
+    for (const Perte& perte : pertes) {
+        for (const char* etape : {"demarrage.ouverture", "demarrage.avis", "demarrage.numeros"}) {
+            SCOPED_TRACE(std::string(perte.nom) + ", arrêté après " + etape);
+            demarrerEtGarder(2, "app-" + std::to_string(++n));
+            etapes::poserArret([etape](std::string_view atteinte) {
+                if (atteinte == etape) throw std::runtime_error("arrêt");
+            });
+            auto vues = redemarrer(perte.perdre);
+            etapes::poserArret(nullptr);
+            EXPECT_TRUE(std::holds_alternative<EnErreur>(etatAppli()));
+            EXPECT_TRUE(vues->empty());
+
+            vues = redemarrer([] {});
+            ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+            EXPECT_EQ(vues->size(), 1u);
+            if (!vues->empty()) {
+                EXPECT_EQ(vues->at(0).texte, perte.avis);
+            }
+            EXPECT_EQ(numeroSuivant(), SeqCoffre::bloc + 1);
+            EXPECT_EQ(ecartes().size(), perte.ecartes);
+
+            vues = redemarrer([] {});
+            ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+            EXPECT_TRUE(vues->empty());
+            EXPECT_EQ(numeroSuivant(), SeqCoffre::bloc + 2);
+            repartirDeZero();
+        }
+    }
+}
+
+// A notice still waiting in secure storage (its erase failed after the start that showed it) is
+// shown by the next start that reaches ready, from the cached configuration too, and goes then.
+TEST_F(BasePerdue, UnAvisEnAttenteEstDitUneFoisParUnDemarrageSurLeCache) {
+    demarrerEtGarder(0);
+    coffre->valeurs[AppliNotifier::cleAvisBase] = Json::array({AppliNotifier::messageBasePerdue}).dump();
+    serveur.arreter(Cote::Serveur);
+    auto vues = redemarrer([] {});
+    ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
+    ASSERT_EQ(vues->size(), 1u);
+    EXPECT_EQ(vues->at(0).texte, AppliNotifier::messageBasePerdue);
+    EXPECT_FALSE(coffre->valeurs.contains(AppliNotifier::cleAvisBase));
     vues = redemarrer([] {});
     ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
     EXPECT_TRUE(vues->empty());

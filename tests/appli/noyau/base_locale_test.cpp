@@ -581,11 +581,19 @@ TEST_F(BaseLocaleTest, UnFichierAbimeEstMisDeCoteEtRemplace) {
         ASSERT_TRUE(ecarte.open(QIODevice::ReadOnly));
         EXPECT_EQ(ecarte.readAll(), octets);
 
-        // The new file works, and is not set aside again at the next opening.
+        // The new file works, and is not set aside again at the next opening. It says what its
+        // opening found, the same way, at every opening until that is settled.
+        EXPECT_FALSE(ouverture.id.empty());
         attendre(base->mettreEnFile("nouvelle", "t", "{}"));
         EXPECT_EQ(attendre(base->premieres(10)).size(), 1u);
         base = std::make_unique<BaseLocale>(chemin());
-        EXPECT_EQ(attendre(base->ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 0}));
+        EXPECT_EQ(attendre(base->ouverture()), ouverture);
+        // Settled with the numbers taken up above a bound, in one write.
+        EXPECT_EQ(attendre(base->reglerOuverture(1000)), 1000);
+        EXPECT_EQ(attendre(base->ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 1000}));
+        base = std::make_unique<BaseLocale>(chemin());
+        EXPECT_EQ(attendre(base->ouverture()), (OuvertureBase{false, std::nullopt, std::nullopt, 1000}));
+        EXPECT_EQ(attendre(base->prochainSeq()), 1001);
         EXPECT_EQ(fichiersCommencantPar(dossierBase, "brasto.sqlite.abimee-").size(), 1);
     }
 
@@ -608,6 +616,7 @@ TEST_F(BaseLocaleTest, UnFichierAbimeEstMisDeCoteEtRemplace) {
     {
         BaseLocale premiere(cheminVerrouille);
         attendre(premiere.mettreEnFile("op", "t", "{}"));
+        attendre(premiere.reglerOuverture());
     }
     BaseLocale verrouillee(cheminVerrouille);
     {
@@ -636,6 +645,7 @@ TEST_F(BaseLocaleTest, UnFichierAbimeEstMisDeCoteEtRemplace) {
 // as new: that is damage, not a deletion. The file is set aside with the log as it was found.
 TEST_F(BaseLocaleTest, UnJournalAbimeApresUnArretBrutalEstMisDeCoteAvecLeFichier) {
     const QString dossierBase = QFileInfo(QString::fromStdString(chemin())).absolutePath();
+    attendre(base->reglerOuverture());
     for (int i = 0; i < 3; ++i)
         attendre(base->mettreEnFile("op" + std::to_string(i), "t", "{}"));
     // The files as a kill leaves them: the connection still open.
