@@ -20,8 +20,11 @@
 //   out: {"n": 4, "valeur": <the answer>}  or  {"n": 4, "erreur": "..."}
 //        a read through the device's API client, as a screen makes it
 //   in:  {"n": 3, "faire": "connecter", "membre": "m-chantal", "pin": "3456"}     out: {"n": 3, "ok": true}
-//   out: {"evenement": "pret", "appareil": "...", "annonces": ["..."]}, {"evenement": "refus", "id": "...", "code": "..."}
+//   out: {"evenement": "pret", "appareil": "...", "annonces": ["..."]}, {"evenement": "refus", "id": "...",
+//   "code": "..."}
 //        ("annonces": the texts of the toasts shown when the device became ready, newest first)
+// With BRASTO_ARRET_ETAPE=<step> in its environment, the process ends itself (exit code 86) when its
+// work reaches that marked step (noyau/etapes.h), as a kill at that point would end it.
 #include "ecrans/commun/bandeau.h"
 #include "etat/annonces.h"
 #include "etat/appli_notifier.h"
@@ -35,6 +38,7 @@
 #include "noyau/base_locale.h"
 #include "noyau/coffre_systeme.h"
 #include "noyau/erreur_api.h"
+#include "noyau/etapes.h"
 #include "noyau/operations.h"
 
 #include <QCommandLineParser>
@@ -263,6 +267,11 @@ int main(int argc, char** argv) {
     fabriques.api = [adresse, racines] { return std::make_shared<Api>(adresse, nullptr, racines); };
     fabriques.base = [racine] { return std::make_shared<BaseLocale>((racine + "/brasto.sqlite").toStdString()); };
     poserFabriquesServices(fabriques);
+    // A process that ends itself at a marked step, as a kill there would end it: nothing after it runs.
+    if (const QByteArray etape = qgetenv("BRASTO_ARRET_ETAPE"); !etape.isEmpty())
+        etapes::poserArret([etape = etape.toStdString()](std::string_view atteinte) {
+            if (atteinte == etape) ::_exit(86);
+        });
 
     int code_retour = 0;
     {
