@@ -544,7 +544,8 @@ struct Api::Prive {
         // Bytes of the request left on a connection: the HTTP client may have lost that connection
         // and been refused a new one to try again, but the server may have what it sent.
         auto parti = std::make_shared<bool>(false);
-        // The server's certificate refused: nothing went; for its dates alone, the clock is at fault.
+        // The server's certificate refused: nothing went on that connection; for its dates alone, the
+        // clock is at fault.
         auto refus = std::make_shared<std::pair<QList<QSslError>, QList<QSslCertificate>>>();
         std::function<void(QNetworkReply*)> suivre = [suivi = api->d->suivi(), &reponse, parti,
                                                       refus](QNetworkReply* r) {
@@ -570,7 +571,9 @@ struct Api::Prive {
                 // the clock was set right no longer reads as one for dates: after any refusal of
                 // the chain, the next try sets TLS up afresh.
                 api->d->renouvelerClient(*api);
-                if (dates) throw ErreurApi::horloge();
+                // Refused on the HTTP client's own second sending, the first may have reached the
+                // server: not a request of which nothing went.
+                if (dates) throw ErreurApi::horloge(!*parti);
             }
             if (api && reponse && sansConnexion(reponse->error())) {
                 api->d->baseInjoignable = true;

@@ -316,9 +316,16 @@ void EcouteHttps::couper() {
         delete c;
 }
 
-void EcouteHttps::changerCertificat(CertificatServeur certificat) {
+void EcouteHttps::changerCertificat(CertificatServeur certificat, bool garderOuvertes) {
     m_certificat = std::move(certificat);
     if (!m_serveur) return;
+    if (garderOuvertes) {
+        QSslConfiguration tls = m_serveur->sslConfiguration();
+        tls.setLocalCertificate(m_certificat.certificat);
+        tls.setPrivateKey(m_certificat.cle);
+        m_serveur->setSslConfiguration(tls);
+        return;
+    }
     couper();
     retablir();
 }

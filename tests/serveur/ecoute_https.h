@@ -80,8 +80,9 @@ public:
     bool retablir();
     bool actif() const;
     // The certificate shown from now on; a listening listener drops its open connections for it
-    // (not the WebSocket connections it handed over).
-    void changerCertificat(CertificatServeur certificat);
+    // (not the WebSocket connections it handed over), unless `garderOuvertes`: it then shows it to
+    // new connections alone.
+    void changerCertificat(CertificatServeur certificat, bool garderOuvertes = false);
     const CertificatServeur& certificat() const { return m_certificat; }
     quint16 port() const { return m_port; }
     const std::string& nom() const { return m_nom; }

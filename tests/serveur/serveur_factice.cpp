@@ -163,7 +163,11 @@ void ServeurFactice::demarrer(Cote cote) {
     if (!ecoute(cote).retablir()) throw std::runtime_error("serveur factice : port indisponible");
 }
 
-void ServeurFactice::presenterCertificat(Cote cote, CertificatServeur certificat) {
+void ServeurFactice::presenterCertificat(Cote cote, CertificatServeur certificat, bool garderOuvertes) {
+    if (garderOuvertes) {
+        ecoute(cote).changerCertificat(std::move(certificat), true);
+        return;
+    }
     const bool actif = ecoute(cote).actif();
     arreter(cote);
     ecoute(cote).changerCertificat(std::move(certificat));

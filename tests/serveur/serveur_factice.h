@@ -84,9 +84,10 @@ public:
     // down) and listens again on the same port, which it keeps taken meanwhile.
     void arreter(Cote cote);
     void demarrer(Cote cote);
-    // One listener shows another certificate from now on (its open connections are dropped): one
-    // of `certificats()` that a device with a wrong clock refuses, say. `boitier()` follows.
-    void presenterCertificat(Cote cote, CertificatServeur certificat);
+    // One listener shows another certificate from now on (its open connections are dropped, unless
+    // `garderOuvertes`: only new ones meet it): one of `certificats()` that a device with a wrong
+    // clock refuses, say. `boitier()` follows.
+    void presenterCertificat(Cote cote, CertificatServeur certificat, bool garderOuvertes = false);
 
     // Scripts are matched on the method and the path without its query; the latest one wins.
     void scripter(std::string methode, std::string chemin, Script script, Cote cote = Cote::Serveur);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -905,6 +906,63 @@ TEST_F(OperationsTest, UnRefusDuSecondEssaiGardeLEnveloppeDuPremierSansReponse) 
             gardees.push_back(g.idOperation);
         EXPECT_EQ(gardees, std::vector<std::string>{id});
 
+        const Resultat r = executer("ligne.remise", remise, code);
+        EXPECT_EQ(r.id, id);
+        EXPECT_EQ(r.resultat, IssueOperation::acceptee);
+        EXPECT_EQ(idsAppliques().size(), appliquees + 1);
+        EXPECT_TRUE(attendre(base->sansReponse()).empty());
+    }
+}
+
+// A discount applied by the venue whose answer is lost, then refused for the device's clock (the
+// server shows from then on a certificate that the date makes not valid yet): on the HTTP client's
+// own second sending, when the connection closed before any answer; on the next try, when the answer
+// was cut halfway. Either way the discount may have been applied: the envelope stays kept, and once
+// the date is right the form's next tap sends it again under its id, applied once.
+TEST_F(OperationsTest, UneDateFausseApresUnEnvoiSansReponseGardeLEnveloppe) {
+    serveur.scripterOperation("ligne.remise", Json::object());
+    const Json remise{
+        {"session", "s-1"}, {"type", "pourcentage"}, {"valeur", 10}, {"code_promo", "BIENVENUE"}};
+    struct Cas {
+        const char* nom;
+        essai::Panne panne;
+        bool couperLesConnexions;
+        size_t envois;
+    };
+    const Cas cas[] = {{"connexion coupée, renvoi du client HTTP", essai::Panne::Suspendre, true, 1},
+                       {"réponse coupée, second essai", essai::Panne::CouperDansCorps, false, 1}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        serveur.effacerScripts();
+        serveur.oublierRequetes();
+        serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveur);
+        const size_t appliquees = idsAppliques().size();
+        const OptionsExecution code{.pin = kPinAuteur, .action = Operations::nouvelleAction()};
+        serveur.scripter("POST", "/v1/operations", Script::avecPanne(c.panne).seulement(1));
+        // Once the sending is applied, before its answer: the other certificate.
+        QObject contexte;
+        QObject::connect(&serveur, &essai::ServeurFactice::change, &contexte, [&] {
+            QTimer::singleShot(0, &contexte, [&] {
+                serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveurDeDemain,
+                                            !c.couperLesConnexions);
+            });
+        });
+        try {
+            executer("ligne.remise", remise, code);
+            ADD_FAILURE() << "aucune erreur";
+        } catch (const ErreurApi& e) {
+            EXPECT_EQ(e.code, "horloge");
+        }
+        contexte.disconnect();
+        EXPECT_EQ(idsEnvoyes().size(), c.envois);
+        ASSERT_EQ(idsAppliques().size(), appliquees + 1);
+        const std::string id = idsAppliques().back();
+        std::vector<std::string> gardees;
+        for (const auto& g : attendre(base->sansReponse()))
+            gardees.push_back(g.idOperation);
+        EXPECT_EQ(gardees, std::vector<std::string>{id});
+
+        serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveur);
         const Resultat r = executer("ligne.remise", remise, code);
         EXPECT_EQ(r.id, id);
         EXPECT_EQ(r.resultat, IssueOperation::acceptee);
