@@ -1,7 +1,10 @@
 #include "noyau/connexion_sqlite.h"
 
+#include "noyau/etapes.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -61,10 +64,31 @@ bool fichierPresent(const std::string& chemin) {
     return QFileInfo::exists(QString::fromStdString(chemin));
 }
 
-// Renames the damaged file and its journal files (a log left beside a new file would be replayed
-// into it) to "<chemin>.abimee-<date>-<heure>", with "-2", "-3"… when that name is taken. The new
-// name, or none when nothing could be moved (nothing there, or a folder that cannot be written).
-// Whatever lies there is moved, a folder too.
+// Where a setting aside notes its new name before it renames anything, until the new file made in
+// its place holds what it was made for: a process that dies in between leaves it to the next opening.
+std::string cheminMiseDeCote(const std::string& chemin) {
+    return chemin + ".mise-de-cote";
+}
+
+void retirerMiseDeCote(const std::string& chemin) {
+    std::error_code erreur;
+    std::filesystem::remove(std::filesystem::path(cheminMiseDeCote(chemin)), erreur);
+}
+
+// Moves the journal files of `chemin` to `cible` (a log left beside a new file would be replayed
+// into it), each unless `cible` has one already.
+void deplacerAnnexes(const std::string& chemin, const std::string& cible) {
+    std::error_code erreur;
+    for (const char* suffixe : kAnnexes) {
+        if (fichierPresent(chemin + suffixe) && !fichierPresent(cible + suffixe))
+            std::filesystem::rename(std::filesystem::path(chemin + suffixe),
+                                    std::filesystem::path(cible + suffixe), erreur);
+    }
+}
+
+// Renames the damaged file and its journal files to "<chemin>.abimee-<date>-<heure>", with "-2",
+// "-3"… when that name is taken. The new name, or none when nothing could be moved (nothing there,
+// or a folder that cannot be written). Whatever lies there is moved, a folder too.
 std::optional<std::string> mettreDeCote(const std::string& chemin) {
     const std::string base =
         chemin + ".abimee-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
@@ -76,14 +100,44 @@ std::optional<std::string> mettreDeCote(const std::string& chemin) {
         if (libre) break;
         cible = base + "-" + std::to_string(n);
     }
+    {
+        QFile note(QString::fromStdString(cheminMiseDeCote(chemin)));
+        if (note.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            note.write(QByteArray::fromStdString(cible));
+            note.flush();
+#ifndef _WIN32
+            ::fsync(note.handle());
+#endif
+        }
+    }
     std::error_code erreur;
     std::filesystem::rename(std::filesystem::path(chemin), std::filesystem::path(cible), erreur);
-    if (erreur) return std::nullopt;
-    for (const char* suffixe : kAnnexes) {
-        if (fichierPresent(chemin + suffixe))
-            std::filesystem::rename(std::filesystem::path(chemin + suffixe), std::filesystem::path(cible + suffixe),
-                                    erreur);
+    if (erreur) {
+        retirerMiseDeCote(chemin);
+        return std::nullopt;
     }
+    deplacerAnnexes(chemin, cible);
+    return cible;
+}
+
+// A setting aside that the death of the process cut short, before the new file was made for it:
+// its journal files follow it, and its name is given so that the new file says it. None when there
+// is none, or nothing was renamed (the note goes then).
+std::optional<std::string> miseDeCoteInterrompue(const std::string& chemin) {
+    QFile note(QString::fromStdString(cheminMiseDeCote(chemin)));
+    if (!note.exists()) return std::nullopt;
+    std::string cible;
+    if (note.open(QIODevice::ReadOnly)) cible = note.readAll().toStdString();
+    note.close();
+    // Only a name beside the file, as `mettreDeCote` makes them.
+    if (cible.rfind(chemin + ".abimee-", 0) != 0 || cible.find('/', chemin.size()) != std::string::npos ||
+        !fichierPresent(cible)) {
+        retirerMiseDeCote(chemin);
+        return std::nullopt;
+    }
+    // The new file is made only once everything was moved: without it, journal files left beside
+    // it are the set-aside file's.
+    if (!fichierPresent(chemin)) deplacerAnnexes(chemin, cible);
     return cible;
 }
 
@@ -226,6 +280,7 @@ void Connexion::synchro(bool complete) {
 
 sqlite3* Connexion::ouvrir() {
     if (m_db) return m_db;
+    if (auto cible = miseDeCoteInterrompue(m_chemin)) m_ecartee = std::move(cible);
     m_journal = copierJournal(m_chemin);
     const auto sansCopie = [this] {
         if (!m_journal) return;
@@ -237,6 +292,7 @@ sqlite3* Connexion::ouvrir() {
     try {
         sqlite3* db = ouvrirFichier();
         sansCopie();
+        retirerMiseDeCote(m_chemin);
         return db;
     } catch (const BaseEndommagee& e) {
         raison = e.what();
@@ -258,9 +314,12 @@ sqlite3* Connexion::ouvrir() {
         sansCopie();
     }
     m_ecartee = std::move(ecartee);
+    etapes::marquer("base.mise-de-cote");
     // A new file; when even that cannot be made, the storage is at fault.
     try {
-        return ouvrirFichier();
+        sqlite3* db = ouvrirFichier();
+        retirerMiseDeCote(m_chemin);
+        return db;
     } catch (const BaseEndommagee& e) {
         throw StockageEnDefaut(e.what());
     } catch (const BaseInaccessible& e) {

@@ -103,14 +103,18 @@ public:
     // throw too, or BaseInaccessible) is renamed beside itself with the date and time, its journal
     // files with it, and a new one is made in its place: nothing is deleted, and the device is never
     // left with a file it cannot open. The log found at opening goes aside as it was on the disk,
-    // before SQLite read it. When nothing can be moved, or the disk is full, StockageEnDefaut.
+    // before SQLite read it. When nothing can be moved, or the disk is full, StockageEnDefaut. The new
+    // name is noted beside the file before anything is renamed, until the new file is made: an
+    // opening after a process that died in between finishes the move and gives that name
+    // (`ecartee`) to the new file it makes.
     Connexion(std::string chemin, Preparation preparer);
     ~Connexion();
     Connexion(const Connexion&) = delete;
     Connexion& operator=(const Connexion&) = delete;
 
     const std::string& chemin() const { return m_chemin; }
-    // Where the damaged file was set aside by this connection, if it was.
+    // Where the damaged file was set aside by this connection, or by a process that died before it
+    // made the new file, if it was.
     const std::optional<std::string>& ecartee() const { return m_ecartee; }
     // Whether a write-ahead log with content lay beside the file when it was opened (the process
     // that wrote it did not close it): a file that then reads as new lost what that log held.

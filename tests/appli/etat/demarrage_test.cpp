@@ -595,24 +595,34 @@ TEST_F(BasePerdue, UnAvisEnAttenteSurvitAUneAutrePerteEtAUneNouvelleLiaison) {
     EXPECT_TRUE(vues->empty());
 }
 
-// A start cut at any point after the local data were found lost or set aside: once the new file
-// is made, once the notice is kept, once the numbers are taken up above their bound (the start ends
-// there as at a kill: nothing after that step runs). The next start that reaches ready tells the
-// loss once, what the file held counted, and numbers go on above all the device gave.
+// A start cut at any point after the local data were found lost or set aside: once the damaged file
+// is renamed (before the new one is made), once the new file is made, once the notice is kept, once
+// the numbers are taken up above their bound (the start ends there as at a kill: nothing after that
+// step runs). The next start that reaches ready tells the loss once, what the file held counted, and
+// numbers go on above all the device gave.
 TEST_F(BasePerdue, UnDemarrageCoupeApresUnePerteLaDitAuSuivantEtLesNumerosNeReculentPas) {
     struct Perte {
         const char* nom;
         std::function<void()> perdre;
         std::string avis;
         int ecartes;
+        std::vector<const char*> etapes;
     };
     const std::vector<Perte> pertes = {
-        {"fichier effacé", [&] { effacerBase(); }, AppliNotifier::messageBasePerdue, 0},
-        {"fichier mis de côté", [&] { abimerLectures(); }, AppliNotifier::messageBaseEcartee(2), 1},
+        {"fichier effacé",
+         [&] { effacerBase(); },
+         AppliNotifier::messageBasePerdue,
+         0,
+         {"demarrage.ouverture", "demarrage.avis", "demarrage.numeros"}},
+        {"fichier mis de côté",
+         [&] { abimerLectures(); },
+         AppliNotifier::messageBaseEcartee(2),
+         1,
+         {"base.mise-de-cote", "demarrage.ouverture", "demarrage.avis", "demarrage.numeros"}},
     };
     int n = 0;
     for (const Perte& perte : pertes) {
-        for (const char* etape : {"demarrage.ouverture", "demarrage.avis", "demarrage.numeros"}) {
+        for (const char* etape : perte.etapes) {
             SCOPED_TRACE(std::string(perte.nom) + ", arrêté après " + etape);
             demarrerEtGarder(2, "app-" + std::to_string(++n));
             etapes::poserArret([etape](std::string_view atteinte) {
@@ -631,6 +641,7 @@ TEST_F(BasePerdue, UnDemarrageCoupeApresUnePerteLaDitAuSuivantEtLesNumerosNeRecu
             }
             EXPECT_EQ(numeroSuivant(), SeqCoffre::bloc + 1);
             EXPECT_EQ(ecartes().size(), perte.ecartes);
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(cheminBase() + ".mise-de-cote")));
 
             vues = redemarrer([] {});
             ASSERT_TRUE(std::holds_alternative<Pret>(etatAppli()));
