@@ -183,12 +183,15 @@ int main(int argc, char** argv) {
         LecteurCommandes lecteur(fd, serveur);
 
         const Json& patron = serveur.lieu().etat()["patron"];
+        // The number as it is typed: the owner's sign-in field already holds the prefix.
+        std::string numero = patron.value("telephone", "");
+        if (numero.rfind("+229", 0) == 0) numero = numero.substr(4) + " (après « +229 » déjà dans le champ)";
         std::cout << "Serveur      : " << serveur.url() << "\n"
                   << "Boîtier      : " << serveur.url(Cote::Relais) << "\n"
                   << "Empreinte    : " << serveur.boitier().empreinte << "\n"
                   << "Autorité     : " << chemin.toStdString() << "\n"
                   << "État         : " << (enMemoire ? std::string("en mémoire") : etat.toStdString()) << "\n"
-                  << "Espace patron : " << patron.value("telephone", "") << " / " << patron.value("mot_de_passe", "")
+                  << "Espace patron : " << numero << " / " << patron.value("mot_de_passe", "")
                   << "\n"
                   << "Commandes    : " << kCommandes << "\n";
         afficherCodes(serveur);
