@@ -9,14 +9,9 @@
 #include "noyau/erreur_api.h"
 #include "noyau/textes.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
 
 // GCC 12 warns of an uninitialised std::function inside std::regex's compiler, a known false alarm.
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
@@ -38,8 +33,7 @@ constexpr const char* kRefusee = "Connexion refusée.";
 struct Services {
     std::shared_ptr<Coffre> coffre;
     std::shared_ptr<BaseLocale> base;
-    std::shared_ptr<Api> api;
-    std::shared_ptr<QNetworkAccessManager> client;
+    std::shared_ptr<Api> api; // keeps the owner's client alive with it
 };
 
 // The owner client keeps no cookie: the session travels only as the bearer token, which sign-out
@@ -90,45 +84,38 @@ bool PatronNotifier::partage() const {
 }
 
 static Services services(const moteur::Ref& ref) {
-    return Services{ref.lire(coffreProvider), ref.lire(baseProvider), ref.lire(apiPatronProvider),
-                    ref.lire(clientPatronProvider)};
+    return Services{ref.lire(coffreProvider), ref.lire(baseProvider), ref.lire(apiPatronProvider)};
 }
 
 QCoro::Task<std::optional<std::string>> PatronNotifier::connecter(std::string telephone,
                                                                   std::string motDePasse) {
     const auto garde = this->garde();
     const Services s = services(ref());
-    QNetworkRequest requete(QUrl(QString::fromStdString(s.api->urlBase() + "/v1/connexion")));
-    requete.setRawHeader("Content-Type", "application/json");
-    requete.setRawHeader("Accept", "application/json");
-    requete.setRawHeader("X-BX-Appli", "1.0.0");
-    requete.setSslConfiguration(s.api->configurationTls());
-    // The number and password go to the server's own origin only, never where a redirect points.
-    requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     Json corps = Json::object();
     corps["telephone"] = telephone;
     corps["mot_de_passe"] = motDePasse;
-
-    QPointer<QNetworkReply> reponse = s.client->post(requete, QByteArray::fromStdString(corps.dump()));
-    QTimer::singleShot(12000, reponse.data(), [reponse] {
-        if (reponse) reponse->abort();
-    });
-    co_await qCoro(reponse.data()).waitForFinished();
-    if (!reponse) co_return std::string(textes::reseauInjoignable);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> fin(reponse.data(),
-                                                                 [](QNetworkReply* r) { r->deleteLater(); });
-    const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statut.isValid()) co_return std::string(textes::reseauInjoignable);
-    if (statut.toInt() != 200) {
-        const Json erreur = decoderJson(reponse->readAll().toStdString());
-        if (erreur.is_object()) {
-            const auto message = erreur.find("message");
-            if (message != erreur.end() && message->is_string()) co_return message->get<std::string>();
+    // Through the owner's Api: the number and password go to the server's own origin only (never
+    // where a redirect points), and a chain refused for its dates says that the date is wrong, the
+    // next try then setting TLS up afresh.
+    std::optional<Api::ReponseConnexion> reponse;
+    std::optional<ErreurApi> erreur;
+    try {
+        reponse = co_await s.api->seConnecter("/connexion", std::move(corps));
+    } catch (const ErreurApi& e) {
+        erreur = e;
+    }
+    if (erreur)
+        co_return std::string(erreur->estHorloge() ? textes::horlogeFausse : textes::reseauInjoignable);
+    if (reponse->statut != 200) {
+        const Json refus = decoderJson(reponse->corps.toStdString());
+        if (refus.is_object()) {
+            const auto message = refus.find("message");
+            if (message != refus.end() && message->is_string()) co_return message->get<std::string>();
         }
         co_return std::string(kRefusee);
     }
     static const std::regex cookie(R"(bx_pro=([^;,\s]+))");
-    const std::string entete = reponse->rawHeader("set-cookie").toStdString();
+    const std::string entete = reponse->cookies.toStdString();
     std::smatch trouve;
     if (!std::regex_search(entete, trouve, cookie)) co_return std::string(kRefusee);
     const std::string jeton = trouve[1].str();

@@ -112,18 +112,23 @@ private:
 };
 
 // What one request may cost: the connection (relay box only), the head, then the body, each on
-// its own, and the most bytes kept of the body.
+// its own, and the most bytes kept of the body; `ensemble`, when given, bounds the whole exchange
+// as well. `redirectionRepond`: a redirect that is not followed (to another origin) is an answer,
+// with its status, rather than a failure.
 struct Etapes {
     std::optional<milliseconds> connexion;
     milliseconds tete;
     milliseconds corps;
     std::int64_t maximum;
+    std::optional<milliseconds> ensemble = std::nullopt;
+    bool redirectionRepond = false;
 };
 
 struct Reponse {
     int statut = 0;
     QByteArray typeContenu;
     QByteArray corps;
+    QByteArray cookies;    // the Set-Cookie header(s)
     bool renvoyee = false; // see `Echange::envoisEntiers`
 };
 
@@ -217,19 +222,25 @@ QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRe
         const bool a = co_await connexion;
         if (!a || !r) throw ErreurApi::reseau();
     }
-    const milliseconds resteTete = etapes.tete - milliseconds(chrono.elapsed());
+    const auto dansLEnsemble = [&etapes, &chrono](milliseconds limite) {
+        return etapes.ensemble ? std::min(limite, *etapes.ensemble - milliseconds(chrono.elapsed())) : limite;
+    };
+    const milliseconds resteTete = dansLEnsemble(etapes.tete - milliseconds(chrono.elapsed()));
     AttenteReponse attenteTete(brut, resteTete, [r] { return teteRecue(r); });
     const bool tete = co_await attenteTete;
     if (!tete || !r) throw ErreurApi::reseau();
-    AttenteReponse attenteCorps(brut, etapes.corps, [] { return false; });
+    AttenteReponse attenteCorps(brut, dansLEnsemble(etapes.corps), [] { return false; });
     const bool fini = co_await attenteCorps;
     if (!fini || !r) throw ErreurApi::reseau();
 
     echange->lire(r);
-    if (echange->tropGros || !erreurDeStatut(r->error()) || !teteRecue(r)) throw ErreurApi::reseau();
+    const bool repondue = erreurDeStatut(r->error()) ||
+                          (etapes.redirectionRepond && r->error() == QNetworkReply::InsecureRedirectError);
+    if (echange->tropGros || !repondue || !teteRecue(r)) throw ErreurApi::reseau();
     Reponse reponse;
     reponse.statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reponse.typeContenu = r->rawHeader("Content-Type");
+    reponse.cookies = r->rawHeader("Set-Cookie");
     reponse.corps = std::move(echange->corps);
     reponse.renvoyee = echange->envoisEntiers > 1;
     co_return reponse;
@@ -591,6 +602,33 @@ struct Api::Prive {
         co_return valeur;
     }
 
+    // A call's request to the server's base, the online flag following what came of it.
+    // `parLeBoitier`: the relay box was tried first and may have taken the request.
+    static QCoro::Task<Reponse> auServeur(QPointer<Api> api, QNetworkRequest requete, QByteArray verbe,
+                                          std::optional<QByteArray> corps, Etapes etapes, bool parLeBoitier) {
+        Reponse reponse;
+        try {
+            reponse = co_await versLaBase(api, std::move(requete), std::move(verbe), std::move(corps),
+                                          std::unique_ptr<QHttpMultiPart>(), etapes);
+        } catch (const ErreurApi& e) {
+            if (e.estHorloge()) {
+                // The server was reached and showed its certificate: the network is up, the date is not.
+                if (api) api->poserEnLigne(true);
+                if (parLeBoitier) throw ErreurApi::horloge(false);
+                throw;
+            }
+            if (api) api->poserEnLigne(false);
+            // While the clock is known wrong, no answer is the clock's doing as far as the staff can
+            // act: every call says so, as the banner does.
+            if (api && e.statut == 0 && api->m_horlogeFausse)
+                throw ErreurApi::horloge(!parLeBoitier && e.estInjoignable());
+            if (parLeBoitier && e.estInjoignable()) throw ErreurApi::reseau();
+            throw;
+        }
+        if (api) api->poserEnLigne(true);
+        co_return reponse;
+    }
+
     // The next server request sets up its connection and TLS afresh, on a client of this Api's
     // own (with the proxy of the one before); the one before goes once its requests under way end,
     // unless it was given. (Dropping a client's cached connections would stop its network thread,
@@ -617,15 +655,16 @@ struct Api::Prive {
             });
     }
 
+    // `jetons`: whether the tokens go with it (a sign-in sends none).
     QNetworkRequest requete(const Api& api, const QUrl& url, const char* accepte, bool avecCorps,
-                            bool serveur) const {
+                            bool serveur, bool jetons = true) const {
         QNetworkRequest r(url);
         r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         r.setRawHeader("Accept", accepte);
         if (avecCorps) r.setRawHeader("Content-Type", "application/json");
-        if (api.m_jetonAppareil)
+        if (jetons && api.m_jetonAppareil)
             r.setRawHeader("Authorization", QByteArray("Bearer ") + api.m_jetonAppareil->c_str());
-        if (api.m_jetonMembre)
+        if (jetons && api.m_jetonMembre)
             r.setRawHeader("X-Jeton-Membre", QByteArray::fromStdString(*api.m_jetonMembre));
         r.setRawHeader("X-BX-Appli", kVersionAppli);
         // Tokens only: no cookie is sent or kept, whichever client carries the request (a given one,
@@ -801,26 +840,21 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
     const QNetworkRequest requete =
         d->requete(*this, urlApi(m_urlBase, chemin), "application/json", corps.has_value(), true);
     const Etapes etapes{std::nullopt, m_limites.serveur, m_limites.serveur, m_limites.tailleJson};
-    Reponse reponse;
-    try {
-        reponse = co_await Prive::versLaBase(garde, requete, verbe, octets, std::unique_ptr<QHttpMultiPart>(),
-                                             etapes);
-    } catch (const ErreurApi& e) {
-        if (e.estHorloge()) {
-            // The server was reached and showed its certificate: the network is up, the date is not.
-            if (garde) poserEnLigne(true);
-            if (parLeBoitier) throw ErreurApi::horloge(false);
-            throw;
-        }
-        if (garde) poserEnLigne(false);
-        // While the clock is known wrong, no answer is the clock's doing as far as the staff can
-        // act: every call says so, as the banner does.
-        if (garde && e.statut == 0 && m_horlogeFausse) throw ErreurApi::horloge(!parLeBoitier && e.estInjoignable());
-        if (parLeBoitier && e.estInjoignable()) throw ErreurApi::reseau();
-        throw;
-    }
-    if (garde) poserEnLigne(true);
+    const Reponse reponse = co_await Prive::auServeur(garde, requete, verbe, octets, etapes, parLeBoitier);
     co_return interpreterJson(reponse);
+}
+
+QCoro::Task<Api::ReponseConnexion> Api::seConnecter(std::string chemin, Json corps) {
+    const QNetworkRequest requete = d->requete(*this, urlApi(m_urlBase, avecBarre(std::move(chemin))),
+                                               "application/json", true, true, false);
+    const Etapes etapes{.tete = m_limites.serveur,
+                        .corps = m_limites.serveur,
+                        .maximum = m_limites.tailleJson,
+                        .ensemble = m_limites.serveur,
+                        .redirectionRepond = true};
+    Reponse reponse = co_await Prive::auServeur(QPointer<Api>(this), requete, QByteArray("POST"),
+                                                QByteArray::fromStdString(corps.dump()), etapes, false);
+    co_return ReponseConnexion{reponse.statut, std::move(reponse.corps), std::move(reponse.cookies)};
 }
 
 QCoro::Task<Json> Api::lire(std::string chemin) {

@@ -73,6 +73,18 @@ public:
     QCoro::Task<Json> lire(std::string chemin);
     QCoro::Task<Json> ecrire(std::string chemin, std::optional<Json> corps = std::nullopt);
 
+    // The answer of a sign-in, whatever its status.
+    struct ReponseConnexion {
+        int statut = 0;
+        QByteArray corps;   // as it came
+        QByteArray cookies; // its Set-Cookie header(s), where a session given as a cookie is found
+    };
+    // A sign-in at the server (never the relay box): posts `corps` as JSON with no token, and gives
+    // the answer whatever its status (a redirect to another origin is not followed: its own answer
+    // is given), the whole exchange within the server's limit. Trust, the online and date flags,
+    // and the ErreurApi thrown when no answer came are those of `appeler`.
+    QCoro::Task<ReponseConnexion> seConnecter(std::string chemin, Json corps);
+
     // Multipart upload of one file to the server (never the relay box); gives the answer's object.
     QCoro::Task<Json> envoyerFichier(std::string chemin, std::string champ, QByteArray octets,
                                      std::string nomFichier,
@@ -84,7 +96,7 @@ public:
     // Address of the realtime channel ("wss" for an https base, else "ws").
     QUrl tempsReel() const;
     // The TLS settings of requests to the server (the extra roots given at construction), for
-    // connections that the device opens outside this client (the realtime channel, owner sign-in).
+    // connections that the device opens outside this client (the realtime channel).
     QSslConfiguration configurationTls() const;
 
     // A box whose address is not "https" counts as no box: tokens never cross the venue network

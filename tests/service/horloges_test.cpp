@@ -1,9 +1,9 @@
 // A device whose clock is wrong, end to end: the `pilote-appareil` process runs with its clock moved
 // by libfaketime (read from a file at every call, so that the test moves it while the device runs)
 // against the fake venue, whose clock is right. While the date is wrong the device must say so
-// everywhere (the flag, the banner, a sign-in, a read), keep what the staff do, and send nothing;
-// once the clock is set right it must come back on its own, without a restart: the flag gone
-// within a minute, its queue sent in order and once, sign-in working.
+// everywhere (the flag, the banner, a sign-in, the owner's sign-in, a read), keep what the staff do,
+// and send nothing; once the clock is set right it must come back on its own, without a restart: the
+// flag gone within a minute, its queue sent in order and once, sign-in and the owner's sign-in working.
 #include "commun/attendre.h"
 #include "noyau/textes.h"
 #include "serveur/certificats.h"
@@ -121,6 +121,11 @@ protected:
         return *reponse;
     }
     Json etat() { return demander({{"faire", "etat"}}); }
+    Json connecterPatron() {
+        return demander({{"faire", "connecter_patron"},
+                         {"telephone", "+229 97 00 00 00"},
+                         {"mot_de_passe", "chez-essai"}});
+    }
 
     Json commander(const std::string& id) {
         const Json ligne{{"id", id + "-l1"}, {"plat", "p-biere"}, {"quantite", 1}, {"options", Json::array()},
@@ -176,6 +181,9 @@ TEST_P(HorlogeDeLAppareil, LaDateFausseEstDiteEtLAppareilRepartQuandElleEstJuste
     const Json connexion = demander({{"faire", "connecter"}, {"membre", "m-koffi"}, {"pin", "2345"}});
     EXPECT_EQ(connexion.value("ok", true), false);
     EXPECT_EQ(connexion.value("message", ""), textes::horlogeFausse) << connexion.dump();
+    const Json patron = connecterPatron();
+    EXPECT_EQ(patron.value("ok", true), false);
+    EXPECT_EQ(patron.value("message", ""), textes::horlogeFausse) << patron.dump();
     const Json lecture = demander({{"faire", "lire"}, {"chemin", "/appareils/configuration"}});
     EXPECT_EQ(lecture.value("code", ""), "horloge") << lecture.dump();
     const Json seconde = commander("c-h2");
@@ -205,6 +213,8 @@ TEST_P(HorlogeDeLAppareil, LaDateFausseEstDiteEtLAppareilRepartQuandElleEstJuste
     EXPECT_EQ(dernier.value("bandeau", "?"), "") << dernier.dump();
     const Json reconnexion = demander({{"faire", "connecter"}, {"membre", "m-koffi"}, {"pin", "2345"}});
     EXPECT_EQ(reconnexion.value("ok", false), true) << reconnexion.dump();
+    const Json patronRevenu = connecterPatron();
+    EXPECT_EQ(patronRevenu.value("ok", false), true) << patronRevenu.dump();
     const Json troisieme = commander("c-h3");
     EXPECT_EQ(troisieme.value("resultat", ""), "acceptee") << troisieme.dump();
     EXPECT_EQ(commandesRecues(), (std::vector<std::string>{"c-h1", "c-h2", "c-h3"}));

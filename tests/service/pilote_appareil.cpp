@@ -20,8 +20,11 @@
 //   out: {"n": 4, "valeur": <the answer>}  or  {"n": 4, "erreur": "..."}
 //        a read through the device's API client, as a screen makes it
 //   in:  {"n": 3, "faire": "connecter", "membre": "m-chantal", "pin": "3456"}     out: {"n": 3, "ok": true}
-//   out: {"evenement": "pret", "appareil": "...", "annonces": ["..."]}, {"evenement": "refus", "id": "...",
-//   "code": "..."}
+//   in:  {"n": 5, "faire": "connecter_patron", "telephone": "+229 97 00 00 00", "mot_de_passe": "..."}
+//   out: {"n": 5, "ok": true}  or  {"n": 5, "ok": false, "message": "..."}
+//        the owner's sign-in, as "Je suis le patron" makes it; once in, the owner space is left again
+//        (on this shared device its session is then signed out)
+//   out: {"evenement": "pret", "appareil": "...", "annonces": ["..."]}, {"evenement": "refus", "id": "...", "code": "..."}
 //        ("annonces": the texts of the toasts shown when the device became ready, newest first)
 // With BRASTO_ARRET_ETAPE=<step> in its environment, the process ends itself (exit code 86) when its
 // work reaches that marked step (noyau/etapes.h), as a kill at that point would end it.
@@ -31,6 +34,7 @@
 #include "etat/equipe.h"
 #include "etat/horloge_fausse.h"
 #include "etat/lectures.h"
+#include "etat/patron.h"
 #include "etat/services.h"
 #include "moteur/etat/conteneur.h"
 #include "moteur/plateforme/stockage_fichier.h"
@@ -196,6 +200,16 @@ private:
             ecrireLigne(reponse);
             co_return;
         }
+        if (faire == "connecter_patron") {
+            PatronNotifier& patron = m_conteneur.notifier(patronProvider);
+            const std::optional<std::string> refus = co_await patron.connecter(
+                commande.value("telephone", ""), commande.value("mot_de_passe", ""));
+            if (!refus) co_await patron.fermer();
+            reponse["ok"] = !refus;
+            if (refus) reponse["message"] = *refus;
+            ecrireLigne(reponse);
+            co_return;
+        }
         if (faire != "executer" || !pret) {
             reponse["erreur"] = "pas_pret";
             ecrireLigne(reponse);
@@ -265,6 +279,9 @@ int main(int argc, char** argv) {
         return std::make_shared<CoffreSysteme>(std::make_unique<moteur::StockageFichier>(racine + "/coffre"));
     };
     fabriques.api = [adresse, racines] { return std::make_shared<Api>(adresse, nullptr, racines); };
+    fabriques.apiPatron = [adresse, racines](QNetworkAccessManager* client) {
+        return std::make_shared<Api>(adresse, client, racines);
+    };
     fabriques.base = [racine] { return std::make_shared<BaseLocale>((racine + "/brasto.sqlite").toStdString()); };
     poserFabriquesServices(fabriques);
     // A process that ends itself at a marked step, as a kill there would end it: nothing after it runs.

@@ -2,6 +2,10 @@
 #include "etat_essai.h"
 
 #include "etat/patron.h"
+#include "noyau/textes.h"
+#include "serveur/certificats.h"
+
+#include <QNetworkReply>
 
 using essai::attendre;
 using essai::attendreQue;
@@ -137,6 +141,67 @@ TEST_F(Patron, RefusEtPanneDeLaConnexion) {
     EXPECT_EQ(connecter(), "Connexion impossible. Vérifiez votre réseau et réessayez.");
     EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
     EXPECT_TRUE(coffre->valeurs.empty());
+}
+
+// A device whose clock is wrong (a new or reset one on a factory date, say) refuses the server's sound
+// certificate for its dates: the owner's sign-in says that the date is wrong, as the staff's does,
+// not that the network is down. Once the date is right (the certificate then accepted), the next
+// sign-in of the same owner space opens it, with no restart: also when its client's TLS for the
+// server was set up while the venue's authority looked expired, and so trusts it no more (staged
+// here by a first connection that trusted none of the test's authorities).
+TEST_F(Patron, DateFausseALaConnexionPuisConnexionUneFoisLaDateJuste) {
+    struct Cas {
+        const char* nom;
+        essai::CertificatServeur certificat;
+        bool tlsDejaEnPlace;
+    };
+    const essai::Certificats& c = essai::certificats();
+    const Cas cas[] = {{"pas encore valable", c.serveurDeDemain, false},
+                       {"échu", c.serveurEchu, false},
+                       {"échu, son autorité aussi", c.serveurDeLAutoriteEchue, false},
+                       {"échu, son autorité aussi, TLS déjà en place", c.serveurDeLAutoriteEchue, true}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        conteneur = std::make_unique<moteur::Conteneur>();
+        serveur.presenterCertificat(Cote::Serveur, c.serveur);
+        demarrer();
+        if (k.tlsDejaEnPlace) {
+            QNetworkAccessManager& client = *conteneur->lire(clientPatronProvider);
+            QNetworkReply* premiere =
+                client.get(QNetworkRequest(QUrl(QString::fromStdString(serveur.url() + "/v1/moi"))));
+            ASSERT_TRUE(attendreQue([premiere] { return premiere->isFinished(); }));
+            ASSERT_EQ(premiere->error(), QNetworkReply::SslHandshakeFailedError);
+            delete premiere;
+        }
+        serveur.presenterCertificat(Cote::Serveur, k.certificat);
+        serveur.oublierRequetes();
+        EXPECT_EQ(connecter(), textes::horlogeFausse);
+        EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
+        EXPECT_TRUE(serveur.requetes().empty());
+
+        serveur.presenterCertificat(Cote::Serveur, c.serveur);
+        EXPECT_EQ(connecter(), std::nullopt);
+        EXPECT_TRUE(std::holds_alternative<PatronOuvert>(etat()));
+        EXPECT_EQ(serveur.requetes("POST", "/v1/connexion").size(), 1u);
+        attendre(patron().deconnecter());
+    }
+}
+
+// The sign-in waits for the server's limit in all (12 s on a device), head and body together: each
+// within it is not enough.
+TEST_F(Patron, LaConnexionNAttendQueLaLimiteDuServeurEnTout) {
+    using namespace std::chrono_literals;
+    demarrer();
+    Api::Limites limites;
+    limites.serveur = 1000ms;
+    conteneur->lire(apiPatronProvider)->poserLimites(limites);
+    serveur.scripter("POST", "/v1/connexion",
+                     Script::json(200, Json::object())
+                         .avecEntete("Set-Cookie", "bx_pro=abc")
+                         .retarderTete(600ms)
+                         .retarderCorps(600ms));
+    EXPECT_EQ(connecter(), textes::reseauInjoignable);
+    EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
 }
 
 TEST_F(Patron, ChargementEtablissementChoisiRoleEtBoutique) {

@@ -11,7 +11,10 @@
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QWebSocket>
 #include <gtest/gtest.h>
@@ -336,6 +339,7 @@ TEST_F(ApiTest, LeCheminNeChangeJamaisLHote) {
     }
     EXPECT_TRUE(serveur.requetes("GET", "/v1/detail").empty());
     EXPECT_TRUE(api->enLigne());
+    api.reset(); // before the client it was given
 }
 
 TEST_F(ApiTest, BoitierJoignableEtBoitierQuiRepondUneErreur) {
@@ -644,6 +648,7 @@ TEST_F(ApiTest, EnvoiDeFichierEtDePhoto) {
     EXPECT_EQ(erreurDe(api->envoyerFichier("/envoi", "f", "x", "a", 300ms)).statut, 0);
     EXPECT_EQ(essai::attendre(api->envoyerFichier("/envoi", "f", "x", "a", 3000ms))["ok"], 1);
     EXPECT_TRUE(api->enLigne());
+    api.reset(); // before the client it was given
 }
 
 TEST_F(ApiTest, Telechargement) {
@@ -813,4 +818,62 @@ TEST_F(ApiTest, AvecLeBoitierLaDateNeCompteQuePourLeServeur) {
     EXPECT_FALSE(e.estInjoignable());
     EXPECT_TRUE(api->enLigne());
     EXPECT_TRUE(api->horlogeFausse());
+}
+
+// Tokens only: a cookie that an answer sets never comes back with a later request, whichever client
+// carries it: the Api's own from the start, or its own that replaces a given client (which, like
+// the owner's, keeps no cookie) after the server's chain was refused.
+TEST_F(ApiTest, UnCookieDUneReponseNEstJamaisRenvoye) {
+    // The owner's client: its jar keeps nothing, so any cookie sent comes from another client.
+    class SansCookies : public QNetworkCookieJar {
+    public:
+        QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+        bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+    };
+    QNetworkAccessManager donne;
+    donne.setCookieJar(new SansCookies);
+    const std::pair<const char*, QNetworkAccessManager*> cas[] = {{"client de l’Api", nullptr},
+                                                                  {"client donné, remplacé", &donne}};
+    serveur.scripter("GET", "/v1/moi",
+                     Script::json(200, Json::object()).avecEntete("Set-Cookie", "bx_pro=abc; Path=/"));
+    for (const auto& [nom, client] : cas) {
+        SCOPED_TRACE(nom);
+        api = std::make_unique<Api>(serveur.url(), client, serveur.racines());
+        api->poserLimites(limitesLarges());
+        if (client) {
+            serveur.presenterCertificat(Cote::Serveur, essai::certificats().echuDUneAutoriteInconnue);
+            EXPECT_EQ(erreurDe(api->lire("/moi")).code, "reseau");
+            serveur.presenterCertificat(Cote::Serveur, essai::certificats().serveur);
+        }
+        serveur.oublierRequetes();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(essai::attendre(api->lire("/moi")).is_object());
+        ASSERT_EQ(serveur.requetes().size(), 3u);
+        for (const essai::RequeteHttp& r : serveur.requetes())
+            EXPECT_FALSE(r.aEntete("Cookie")) << r.entete("Cookie").toStdString();
+    }
+    api.reset(); // before the client it was given
+}
+
+// An HTTP client keeps the TLS that the first connection to a host set up for every later one to
+// that host, whatever a later request asks: when that TLS refuses the server's chain, only TLS set
+// up afresh gets through. So a refusal that says nothing of the dates drops the given client too.
+// Here the given client first reached the server trusting the system's authorities alone.
+TEST_F(ApiTest, ApresUnRefusDeLaChaineQuelQuIlSoitLEssaiSuivantReprendLeTlsAZero) {
+    QNetworkAccessManager donne;
+    QNetworkReply* premiere =
+        donne.get(QNetworkRequest(QUrl(QString::fromStdString(serveur.url() + "/v1/moi"))));
+    ASSERT_TRUE(essai::attendreQue([premiere] { return premiere->isFinished(); }));
+    EXPECT_EQ(premiere->error(), QNetworkReply::SslHandshakeFailedError);
+    delete premiere;
+
+    api = std::make_unique<Api>(serveur.url(), &donne, serveur.racines());
+    api->poserLimites(limitesLarges());
+    api->poserJetonAppareil(jeton);
+    // The request trusts the test authority, the client's TLS for this host does not.
+    EXPECT_EQ(erreurDe(api->lire("/equipe/membres")).code, "reseau");
+    EXPECT_FALSE(api->horlogeFausse());
+    EXPECT_TRUE(essai::attendre(api->lire("/equipe/membres")).is_array());
+    EXPECT_TRUE(api->enLigne());
+    api.reset(); // before the client it was given
 }
