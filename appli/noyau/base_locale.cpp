@@ -551,7 +551,7 @@ QCoro::Task<int64_t> BaseLocale::prochainSeq() {
 }
 
 QCoro::Task<OuvertureBase> BaseLocale::ouverture() {
-    return executer<OuvertureBase>([this](Connexion& cx) {
+    return executer<OuvertureBase>([](Connexion& cx) {
         OuvertureBase o = lireOuverture(cx); // opens the file
         o.seq = lireSeq(cx);
         return o;

@@ -9,6 +9,7 @@
 #include "serveur/certificats.h"
 #include "serveur/serveur_factice.h"
 #include "service/appareil_pilote.h"
+#include "service/pilote_essai.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -113,13 +114,7 @@ protected:
     }
 
     // Sends one command and waits for its answer.
-    Json demander(Json commande) {
-        std::optional<Json> reponse;
-        m_appareil->envoyer(std::move(commande), [&reponse](const Json& r) { reponse = r; });
-        if (!attendreQue([&reponse] { return reponse.has_value(); }, std::chrono::seconds(60)))
-            return Json{{"erreur", "sans réponse du pilote"}};
-        return *reponse;
-    }
+    Json demander(Json commande) { return service::demander(*m_appareil, std::move(commande)); }
     Json etat() { return demander({{"faire", "etat"}}); }
     Json connecterPatron() {
         return demander({{"faire", "connecter_patron"},
@@ -127,15 +122,7 @@ protected:
                          {"mot_de_passe", "chez-essai"}});
     }
 
-    Json commander(const std::string& id) {
-        const Json ligne{{"id", id + "-l1"}, {"plat", "p-biere"}, {"quantite", 1}, {"options", Json::array()},
-                         {"note", ""}};
-        return demander({{"faire", "executer"},
-                         {"type", "commande.envoyer"},
-                         {"action", id},
-                         {"donnees",
-                          {{"commande", id}, {"type", "comptoir"}, {"lignes", Json::array({ligne})}, {"note_cuisine", ""}}}});
-    }
+    Json commander(const std::string& id) { return demander(service::commandeAuComptoir(id)); }
 
     // The venue's orders of this test, in the order it applied them.
     std::vector<std::string> commandesRecues() {
