@@ -105,7 +105,7 @@ QCoro::Task<std::optional<std::string>> PatronNotifier::connecter(std::string te
         erreur = e;
     }
     if (erreur)
-        co_return std::string(erreur->estHorloge() ? textes::horlogeFausse : textes::reseauInjoignable);
+        co_return std::string(erreur->estHorloge() ? textes::horlogeFausseConnexion : textes::reseauInjoignable);
     if (reponse->statut != 200) {
         const Json refus = decoderJson(reponse->corps.toStdString());
         if (refus.is_object()) {

@@ -19,6 +19,9 @@ inline constexpr const char* baseAbimee =
     "Les données de cet appareil sont abîmées : fermez puis rouvrez l’application.";
 inline constexpr const char* horlogeFausse =
     "La date ou l’heure de cet appareil est fausse : corrigez-la pour que les commandes partent.";
+// The same said to the owner, whose sign-in sends no order.
+inline constexpr const char* horlogeFausseConnexion =
+    "La date ou l’heure de cet appareil est fausse : corrigez-la, puis reconnectez-vous.";
 inline constexpr const char* precedenteEnregistree =
     "Une action restée sans réponse vient d’être enregistrée. Vérifiez l’écran, puis recommencez si besoin.";
 

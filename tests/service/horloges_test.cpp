@@ -170,7 +170,7 @@ TEST_P(HorlogeDeLAppareil, LaDateFausseEstDiteEtLAppareilRepartQuandElleEstJuste
     EXPECT_EQ(connexion.value("message", ""), textes::horlogeFausse) << connexion.dump();
     const Json patron = connecterPatron();
     EXPECT_EQ(patron.value("ok", true), false);
-    EXPECT_EQ(patron.value("message", ""), textes::horlogeFausse) << patron.dump();
+    EXPECT_EQ(patron.value("message", ""), textes::horlogeFausseConnexion) << patron.dump();
     const Json lecture = demander({{"faire", "lire"}, {"chemin", "/appareils/configuration"}});
     EXPECT_EQ(lecture.value("code", ""), "horloge") << lecture.dump();
     const Json seconde = commander("c-h2");

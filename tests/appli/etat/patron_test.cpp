@@ -175,7 +175,7 @@ TEST_F(Patron, DateFausseALaConnexionPuisConnexionUneFoisLaDateJuste) {
         }
         serveur.presenterCertificat(Cote::Serveur, k.certificat);
         serveur.oublierRequetes();
-        EXPECT_EQ(connecter(), textes::horlogeFausse);
+        EXPECT_EQ(connecter(), textes::horlogeFausseConnexion);
         EXPECT_TRUE(std::holds_alternative<PatronFerme>(etat()));
         EXPECT_TRUE(serveur.requetes().empty());
 
