@@ -50,6 +50,13 @@ std::vector<AppliNotifier::AvisBase> lireAvis(const std::optional<std::string>& 
     return avis;
 }
 
+std::vector<std::string> textesDe(const std::vector<AppliNotifier::AvisBase>& avis) {
+    std::vector<std::string> textes;
+    for (const AppliNotifier::AvisBase& a : avis)
+        textes.push_back(a.texte);
+    return textes;
+}
+
 std::string texteAvis(const std::vector<AppliNotifier::AvisBase>& avis) {
     Json valeur = Json::array();
     for (const AppliNotifier::AvisBase& a : avis)
@@ -359,9 +366,7 @@ QCoro::Task<std::optional<std::string>> AppliNotifier::lier(std::string code, bo
         } catch (const std::exception&) {
         }
         if (!garde) co_return std::nullopt;
-        std::vector<std::string> avis;
-        for (AvisBase& a : lireAvis(avisGardes))
-            avis.push_back(std::move(a.texte));
+        const std::vector<std::string> avis = textesDe(lireAvis(avisGardes));
         pret(reponse, cle, leger, avis);
         if (!avis.empty()) co_await oublierAvis(coffre);
         co_return std::nullopt;
@@ -454,19 +459,12 @@ std::string AppliNotifier::messageBaseEcartee(std::optional<int64_t> ecartees) {
 
 QCoro::Task<std::vector<std::string>>
 AppliNotifier::retenirOuverture(OuvertureBase ouverture, bool avaitUneBase, std::vector<AvisBase> avis) {
-    const auto textes = [&avis] {
-        std::vector<std::string> t;
-        for (const AvisBase& a : avis)
-            t.push_back(a.texte);
-        return t;
-    };
     // A start tried again on the same opening finds its notice kept already; so does a start after
     // one that kept it and died before the opening was settled.
-    if (m_ouvertureRetenue) co_return textes();
-    const auto deja = [&](const std::string& id) {
-        return std::any_of(avis.begin(), avis.end(), [&](const AvisBase& a) { return a.ouverture == id; });
-    };
-    if (!ouverture.id.empty() && deja(ouverture.id)) co_return textes();
+    if (m_ouvertureRetenue) co_return textesDe(avis);
+    if (!ouverture.id.empty() &&
+        std::any_of(avis.begin(), avis.end(), [&](const AvisBase& a) { return a.ouverture == ouverture.id; }))
+        co_return textesDe(avis);
     const auto garde = this->garde();
     auto coffre = m_coffre;
     std::string texte;
@@ -484,7 +482,7 @@ AppliNotifier::retenirOuverture(OuvertureBase ouverture, bool avaitUneBase, std:
         co_await coffre->ecrire(cleAvisBase, texteAvis(avis));
     }
     if (garde) m_ouvertureRetenue = true;
-    co_return textes();
+    co_return textesDe(avis);
 }
 
 QCoro::Task<> AppliNotifier::reprendreNumeros(OuvertureBase ouverture, std::optional<std::string> texte) {

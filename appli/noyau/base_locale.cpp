@@ -135,17 +135,14 @@ void preparerSchema(Connexion& cx) {
     // cut) and all it held is unreadable. It is damaged, not lost: set aside with it.
     if (trouvee == 0 && cx.journalALOuverture())
         throw BaseEndommagee("Base locale : fichier endommagé (journal illisible)");
-    Json trouve = Json::object();
-    if (trouvee == 0) {
-        trouve["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-        trouve["ecartee"] = nullptr;
-        trouve["en_attente"] = nullptr;
-        if (cx.ecartee()) {
-            trouve["ecartee"] = *cx.ecartee();
-            if (const auto n =
-                    sqlite::entierEnLectureSeule(*cx.ecartee(), "SELECT COUNT(*) FROM file_operations"))
-                trouve["en_attente"] = *n;
-        }
+    Json trouve{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                {"ecartee", nullptr},
+                {"en_attente", nullptr}};
+    if (trouvee == 0 && cx.ecartee()) {
+        trouve["ecartee"] = *cx.ecartee();
+        if (const auto n =
+                sqlite::entierEnLectureSeule(*cx.ecartee(), "SELECT COUNT(*) FROM file_operations"))
+            trouve["en_attente"] = *n;
     }
     cx.transaction([&] {
         // Another process may have done it between the check and the lock.
@@ -154,7 +151,7 @@ void preparerSchema(Connexion& cx) {
         if (version < 2) cx.sql(kSchemaEcartees, kOuverture);
         if (version < 3) cx.sql(kSchemaSansReponse, kOuverture);
         if (version < 4) cx.sql(kSchemaReponses, kOuverture);
-        if (version == 0 && trouve.contains("id"))
+        if (version == 0)
             cx.requete(kPoserReglage, kOuverture).lier(1, kCleOuverture).lier(2, trouve.dump()).executer();
     });
 }
@@ -568,19 +565,6 @@ QCoro::Task<int64_t> BaseLocale::reglerOuverture(int64_t minimum) {
             }
             cx.requete("DELETE FROM reglages WHERE cle = ?", kEcriture).lier(1, kCleOuverture).executer();
             return valeur;
-        });
-        m_compteurs->seqReserve = std::max(m_compteurs->seqReserve, seq);
-        return seq;
-    });
-}
-
-QCoro::Task<int64_t> BaseLocale::seqAuMoins(int64_t minimum) {
-    return executer<int64_t>([this, minimum](Connexion& cx) {
-        const int64_t seq = cx.transaction([&] {
-            const int64_t stocke = lireSeq(cx);
-            if (stocke >= minimum) return stocke;
-            ecrireSeq(cx, minimum);
-            return minimum;
         });
         m_compteurs->seqReserve = std::max(m_compteurs->seqReserve, seq);
         return seq;

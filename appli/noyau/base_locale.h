@@ -160,9 +160,6 @@ public:
     // The next per-device sequence number ("seq_appareil"), 1 on a fresh database, written before
     // it is given. Throws ErreurBase when the stored value is not a decimal integer.
     QCoro::Task<int64_t> prochainSeq();
-    // Raises the last number given out to `minimum` when it is below, so that the next one follows
-    // it; gives the last number given out.
-    QCoro::Task<int64_t> seqAuMoins(int64_t minimum);
 
     // Opens the file if it is not open yet and says what the opening found. The file is read whole
     // at opening: one that is not a database or is damaged is set aside beside itself with the date
@@ -170,9 +167,9 @@ public:
     // opening found, in the transaction of its schema, and says it at every opening until
     // `reglerOuverture`. Throws ErreurBase when no file can be opened.
     QCoro::Task<OuvertureBase> ouverture();
-    // What the opening that made the file found is dealt with: in one transaction, the numbers go
-    // on from at least `minimum` (as `seqAuMoins`) and no opening says it any more. Gives the last
-    // number given out.
+    // What the opening that made the file found is dealt with: in one transaction, the last number
+    // given out is raised to `minimum` when it is below (the next one follows it; it is never
+    // lowered) and no opening says it any more. Gives the last number given out.
     QCoro::Task<int64_t> reglerOuverture(int64_t minimum = 0);
     // Empties the queue, the set-aside rows, the unanswered envelopes, the cache and the settings,
     // in one transaction.

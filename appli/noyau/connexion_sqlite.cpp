@@ -130,8 +130,8 @@ std::optional<std::string> miseDeCoteInterrompue(const std::string& chemin) {
     if (note.open(QIODevice::ReadOnly)) cible = note.readAll().toStdString();
     note.close();
     // Only a name beside the file, as `mettreDeCote` makes them.
-    if (cible.rfind(chemin + ".abimee-", 0) != 0 || cible.find('/', chemin.size()) != std::string::npos ||
-        !fichierPresent(cible)) {
+    if (cible.rfind(chemin + ".abimee-", 0) != 0 ||
+        cible.find_first_of("/\\", chemin.size()) != std::string::npos || !fichierPresent(cible)) {
         retirerMiseDeCote(chemin);
         return std::nullopt;
     }

@@ -733,7 +733,7 @@ TEST_F(BasePerdue, UnFichierQuiNePeutSOuvrirEstMisDeCoteOuLeStockageEstMisEnCaus
 TEST_F(BasePerdue, LaBorneDesNumerosAvanceParBlocs) {
     demarrerEtGarder(0);
     EXPECT_EQ(coffre->valeurs.at(SeqCoffre::cle), std::to_string(SeqCoffre::bloc));
-    attendre(base().seqAuMoins(SeqCoffre::bloc / 2 - 1));
+    attendre(base().reglerOuverture(SeqCoffre::bloc / 2 - 1));
     numeroSuivant(); // bloc / 2: the bound is still far enough ahead
     EXPECT_EQ(coffre->valeurs.at(SeqCoffre::cle), std::to_string(SeqCoffre::bloc));
     numeroSuivant();

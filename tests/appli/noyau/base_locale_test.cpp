@@ -740,9 +740,9 @@ TEST_F(BaseLocaleTest, LesOperationsDuFichierMisDeCoteSontComptees) {
 // A number raised above the last one given (a bound kept elsewhere) is followed; never lowered.
 TEST_F(BaseLocaleTest, NumeroRelevePourReprendreAuDessus) {
     EXPECT_EQ(attendre(base->prochainSeq()), 1);
-    EXPECT_EQ(attendre(base->seqAuMoins(1000)), 1000);
+    EXPECT_EQ(attendre(base->reglerOuverture(1000)), 1000);
     EXPECT_EQ(attendre(base->prochainSeq()), 1001);
-    EXPECT_EQ(attendre(base->seqAuMoins(10)), 1001);
+    EXPECT_EQ(attendre(base->reglerOuverture(10)), 1001);
     EXPECT_EQ(attendre(base->mettreEnFileNumerotee([](int64_t) { return EntreeFile{"a", "t", "{}"}; })), 1002);
     base = std::make_unique<BaseLocale>(chemin());
     EXPECT_EQ(attendre(base->ouverture()).seq, 1002);
