@@ -113,15 +113,13 @@ private:
 
 // What one request may cost: the connection (relay box only), the head, then the body, each on
 // its own, and the most bytes kept of the body; `ensemble`, when given, bounds the whole exchange
-// as well. `redirectionRepond`: a redirect that is not followed (to another origin) is an answer,
-// with its status, rather than a failure.
+// as well.
 struct Etapes {
     std::optional<milliseconds> connexion;
     milliseconds tete;
     milliseconds corps;
     std::int64_t maximum;
     std::optional<milliseconds> ensemble = std::nullopt;
-    bool redirectionRepond = false;
 };
 
 struct Reponse {
@@ -129,6 +127,7 @@ struct Reponse {
     QByteArray typeContenu;
     QByteArray corps;
     QByteArray cookies;    // the Set-Cookie header(s)
+    QByteArray emplacement; // the Location header
     bool renvoyee = false; // see `Echange::envoisEntiers`
 };
 
@@ -234,13 +233,12 @@ QCoro::Task<Reponse> echanger(QPointer<QNetworkAccessManager> client, QNetworkRe
     if (!fini || !r) throw ErreurApi::reseau();
 
     echange->lire(r);
-    const bool repondue = erreurDeStatut(r->error()) ||
-                          (etapes.redirectionRepond && r->error() == QNetworkReply::InsecureRedirectError);
-    if (echange->tropGros || !repondue || !teteRecue(r)) throw ErreurApi::reseau();
+    if (echange->tropGros || !erreurDeStatut(r->error()) || !teteRecue(r)) throw ErreurApi::reseau();
     Reponse reponse;
     reponse.statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reponse.typeContenu = r->rawHeader("Content-Type");
     reponse.cookies = r->rawHeader("Set-Cookie");
+    reponse.emplacement = r->rawHeader("Location");
     reponse.corps = std::move(echange->corps);
     reponse.renvoyee = echange->envoisEntiers > 1;
     co_return reponse;
@@ -845,16 +843,34 @@ QCoro::Task<Json> Api::appeler(std::string methode, std::string chemin, std::opt
 }
 
 QCoro::Task<Api::ReponseConnexion> Api::seConnecter(std::string chemin, Json corps) {
-    const QNetworkRequest requete = d->requete(*this, urlApi(m_urlBase, avecBarre(std::move(chemin))),
-                                               "application/json", true, true, false);
-    const Etapes etapes{.tete = m_limites.serveur,
-                        .corps = m_limites.serveur,
-                        .maximum = m_limites.tailleJson,
-                        .ensemble = m_limites.serveur,
-                        .redirectionRepond = true};
-    Reponse reponse = co_await Prive::auServeur(QPointer<Api>(this), requete, QByteArray("POST"),
-                                                QByteArray::fromStdString(corps.dump()), etapes, false);
-    co_return ReponseConnexion{reponse.statut, std::move(reponse.corps), std::move(reponse.cookies)};
+    const QPointer<Api> garde(this);
+    const QByteArray octets = QByteArray::fromStdString(corps.dump());
+    const QUrl origine = urlApi(m_urlBase, avecBarre(std::move(chemin)));
+    const milliseconds limite = m_limites.serveur;
+    const std::int64_t maximum = m_limites.tailleJson;
+    QElapsedTimer chrono;
+    chrono.start();
+    // Redirects are followed here, not by the HTTP client: only those that keep the method and the
+    // body (307, 308), to the server's own origin, a few at most, all within the one limit.
+    QUrl url = origine;
+    for (int renvois = 0;; ++renvois) {
+        if (!garde) throw ErreurApi::reseau();
+        QNetworkRequest requete = d->requete(*this, url, "application/json", true, true, false);
+        requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        const milliseconds reste = limite - milliseconds(chrono.elapsed());
+        if (reste <= milliseconds(0)) throw ErreurApi::reseau();
+        const Etapes etapes{.tete = reste, .corps = reste, .maximum = maximum, .ensemble = reste};
+        Reponse reponse =
+            co_await Prive::auServeur(garde, requete, QByteArray("POST"), octets, etapes, false);
+        const QUrl suivante = url.resolved(QUrl::fromEncoded(reponse.emplacement));
+        const bool renvoi = (reponse.statut == 307 || reponse.statut == 308) &&
+                            !reponse.emplacement.isEmpty() && suivante.scheme() == origine.scheme() &&
+                            suivante.host() == origine.host() && suivante.port(443) == origine.port(443) &&
+                            renvois < 5;
+        if (!renvoi)
+            co_return ReponseConnexion{reponse.statut, std::move(reponse.corps), std::move(reponse.cookies)};
+        url = suivante;
+    }
 }
 
 QCoro::Task<Json> Api::lire(std::string chemin) {

@@ -80,9 +80,10 @@ public:
         QByteArray cookies; // its Set-Cookie header(s), where a session given as a cookie is found
     };
     // A sign-in at the server (never the relay box): posts `corps` as JSON with no token, and gives
-    // the answer whatever its status (a redirect to another origin is not followed: its own answer
-    // is given), the whole exchange within the server's limit. Trust, the online and date flags,
-    // and the ErreurApi thrown when no answer came are those of `appeler`.
+    // the answer whatever its status (a redirect is followed only to the server's own origin, with
+    // the same method and body: otherwise its own answer is given), the whole exchange within the
+    // server's limit. Trust, the online and date flags, and the ErreurApi thrown when no answer came
+    // are those of `appeler`.
     QCoro::Task<ReponseConnexion> seConnecter(std::string chemin, Json corps);
 
     // Multipart upload of one file to the server (never the relay box); gives the answer's object.
