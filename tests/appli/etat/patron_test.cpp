@@ -28,8 +28,10 @@ protected:
     PatronNotifier& patron() { return conteneur->notifier(patronProvider); }
     const EtatPatron& etat() { return conteneur->lire(patronProvider); }
     std::optional<std::string> connecter() { return attendre(patron().connecter("+22990000000", "secret")); }
+    // The token of the latest such request; empty when none came (a failure, not a crash).
     std::string bearerDe(const std::string& chemin) {
-        return serveur.requetes("GET", chemin).back().entete("Authorization").toStdString();
+        const auto requetes = serveur.requetes("GET", chemin);
+        return requetes.empty() ? std::string() : requetes.back().entete("Authorization").toStdString();
     }
 
     const Json compte{{"nom_complet", "Adjo Mensah"}, {"telephone", "+22990000000"}};
